@@ -1,0 +1,88 @@
+#include "operations/entry_paths.h"
+
+#include <system_error>
+
+#include "paths/path_parts.h"
+
+namespace quillmere {
+
+namespace fs = std::filesystem;
+
+bool path_entry_exists(const fs::path& path) {
+  std::error_code ec;
+  (void)fs::symlink_status(path, ec);
+  return !ec;
+}
+
+namespace {
+
+Result<fs::path> resolve_canonical(const fs::path& path) {
+  std::error_code ec;
+  fs::path out = fs::canonical(path, ec);
+  if (ec) return fail_code(ec);
+  return out;
+}
+
+Result<fs::path> parent_of_named(const fs::path& path, std::string& name) {
+  auto file_name = path_file_name(path);
+  if (!file_name) return fail(ErrorKind::InvalidInput, "path has no file name");
+  name = std::move(*file_name);
+  fs::path parent = path_parent(path).value_or(fs::path());
+  if (parent.empty()) parent = ".";
+  return parent;
+}
+
+}  // namespace
+
+Result<fs::path> canonical_parent_and_name(const fs::path& path) {
+  std::string name;
+  auto parent = parent_of_named(path, name);
+  if (!parent) return parent;
+  auto resolved = resolve_canonical(*parent);
+  if (!resolved) return resolved;
+  return *resolved / name;
+}
+
+Result<fs::path> canonical_entry_path(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (ec) {
+    if (error_kind_from_errno(ec.value()) == ErrorKind::NotFound) return canonical_parent_and_name(path);
+    return fail_code(ec);
+  }
+  if (status.type() == fs::file_type::symlink) return canonical_parent_and_name(path);
+  return resolve_canonical(path);
+}
+
+Result<fs::path> CanonicalPathCache::canonical_folder(const fs::path& folder) {
+  std::string key = normalized_path_key(folder);
+  if (auto found = folders_.find(key); found != folders_.end()) return found->second;
+  auto resolved = resolve_canonical(folder);
+  if (resolved) folders_.emplace(std::move(key), *resolved);
+  return resolved;
+}
+
+Result<fs::path> CanonicalPathCache::parent_and_name(const fs::path& path) {
+  std::string name;
+  auto parent = parent_of_named(path, name);
+  if (!parent) return parent;
+  auto resolved = canonical_folder(*parent);
+  if (!resolved) return resolved;
+  return *resolved / name;
+}
+
+Result<fs::path> CanonicalPathCache::canonical_entry_path(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (ec) {
+    if (error_kind_from_errno(ec.value()) == ErrorKind::NotFound) return parent_and_name(path);
+    return fail_code(ec);
+  }
+  // An entry that is not a link resolves to its resolved parent and its own
+  // name, unless its last component is not a plain name ("/", "..").
+  if (status.type() == fs::file_type::symlink) return parent_and_name(path);
+  if (!path_file_name(path)) return resolve_canonical(path);
+  return parent_and_name(path);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,37 @@
+#pragma once
+// Existence and canonical spellings of entries, where a symbolic link keeps
+// its own name and is never resolved.
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "io_error.h"
+
+namespace quillmere {
+
+// The entry's own metadata can be read (a dangling link exists).
+bool path_entry_exists(const std::filesystem::path& path);
+
+// A missing entry or a link: its canonical parent and its name; otherwise
+// the fully canonical path.
+Result<std::filesystem::path> canonical_entry_path(const std::filesystem::path& path);
+
+// The canonical parent ("." when there is none) joined with the file name.
+Result<std::filesystem::path> canonical_parent_and_name(const std::filesystem::path& path);
+
+// The same answers as canonical_entry_path, with the parents already resolved
+// within one planning call remembered: planning thousands of items from one
+// folder resolves that folder once.
+class CanonicalPathCache {
+ public:
+  Result<std::filesystem::path> canonical_entry_path(const std::filesystem::path& path);
+
+ private:
+  Result<std::filesystem::path> canonical_folder(const std::filesystem::path& folder);
+  Result<std::filesystem::path> parent_and_name(const std::filesystem::path& path);
+
+  std::unordered_map<std::string, std::filesystem::path> folders_;
+};
+
+}  // namespace quillmere

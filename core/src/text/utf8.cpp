@@ -1,0 +1,91 @@
+#include "text/utf8.h"
+
+#include <cstdint>
+
+namespace quillmere {
+namespace {
+
+// Length of the valid sequence at bytes[i], or 0 with `consumed` set to the
+// length of the maximal invalid subpart that one U+FFFD replaces.
+std::size_t valid_sequence_length(std::string_view bytes, std::size_t i, std::size_t& consumed) {
+  const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+  const std::uint8_t lead = b(i);
+  consumed = 1;
+  if (lead < 0x80) return 1;
+  std::size_t need;
+  std::uint8_t low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (i + k >= bytes.size()) return 0;
+    const std::uint8_t c = b(i + k);
+    const std::uint8_t lo = k == 1 ? low : 0x80;
+    const std::uint8_t hi = k == 1 ? high : 0xBF;
+    if (c < lo || c > hi) return 0;
+    consumed = k + 1;
+  }
+  return need + 1;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t consumed;
+    const std::size_t n = valid_sequence_length(bytes, i, consumed);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t consumed;
+    const std::size_t n = valid_sequence_length(bytes, i, consumed);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      i += consumed;
+      continue;
+    }
+    out.append(bytes.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,19 @@
+#pragma once
+// Byte-level UTF-8 helpers. Paths are byte strings; texts are UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace quillmere {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Every maximal invalid sequence becomes one U+FFFD, so the result is always
+// valid UTF-8.
+std::string lossy_utf8(std::string_view bytes);
+
+// Only A-Z become a-z; every other byte is unchanged (never a locale rule).
+std::string ascii_lower(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace quillmere

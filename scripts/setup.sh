@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Quillmere needs.
+# Idempotent and quiet: packages already present are skipped.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build ccache g++ pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # window and drawing
+  libimgui-dev libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
+  fonts-noto-cjk fonts-inter
+  # archives
+  libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev libssl-dev
+  # previews and system integration
+  libpoppler-cpp-dev librsvg2-dev libcairo2-dev libwebkit2gtk-4.1-dev
+  libturbojpeg0-dev libpng-dev nlohmann-json3-dev libcurl4-openssl-dev libglib2.0-dev
+  xdg-utils shared-mime-info desktop-file-utils libicu-dev libfmt-dev libhowardhinnant-date-dev
+  # tests: a display, input, screenshots and outside archive tools
+  xvfb xauth xdotool xclip imagemagick
+  unzip zip libarchive-tools cpio 7zip gzip unar
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq >/dev/null
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
