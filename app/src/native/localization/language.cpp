@@ -1,0 +1,94 @@
+#include "native/localization/language.h"
+
+#include <cstdlib>
+
+#include "text/unicode_text.h"
+#include "text/utf8.h"
+
+namespace quillmere::native {
+namespace {
+
+std::string_view trim_both_ends(std::string_view text, char c) {
+  while (!text.empty() && text.front() == c) text.remove_prefix(1);
+  while (!text.empty() && text.back() == c) text.remove_suffix(1);
+  return text;
+}
+
+// A source counts when it is set, valid UTF-8 and holds more than white space.
+std::optional<std::string> usable(const std::optional<std::string>& value) {
+  if (!value || !is_valid_utf8(*value)) return std::nullopt;
+  if (trim_unicode_whitespace(*value).empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+NativeLanguage native_language_from_identifier(std::string_view identifier) {
+  std::string_view trimmed = trim_unicode_whitespace(identifier);
+  trimmed = trim_both_ends(trimmed, '"');
+  trimmed = trim_both_ends(trimmed, '\'');
+  std::string normalized(trimmed);
+  for (char& c : normalized) {
+    if (c == '_') c = '-';
+  }
+  normalized = ascii_lower(normalized);
+  const std::string_view primary = std::string_view(normalized).substr(0, normalized.find('-'));
+  if (primary == "ko") return NativeLanguage::Korean;
+  if (primary == "ja") return NativeLanguage::Japanese;
+  if (primary == "zh") return NativeLanguage::SimplifiedChinese;
+  return NativeLanguage::English;
+}
+
+std::optional<std::string> native_macos_preferred_language_identifier(std::string_view output) {
+  while (!output.empty()) {
+    const auto end = output.find('\n');
+    std::string_view line = output.substr(0, end);
+    output = end == std::string_view::npos ? std::string_view{} : output.substr(end + 1);
+
+    line = trim_unicode_whitespace(line);
+    while (!line.empty() && line.front() == '(') line.remove_prefix(1);
+    while (!line.empty() && line.back() == ',') line.remove_suffix(1);
+    line = trim_both_ends(line, '"');
+    if (!line.empty() && line.front() != ')') return std::string(line);
+  }
+  return std::nullopt;
+}
+
+NativeLanguage native_choose_language(const NativeLanguageSources& sources) {
+  if (auto value = usable(sources.zqm_language)) return native_language_from_identifier(*value);
+  if (sources.preferred_languages_output) {
+    if (auto identifier = native_macos_preferred_language_identifier(lossy_utf8(*sources.preferred_languages_output))) {
+      return native_language_from_identifier(*identifier);
+    }
+  }
+  for (const auto* source : {&sources.lc_all, &sources.lc_messages, &sources.lang}) {
+    if (auto value = usable(*source)) return native_language_from_identifier(*value);
+  }
+  return NativeLanguage::English;
+}
+
+NativeLanguageSources native_process_language_sources() {
+  NativeLanguageSources sources;
+  sources.zqm_language = environment_value("ZQM_LANGUAGE");
+  // Linux desktops keep no separate preferred-languages list; the locale
+  // variables carry the user's choice.
+  sources.lc_all = environment_value("LC_ALL");
+  sources.lc_messages = environment_value("LC_MESSAGES");
+  sources.lang = environment_value("LANG");
+  return sources;
+}
+
+NativeLanguage native_detect_system_language() { return native_choose_language(native_process_language_sources()); }
+
+NativeLanguage native_system_language() {
+  static const NativeLanguage language = native_detect_system_language();
+  return language;
+}
+
+}  // namespace quillmere::native
