@@ -1,0 +1,24 @@
+#pragma once
+// The keys the file view sorts and groups by. The window keeps one of each
+// (with a descending flag for the sort); the Details header, the Sort menu and
+// the command line choose them.
+
+#include <cstdint>
+
+namespace quillmere::native {
+
+enum class NativeSortKey : std::uint8_t { Name = 0, DateModified = 1, Type = 2, Size = 3 };
+
+// None means the view is not grouped.
+class NativeGroupKey {
+ public:
+  enum Value : std::uint8_t { None = 0, Name = 1, Type = 2, DateModified = 3, Size = 4 };
+
+  constexpr NativeGroupKey(Value value = None) : value_(value) {}
+  constexpr operator Value() const { return value_; }
+
+ private:
+  Value value_;
+};
+
+}  // namespace quillmere::native
