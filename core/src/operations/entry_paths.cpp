@@ -71,18 +71,29 @@ Result<fs::path> CanonicalPathCache::parent_and_name(const fs::path& path) {
   return *resolved / name;
 }
 
-Result<fs::path> CanonicalPathCache::canonical_entry_path(const fs::path& path) {
+Result<CanonicalPathCache::ResolvedEntry> CanonicalPathCache::resolve(const fs::path& path) {
   std::error_code ec;
   const auto status = fs::symlink_status(path, ec);
+  ResolvedEntry entry;
   if (ec) {
-    if (error_kind_from_errno(ec.value()) == ErrorKind::NotFound) return parent_and_name(path);
-    return fail_code(ec);
+    if (error_kind_from_errno(ec.value()) != ErrorKind::NotFound) return fail_code(ec);
+  } else {
+    entry.exists = true;
+    entry.is_folder = status.type() == fs::file_type::directory;
   }
   // An entry that is not a link resolves to its resolved parent and its own
   // name, unless its last component is not a plain name ("/", "..").
-  if (status.type() == fs::file_type::symlink) return parent_and_name(path);
-  if (!path_file_name(path)) return resolve_canonical(path);
-  return parent_and_name(path);
+  const bool keeps_own_name = !entry.exists || status.type() == fs::file_type::symlink;
+  auto canonical = keeps_own_name || path_file_name(path) ? parent_and_name(path) : resolve_canonical(path);
+  if (!canonical) return std::unexpected(canonical.error());
+  entry.canonical = std::move(*canonical);
+  return entry;
+}
+
+Result<fs::path> CanonicalPathCache::canonical_entry_path(const fs::path& path) {
+  auto entry = resolve(path);
+  if (!entry) return std::unexpected(entry.error());
+  return std::move(entry->canonical);
 }
 
 }  // namespace quillmere

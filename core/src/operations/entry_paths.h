@@ -25,7 +25,15 @@ Result<std::filesystem::path> canonical_parent_and_name(const std::filesystem::p
 // folder resolves that folder once.
 class CanonicalPathCache {
  public:
+  struct ResolvedEntry {
+    std::filesystem::path canonical;
+    bool exists = false;     // its own metadata could be read
+    bool is_folder = false;  // its own type is folder (a link to one is not)
+  };
+
   Result<std::filesystem::path> canonical_entry_path(const std::filesystem::path& path);
+  // canonical_entry_path together with what the one metadata read found.
+  Result<ResolvedEntry> resolve(const std::filesystem::path& path);
 
  private:
   Result<std::filesystem::path> canonical_folder(const std::filesystem::path& folder);

@@ -58,11 +58,14 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
   for (const auto& url : payload.urls) {
     auto path = path_from_file_url(url);
     if (!path) return std::unexpected(path.error());
-    const auto status = fs::symlink_status(*path, ec);
-    if (ec) return fail_code(ec);
-    auto canonical = canonical_paths.canonical_entry_path(*path);
-    if (!canonical) return std::unexpected(canonical.error());
-    items.push_back({std::move(*path), std::move(*canonical), status.type() == fs::file_type::directory});
+    auto resolved = canonical_paths.resolve(*path);
+    if (!resolved) return std::unexpected(resolved.error());
+    if (!resolved->exists) {
+      // The item itself must be there: report its own metadata error.
+      (void)fs::symlink_status(*path, ec);
+      return fail_code(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    items.push_back({std::move(*path), std::move(resolved->canonical), resolved->is_folder});
   }
 
   const bool moving = payload.effect == DropEffect::Move;
@@ -88,22 +91,23 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
     if (item.is_folder && path_starts_with(canonical_destination, item.canonical)) {
       return fail(ErrorKind::InvalidInput, "cannot paste a folder into itself or its descendant");
     }
-    auto canonical_target = canonical_paths.canonical_entry_path(target);
-    if (!canonical_target) return std::unexpected(canonical_target.error());
+    auto resolved_target = canonical_paths.resolve(target);
+    if (!resolved_target) return std::unexpected(resolved_target.error());
+    const fs::path& canonical_target = resolved_target->canonical;
 
-    if (paths_equal(*canonical_target, item.canonical)) {
+    if (paths_equal(canonical_target, item.canonical)) {
       if (moving) continue;
       fs::path free = unique_destination_path_avoiding(target, item.is_folder, reservations);
       reservations.insert(free);
       analysis.operations.push_back({item.path, std::move(free), FileOperationKind::Copy});
       continue;
     }
-    if (path_starts_with(item.canonical, *canonical_target)) {
+    if (path_starts_with(item.canonical, canonical_target)) {
       return fail(ErrorKind::InvalidInput, "cannot paste an item over a folder that contains it");
     }
     if (!reservations.contains(target)) {
       reservations.insert(target);
-      if (path_entry_exists(target)) {
+      if (resolved_target->exists) {
         analysis.conflicts.push_back({item.path, std::move(target), kind});
       } else {
         analysis.operations.push_back({item.path, std::move(target), kind});

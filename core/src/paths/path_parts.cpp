@@ -2,6 +2,23 @@
 
 namespace quillmere {
 
+namespace {
+
+// True when the text already has its one spelling: no repeated or trailing
+// separator and no "." component.
+bool is_already_normalized(std::string_view text) {
+  if (text.empty() || text == "/") return true;
+  if (text.back() == '/') return false;
+  if (text.starts_with("./") && text.size() > 2) return false;
+  if (text.find("//") != std::string_view::npos) return false;
+  if (text.find("/./") != std::string_view::npos) return false;
+  if (text.ends_with("/.")) return false;
+  return true;
+}
+
+}  // namespace
+
+
 std::vector<PathComponent> path_components(const std::string& native) {
   std::vector<PathComponent> out;
   std::string_view rest(native);
@@ -31,9 +48,20 @@ std::vector<PathComponent> path_components(const std::string& native) {
 }
 
 std::optional<std::string> path_file_name(const fs::path& path) {
-  const auto parts = path_components(path);
-  if (parts.empty() || parts.back().kind != PathComponentKind::Normal) return std::nullopt;
-  return std::string(parts.back().bytes);
+  // Scan back over trailing separators and "." components to the last name.
+  std::string_view rest(path.native());
+  while (!rest.empty()) {
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    const auto slash = rest.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    if (last == "." && slash != std::string_view::npos) {
+      rest = rest.substr(0, slash);
+      continue;
+    }
+    if (last.empty() || last == "." || last == "..") return std::nullopt;
+    return std::string(last);
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -71,6 +99,12 @@ std::optional<std::string> path_extension(const fs::path& path) {
 }
 
 std::optional<fs::path> path_parent(const fs::path& path) {
+  const std::string& text = path.native();
+  if (!text.empty() && text != "/" && text != "." && is_already_normalized(text)) {
+    const auto slash = text.rfind('/');
+    if (slash == std::string::npos) return fs::path();
+    return fs::path(text.substr(0, slash == 0 ? 1 : slash));
+  }
   const auto parts = path_components(path);
   if (parts.empty()) return std::nullopt;
   const auto last = parts.back().kind;
@@ -88,6 +122,7 @@ std::optional<fs::path> path_parent(const fs::path& path) {
 }
 
 std::string normalized_path_key(const fs::path& path) {
+  if (is_already_normalized(path.native())) return path.native();
   std::string out;
   out.reserve(path.native().size());
   for (const auto& part : path_components(path)) {
@@ -107,6 +142,13 @@ bool paths_equal(const fs::path& a, const fs::path& b) {
 }
 
 bool path_starts_with(const fs::path& path, const fs::path& prefix) {
+  const std::string& whole_text = path.native();
+  const std::string& head_text = prefix.native();
+  if (!head_text.empty() && head_text != "." && is_already_normalized(whole_text) &&
+      is_already_normalized(head_text)) {
+    if (!whole_text.starts_with(head_text)) return false;
+    return whole_text.size() == head_text.size() || head_text == "/" || whole_text[head_text.size()] == '/';
+  }
   const auto whole = path_components(path);
   const auto head = path_components(prefix);
   if (head.size() > whole.size()) return false;

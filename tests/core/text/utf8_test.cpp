@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "io_error.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
+
+namespace quillmere {
+namespace {
+
+TEST(LossyUtf8, ReplacesEachMaximalInvalidSequence) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"\xe9", fffd},
+      {"a\xe2\x82", "a" + fffd},                 // truncated three-byte sequence: one replacement
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},  // a valid four-byte character
+      {"\xc0\xaf", fffd + fffd},                 // overlong forms are two invalid bytes
+      {"\xed\xa0\x80", fffd + fffd + fffd},      // surrogates are invalid
+      {"\xff\xfe", fffd + fffd},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lossy_utf8(c.bytes), c.expected);
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.expected);
+  }
+}
+
+TEST(UnicodeText, LowerCaseTrimAndAsciiRules) {
+  EXPECT_EQ(unicode_lower("ÀÉÎ ΣΑΣ"), "àéî σας");
+  EXPECT_EQ(unicode_lower("ABC"), "abc");
+  EXPECT_EQ(ascii_lower("ÀB"), "Àb");
+  EXPECT_TRUE(equals_ignoring_ascii_case("Report.TXT", "report.txt"));
+  EXPECT_FALSE(equals_ignoring_ascii_case("É", "é"));
+  EXPECT_EQ(trim_unicode_whitespace("\u3000 a b\t\n"), "a b");
+  EXPECT_EQ(trim_unicode_whitespace("   "), "");
+}
+
+TEST(IoError, KindsAndDisplayText) {
+  const auto own = IoError::make(ErrorKind::InvalidInput, "paste destination is not a folder");
+  EXPECT_EQ(own.display_text(), "paste destination is not a folder");
+  EXPECT_FALSE(own.is_os_error());
+  const auto os = IoError::from_errno(ENOENT);
+  EXPECT_EQ(os.kind(), ErrorKind::NotFound);
+  EXPECT_EQ(os.raw_os_error(), ENOENT);
+  EXPECT_EQ(os.display_text(), "No such file or directory (os error 2)");
+  EXPECT_EQ(IoError::from_errno(EEXIST).kind(), ErrorKind::AlreadyExists);
+  EXPECT_EQ(IoError::from_errno(EACCES).kind(), ErrorKind::PermissionDenied);
+  EXPECT_EQ(IoError::from_errno(ENOSPC).kind(), ErrorKind::Other);
+}
+
+}  // namespace
+}  // namespace quillmere
