@@ -1,0 +1,52 @@
+#include "archives/archive_dispatch.h"
+
+#include <string>
+
+namespace quillmere {
+namespace {
+
+// For a format whose reader or writer is not built into this program yet.
+std::unexpected<IoError> format_not_available(ArchiveFormat format, std::string_view action) {
+  return fail(ErrorKind::Unsupported,
+              std::string(archive_format_label(format)) + " archive " + std::string(action) + " is not available");
+}
+
+}  // namespace
+
+Result<std::uint64_t> write_archive_by_format(ArchiveFormat format, const std::vector<std::filesystem::path>& sources,
+                                              const std::filesystem::path& destination) {
+  (void)sources;
+  (void)destination;
+  switch (format) {
+    case ArchiveFormat::Zip: return format_not_available(format, "creation");
+    case ArchiveFormat::NuPkg: return format_not_available(format, "creation");
+    case ArchiveFormat::SevenZip: return format_not_available(format, "creation");
+    case ArchiveFormat::Rar: return format_not_available(format, "creation");
+    case ArchiveFormat::Tar: return format_not_available(format, "creation");
+    case ArchiveFormat::TarGzip: return format_not_available(format, "creation");
+    case ArchiveFormat::Cpio: return format_not_available(format, "creation");
+    case ArchiveFormat::Xar: return format_not_available(format, "creation");
+    case ArchiveFormat::Uu: return format_not_available(format, "creation");
+  }
+  return format_not_available(format, "creation");
+}
+
+Result<std::uint64_t> extract_archive_by_format(ArchiveFormat format, const std::filesystem::path& archive,
+                                                const std::filesystem::path& destination) {
+  (void)archive;
+  (void)destination;
+  switch (format) {
+    case ArchiveFormat::Zip: return format_not_available(format, "extraction");
+    case ArchiveFormat::NuPkg: return format_not_available(format, "extraction");
+    case ArchiveFormat::SevenZip: return format_not_available(format, "extraction");
+    case ArchiveFormat::Rar: return format_not_available(format, "extraction");
+    case ArchiveFormat::Tar: return format_not_available(format, "extraction");
+    case ArchiveFormat::TarGzip: return format_not_available(format, "extraction");
+    case ArchiveFormat::Cpio: return format_not_available(format, "extraction");
+    case ArchiveFormat::Xar: return format_not_available(format, "extraction");
+    case ArchiveFormat::Uu: return format_not_available(format, "extraction");
+  }
+  return format_not_available(format, "extraction");
+}
+
+}  // namespace quillmere

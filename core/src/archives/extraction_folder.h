@@ -1,0 +1,67 @@
+#pragma once
+// The new folder an archive is extracted into. Every file and folder is made
+// relative to an open handle of that folder, one component at a time and
+// without following symbolic links, so that no entry can land outside it even
+// if a name check were wrong.
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "io_error.h"
+
+namespace quillmere {
+
+// A file being written during extraction; closed when it goes away.
+class ExtractedFile {
+ public:
+  explicit ExtractedFile(int fd) : fd_(fd) {}
+  ExtractedFile(ExtractedFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ExtractedFile& operator=(ExtractedFile&&) = delete;
+  ~ExtractedFile();
+
+  Status write_all(std::span<const std::byte> bytes);
+  Status write_all(const void* data, std::size_t size) {
+    return write_all(std::span(static_cast<const std::byte*>(data), size));
+  }
+  // Closes now and reports the close error (a full disk can surface here).
+  Status close();
+
+ private:
+  int fd_;
+};
+
+class ExtractionFolder {
+ public:
+  // Creates `destination` with its missing parents (mode 0777 before the
+  // process mask) and opens it.
+  static Result<ExtractionFolder> create(const std::filesystem::path& destination);
+
+  ExtractionFolder(ExtractionFolder&& other) noexcept;
+  ExtractionFolder& operator=(ExtractionFolder&&) = delete;
+  ~ExtractionFolder();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // `relative` comes from one of the entry-path rules: no root, "." or "..".
+  // Creates the folder and its missing parents (mode 0777 before the mask).
+  Status make_folder(const std::filesystem::path& relative);
+  // Creates the missing parents, then the file (created or truncated, mode
+  // 0666 before the mask). A folder in its place fails with the system error.
+  Result<ExtractedFile> create_file(const std::filesystem::path& relative);
+
+ private:
+  ExtractionFolder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+  // A handle of the folder `relative` (made when missing); the caller must
+  // not close it. The last one is remembered, since entries come in runs.
+  Result<int> open_folder(const std::string& relative);
+
+  std::filesystem::path path_;
+  int fd_;
+  std::string cached_relative_;
+  int cached_fd_ = -1;
+};
+
+}  // namespace quillmere

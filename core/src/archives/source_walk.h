@@ -1,0 +1,40 @@
+#pragma once
+// The walk every archive writer shares: a source is written under its entry
+// name and, when it is a folder (symbolic links followed), its children
+// follow depth first, sorted by name in byte order. A folder reached again
+// through a link to one of its own parents is written once more as a folder
+// entry, but not entered again, so the walk always ends.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "io_error.h"
+
+namespace quillmere {
+
+enum class FolderEntryNaming {
+  // ZIP and UU: a folder entry ends with "/" and children are "folder/child".
+  TrailingSlash,
+  // 7z, TAR, CPIO, RAR, XAR: a folder entry is the bare name, children are
+  // "name/child".
+  Plain,
+};
+
+struct ArchiveWalkItem {
+  const std::filesystem::path& path;
+  const std::string& entry_name;  // folders already carry the naming's form
+  const struct stat& metadata;    // links followed
+  bool is_folder;
+};
+
+using ArchiveWalkVisitor = std::function<Status(const ArchiveWalkItem&)>;
+
+// Visits `source` and everything under it; the first error (of the visitor,
+// of reading metadata or of listing a folder) stops the walk.
+Status walk_archive_source(const std::filesystem::path& source, const std::string& entry_name,
+                           FolderEntryNaming naming, const ArchiveWalkVisitor& visit);
+
+}  // namespace quillmere
