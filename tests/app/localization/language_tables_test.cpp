@@ -1,0 +1,101 @@
+// The four built-in tables must agree: the same keys, the same placeholders per
+// key, no empty text; and every key the program looks up must exist.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "native/localization/language_table.h"
+#include "native/localization/localization.h"
+
+namespace quillmere::native {
+namespace {
+
+constexpr NativeLanguage all_languages[] = {NativeLanguage::English, NativeLanguage::Korean, NativeLanguage::Japanese,
+                                            NativeLanguage::SimplifiedChinese};
+
+std::set<std::string> keys_of(NativeLanguage language) {
+  std::set<std::string> keys;
+  for (const auto& [key, text] : native_language_map(language)) keys.emplace(key);
+  return keys;
+}
+
+// Placeholder names in braces, in order of appearance.
+std::multiset<std::string> placeholders_of(std::string_view text) {
+  static const std::regex placeholder(R"(\{([a-z_]+)\})");
+  std::multiset<std::string> names;
+  const std::string owned(text);
+  for (auto it = std::sregex_iterator(owned.begin(), owned.end(), placeholder); it != std::sregex_iterator(); ++it) {
+    names.insert((*it)[1].str());
+  }
+  return names;
+}
+
+TEST(NativeLanguageTables, SameKeysAndPlaceholdersInEveryLanguage) {
+  const auto english_keys = keys_of(NativeLanguage::English);
+  EXPECT_EQ(english_keys.size(), 761u);
+  for (const auto language : all_languages) {
+    SCOPED_TRACE(static_cast<int>(language));
+    EXPECT_EQ(keys_of(language), english_keys);
+    for (const auto& [key, text] : native_language_map(language)) {
+      EXPECT_FALSE(text.empty()) << key;
+      const auto names = placeholders_of(text);
+      EXPECT_EQ(names, placeholders_of(native_language_map(NativeLanguage::English).at(key))) << key;
+      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "repeated in " << key;
+    }
+  }
+}
+
+TEST(NativeLanguageTables, FormatOfTheBuiltInText) {
+  for (const auto language : all_languages) {
+    const std::string_view table = native_language_resource(language);
+    EXPECT_TRUE(table.starts_with("# Quillmere for Mac native UI strings\n"));
+    const auto lines = native_language_resource_lines(table);
+    EXPECT_EQ(lines.size(), 762u);  // one key is written twice; the later line wins
+    std::size_t twice = 0;
+    for (const auto& [key, text] : lines) twice += key == "window.open_or_drag_tab";
+    EXPECT_EQ(twice, 2u);
+  }
+  // The folder hint keeps its backslashes as they stand.
+  EXPECT_NE(native_text_for_language(NativeLanguage::English, "dialog.map_network_drive.folder_hint")
+                .find("\\\\\\\\server\\\\share"),
+            std::string_view::npos);
+  EXPECT_EQ(native_text_for_language(NativeLanguage::English, "app.name"), "Quillmere for Mac");
+  EXPECT_EQ(native_text_for_language(NativeLanguage::English, "undo.action_many"), "{kind} ({count} items)");
+}
+
+TEST(NativeLanguageTables, EveryKeyLookedUpInTheSourcesExists) {
+  const std::filesystem::path root = QUILLMERE_APP_SOURCE_DIR;
+  // A literal key as the first argument of a lookup.
+  static const std::regex lookup(R"re(native_(?:format_)?text(?:_for_language)?\s*\(\s*(?:[A-Za-z_:]+\s*,\s*)?"([a-z0-9_.]+)")re");
+  // Keys named in the command catalogue's tables.
+  static const std::regex key_literal(R"re("((?:command|status|view|menu|window|sort|filter|location|focus)\.[a-z0-9_.]+)")re");
+  const auto& english = native_language_map(NativeLanguage::English);
+  std::size_t found = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const auto extension = entry.path().extension();
+    if (extension != ".cpp" && extension != ".h") continue;
+    if (entry.path().parent_path().filename() == "tables") continue;
+    std::ifstream in(entry.path());
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string source = buffer.str();
+    const bool catalogue = entry.path().parent_path().filename() == "commands";
+    for (const auto* pattern : {&lookup, &key_literal}) {
+      if (pattern == &key_literal && !catalogue) continue;
+      for (auto it = std::sregex_iterator(source.begin(), source.end(), *pattern); it != std::sregex_iterator(); ++it) {
+        const std::string key = (*it)[1].str();
+        ++found;
+        EXPECT_TRUE(english.contains(key)) << key << " in " << entry.path();
+      }
+    }
+  }
+  SUCCEED() << found << " lookups checked";
+}
+
+}  // namespace
+}  // namespace quillmere::native
