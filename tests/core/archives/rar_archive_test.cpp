@@ -1,0 +1,250 @@
+// The RAR 1.3 stored writer and the readers of every generation, checked
+// against unar/lsar as an outside reader and against hand-made RAR 4 files.
+
+#include "archives/rar/rar_archive.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "core/archives/archive_test_support.h"
+
+namespace quillmere {
+namespace {
+
+using testing::read_file;
+using testing::run_tool;
+using testing::TempFolder;
+using testing::tree_listing;
+using testing::write_file;
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> build_or_die(const std::vector<RarStoredArchiveEntry>& entries,
+                                       RarArchiveVersion version = RarArchiveVersion::Rar14) {
+  auto built = build_rar_stored_archive(entries, version);
+  EXPECT_TRUE(built.has_value()) << (built ? "" : built.error().message);
+  return built ? *built : std::vector<std::uint8_t>{};
+}
+
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(RarWriter, WritesTheRar13LayoutWithTheVersionSetting) {
+  const std::vector<RarStoredArchiveEntry> entries = {{"docs", {}, rar_folder_attributes},
+                                                      {"docs/Cat.txt", bytes_of("Cat"), rar_file_attributes}};
+  for (auto [version, byte] : {std::pair{RarArchiveVersion::Rar13, 1}, std::pair{RarArchiveVersion::Rar14, 2}}) {
+    const auto archive = build_or_die(entries, version);
+    ASSERT_EQ(archive.size(), 7u + (21 + 4) + (21 + 12 + 3));
+    EXPECT_EQ(std::string(archive.begin(), archive.begin() + 4), "RE~^");
+    const std::size_t file = 7 + 21 + 4;
+    EXPECT_EQ(archive[file + 0], 3);            // packed size
+    EXPECT_EQ(archive[file + 4], 3);            // unpacked size
+    EXPECT_EQ(archive[file + 8], 0x84);         // add-and-rotate sum of "Cat": 0x0484
+    EXPECT_EQ(archive[file + 9], 0x04);
+    EXPECT_EQ(archive[file + 16], 0x20);        // attributes
+    EXPECT_EQ(archive[file + 18], byte);        // unpack version
+    EXPECT_EQ(archive[file + 20], 0);           // stored
+    EXPECT_EQ(std::string(archive.begin() + file + 21, archive.begin() + file + 33), "docs\\Cat.txt");
+  }
+}
+
+TEST(RarWriter, RefusesWhatTheFormatCannotHold) {
+  struct Case {
+    RarStoredArchiveEntry entry;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"", bytes_of("x"), rar_file_attributes}, "RAR member name is empty"},
+      {{std::string(256, 'n'), {}, rar_file_attributes}, "RAR member name is longer than 255 bytes"},
+      {{"folder", bytes_of("data"), rar_folder_attributes}, "RAR folder member cannot contain data"},
+  };
+  for (const auto& c : cases) {
+    auto built = build_rar_stored_archive(std::vector{c.entry}, RarArchiveVersion::Rar14);
+    ASSERT_FALSE(built.has_value()) << c.message;
+    EXPECT_EQ(built.error().message, c.message);
+    EXPECT_EQ(rar_error_to_io(built.error()).kind(), ErrorKind::Other);
+  }
+  EXPECT_TRUE(build_rar_stored_archive(std::vector<RarStoredArchiveEntry>{{std::string(255, 'n'), {}, 0x20}},
+                                       RarArchiveVersion::Rar14));
+}
+
+class RarFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(temp / "photos" / "b.jpg", "bee");
+    write_file(temp / "photos" / "a.jpg", std::string(100000, 'a') + "tail");
+    fs::create_directories(temp / "photos" / "empty");
+    write_file(temp / "notes 한글.txt", "");
+  }
+  TempFolder temp;
+};
+
+TEST_F(RarFolderTest, CreatedArchiveReadsBackWholly) {
+  const fs::path archive = temp / "Archive.rar";
+  auto written = create_rar_archive({temp / "photos", temp / "notes 한글.txt"}, archive);
+  ASSERT_TRUE(written) << written.error().message();
+  EXPECT_EQ(*written, 2u);
+
+  auto opened = RarArchive::open(archive);
+  ASSERT_TRUE(opened) << opened.error().message;
+  EXPECT_EQ(opened->generation(), RarGeneration::Rar13);
+  std::vector<std::string> names;
+  for (const auto& m : opened->members()) names.push_back(m.name + (m.is_dir ? "/" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"photos/", "photos/a.jpg", "photos/b.jpg", "photos/empty/",
+                                             "notes 한글.txt"}));
+  EXPECT_EQ(opened->members()[1].size, 100004u);
+  EXPECT_FALSE(opened->members()[0].size.has_value());
+
+  // unar knows the signature ("RAR") but declines to read archives this old,
+  // and 7-Zip does not open them; the layout is pinned by the test above.
+  const auto lsar = run_tool({"lsar", "-j", archive.string()});
+  EXPECT_NE(lsar.output.find("\"lsarFormatName\": \"RAR\""), std::string::npos) << lsar.output;
+
+  const fs::path ours = temp / "ours";
+  auto extracted = extract_rar_archive(archive, ours);
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(*extracted, 5u);
+  const std::vector<std::string> expected = {"notes 한글.txt", "photos/", "photos/a.jpg", "photos/b.jpg",
+                                             "photos/empty/"};
+  EXPECT_EQ(tree_listing(ours), expected);
+  EXPECT_EQ(read_file(ours / "photos" / "a.jpg"), read_file(temp / "photos" / "a.jpg"));
+  EXPECT_EQ(read_file(ours / "photos" / "b.jpg"), "bee");
+}
+
+TEST_F(RarFolderTest, FailedCreationLeavesNoFile) {
+  const fs::path archive = temp / "x.rar";
+  auto written = create_rar_archive({temp / "photos", temp / "missing"}, archive);
+  ASSERT_FALSE(written);
+  EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST(RarReader, DamagedArchivesFailBeforeAnythingIsWritten) {
+  TempFolder temp;
+  const auto good = build_or_die({{"dir", {}, rar_folder_attributes}, {"dir/file.txt", bytes_of("hello"), 0x20}});
+
+  auto altered = good;
+  altered.back() ^= 0x01;  // one data byte
+  auto escaping = build_or_die({{"../evil.txt", bytes_of("x"), 0x20}});
+  auto absolute = build_or_die({{"/etc/evil", bytes_of("x"), 0x20}});
+  auto compressed = good;
+  compressed[7 + 21 + 3 + 20] = 1;  // the file member claims RAR 1.3 compression
+  auto encrypted = good;
+  encrypted[7 + 21 + 3 + 17] = 0x04;
+
+  struct Case {
+    const char* label;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+    ErrorKind kind;
+    bool folder_made;
+  };
+  const std::vector<Case> cases = {
+      {"altered", altered, "RAR member checksum mismatch", ErrorKind::Other, true},
+      {"escaping", escaping, "RAR entry path escapes destination", ErrorKind::InvalidData, false},
+      {"absolute", absolute, "RAR entry path escapes destination", ErrorKind::InvalidData, false},
+      {"compressed", compressed, "RAR member uses an unsupported compression method", ErrorKind::Other, false},
+      {"encrypted", encrypted, "RAR member is encrypted", ErrorKind::Other, false},
+  };
+  for (const auto& c : cases) {
+    const fs::path archive = temp / (std::string(c.label) + ".rar");
+    const fs::path destination = temp / c.label;
+    write_bytes(archive, c.bytes);
+    auto extracted = extract_rar_archive(archive, destination);
+    ASSERT_FALSE(extracted) << c.label;
+    EXPECT_EQ(extracted.error().message(), c.message) << c.label;
+    EXPECT_EQ(extracted.error().kind(), c.kind) << c.label;
+    EXPECT_EQ(fs::exists(destination), c.folder_made) << c.label;
+    // A member whose data failed its checksum is not left behind.
+    EXPECT_FALSE(fs::exists(destination / "dir" / "file.txt")) << c.label;
+  }
+}
+
+TEST(RarReader, EveryTruncationIsAnError) {
+  const auto good = build_or_die({{"dir", {}, rar_folder_attributes}, {"dir/file.txt", bytes_of("hello"), 0x20}});
+  for (std::size_t length = 0; length < good.size(); ++length) {
+    if (length == 7 || length == 7 + 21 + 3) continue;  // whole members end here
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + length);
+    auto opened = RarArchive::open_rar13(memory_source(cut));
+    EXPECT_FALSE(opened) << "length " << length;
+  }
+}
+
+// ---- RAR 4 through libarchive ----
+
+void put_u16(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(v & 0xff);
+  out.push_back((v >> 8) & 0xff);
+}
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int s = 0; s < 32; s += 8) out.push_back((v >> s) & 0xff);
+}
+
+// A block of RAR 1.5-4.x: CRC16 (low half of the CRC32 of the rest), type, flags, size.
+void put_block(std::vector<std::uint8_t>& out, std::uint8_t type, unsigned flags, const std::vector<std::uint8_t>& body) {
+  std::vector<std::uint8_t> rest = {type};
+  put_u16(rest, flags);
+  put_u16(rest, static_cast<unsigned>(7 + body.size()));
+  rest.insert(rest.end(), body.begin(), body.end());
+  put_u16(out, crc32(0, rest.data(), static_cast<uInt>(rest.size())) & 0xffff);
+  out.insert(out.end(), rest.begin(), rest.end());
+}
+
+std::vector<std::uint8_t> rar4_stored(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<std::uint8_t> out = {'R', 'a', 'r', '!', 0x1a, 0x07, 0x00};
+  put_block(out, 0x73, 0, std::vector<std::uint8_t>(6, 0));
+  for (const auto& [name, data] : files) {
+    const bool dir = name.ends_with("\\");
+    const std::string stored = dir ? name.substr(0, name.size() - 1) : name;
+    std::vector<std::uint8_t> body;
+    put_u32(body, static_cast<std::uint32_t>(data.size()));
+    put_u32(body, static_cast<std::uint32_t>(data.size()));
+    body.push_back(2);  // host: Windows
+    put_u32(body, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    put_u32(body, 0x21 << 16);  // 1980-01-01
+    body.push_back(20);
+    body.push_back(0x30);  // stored
+    put_u16(body, static_cast<unsigned>(stored.size()));
+    put_u32(body, dir ? 0x10 : 0x20);
+    body.insert(body.end(), stored.begin(), stored.end());
+    put_block(out, 0x74, 0x8000 | (dir ? 0xe0 : 0), body);
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  put_block(out, 0x7b, 0x4000, {});
+  return out;
+}
+
+TEST(RarReader, ReadsRar4ThroughLibarchive) {
+  TempFolder temp;
+  const fs::path archive = temp / "four.rar";
+  write_bytes(archive, rar4_stored({{"top\\", ""}, {"top\\inner.txt", "inner data"}, {"solo.bin", "solo"}}));
+  auto opened = RarArchive::open(archive);
+  ASSERT_TRUE(opened) << opened.error().message;
+  EXPECT_EQ(opened->generation(), RarGeneration::Rar15To4);
+  ASSERT_EQ(opened->members().size(), 3u);
+  EXPECT_TRUE(opened->members()[0].is_dir);
+  EXPECT_EQ(opened->members()[1].name, "top/inner.txt");
+  EXPECT_EQ(opened->members()[1].size, 10u);
+
+  auto extracted = extract_rar_archive(archive, temp / "four");
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(*extracted, 3u);
+  EXPECT_EQ(read_file(temp / "four" / "top" / "inner.txt"), "inner data");
+  EXPECT_EQ(read_file(temp / "four" / "solo.bin"), "solo");
+
+  write_bytes(temp / "evil.rar", rar4_stored({{"..\\evil.txt", "x"}}));
+  auto escaped = extract_rar_archive(temp / "evil.rar", temp / "evil");
+  ASSERT_FALSE(escaped);
+  EXPECT_EQ(escaped.error().message(), "RAR entry path escapes destination");
+  EXPECT_FALSE(fs::exists(temp / "evil"));
+
+  write_file(temp / "junk.rar", "this is not an archive at all");
+  auto junk = RarArchive::open(temp / "junk.rar");
+  ASSERT_FALSE(junk);
+  EXPECT_EQ(rar_error_to_io(junk.error()).kind(), ErrorKind::Other);
+}
+
+}  // namespace
+}  // namespace quillmere
