@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "archives/rar/rar_archive.h"
+
 namespace quillmere {
 namespace {
 
@@ -21,7 +23,7 @@ Result<std::uint64_t> write_archive_by_format(ArchiveFormat format, const std::v
     case ArchiveFormat::Zip: return format_not_available(format, "creation");
     case ArchiveFormat::NuPkg: return format_not_available(format, "creation");
     case ArchiveFormat::SevenZip: return format_not_available(format, "creation");
-    case ArchiveFormat::Rar: return format_not_available(format, "creation");
+    case ArchiveFormat::Rar: return create_rar_archive(sources, destination);
     case ArchiveFormat::Tar: return format_not_available(format, "creation");
     case ArchiveFormat::TarGzip: return format_not_available(format, "creation");
     case ArchiveFormat::Cpio: return format_not_available(format, "creation");
@@ -39,7 +41,7 @@ Result<std::uint64_t> extract_archive_by_format(ArchiveFormat format, const std:
     case ArchiveFormat::Zip: return format_not_available(format, "extraction");
     case ArchiveFormat::NuPkg: return format_not_available(format, "extraction");
     case ArchiveFormat::SevenZip: return format_not_available(format, "extraction");
-    case ArchiveFormat::Rar: return format_not_available(format, "extraction");
+    case ArchiveFormat::Rar: return extract_rar_archive(archive, destination);
     case ArchiveFormat::Tar: return format_not_available(format, "extraction");
     case ArchiveFormat::TarGzip: return format_not_available(format, "extraction");
     case ArchiveFormat::Cpio: return format_not_available(format, "extraction");

@@ -3,6 +3,8 @@
 
 #include "archives/rar/rar_archive.h"
 
+#include "archives/plans/archive_plans.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -112,6 +114,25 @@ TEST_F(RarFolderTest, CreatedArchiveReadsBackWholly) {
   EXPECT_EQ(tree_listing(ours), expected);
   EXPECT_EQ(read_file(ours / "photos" / "a.jpg"), read_file(temp / "photos" / "a.jpg"));
   EXPECT_EQ(read_file(ours / "photos" / "b.jpg"), "bee");
+}
+
+TEST_F(RarFolderTest, PlansCompressAndExtractBesideTheSelection) {
+  const std::vector<fs::path> selection = {temp / "photos"};
+  auto plan = RarArchivePlan::for_sources(selection);
+  ASSERT_TRUE(plan) << plan.error().message();
+  EXPECT_EQ(plan->destination, temp / "photos.rar");
+  auto written = plan->execute();
+  ASSERT_TRUE(written) << written.error().message();
+  EXPECT_EQ(*written, 1u);
+
+  auto extract = RarExtractPlan::for_archive(temp / "photos.rar");
+  ASSERT_TRUE(extract) << extract.error().message();
+  EXPECT_EQ(extract->destination, temp / "photos 2");
+  auto extracted = extract->execute();
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(*extracted, 4u);
+  EXPECT_EQ(tree_listing(temp / "photos 2"),
+            (std::vector<std::string>{"photos/", "photos/a.jpg", "photos/b.jpg", "photos/empty/"}));
 }
 
 TEST_F(RarFolderTest, FailedCreationLeavesNoFile) {

@@ -3,17 +3,14 @@
 //
 // Sections: signatures; the 1.3 family; libarchive; extraction.
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "archives/rar/rar13_layout.h"
+#include "archives/libarchive_support.h"
 #include "archives/rar/rar_archive.h"
-#include "archives/scoped_utf8_locale.h"
 
 namespace quillmere {
 
@@ -121,15 +118,13 @@ RarResult<RarArchive> RarArchive::open_rar13(std::unique_ptr<RandomAccessSource>
 
 namespace {
 
-using ArchiveReader = std::unique_ptr<struct archive, int (*)(struct archive*)>;
-
 RarError libarchive_error(struct archive* reader, const char* fallback) {
   const char* text = archive_error_string(reader);
   return RarError{text != nullptr ? text : fallback};
 }
 
 RarResult<ArchiveReader> open_libarchive_rar(const fs::path& path) {
-  ArchiveReader reader(archive_read_new(), &archive_read_free);
+  ArchiveReader reader(archive_read_new());
   if (!reader) return rar_fail("RAR reader could not be created");
   archive_read_support_format_rar(reader.get());
   archive_read_support_format_rar5(reader.get());
