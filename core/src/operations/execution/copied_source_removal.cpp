@@ -1,0 +1,107 @@
+#include "operations/execution/copied_source_removal.h"
+
+#include <string>
+#include <system_error>
+#include <unordered_set>
+
+#include "operations/execution/copy_with_progress.h"
+#include "platform/file_system.h"
+#include "platform_result.h"
+
+namespace quillmere {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Result<FileMetadata> link_status(const fs::path& path) { return from_platform(platform::link_status(path)); }
+
+Status check_unchanged_source(const FileCopyPlanEntry& entry) {
+  auto source = link_status(entry.source);
+  if (!source) return std::unexpected(source.error());
+  return validate_copy_metadata(entry.metadata, *source, entry.source);
+}
+
+Status check_unchanged_copy(const FileCopyPlanEntry& entry, FileMetadata& copy) {
+  if (!entry.copied_metadata) return std::unexpected(changed_copy_entry(entry.destination));
+  auto now = link_status(entry.destination);
+  if (!now) return std::unexpected(now.error());
+  copy = *now;
+  return validate_copy_metadata(*entry.copied_metadata, copy, entry.destination);
+}
+
+Status flush(const fs::path& path, const FileCopyPlanEntry& entry, bool is_directory) {
+  auto handle = from_platform(is_directory ? platform::open_directory(path) : platform::open_for_reading(path));
+  if (!handle) return std::unexpected(handle.error());
+  if (!is_directory) {
+    auto opened = from_platform(platform::handle_status(handle->get()));
+    if (!opened) return std::unexpected(opened.error());
+    if (auto same = validate_copy_metadata(*entry.copied_metadata, *opened, path); !same) return same;
+  }
+  if (auto synced = from_platform(platform::sync_handle(handle->get())); !synced) return synced;
+  return from_platform(handle->close());
+}
+
+Status verify_file(const FileCopyPlanEntry& entry) {
+  if (auto s = check_unchanged_source(entry); !s) return s;
+  FileMetadata copy;
+  if (auto s = check_unchanged_copy(entry, copy); !s) return s;
+  if (copy.is_regular_file()) return flush(entry.destination, entry, false);
+  return {};
+}
+
+Status verify_directory(const FileCopyPlanEntry& entry, const std::unordered_set<std::string>& planned,
+                        const CancelFlag& cancel) {
+  if (auto s = check_unchanged_source(entry); !s) return s;
+  if (!entry.copied_metadata) return std::unexpected(changed_copy_entry(entry.destination));
+  auto copy = link_status(entry.destination);
+  if (!copy) return std::unexpected(copy.error());
+  if (!copy->same_identity(*entry.copied_metadata)) return std::unexpected(changed_copy_entry(entry.destination));
+  std::error_code ec;
+  fs::directory_iterator it(entry.source, ec);
+  if (ec) return fail_code(ec);
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (auto c = check_file_operation_cancelled(cancel); !c) return c;
+    if (!planned.contains(it->path().native())) return std::unexpected(changed_copy_entry(entry.source));
+  }
+  if (ec) return fail_code(ec);
+  // The names of the copied items live in this directory; flushing it makes
+  // them as durable as their contents before any source goes away.
+  return flush(entry.destination, entry, true);
+}
+
+}  // namespace
+
+Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel) {
+  std::unordered_set<std::string> planned;
+  planned.reserve(plan.directories.size() + plan.files.size());
+  for (const auto& entry : plan.directories) planned.insert(entry.source.native());
+  for (const auto& entry : plan.files) planned.insert(entry.source.native());
+
+  for (const auto& entry : plan.files) {
+    if (auto c = check_file_operation_cancelled(cancel); !c) return c;
+    if (auto s = verify_file(entry); !s) return s;
+  }
+  for (const auto& entry : plan.directories) {
+    if (auto c = check_file_operation_cancelled(cancel); !c) return c;
+    if (auto s = verify_directory(entry, planned, cancel); !s) return s;
+  }
+
+  for (const auto& entry : plan.files) {
+    if (auto c = check_file_operation_cancelled(cancel); !c) return c;
+    if (auto s = check_unchanged_source(entry); !s) return s;
+    FileMetadata copy;
+    if (auto s = check_unchanged_copy(entry, copy); !s) return s;
+    if (auto s = from_platform(platform::remove_file(entry.source)); !s) return s;
+  }
+  for (auto entry = plan.directories.rbegin(); entry != plan.directories.rend(); ++entry) {
+    if (auto c = check_file_operation_cancelled(cancel); !c) return c;
+    auto source = link_status(entry->source);
+    if (!source) return std::unexpected(source.error());
+    if (!source->same_identity(entry->metadata)) return std::unexpected(changed_copy_entry(entry->source));
+    if (auto s = from_platform(platform::remove_empty_directory(entry->source)); !s) return s;
+  }
+  return {};
+}
+
+}  // namespace quillmere

@@ -1,0 +1,47 @@
+#pragma once
+// The copying engine: plans the whole tree, creates it (a clone where the
+// volume allows one, else a stream copy), checks before, during and after
+// every file that the source has not changed since planning, carries the
+// metadata over, and on any failure removes everything it created, and only
+// what it created.
+
+#include <filesystem>
+#include <vector>
+
+#include "io_error.h"
+#include "operations/execution/copy_plan.h"
+#include "operations/execution/progress.h"
+
+namespace quillmere {
+
+// One item the copy created, with its status right after creation.
+struct CreatedCopyEntry {
+  std::filesystem::path path;
+  FileMetadata metadata;
+};
+
+// Copies the item at `source` (a whole tree for a directory; a link is copied
+// as a link) to `destination`, which must not exist and whose parent must.
+// The plan comes back with every copied_metadata filled.
+Result<FileCopyPlan> copy_path_with_progress(const std::filesystem::path& source,
+                                             const std::filesystem::path& destination, const CancelFlag& cancel,
+                                             const ProgressCallback& progress);
+
+// Reports one finished move that was a single rename.
+void report_renamed_operation_progress(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                       const ProgressCallback& progress);
+
+// Unchanged: same type, device, inode, size and modification time.
+Status validate_copy_metadata(const FileMetadata& expected, const FileMetadata& actual,
+                              const std::filesystem::path& path);
+// Re-reads the entry's source and compares it to its plan-time status.
+Status validate_source_entry(const FileCopyPlanEntry& entry);
+// "filesystem entry changed during copy; source retained: " + path.
+IoError changed_copy_entry(const std::filesystem::path& path);
+
+Status copy_symbolic_link(const std::filesystem::path& target, const std::filesystem::path& destination);
+// Owner, user attributes, the plan-time times and permission bits, from the
+// open source to the open destination.
+Status preserve_copy_metadata(const FileCopyPlanEntry& entry, int source_fd, int destination_fd);
+
+}  // namespace quillmere

@@ -1,0 +1,23 @@
+#pragma once
+// Permanent deletion. There is no rollback: what was removed stays removed.
+
+#include <filesystem>
+#include <vector>
+
+#include "io_error.h"
+#include "operations/execution/progress.h"
+
+namespace quillmere {
+
+// Appends every item under `path` after its contents, siblings in byte order
+// of their names, then `path` itself; links are never followed.
+Status collect_delete_plan(const std::filesystem::path& path, std::vector<std::filesystem::path>& plan);
+
+// Removes the plan of `path` item by item with progress and cancel checks.
+Status delete_path_with_progress(const std::filesystem::path& path, const CancelFlag& cancel,
+                                 const ProgressCallback& progress);
+
+// Success when nothing is there; a directory goes with its whole contents.
+Status remove_path_without_following(const std::filesystem::path& path);
+
+}  // namespace quillmere

@@ -1,0 +1,156 @@
+#include "operations/execution/execute_operation.h"
+
+#include "operations/entry_paths.h"
+#include "operations/execution/copied_source_removal.h"
+#include "operations/execution/copy_with_progress.h"
+#include "operations/execution/delete_tree.h"
+#include "operations/execution/exclusive_rename.h"
+#include "operations/execution/replace_destination.h"
+#include "operations/execution/trash_origin_update.h"
+#include "paths/path_parts.h"
+#include "platform/file_status.h"
+#include "platform_result.h"
+
+namespace quillmere {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The move of Move, Trash and (as the replacement step) MoveReplacing: one
+// exclusive rename, or across volumes a copy whose plan the caller uses to
+// remove the source afterwards.
+Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, const CancelFlag& cancel,
+                                              const ProgressCallback& progress, fs::path& final_destination) {
+  auto renamed = rename_without_replacing(operation.source, operation.destination);
+  if (renamed) {
+    report_renamed_operation_progress(operation.source, operation.destination, progress);
+    return std::optional<FileCopyPlan>();
+  }
+  if (!crosses_devices(renamed.error())) return std::unexpected(renamed.error());
+  if (operation.kind == FileOperationKind::Trash) {
+    // The volume's own trash folder keeps the move a single rename.
+    if (auto name = path_file_name(operation.source)) {
+      if (auto on_volume = volume_trash_destination(operation.source, *name)) {
+        if (rename_without_replacing(operation.source, *on_volume)) {
+          report_renamed_operation_progress(operation.source, *on_volume, progress);
+          final_destination = *on_volume;
+          return std::optional<FileCopyPlan>();
+        }
+      }
+    }
+  }
+  auto plan = copy_path_with_progress(operation.source, operation.destination, cancel, progress);
+  if (!plan) return std::unexpected(plan.error());
+  return std::optional<FileCopyPlan>(std::move(*plan));
+}
+
+bool lies_inside(const fs::path& path, const fs::path& folder) {
+  return path_starts_with(path, folder) && !paths_equal(path, folder);
+}
+
+Status check_overlap(const fs::path& source, const fs::path& destination, bool source_is_folder) {
+  if (paths_equal(source, destination) || lies_inside(source, destination) ||
+      (source_is_folder && lies_inside(destination, source))) {
+    return fail(ErrorKind::InvalidInput, "source and destination overlap");
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation& operation,
+                                                             const std::optional<fs::path>& trash_folder,
+                                                             const CancelFlag& cancel,
+                                                             const ProgressCallback& progress) {
+  if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
+  if (operation.kind == FileOperationKind::Delete) {
+    if (auto deleted = delete_path_with_progress(operation.source, cancel, progress); !deleted) {
+      return std::unexpected(deleted.error());
+    }
+    return FileOperationOutcome{operation.source, std::nullopt};
+  }
+
+  auto canonical_source = canonical_entry_path(operation.source);
+  if (!canonical_source) return std::unexpected(canonical_source.error());
+  auto canonical_destination = canonical_entry_path(operation.destination);
+  if (!canonical_destination) return std::unexpected(canonical_destination.error());
+  auto source_status = from_platform(platform::link_status(operation.source));
+  if (!source_status) return std::unexpected(source_status.error());
+  if (auto overlap = check_overlap(*canonical_source, *canonical_destination, source_status->is_directory());
+      !overlap) {
+    return std::unexpected(overlap.error());
+  }
+
+  const FileOperationKind kind = operation.kind;
+  const bool replacing = kind == FileOperationKind::CopyReplacing || kind == FileOperationKind::MoveReplacing;
+  if (!replacing && path_entry_exists(operation.destination)) {
+    return std::unexpected(IoError::make(ErrorKind::AlreadyExists, "destination already exists"));
+  }
+
+  fs::path final_destination = operation.destination;
+  std::optional<fs::path> replaced_trash_path;
+  std::optional<FileCopyPlan> moved_by_copy;
+  switch (kind) {
+    case FileOperationKind::Copy: {
+      auto copied = copy_path_with_progress(operation.source, operation.destination, cancel, progress);
+      if (!copied) return std::unexpected(copied.error());
+      return FileOperationOutcome{final_destination, std::nullopt};
+    }
+    case FileOperationKind::CopyReplacing: {
+      if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
+      auto replaced = replace_destination(operation.destination, trash_folder, [&]() -> Status {
+        auto copied = copy_path_with_progress(operation.source, operation.destination, cancel, progress);
+        if (!copied) return std::unexpected(copied.error());
+        return {};
+      });
+      if (!replaced) return std::unexpected(replaced.error());
+      return FileOperationOutcome{final_destination, std::move(*replaced)};
+    }
+    case FileOperationKind::Move:
+    case FileOperationKind::Trash: {
+      if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
+      auto moved = move_step(operation, cancel, progress, final_destination);
+      if (!moved) return std::unexpected(moved.error());
+      moved_by_copy = std::move(*moved);
+      break;
+    }
+    case FileOperationKind::MoveReplacing: {
+      if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
+      auto replaced = replace_destination(operation.destination, trash_folder, [&]() -> Status {
+        auto moved = move_step(operation, cancel, progress, final_destination);
+        if (!moved) return std::unexpected(moved.error());
+        moved_by_copy = std::move(*moved);
+        return {};
+      });
+      if (!replaced) return std::unexpected(replaced.error());
+      replaced_trash_path = std::move(*replaced);
+      break;
+    }
+    case FileOperationKind::Delete:
+      break;  // handled above
+  }
+
+  if (moved_by_copy) {
+    if (auto removed = remove_copied_source(*moved_by_copy, cancel); !removed) {
+      return std::unexpected(removed.error());
+    }
+  }
+  update_trash_origin(operation.source, final_destination);
+  return FileOperationOutcome{final_destination, replaced_trash_path};
+}
+
+Result<FileOperationOutcome> execute_file_operation_with_outcome(const FileOperation& operation,
+                                                                 const fs::path& trash_folder,
+                                                                 const CancelFlag& cancel,
+                                                                 const ProgressCallback& progress) {
+  std::optional<fs::path> trash;
+  if (!trash_folder.empty()) trash = trash_folder;
+  return execute_operation_with_progress(operation, trash, cancel, progress);
+}
+
+Result<FileOperationOutcome> execute_operation(const FileOperation& operation, const CancelFlag& cancel) {
+  return execute_operation_with_progress(operation, std::nullopt, cancel, ProgressCallback());
+}
+
+}  // namespace quillmere

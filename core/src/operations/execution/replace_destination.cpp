@@ -1,0 +1,112 @@
+#include "operations/execution/replace_destination.h"
+
+#include <system_error>
+
+#include "operations/destination_reservations.h"
+#include "operations/execution/delete_tree.h"
+#include "operations/execution/exclusive_rename.h"
+#include "paths/path_parts.h"
+#include "platform/file_status.h"
+#include "platform/file_system.h"
+#include "platform_result.h"
+#include "text/utf8.h"
+
+namespace quillmere {
+
+namespace fs = std::filesystem;
+
+Result<fs::path> replace_set_aside_path(const fs::path& destination) {
+  const auto parent = path_parent(destination);
+  const auto name = path_file_name(destination);
+  if (!parent || !name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
+  const std::string prefix = "." + lossy_utf8(*name) + ".zqm-replace-";
+  for (std::uint64_t n = 1;; ++n) {
+    fs::path candidate = *parent / (prefix + std::to_string(n));
+    auto status = platform::link_status(candidate);
+    if (status) continue;
+    if (status.error() == ENOENT) return candidate;
+    return std::unexpected(io_error_from_platform(status.error()));
+  }
+}
+
+std::optional<fs::path> volume_trash_destination(const fs::path& source, const std::string& file_name) {
+  auto status = platform::link_status(source);
+  if (!status) return std::nullopt;
+  const std::uint64_t device = status->device;
+  const bool is_folder = status->is_directory();
+
+  std::optional<fs::path> root;
+  for (auto ancestor = path_parent(source); ancestor; ancestor = path_parent(*ancestor)) {
+    if (ancestor->empty()) break;
+    auto ancestor_status = platform::followed_status(*ancestor);
+    if (!ancestor_status || ancestor_status->device != device) break;
+    root = *ancestor;
+    if (ancestor->native() == "/") break;
+  }
+  if (!root) return std::nullopt;
+
+  const fs::path trashes = *root / ".Trashes";
+  const fs::path user_folder = trashes / std::to_string(platform::real_user_id());
+  auto folder = platform::followed_status(user_folder);
+  if (!folder || !folder->is_directory()) {
+    (void)platform::make_directory(trashes, 01333);
+    if (!platform::make_directory(user_folder, 0700)) return std::nullopt;
+  }
+  // Anyone may create names inside ".Trashes", so the user's folder is only
+  // used when it is a real folder owned by this user on the source's volume.
+  auto own = platform::link_status(user_folder);
+  if (!own || !own->is_directory() || own->owner != platform::real_user_id() || own->device != device) {
+    return std::nullopt;
+  }
+  return unique_destination_path_avoiding(user_folder / file_name, is_folder, DestinationReservations());
+}
+
+std::optional<fs::path> trash_replaced_item(const fs::path& set_aside, const std::string& file_name,
+                                            const fs::path& trash_folder) {
+  auto status = platform::link_status(set_aside);
+  const bool is_folder = status && status->is_directory();
+  std::error_code ec;
+  fs::create_directories(trash_folder, ec);
+  fs::path chosen =
+      unique_destination_path_avoiding(trash_folder / file_name, is_folder, DestinationReservations());
+  auto renamed = rename_without_replacing(set_aside, chosen);
+  if (renamed) return chosen;
+  if (!crosses_devices(renamed.error())) return std::nullopt;
+  auto on_volume = volume_trash_destination(set_aside, file_name);
+  if (!on_volume || !rename_without_replacing(set_aside, *on_volume)) return std::nullopt;
+  return on_volume;
+}
+
+Result<std::optional<fs::path>> replace_destination(const fs::path& destination,
+                                                    const std::optional<fs::path>& trash_folder,
+                                                    const std::function<Status()>& step) {
+  std::optional<fs::path> set_aside;
+  auto existing = platform::link_status(destination);
+  if (!existing && existing.error() != ENOENT) return std::unexpected(io_error_from_platform(existing.error()));
+  if (existing) {
+    auto aside = replace_set_aside_path(destination);
+    if (!aside) return std::unexpected(aside.error());
+    if (auto moved = rename_without_replacing(destination, *aside); !moved) return std::unexpected(moved.error());
+    set_aside = std::move(*aside);
+  }
+
+  if (auto stepped = step(); !stepped) {
+    if (!set_aside) return std::unexpected(stepped.error());
+    auto put_back = rename_without_replacing(*set_aside, destination);
+    if (put_back) return std::unexpected(stepped.error());
+    return std::unexpected(IoError::make(put_back.error().kind(),
+                                         stepped.error().message() +
+                                             "; the replaced item could not be restored and remains at " +
+                                             lossy_utf8(set_aside->native())));
+  }
+  if (!set_aside) return std::optional<fs::path>();
+
+  const auto name = path_file_name(destination);
+  if (trash_folder && name) {
+    if (auto trashed = trash_replaced_item(*set_aside, *name, *trash_folder)) return trashed;
+  }
+  if (auto removed = remove_path_without_following(*set_aside); !removed) return std::unexpected(removed.error());
+  return std::optional<fs::path>();
+}
+
+}  // namespace quillmere

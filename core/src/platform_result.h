@@ -1,0 +1,37 @@
+#pragma once
+// Turns the platform layer's error numbers into the system's error values.
+
+#include <cerrno>
+#include <type_traits>
+#include <utility>
+
+#include "io_error.h"
+#include "platform/system_result.h"
+
+namespace quillmere {
+
+inline IoError io_error_from_platform(int code) {
+  if (code == platform::path_has_zero_byte) {
+    return IoError::make(ErrorKind::InvalidInput, "path contains a zero byte");
+  }
+  if (code == platform::exclusive_folder_rename_unsupported) {
+    return IoError::make(ErrorKind::Unsupported,
+                         "this file system cannot rename a folder without the risk of replacing another item");
+  }
+  return IoError::from_errno(code);
+}
+
+template <class T>
+Result<T> from_platform(platform::SysResult<T> result) {
+  if (!result) return std::unexpected(io_error_from_platform(result.error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
+
+// The error a cross-volume rename reports.
+inline bool crosses_devices(const IoError& error) { return error.raw_os_error() == EXDEV; }
+
+}  // namespace quillmere

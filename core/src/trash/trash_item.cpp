@@ -1,0 +1,77 @@
+#include "trash/trash_item.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+#include "operations/extended_attributes.h"
+#include "paths/path_parts.h"
+#include "platform/file_status.h"
+#include "trash/trash_origin.h"
+
+namespace quillmere {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A record is believed when the item has not changed more than a minute
+// after the record was written (a later rename or chmod inside the trash
+// makes it stale).
+constexpr std::uint64_t trust_window_seconds = 60;
+
+TrashTime seconds_since_epoch(std::uint64_t seconds) {
+  constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return TrashTime(std::chrono::seconds(static_cast<std::int64_t>(std::min(seconds, most))));
+}
+
+}  // namespace
+
+bool is_restorable_location(const fs::path& path) {
+  if (path.native().empty() || path.native().front() != '/') return false;
+  if (!path_file_name(path)) return false;
+  for (const char* part : {"/./", "/../"}) {
+    if ((path.native() + "/").find(part) != std::string::npos) return false;
+  }
+  return true;
+}
+
+TrashItem trash_item(const fs::path& path) {
+  TrashItem item{path, std::nullopt, std::nullopt};
+  std::optional<std::uint64_t> changed;
+  if (auto status = platform::link_status(path); status && status->changed.seconds >= 0) {
+    changed = static_cast<std::uint64_t>(status->changed.seconds);
+  }
+  std::optional<TrashOriginRecord> record;
+  if (auto value = read_xattr(path, trash_origin_attribute); value && *value) record = parse_trash_origin(**value);
+  const bool trusted = record && is_restorable_location(record->original_path) &&
+                       (!changed || *changed - std::min(*changed, trust_window_seconds) <= record->recorded_seconds);
+  if (trusted) {
+    item.original_location = std::move(record->original_path);
+    item.date_deleted = seconds_since_epoch(record->recorded_seconds);
+  } else if (changed) {
+    item.date_deleted = seconds_since_epoch(*changed);
+  }
+  return item;
+}
+
+std::vector<TrashItem> list_trash_items(std::span<const fs::path> trash_folders) {
+  std::vector<TrashItem> items;
+  for (const auto& folder : trash_folders) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) continue;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+      if (it->path().filename() == ".DS_Store") continue;
+      items.push_back(trash_item(it->path()));
+    }
+  }
+  std::stable_sort(items.begin(), items.end(), [](const TrashItem& a, const TrashItem& b) {
+    if (!a.date_deleted || !b.date_deleted) return a.date_deleted.has_value() && !b.date_deleted.has_value();
+    return *a.date_deleted > *b.date_deleted;
+  });
+  return items;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,30 @@
+#pragma once
+// Extended attributes of an entry itself (links are not followed). Names are
+// the system's own ("com.quillmere.trash-origin"); Linux keeps them in the
+// user namespace, so each is stored as "user." + name.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/system_result.h"
+
+namespace quillmere::platform {
+
+std::string stored_attribute_name(std::string_view name);
+
+// No value when the entry has no such attribute, or lives on a file system
+// without user attributes.
+SysResult<std::optional<std::string>> read_attribute(const std::filesystem::path& path, std::string_view name);
+// Creates the attribute or replaces its value. A symbolic link cannot carry
+// user attributes (EPERM).
+SysStatus write_attribute(const std::filesystem::path& path, std::string_view name, std::string_view value);
+// Succeeds when there was nothing to remove.
+SysStatus remove_attribute(const std::filesystem::path& path, std::string_view name);
+
+// Copies every user attribute of one open file to another. A destination
+// file system without user attributes is skipped; other failures return.
+SysStatus copy_user_attributes(int source_fd, int destination_fd);
+
+}  // namespace quillmere::platform

@@ -1,0 +1,127 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace quillmere::platform {
+
+namespace fs = std::filesystem;
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    (void)close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() { (void)close(); }
+
+int FileHandle::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+SysStatus FileHandle::close() {
+  if (fd_ < 0) return {};
+  const int fd = release();
+  // Linux closes the descriptor even when close reports an error; retrying
+  // could close an unrelated descriptor opened meanwhile.
+  if (::close(fd) != 0 && errno != EINTR) return sys_fail(errno);
+  return {};
+}
+
+namespace {
+
+SysResult<FileHandle> open_path(const fs::path& path, int flags, mode_t mode = 0) {
+  if (has_zero_byte(path)) return sys_fail(path_has_zero_byte);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return sys_fail(errno);
+  return FileHandle(fd);
+}
+
+SysStatus check(int rc) {
+  if (rc != 0) return sys_fail(errno);
+  return {};
+}
+
+}  // namespace
+
+SysResult<FileHandle> open_for_reading(const fs::path& path) { return open_path(path, O_RDONLY | O_NOFOLLOW); }
+
+SysResult<FileHandle> create_exclusive(const fs::path& path, mode_t mode) {
+  return open_path(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+}
+
+SysResult<FileHandle> open_directory(const fs::path& path) {
+  return open_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+}
+
+SysStatus make_directory(const fs::path& path, mode_t mode) {
+  if (has_zero_byte(path)) return sys_fail(path_has_zero_byte);
+  return check(::mkdir(path.c_str(), mode));
+}
+
+SysStatus make_symbolic_link(const fs::path& target, const fs::path& link) {
+  if (has_zero_byte(target) || has_zero_byte(link)) return sys_fail(path_has_zero_byte);
+  return check(::symlink(target.c_str(), link.c_str()));
+}
+
+SysResult<fs::path> read_symbolic_link(const fs::path& link) {
+  if (has_zero_byte(link)) return sys_fail(path_has_zero_byte);
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return sys_fail(errno);
+    if (static_cast<std::size_t>(n) < buffer.size()) return fs::path(std::string(buffer.data(), n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+SysStatus remove_file(const fs::path& path) {
+  if (has_zero_byte(path)) return sys_fail(path_has_zero_byte);
+  return check(::unlink(path.c_str()));
+}
+
+SysStatus remove_empty_directory(const fs::path& path) {
+  if (has_zero_byte(path)) return sys_fail(path_has_zero_byte);
+  return check(::rmdir(path.c_str()));
+}
+
+SysStatus change_path_mode(const fs::path& path, mode_t mode) {
+  if (has_zero_byte(path)) return sys_fail(path_has_zero_byte);
+  return check(::chmod(path.c_str(), mode));
+}
+
+SysStatus set_handle_owner(int fd, std::uint32_t owner, std::uint32_t group) {
+  if (::fchown(fd, owner, group) != 0 && errno != EPERM) return sys_fail(errno);
+  return {};
+}
+
+SysStatus set_handle_times(int fd, const FileTime& accessed, const FileTime& modified) {
+  const struct timespec times[2] = {{static_cast<time_t>(accessed.seconds), static_cast<long>(accessed.nanoseconds)},
+                                    {static_cast<time_t>(modified.seconds), static_cast<long>(modified.nanoseconds)}};
+  return check(::futimens(fd, times));
+}
+
+SysStatus set_handle_mode(int fd, std::uint32_t permission_bits) {
+  return check(::fchmod(fd, static_cast<mode_t>(permission_bits & 07777)));
+}
+
+SysStatus sync_handle(int fd) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return check(rc);
+}
+
+}  // namespace quillmere::platform

@@ -1,0 +1,230 @@
+#include "operations/execution/copy_with_progress.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <fstream>
+#include <vector>
+
+#include "core/support/file_fixtures.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempFolder;
+using testing::tree_snapshot;
+using testing::write_file;
+
+struct Recorder {
+  std::vector<FileOperationProgress> reports;
+  ProgressCallback callback() {
+    return [this](FileOperationProgress p) { reports.push_back(std::move(p)); };
+  }
+};
+
+// src/ with b, A, a, sub/inner.txt and a dangling link.
+void make_small_tree(const fs::path& root) {
+  write_file(root / "b", "bee");
+  write_file(root / "A", "upper");
+  write_file(root / "a", "lower");
+  write_file(root / "sub" / "inner.txt", std::string(3000, 'x'));
+  fs::create_symlink("../missing-target", root / "sub" / "dangling");
+}
+
+TEST(CopyWithProgress, CopiesTreeInByteOrderWithLinksAndReportsEveryItem) {
+  TempFolder temp;
+  make_small_tree(temp / "src");
+  CancelFlag cancel{false};
+  Recorder recorder;
+  auto plan = copy_path_with_progress(temp / "src", temp / "dst", cancel, recorder.callback());
+  ASSERT_TRUE(plan) << plan.error().message();
+
+  EXPECT_EQ(tree_snapshot(temp / "dst"), tree_snapshot(temp / "src"));
+  EXPECT_EQ(fs::read_symlink(temp / "dst" / "sub" / "dangling"), "../missing-target");
+
+  std::vector<std::string> file_order;
+  for (const auto& entry : plan->files) file_order.push_back(fs::relative(entry.source, temp / "src").string());
+  EXPECT_EQ(file_order, (std::vector<std::string>{"A", "a", "b", "sub/dangling", "sub/inner.txt"}));
+  ASSERT_EQ(plan->directories.size(), 2u);
+  EXPECT_EQ(plan->total_bytes, 3u + 5 + 5 + 3000);
+  for (const auto& entry : plan->files) EXPECT_TRUE(entry.copied_metadata.has_value());
+
+  ASSERT_FALSE(recorder.reports.empty());
+  const auto& last = recorder.reports.back();
+  EXPECT_EQ(last.total_items, 7u);
+  EXPECT_EQ(last.completed_items, 7u);
+  EXPECT_EQ(last.completed_bytes, plan->total_bytes);
+  EXPECT_EQ(last.current_path, temp / "src");
+}
+
+TEST(CopyWithProgress, EmptyFolderIsOneItemWithoutBytes) {
+  TempFolder temp;
+  fs::create_directory(temp / "empty");
+  CancelFlag cancel{false};
+  Recorder recorder;
+  ASSERT_TRUE(copy_path_with_progress(temp / "empty", temp / "copy", cancel, recorder.callback()));
+  EXPECT_EQ(recorder.reports.back().total_items, 1u);
+  EXPECT_EQ(recorder.reports.back().completed_items, 1u);
+  EXPECT_EQ(recorder.reports.back().total_bytes, 0u);
+  EXPECT_TRUE(fs::is_directory(temp / "copy"));
+}
+
+TEST(CopyWithProgress, KeepsModesAndTimesOfReadOnlyFoldersAndFiles) {
+  TempFolder temp;
+  write_file(temp / "src" / "locked" / "note.txt", "kept");
+  write_file(temp / "src" / "run.sh", "#!/bin/sh\n");
+  ::chmod((temp / "src" / "run.sh").c_str(), 04755);
+  const struct timeval old_times[2] = {{1'000'000'000, 0}, {1'100'000'000, 500'000}};
+  ::utimes((temp / "src" / "locked" / "note.txt").c_str(), old_times);
+  ::utimes((temp / "src" / "locked").c_str(), old_times);
+  ::chmod((temp / "src" / "locked").c_str(), 0555);
+
+  CancelFlag cancel{false};
+  ASSERT_TRUE(copy_path_with_progress(temp / "src", temp / "dst", cancel, {}));
+  struct stat locked {}, note {}, script {};
+  ASSERT_EQ(::lstat((temp / "dst" / "locked").c_str(), &locked), 0);
+  ASSERT_EQ(::lstat((temp / "dst" / "locked" / "note.txt").c_str(), &note), 0);
+  ASSERT_EQ(::lstat((temp / "dst" / "run.sh").c_str(), &script), 0);
+  EXPECT_EQ(locked.st_mode & 07777, 0555u);
+  EXPECT_EQ(locked.st_mtim.tv_sec, 1'100'000'000);
+  EXPECT_EQ(note.st_mtim.tv_sec, 1'100'000'000);
+  EXPECT_EQ(note.st_mtim.tv_nsec, 500'000'000);
+  EXPECT_EQ(script.st_mode & 07777, 04755u);
+  EXPECT_EQ(read_file(temp / "dst" / "locked" / "note.txt"), "kept");
+}
+
+// A cancel raised from inside any report but the very last fails the copy
+// and leaves nothing behind; the final report comes after the last check.
+TEST(CopyWithProgress, CancelAtEveryReportRollsBackCompletely) {
+  TempFolder temp;
+  make_small_tree(temp / "src");
+  const auto source_before = tree_snapshot(temp / "src");
+  CancelFlag never{false};
+  Recorder full_run;
+  ASSERT_TRUE(copy_path_with_progress(temp / "src", temp / "probe", never, full_run.callback()));
+  const std::size_t report_count = full_run.reports.size();
+  ASSERT_GT(report_count, 10u);
+
+  for (std::size_t cancel_at = 1; cancel_at <= report_count; ++cancel_at) {
+    SCOPED_TRACE("cancel at report " + std::to_string(cancel_at) + " of " + std::to_string(report_count));
+    CancelFlag cancel{false};
+    std::size_t seen = 0;
+    auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress) {
+      if (++seen == cancel_at) cancel.store(true);
+    });
+    if (cancel_at < report_count) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().kind(), ErrorKind::Interrupted);
+      EXPECT_EQ(result.error().message(), "file operation cancelled");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
+    } else {
+      ASSERT_TRUE(result);
+      EXPECT_EQ(tree_snapshot(temp / "dst"), source_before);
+      fs::remove_all(temp / "dst");
+    }
+    EXPECT_EQ(tree_snapshot(temp / "src"), source_before);
+  }
+}
+
+// The source is changed from inside the progress callback when the named
+// file starts; the copy fails naming what changed and removes its work.
+TEST(CopyWithProgress, SourceChangingDuringCopyFailsAndRollsBack) {
+  struct Case {
+    const char* name;
+    const char* changed_file;  // relative to src
+    void (*change)(const fs::path& file);
+  };
+  const Case cases[] = {
+      {"file grows", "b", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
+      {"file shrinks", "sub/inner.txt", [](const fs::path& f) { fs::resize_file(f, 10); }},
+      {"file replaced", "a",
+       [](const fs::path& f) {
+         fs::remove(f);
+         write_file(f, "lower");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    make_small_tree(temp / "src");
+    const fs::path target = temp / "src" / c.changed_file;
+    CancelFlag cancel{false};
+    bool changed = false;
+    auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
+      if (!changed && p.current_path == target && p.current_item_completed_bytes == 0 && p.total_items > 0 &&
+          p.current_item_bytes > 0) {
+        changed = true;
+        c.change(target);
+      }
+    });
+    ASSERT_TRUE(changed);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), ErrorKind::Other);
+    EXPECT_EQ(result.error().message(), "filesystem entry changed during copy; source retained: " + target.string());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
+  }
+}
+
+TEST(CopyWithProgress, NamedPipeInTreeIsRefusedAndNothingRemains) {
+  TempFolder temp;
+  make_small_tree(temp / "src");
+  ASSERT_EQ(::mkfifo((temp / "src" / "sub" / "pipe").c_str(), 0644), 0);
+  CancelFlag cancel{false};
+  auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::Unsupported);
+  EXPECT_EQ(result.error().message(), "cannot copy a special filesystem entry");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
+}
+
+TEST(CopyWithProgress, RollbackLeavesWhatOthersPutIntoTheCopy) {
+  TempFolder temp;
+  make_small_tree(temp / "src");
+  CancelFlag cancel{false};
+  auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
+    // While the last file is being copied, another program drops a file
+    // into the copied folder, then the user cancels.
+    if (p.current_path == temp / "src" / "sub" / "inner.txt" && !fs::exists(temp / "dst" / "sub" / "foreign")) {
+      write_file(temp / "dst" / "sub" / "foreign", "not ours");
+      cancel.store(true);
+    }
+  });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::Other);
+  EXPECT_NE(result.error().message().find("file operation cancelled; incomplete copy could not be fully removed: "),
+            std::string::npos);
+  EXPECT_EQ(read_file(temp / "dst" / "sub" / "foreign"), "not ours");
+  EXPECT_FALSE(fs::exists(temp / "dst" / "a"));
+  EXPECT_FALSE(fs::exists(temp / "dst" / "sub" / "inner.txt"));
+}
+
+TEST(CopyWithProgress, ExistingDestinationIsNeverTouched) {
+  TempFolder temp;
+  write_file(temp / "src.txt", "new");
+  write_file(temp / "dst.txt", "old");
+  CancelFlag cancel{false};
+  auto result = copy_path_with_progress(temp / "src.txt", temp / "dst.txt", cancel, {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::AlreadyExists);
+  EXPECT_EQ(read_file(temp / "dst.txt"), "old");
+}
+
+TEST(CopyWithProgress, RenamedMoveReportsOneItemWithItsSize) {
+  TempFolder temp;
+  write_file(temp / "five", "12345");
+  fs::create_directory(temp / "folder");
+  Recorder recorder;
+  report_renamed_operation_progress(temp / "x", temp / "five", recorder.callback());
+  report_renamed_operation_progress(temp / "y", temp / "folder", recorder.callback());
+  ASSERT_EQ(recorder.reports.size(), 2u);
+  EXPECT_EQ(recorder.reports[0].completed_items, 1u);
+  EXPECT_EQ(recorder.reports[0].total_bytes, 5u);
+  EXPECT_EQ(recorder.reports[0].current_item_completed_bytes, 5u);
+  EXPECT_EQ(recorder.reports[1].total_bytes, 0u);
+}
+
+}  // namespace
+}  // namespace quillmere

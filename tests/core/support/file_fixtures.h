@@ -1,0 +1,103 @@
+#pragma once
+// More fixtures on real folders: file helpers, a snapshot of a tree, and a
+// tmpfs mounted for one test.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "core/support/temp_folder.h"
+
+namespace quillmere::testing {
+
+namespace fs = std::filesystem;
+
+inline void open_up_tree(const fs::path& root) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(root, ec))) return;
+  ::chmod(root.c_str(), 0700);
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0700);
+  }
+}
+
+inline void write_file(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Relative path → "d" for a folder, "l:" + target for a link, "f:" + content.
+inline std::map<std::string, std::string> tree_snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(root, ec))) return out;
+  auto describe = [](const fs::path& p) -> std::string {
+    const auto status = fs::symlink_status(p);
+    if (fs::is_symlink(status)) return "l:" + fs::read_symlink(p).string();
+    if (fs::is_directory(status)) return "d";
+    return "f:" + read_file(p);
+  };
+  out["."] = describe(root);
+  if (!fs::is_directory(fs::symlink_status(root))) return out;
+  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+    out[fs::relative(it->path(), root).string()] = describe(it->path());
+  }
+  return out;
+}
+
+// A tmpfs of the given size mounted on a fresh folder for one test; the test
+// is skipped when the process may not mount (tests then run as a normal user).
+class ScopedTmpfs {
+ public:
+  explicit ScopedTmpfs(const std::string& size) {
+    if (::geteuid() != 0) {
+      skip_reason_ = "mounting a tmpfs needs root; this cross-volume case is skipped";
+      return;
+    }
+    const std::string options = "size=" + size + ",mode=0755";
+    if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      skip_reason_ = std::string("could not mount a tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
+  }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& skip_reason() const { return skip_reason_; }
+  const fs::path& path() const { return folder_.path(); }
+  fs::path operator/(const fs::path& rest) const { return folder_.path() / rest; }
+
+ private:
+  TempFolder folder_;
+  bool mounted_ = false;
+  std::string skip_reason_;
+};
+
+#define QUILLMERE_REQUIRE_TMPFS(mount)                             \
+  do {                                                             \
+    if (!(mount).mounted()) GTEST_SKIP() << (mount).skip_reason(); \
+  } while (0)
+
+}  // namespace quillmere::testing
