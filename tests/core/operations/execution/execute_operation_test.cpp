@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/support/temp_folder.h"
+#include "core/support/file_fixtures.h"
 #include "operations/execution/replace_destination.h"
 #include "trash/trash_origin.h"
 #include "operations/extended_attributes.h"
