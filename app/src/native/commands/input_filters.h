@@ -1,0 +1,88 @@
+#pragma once
+// What the keyboard handler reads from a frame's input events, and what it
+// removes from them after taking a command or a text, so that text fields and
+// scroll areas drawn later in the same frame do not act on the same input.
+//
+// The event record keeps only what these rules look at, with the same names as
+// the window shell's input events, so the shell's list converts field by field.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native/commands/command.h"
+
+namespace quillmere::native {
+
+enum class NativeInputEventKind : std::uint8_t { Key, Text, PointerButton, Wheel, Other };
+
+enum class NativeInputKey : std::uint8_t { Unknown, Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Other };
+
+struct NativeInputModifiers {
+  bool control = false;
+  bool shift = false;
+  bool alt = false;    // Option
+  bool super = false;  // Mac Command
+  bool operator==(const NativeInputModifiers&) const = default;
+};
+
+// Mouse buttons: 0 primary, 1 secondary, 2 middle, 3 fourth (back), 4 fifth (forward).
+inline constexpr int native_back_mouse_button = 3;
+inline constexpr int native_forward_mouse_button = 4;
+
+struct NativeInputEvent {
+  NativeInputEventKind kind = NativeInputEventKind::Other;
+  NativeInputKey key = NativeInputKey::Unknown;
+  bool pressed = false;
+  NativeInputModifiers modifiers;
+  std::string text;
+  int button = 0;
+  float wheel_y = 0;
+};
+
+using NativeInputEventList = std::vector<NativeInputEvent>;
+
+// Readers.
+
+// Control+Shift with a digit 1 to 8 (key press), or a one-byte text typed with
+// Control+Shift that is such a digit or the US-layout character Shift gives on it.
+std::optional<NativeQuillmereCommand> native_view_command_from_input_event(const NativeInputModifiers& modifiers,
+                                                                           const NativeInputEvent& event);
+
+// The first wheel event with Control (not Option, not Shift) and a non-zero
+// vertical delta: IncreaseFileViewSize above zero, else DecreaseFileViewSize.
+std::optional<NativeQuillmereCommand> native_ctrl_mouse_wheel_view_command_from_input_events(
+    const NativeInputEventList& events);
+
+// Back for a press of the fourth mouse button, Forward for the fifth.
+std::optional<NativeQuillmereCommand> native_mouse_back_forward_command_from_input_events(
+    const NativeInputEventList& events);
+
+// With no modifier or Shift alone: the first text event holding a letter or
+// digit of any script and no control character.
+std::optional<std::string> native_navigation_tree_typeahead_text_from_input_events(
+    const NativeInputModifiers& modifiers, const NativeInputEventList& events);
+
+// With no modifier at all: a text event that is exactly "*" expands all subfolders.
+std::optional<NativeQuillmereCommand> native_navigation_tree_asterisk_command_from_input_events(
+    const NativeInputModifiers& modifiers, const NativeInputEventList& events);
+
+// Filters: each removes, in place and keeping the order of the rest, every
+// event that matches.
+
+// After Back or Forward from a mouse button: every press and release of the
+// fourth and fifth buttons.
+void native_remove_back_forward_mouse_button_events(NativeInputEventList& events);
+
+// After a view command: every key or text event that gives a view command.
+void native_remove_view_command_events(const NativeInputModifiers& modifiers, NativeInputEventList& events);
+
+// After a wheel zoom: every wheel event with exactly Control and a non-zero vertical delta.
+void native_remove_ctrl_mouse_wheel_events(NativeInputEventList& events);
+
+// After a type-ahead text: every text event equal to it.
+void native_remove_typeahead_text_events(NativeInputEventList& events, const std::string& taken_text);
+
+// After the asterisk command: every text event that is exactly "*".
+void native_remove_asterisk_text_events(NativeInputEventList& events);
+
+}  // namespace quillmere::native
