@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/support/file_fixtures.h"
+#include "operations/execution/execute_operation.h"
+#include "operations/execution/trash_origin_update.h"
+#include "operations/extended_attributes.h"
+#include "trash/trash_folders.h"
+#include "trash/trash_item.h"
+#include "trash/trash_origin.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+using testing::write_file;
+
+std::uint64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::optional<TrashOriginRecord> stored_record(const fs::path& item) {
+  auto value = read_xattr(item, trash_origin_attribute);
+  if (!value || !*value) return std::nullopt;
+  return parse_trash_origin(**value);
+}
+
+TEST(TrashOrigin, ValueIsPathZeroByteAndDecimalSeconds) {
+  EXPECT_EQ(encode_trash_origin("/Users/u/a.txt", 1700000000), std::string("/Users/u/a.txt\0" "1700000000", 25));
+  struct Case {
+    std::string value;
+    std::optional<std::uint64_t> seconds;
+  };
+  const Case cases[] = {
+      {std::string("/a\0" "1700000000", 13), 1700000000},
+      {std::string("/a\0" "+42", 6), 42},
+      {std::string("/a\0" "18446744073709551615", 23), 18446744073709551615ull},
+      {std::string("\0" "7", 2), 7},  // an empty path still parses; it is not restorable
+      {"/a 1700000000", std::nullopt},
+      {std::string("/a\0", 3), std::nullopt},
+      {std::string("/a\0" "+", 4), std::nullopt},
+      {std::string("/a\0" "-5", 5), std::nullopt},
+      {std::string("/a\0" "12x", 6), std::nullopt},
+      {std::string("/a\0" "18446744073709551616", 23), std::nullopt},
+      {std::string("/a\0" "1\0" "2", 6), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto parsed = parse_trash_origin(c.value);
+    ASSERT_EQ(parsed.has_value(), c.seconds.has_value());
+    if (parsed) {
+      EXPECT_EQ(parsed->recorded_seconds, *c.seconds);
+    }
+  }
+}
+
+TEST(TrashOrigin, MovingIntoTheTrashRecordsAndMovingOutRemoves) {
+  TempFolder temp;
+  write_file(temp / "docs" / "a.txt", "a");
+  fs::create_directories(temp / ".Trash");
+  fs::create_directories(temp / "vol" / ".Trashes" / "501");
+  const CancelFlag cancel{false};
+  const std::uint64_t before = now_seconds();
+  ASSERT_TRUE(execute_operation({temp / "docs" / "a.txt", temp / ".Trash" / "a.txt", FileOperationKind::Trash},
+                                cancel));
+  auto record = stored_record(temp / ".Trash" / "a.txt");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->original_path, temp / "docs" / "a.txt");
+  EXPECT_GE(record->recorded_seconds, before);
+  EXPECT_LE(record->recorded_seconds, now_seconds());
+
+  const TrashItem item = trash_item(temp / ".Trash" / "a.txt");
+  EXPECT_EQ(item.original_location, temp / "docs" / "a.txt");
+  ASSERT_TRUE(item.date_deleted);
+  EXPECT_EQ(item.date_deleted->time_since_epoch().count(), static_cast<std::int64_t>(record->recorded_seconds));
+
+  // From one trash folder to another the record travels unchanged.
+  ASSERT_TRUE(execute_operation(
+      {temp / ".Trash" / "a.txt", temp / "vol" / ".Trashes" / "501" / "a.txt", FileOperationKind::Move}, cancel));
+  EXPECT_EQ(stored_record(temp / "vol" / ".Trashes" / "501" / "a.txt"), record);
+
+  // Out of the trash: gone.
+  ASSERT_TRUE(execute_operation(
+      {temp / "vol" / ".Trashes" / "501" / "a.txt", temp / "docs" / "a.txt", FileOperationKind::Move}, cancel));
+  auto value = read_xattr(temp / "docs" / "a.txt", trash_origin_attribute);
+  ASSERT_TRUE(value);
+  EXPECT_FALSE(value->has_value());
+}
+
+TEST(TrashOrigin, LinksAndMissingAttributesAreHandledQuietly) {
+  TempFolder temp;
+  fs::create_directories(temp / ".Trash");
+  fs::create_symlink("nowhere", temp / "link");
+  // A symbolic link cannot carry a user attribute; the move still succeeds.
+  const CancelFlag cancel{false};
+  ASSERT_TRUE(execute_operation({temp / "link", temp / ".Trash" / "link", FileOperationKind::Trash}, cancel));
+  EXPECT_FALSE(trash_item(temp / ".Trash" / "link").original_location);
+  EXPECT_TRUE(remove_xattr(temp / ".Trash" / "link", trash_origin_attribute));
+  EXPECT_TRUE(remove_xattr(temp / ".Trash", trash_origin_attribute));  // nothing to remove
+  auto bad = read_xattr(std::string("/tmp/a\0b", 8), trash_origin_attribute);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind(), ErrorKind::InvalidInput);
+}
+
+// The record is outside input: anything may have written it.
+TEST(TrashItems, UntrustedOrUnsafeRecordsGiveNoOriginalLocation) {
+  TempFolder temp;
+  const std::uint64_t now = now_seconds();
+  struct Case {
+    const char* name;
+    std::string original;
+    std::uint64_t recorded;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"fresh record", "/home/u/a.txt", now, true},
+      {"changed within a minute", "/home/u/a.txt", now - 30, true},
+      {"changed over a minute later", "/home/u/a.txt", now - 120, false},
+      {"relative path", "home/u/a.txt", now, false},
+      {"parent component", "/home/u/../../etc/passwd", now, false},
+      {"current component", "/home/./u/a.txt", now, false},
+      {"empty path", "", now, false},
+      {"root only", "/", now, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path item = temp / ".Trash" / "item";
+    write_file(item, "x");
+    ASSERT_TRUE(write_xattr(item, trash_origin_attribute, encode_trash_origin(c.original, c.recorded)));
+    const TrashItem listed = trash_item(item);
+    ASSERT_TRUE(listed.date_deleted);
+    if (c.trusted) {
+      EXPECT_EQ(listed.original_location, fs::path(c.original));
+      EXPECT_EQ(listed.date_deleted->time_since_epoch().count(), static_cast<std::int64_t>(c.recorded));
+    } else {
+      EXPECT_FALSE(listed.original_location);
+      EXPECT_GE(listed.date_deleted->time_since_epoch().count(), static_cast<std::int64_t>(now));
+    }
+    fs::remove(item);
+  }
+}
+
+TEST(TrashItems, ListsNewestFirstWithoutDescendingOrDsStore) {
+  TempFolder temp;
+  const fs::path home_trash = temp / ".Trash";
+  const fs::path volume_trash = temp / "vol" / ".Trashes" / "1000";
+  write_file(home_trash / ".DS_Store", "");
+  write_file(home_trash / "older", "");
+  write_file(home_trash / "folder" / "inside", "");
+  write_file(volume_trash / "newest", "");
+  write_file(volume_trash / "tie", "");
+  const std::uint64_t now = now_seconds();
+  ASSERT_TRUE(write_xattr(home_trash / "older", trash_origin_attribute, encode_trash_origin("/o", now - 10)));
+  ASSERT_TRUE(write_xattr(home_trash / "folder", trash_origin_attribute, encode_trash_origin("/f", now)));
+  ASSERT_TRUE(write_xattr(volume_trash / "newest", trash_origin_attribute,
+                          encode_trash_origin("/n", now + 20)));
+  // Equal times keep the order of the folders.
+  ASSERT_TRUE(write_xattr(volume_trash / "tie", trash_origin_attribute, encode_trash_origin("/t", now)));
+  const fs::path folders[] = {home_trash, temp / "unreadable-missing", volume_trash};
+  const auto items = list_trash_items(folders);
+  std::vector<fs::path> order;
+  for (const auto& item : items) order.push_back(item.path);
+  EXPECT_EQ(order, (std::vector<fs::path>{volume_trash / "newest", home_trash / "folder", volume_trash / "tie",
+                                          home_trash / "older"}));
+}
+
+TEST(TrashFolders, MembershipIsByExactComponent) {
+  struct Case {
+    const char* path;
+    bool in_trash;
+  };
+  const Case cases[] = {
+      {"/home/u/.Trash/a", true},   {"/home/u/.Trash", true},     {"/media/v/.Trashes/1000/x", true},
+      {"/home/u/.trash/a", false},  {"/home/u/.Trash2/a", false}, {"/home/u/x.Trash", false},
+      {"relative/.Trash/a", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(path_is_in_trash(c.path), c.in_trash) << c.path;
+}
+
+TEST(TrashFolders, VolumeTrashDirsOnlyWhereTheUsersFolderExists) {
+  TempFolder temp;
+  const std::string uid = std::to_string(::getuid());
+  fs::create_directories(temp / "with" / ".Trashes" / uid);
+  fs::create_directories(temp / "other-user" / ".Trashes" / "99999");
+  fs::create_directories(temp / "without");
+  const fs::path roots[] = {temp / "without", temp / "with", temp / "other-user", temp / "missing"};
+  EXPECT_EQ(volume_trash_dirs(roots), std::vector<fs::path>{temp / "with" / ".Trashes" / uid});
+}
+
+}  // namespace
+}  // namespace quillmere
