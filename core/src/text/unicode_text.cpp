@@ -34,6 +34,13 @@ bool is_unicode_whitespace(char32_t code_point) {
   return u_isUWhiteSpace(static_cast<UChar32>(code_point));
 }
 
+bool is_unicode_alphanumeric(char32_t code_point) {
+  const auto c = static_cast<UChar32>(code_point);
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  const auto type = u_charType(c);
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
 std::string_view trim_unicode_whitespace(std::string_view text) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(text.size());

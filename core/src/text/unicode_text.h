@@ -12,6 +12,9 @@ namespace quillmere {
 std::string unicode_lower(std::string_view text);
 
 bool is_unicode_whitespace(char32_t code_point);
+// A letter or a digit in the Unicode sense: the Alphabetic property or a
+// numeric category (Nd, Nl, No).
+bool is_unicode_alphanumeric(char32_t code_point);
 // Removes Unicode white space from both ends.
 std::string_view trim_unicode_whitespace(std::string_view text);
 bool contains_unicode_whitespace(std::string_view text);

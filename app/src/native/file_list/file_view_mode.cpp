@@ -1,6 +1,6 @@
 #include "native/file_list/file_view_mode.h"
 
-#include "native/file_list/file_view_text.h"
+#include "native/localization/localization.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -78,8 +78,8 @@ std::string_view NativeFileViewMode::menu_label_key() const { return texts_of(*t
 std::string_view NativeFileViewMode::status_label_key() const { return texts_of(*this).status_label_key; }
 std::string_view NativeFileViewMode::status_bar_label_key() const { return texts_of(*this).status_bar_label_key; }
 
-std::string NativeFileViewMode::menu_label() const { return file_view_text(menu_label_key()); }
-std::string NativeFileViewMode::status_label() const { return file_view_text(status_label_key()); }
-std::string NativeFileViewMode::status_bar_label() const { return file_view_text(status_bar_label_key()); }
+std::string NativeFileViewMode::menu_label() const { return native_text(menu_label_key()); }
+std::string NativeFileViewMode::status_label() const { return native_text(status_label_key()); }
+std::string NativeFileViewMode::status_bar_label() const { return native_text(status_bar_label_key()); }
 
 }  // namespace quillmere::native

@@ -1,0 +1,50 @@
+#include "native/file_list/cell_labels.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace quillmere::native {
+namespace {
+
+std::string local_time_text(FileTime time, const char* format) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return {};
+  char buffer[64];
+  const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
+  return std::string(buffer, length);
+}
+
+}  // namespace
+
+std::string native_modified_date_cell_label(const std::optional<FileTime>& time) {
+  if (!time) return {};
+  return local_time_text(*time, "%Y-%m-%d %H:%M");
+}
+
+std::string native_local_date_label(FileTime time) { return local_time_text(time, "%Y-%m-%d"); }
+
+std::string native_format_capacity_bytes(std::uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  static constexpr std::array<const char*, 5> units{"KB", "MB", "GB", "TB", "PB"};
+  double value = static_cast<double>(bytes) / 1024.0;
+  std::size_t unit = 0;
+  while (value >= 1024.0 && unit + 1 < units.size()) {
+    value /= 1024.0;
+    ++unit;
+  }
+  const double rounded = std::round(value * 10.0) / 10.0;  // half away from zero
+  char buffer[64];
+  if (std::abs(rounded - std::trunc(rounded)) < 2.220446049250313e-16) {
+    std::snprintf(buffer, sizeof buffer, "%.0f %s", rounded, units[unit]);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.1f %s", rounded, units[unit]);
+  }
+  return buffer;
+}
+
+}  // namespace quillmere::native

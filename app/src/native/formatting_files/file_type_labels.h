@@ -1,0 +1,24 @@
+#pragma once
+// The short type texts of items: the kind's label and the label that also
+// knows symbolic links, packages and shell links.
+
+#include <filesystem>
+#include <string>
+
+#include "model/file_kind.h"
+
+namespace quillmere::native {
+
+// "Folder", "Image", "Document", "Source Code", "Archive" or "File".
+std::string native_file_type_label(FileKind kind);
+
+// First rule that applies: the path itself is a symbolic link; a folder with a
+// package extension; a file ending in ".lnk" (any case); else the kind label.
+// Costs one status query of the item (not followed).
+std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder);
+
+// Whether the path's extension (valid UTF-8, shorter than 16 bytes) is one of
+// the package extensions ("app", "bundle", "framework", ...), ignoring ASCII case.
+bool native_path_has_package_extension(const std::filesystem::path& path);
+
+}  // namespace quillmere::native

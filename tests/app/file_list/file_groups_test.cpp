@@ -1,0 +1,132 @@
+#include "native/file_list/file_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/file_list/file_list_test_entries.h"
+#include "native/formatting_files/file_type_labels.h"
+#include "native/localization/localization.h"
+
+namespace quillmere::native {
+namespace {
+
+using testing::file_entry;
+using testing::folder_entry;
+using testing::names_of;
+using testing::ScopedTimeZone;
+
+using GroupShape = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+GroupShape shape_of(const std::vector<NativeFileGroup>& groups) {
+  GroupShape shape;
+  for (const auto& group : groups) shape.emplace_back(group.label, names_of(group.entries));
+  return shape;
+}
+
+TEST(FileGroupsTest, GroupOrderFollowsTheSortedEntries) {
+  std::vector<FileEntry> entries{file_entry("alpha"), file_entry("7up"), folder_entry("Zeta")};
+  EXPECT_EQ(shape_of(grouped_file_entries_for_view(entries, NativeGroupKey::Name, false, NativeSortKey::Name)),
+            (GroupShape{{"Q - Z", {"Zeta"}}, {"0 - 9", {"7up"}}, {"A - H", {"alpha"}}}));
+  EXPECT_EQ(shape_of(grouped_file_entries_for_view(entries, NativeGroupKey::Name, true, NativeSortKey::Name)),
+            (GroupShape{{"Q - Z", {"Zeta"}}, {"A - H", {"alpha"}}, {"0 - 9", {"7up"}}}));
+}
+
+TEST(FileGroupsTest, NameLabels) {
+  struct Case {
+    const char* name;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"apple", "A - H"},     {"Hotel", "A - H"},   {"india", "I - P"},        {"Papa", "I - P"},
+      {"quebec", "Q - Z"},    {"zulu", "Q - Z"},    {"0day", "0 - 9"},         {"9lives", "0 - 9"},
+      {"_build", "A - H"},    {"(zcopy) a", "Q - Z"}, {"  ~~ 42", "0 - 9"},      {"\uD55C\uAE00", "Other"},
+      {"\u00E9clair", "Other"}, {"!!!", "Other"},    {"", "Other"},             {"\u2605star", "Q - Z"},
+      {"\u0663 arabic three", "Other"},  // a non-ASCII digit
+  };
+  for (const auto& c : cases) EXPECT_EQ(native_file_group_label(file_entry(c.name), NativeGroupKey::Name), c.label) << c.name;
+}
+
+TEST(FileGroupsTest, SizeLabelsAtTheBoundaries) {
+  struct Case {
+    std::optional<std::uint64_t> size;
+    const char* key;
+  };
+  const Case cases[] = {
+      {std::nullopt, "group.size.folders"}, {0, "group.size.small"},          {102399, "group.size.small"},
+      {102400, "group.size.medium"},        {1048575, "group.size.medium"},    {1048576, "group.size.large"},
+      {134217727, "group.size.large"},      {134217728, "group.size.huge"},    {~std::uint64_t{0}, "group.size.huge"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(native_file_group_label(file_entry("f", c.size), NativeGroupKey::Size), native_text(c.key))
+        << c.size.value_or(0);
+  }
+  EXPECT_EQ(native_file_group_label(folder_entry("d"), NativeGroupKey::Size), native_text("group.size.folders"));
+}
+
+TEST(FileGroupsTest, DateGroupsAreLocalDaysInFirstEntryOrder) {
+  const ScopedTimeZone zone("Asia/Seoul");  // UTC+9, no daylight saving
+  // 2026-03-01 14:59:59 UTC is 23:59:59 in Seoul; a second later it is March 2.
+  const std::int64_t last_second_of_march_1 = 1772377199;
+  std::vector<FileEntry> entries{
+      file_entry("a", 1, last_second_of_march_1 + 1), file_entry("b", 1, last_second_of_march_1),
+      file_entry("c", 1, last_second_of_march_1 + 1 + 3600), file_entry("d"),
+      file_entry("e", 1, last_second_of_march_1 - 3600)};
+  EXPECT_EQ(shape_of(grouped_file_entries_for_view(entries, NativeGroupKey::DateModified, false, NativeSortKey::Name)),
+            (GroupShape{{"2026-03-02", {"a", "c"}}, {"2026-03-01", {"b", "e"}}, {"Unknown date", {"d"}}}));
+}
+
+TEST(FileGroupsTest, DateGroupsInZonesWithOddOffsetsAndDaylightSaving) {
+  struct Case {
+    const char* zone;
+    std::int64_t seconds;
+    const char* label;
+  };
+  const Case cases[] = {
+      // Kathmandu is UTC+5:45: local midnight falls on a quarter hour of UTC.
+      {"Asia/Kathmandu", 1772388899, "2026-03-01"},  // 18:14:59 UTC
+      {"Asia/Kathmandu", 1772388900, "2026-03-02"},  // 18:15:00 UTC
+      // New York moves to daylight time on 2026-03-08; that day has 23 hours.
+      {"America/New_York", 1772945999, "2026-03-07"},
+      {"America/New_York", 1772946000, "2026-03-08"},
+      {"America/New_York", 1773028799, "2026-03-08"},
+      {"America/New_York", 1773028800, "2026-03-09"},
+      {"UTC", 0, "1970-01-01"},
+      {"UTC", -1, "1969-12-31"},
+  };
+  for (const auto& c : cases) {
+    const ScopedTimeZone zone(c.zone);
+    // Group two entries so that the per-call date cache is exercised too.
+    std::vector<FileEntry> entries{file_entry("x", 1, c.seconds - 1), file_entry("y", 1, c.seconds)};
+    const auto groups = grouped_file_entries_for_view(entries, NativeGroupKey::DateModified, false, NativeSortKey::Name);
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(groups.back().label, c.label) << c.zone << " " << c.seconds;
+    EXPECT_EQ(groups.back().entries.back().name, "y");
+  }
+}
+
+TEST(FileGroupsTest, TypeGroupsUseTheTypeLabelOfThePath) {
+  std::vector<FileEntry> entries{file_entry("b.png"), folder_entry("docs"), file_entry("a.txt"), file_entry("c.png"),
+                                 file_entry("Desk.lnk")};
+  const auto groups = grouped_file_entries_for_view(entries, NativeGroupKey::Type, false, NativeSortKey::Name);
+  EXPECT_EQ(shape_of(groups), (GroupShape{{native_text("common.folder"), {"docs"}},
+                                          {native_text("file_type.document"), {"a.txt"}},
+                                          {native_text("file_type.image"), {"b.png", "c.png"}},
+                                          {native_text("common.shortcut"), {"Desk.lnk"}}}));
+}
+
+TEST(FileGroupsTest, NoneAndEmptyLists) {
+  std::vector<FileEntry> entries{file_entry("b"), folder_entry("a"), file_entry("c")};
+  EXPECT_EQ(shape_of(grouped_file_entries_for_view(entries, NativeGroupKey::None, true, NativeSortKey::Name)),
+            (GroupShape{{"", {"a", "c", "b"}}}));
+  EXPECT_EQ(shape_of(grouped_file_entries_for_view({}, NativeGroupKey::None, false, NativeSortKey::Name)),
+            (GroupShape{{"", {}}}));
+  for (auto key : {NativeGroupKey::Name, NativeGroupKey::Type, NativeGroupKey::DateModified, NativeGroupKey::Size}) {
+    EXPECT_TRUE(grouped_file_entries_for_view({}, key, false, NativeSortKey::Name).empty());
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::native
