@@ -3,6 +3,7 @@
 #include <string>
 
 #include "archives/rar/rar_archive.h"
+#include "archives/xar/xar_archive.h"
 
 namespace quillmere {
 namespace {
@@ -27,7 +28,7 @@ Result<std::uint64_t> write_archive_by_format(ArchiveFormat format, const std::v
     case ArchiveFormat::Tar: return format_not_available(format, "creation");
     case ArchiveFormat::TarGzip: return format_not_available(format, "creation");
     case ArchiveFormat::Cpio: return format_not_available(format, "creation");
-    case ArchiveFormat::Xar: return format_not_available(format, "creation");
+    case ArchiveFormat::Xar: return create_xar_archive(sources, destination);
     case ArchiveFormat::Uu: return format_not_available(format, "creation");
   }
   return format_not_available(format, "creation");
@@ -45,7 +46,7 @@ Result<std::uint64_t> extract_archive_by_format(ArchiveFormat format, const std:
     case ArchiveFormat::Tar: return format_not_available(format, "extraction");
     case ArchiveFormat::TarGzip: return format_not_available(format, "extraction");
     case ArchiveFormat::Cpio: return format_not_available(format, "extraction");
-    case ArchiveFormat::Xar: return format_not_available(format, "extraction");
+    case ArchiveFormat::Xar: return extract_xar_archive(archive, destination);
     case ArchiveFormat::Uu: return format_not_available(format, "extraction");
   }
   return format_not_available(format, "extraction");
