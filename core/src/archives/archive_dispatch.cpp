@@ -1,15 +1,21 @@
 #include "archives/archive_dispatch.h"
 
+#include <functional>
 #include <string>
 
+#include "archives/cpio_archive.h"
 #include "archives/rar/rar_archive.h"
+#include "archives/seven_zip_archive.h"
+#include "archives/tar_archive.h"
+#include "archives/uu/uu_archive.h"
 #include "archives/xar/xar_archive.h"
+#include "archives/zip_archive.h"
 
 namespace quillmere {
 namespace {
 
 // For a format whose reader or writer is not built into this program yet.
-std::unexpected<IoError> format_not_available(ArchiveFormat format, std::string_view action) {
+[[maybe_unused]] std::unexpected<IoError> format_not_available(ArchiveFormat format, std::string_view action) {
   return fail(ErrorKind::Unsupported,
               std::string(archive_format_label(format)) + " archive " + std::string(action) + " is not available");
 }
@@ -18,36 +24,32 @@ std::unexpected<IoError> format_not_available(ArchiveFormat format, std::string_
 
 Result<std::uint64_t> write_archive_by_format(ArchiveFormat format, const std::vector<std::filesystem::path>& sources,
                                               const std::filesystem::path& destination) {
-  (void)sources;
-  (void)destination;
   switch (format) {
-    case ArchiveFormat::Zip: return format_not_available(format, "creation");
-    case ArchiveFormat::NuPkg: return format_not_available(format, "creation");
-    case ArchiveFormat::SevenZip: return format_not_available(format, "creation");
+    case ArchiveFormat::Zip: return create_zip_archive(sources, destination);
+    case ArchiveFormat::NuPkg: return create_zip_archive(sources, destination);
+    case ArchiveFormat::SevenZip: return create_7z_archive(sources, destination);
     case ArchiveFormat::Rar: return create_rar_archive(sources, destination);
-    case ArchiveFormat::Tar: return format_not_available(format, "creation");
-    case ArchiveFormat::TarGzip: return format_not_available(format, "creation");
-    case ArchiveFormat::Cpio: return format_not_available(format, "creation");
+    case ArchiveFormat::Tar: return create_tar_archive(sources, destination);
+    case ArchiveFormat::TarGzip: return create_tar_gzip_archive(sources, destination);
+    case ArchiveFormat::Cpio: return create_cpio_archive(sources, destination);
     case ArchiveFormat::Xar: return create_xar_archive(sources, destination);
-    case ArchiveFormat::Uu: return format_not_available(format, "creation");
+    case ArchiveFormat::Uu: return create_uu_archive(sources, destination);
   }
   return format_not_available(format, "creation");
 }
 
 Result<std::uint64_t> extract_archive_by_format(ArchiveFormat format, const std::filesystem::path& archive,
                                                 const std::filesystem::path& destination) {
-  (void)archive;
-  (void)destination;
   switch (format) {
-    case ArchiveFormat::Zip: return format_not_available(format, "extraction");
-    case ArchiveFormat::NuPkg: return format_not_available(format, "extraction");
-    case ArchiveFormat::SevenZip: return format_not_available(format, "extraction");
+    case ArchiveFormat::Zip: return extract_zip_archive(archive, destination, "ZIP");
+    case ArchiveFormat::NuPkg: return extract_zip_archive(archive, destination, "NUPKG");
+    case ArchiveFormat::SevenZip: return extract_7z_archive(archive, destination);
     case ArchiveFormat::Rar: return extract_rar_archive(archive, destination);
-    case ArchiveFormat::Tar: return format_not_available(format, "extraction");
-    case ArchiveFormat::TarGzip: return format_not_available(format, "extraction");
-    case ArchiveFormat::Cpio: return format_not_available(format, "extraction");
+    case ArchiveFormat::Tar: return extract_tar_archive(archive, destination);
+    case ArchiveFormat::TarGzip: return extract_tar_gzip_archive(archive, destination);
+    case ArchiveFormat::Cpio: return extract_cpio_archive(archive, destination);
     case ArchiveFormat::Xar: return extract_xar_archive(archive, destination);
-    case ArchiveFormat::Uu: return format_not_available(format, "extraction");
+    case ArchiveFormat::Uu: return extract_uu_archive(archive, destination);
   }
   return format_not_available(format, "extraction");
 }

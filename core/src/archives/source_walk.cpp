@@ -41,11 +41,13 @@ Result<std::vector<std::string>> sorted_child_names(const fs::path& folder) {
 
 class SourceWalker {
  public:
-  SourceWalker(FolderEntryNaming naming, const ArchiveWalkVisitor& visit) : naming_(naming), visit_(visit) {}
+  SourceWalker(FolderEntryNaming naming, const ArchiveWalkVisitor& visit, std::optional<ArchiveWalkExclusion> exclude)
+      : naming_(naming), visit_(visit), exclude_(exclude) {}
 
   Status walk(const fs::path& path, const std::string& entry_name) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail_errno(errno);
+    if (exclude_ && st.st_dev == exclude_->device && st.st_ino == exclude_->inode) return {};
     if (!S_ISDIR(st.st_mode)) return visit_(ArchiveWalkItem{path, entry_name, st, false});
 
     std::string folder_name = entry_name;
@@ -72,15 +74,26 @@ class SourceWalker {
  private:
   FolderEntryNaming naming_;
   const ArchiveWalkVisitor& visit_;
+  std::optional<ArchiveWalkExclusion> exclude_;
   std::vector<FolderIdentity> ancestors_;
 };
 
 }  // namespace
 
 Status walk_archive_source(const fs::path& source, const std::string& entry_name, FolderEntryNaming naming,
-                           const ArchiveWalkVisitor& visit) {
-  SourceWalker walker(naming, visit);
+                           const ArchiveWalkVisitor& visit, std::optional<ArchiveWalkExclusion> exclude) {
+  SourceWalker walker(naming, visit, exclude);
   return walker.walk(source, entry_name);
+}
+
+}  // namespace quillmere
+
+namespace quillmere {
+
+std::optional<ArchiveWalkExclusion> walk_exclusion_for_descriptor(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+  return ArchiveWalkExclusion{st.st_dev, st.st_ino};
 }
 
 }  // namespace quillmere

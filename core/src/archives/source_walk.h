@@ -3,12 +3,14 @@
 // name and, when it is a folder (symbolic links followed), its children
 // follow depth first, sorted by name in byte order. A folder reached again
 // through a link to one of its own parents is written once more as a folder
-// entry, but not entered again, so the walk always ends.
+// entry, but not entered again, so the walk always ends. The archive being
+// written is never read into itself, even when a folder holds it.
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "io_error.h"
@@ -32,9 +34,19 @@ struct ArchiveWalkItem {
 
 using ArchiveWalkVisitor = std::function<Status(const ArchiveWalkItem&)>;
 
+// The file the walk must leave out: the archive being written.
+struct ArchiveWalkExclusion {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
 // Visits `source` and everything under it; the first error (of the visitor,
 // of reading metadata or of listing a folder) stops the walk.
 Status walk_archive_source(const std::filesystem::path& source, const std::string& entry_name,
-                           FolderEntryNaming naming, const ArchiveWalkVisitor& visit);
+                           FolderEntryNaming naming, const ArchiveWalkVisitor& visit,
+                           std::optional<ArchiveWalkExclusion> exclude = std::nullopt);
+
+// The identity of an open file, for ArchiveWalkExclusion.
+std::optional<ArchiveWalkExclusion> walk_exclusion_for_descriptor(int fd);
 
 }  // namespace quillmere

@@ -1,0 +1,37 @@
+#pragma once
+// TAR and TAR.GZ archives. Headers carry each item's own mode, owner ids
+// and modification time (links followed); TAR.GZ wraps the same stream in a
+// gzip member written at level 6 with a bare header (no name, time 0,
+// operating system 255).
+
+#include <archive.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "archives/extraction_folder.h"
+#include "io_error.h"
+
+namespace quillmere {
+
+Result<std::uint64_t> create_tar_archive(const std::vector<std::filesystem::path>& sources,
+                                         const std::filesystem::path& destination);
+Result<std::uint64_t> create_tar_gzip_archive(const std::vector<std::filesystem::path>& sources,
+                                              const std::filesystem::path& destination);
+
+// Reads every header (and, for TAR.GZ, the whole compressed stream) and
+// applies the TAR name rule; nothing is written.
+Status validate_tar_archive_entries(const std::filesystem::path& archive);
+Status validate_targzip_archive_entries(const std::filesystem::path& archive);
+
+// Regular files and folders are extracted; links, devices and the other
+// types are skipped but counted.
+Result<std::uint64_t> extract_tar_archive_entries(archive* reader, ExtractionFolder& folder);
+
+Result<std::uint64_t> extract_tar_archive(const std::filesystem::path& archive,
+                                          const std::filesystem::path& destination);
+Result<std::uint64_t> extract_tar_gzip_archive(const std::filesystem::path& archive,
+                                               const std::filesystem::path& destination);
+
+}  // namespace quillmere
