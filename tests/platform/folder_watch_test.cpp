@@ -42,6 +42,8 @@ struct Recorder {
 
 // Marks the recorder when the last copy of the handler goes away.
 struct DestructionSignal {
+  explicit DestructionSignal(std::shared_ptr<Recorder> recorder) : recorder(std::move(recorder)) {}
+  DestructionSignal(const DestructionSignal&) = delete;
   std::shared_ptr<Recorder> recorder;
   ~DestructionSignal() {
     std::lock_guard lock(recorder->mutex);
@@ -51,7 +53,7 @@ struct DestructionSignal {
 };
 
 FolderWatchHandler recording_handler(const std::shared_ptr<Recorder>& recorder) {
-  auto signal = std::make_shared<DestructionSignal>(DestructionSignal{recorder});
+  auto signal = std::make_shared<DestructionSignal>(recorder);
   return [recorder, signal](FolderWatchEvent event) {
     std::lock_guard lock(recorder->mutex);
     recorder->events.push_back(std::move(event));
@@ -173,6 +175,10 @@ TEST(FolderWatch, StoppingTheWatchReleasesTheHandler) {
   auto recorder = std::make_shared<Recorder>();
   auto watch = FolderWatch::start(temp.path(), recording_handler(recorder));
   ASSERT_TRUE(watch.has_value());
+  {
+    std::lock_guard lock(recorder->mutex);
+    EXPECT_FALSE(recorder->handler_destroyed);
+  }
   watch->reset();
   std::lock_guard lock(recorder->mutex);
   EXPECT_TRUE(recorder->handler_destroyed);
