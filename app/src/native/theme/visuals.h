@@ -1,0 +1,80 @@
+#pragma once
+// The colours each theme mode puts into the toolkit's style, and their
+// application each frame.
+#include <imgui.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "native/theme/theme_mode.h"
+
+namespace quillmere::native {
+
+struct NativeColor {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const NativeColor&) const = default;
+};
+
+inline constexpr NativeColor native_accent_color{0, 120, 215, 255};
+
+// The fields a mode sets; the toolkit's other widget colours stay its own.
+struct NativeWindows11Visuals {
+  bool dark_mode = false;
+  NativeColor text;                 // every widget's text
+  NativeColor weak_text;
+  float window_outline_width = 1;
+  NativeColor window_outline;
+  float selection_outline_width = 1;
+  NativeColor selection_outline;
+  NativeColor selection_background;
+  NativeColor hyperlink;
+  NativeColor faint_background;     // striped rows, code-style labels
+  NativeColor extreme_background;   // text fields, scroll bars
+  NativeColor error_foreground;
+  NativeColor window_fill;          // dialogs, pop-ups
+  NativeColor panel_fill;           // side, top and central panels
+};
+
+NativeWindows11Visuals native_windows11_visuals(NativeWindows11ThemeMode mode);
+
+ImVec4 native_imgui_color(NativeColor color);
+ImU32 native_imgui_color_u32(NativeColor color);
+
+// Whether a style is a dark one (its window background is dark), standing in
+// for the toolkit's dark-mode flag.
+bool native_style_is_dark(const ImGuiStyle& style);
+
+// Writes the mode's visuals into a style: the toolkit's dark or light colours,
+// then the fields of the mode (text, disabled text, borders, selection, table
+// stripes, frames and scroll bars, pop-ups, windows and child areas).
+void native_apply_windows11_visuals_to_style(ImGuiStyle& style, NativeWindows11ThemeMode mode);
+
+// The effective mode for the style now in use, applied to it; gives the mode.
+NativeWindows11ThemeMode apply_native_windows11_visuals_with_system_contrast(
+    ImGuiStyle& style, std::optional<NativeWindows11ThemeMode> mode, bool system_increase_contrast);
+
+// The desktop's high-contrast setting.
+bool native_system_increase_contrast();
+
+// The text scale for the toolkit: fonts are built at the Body size, so the
+// global font scale is the text scale.
+void apply_native_windows11_text_scale(ImGuiIO& io, float scale);
+
+// The last visuals applied by apply_native_windows11_visuals_with_system_contrast,
+// for colours the toolkit has no slot for (hyperlinks, errors, selection outline).
+const NativeWindows11Visuals& native_current_windows11_visuals();
+
+}  // namespace quillmere::native
+
+namespace quillmere::native {
+
+// One frame's theme step, before anything is drawn: swaps the shared change
+// flag with false, applies the effective visuals and the effective text scale
+// (the system's when the window's is 1.0 and not from the command line). Gives
+// whether the flag was set, so the caller asks for a repaint.
+bool native_apply_frame_visuals_and_text_scale(ImGuiStyle& style, ImGuiIO& io,
+                                               std::optional<NativeWindows11ThemeMode> mode, float window_text_scale,
+                                               bool text_scale_from_command_line, std::atomic<bool>& change_flag);
+
+}  // namespace quillmere::native
