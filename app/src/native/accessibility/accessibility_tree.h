@@ -1,0 +1,108 @@
+#pragma once
+// The accessibility bridge as data: each frame the widgets describe themselves
+// as nodes (role, label, identifier, value, states, actions) in one tree, and
+// assistive technology acts on them through requests addressed to a node. A
+// request submitted between frames is part of the next frame's input; the
+// widget it is addressed to takes it out while it is drawn, and requests nobody
+// takes are dropped at the end of that frame.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quillmere::native {
+
+using NativeAccessibilityNodeId = std::uint32_t;  // the widget's toolkit id
+
+enum class NativeAccessibilityRole : std::uint8_t {
+  Unknown,
+  Window,
+  Group,
+  Button,
+  CheckBox,
+  TextField,
+  StaticText,
+  List,
+  ListItem,
+  Row,
+  Tab,
+  TreeItem,
+  MenuItem,
+  Splitter,  // a resize handle
+};
+
+enum class NativeAccessibilityAction : std::uint8_t { Click, Focus, Increment, Decrement, SetValue, CustomAction };
+
+// The custom action number of an item row that opens it.
+inline constexpr std::uint32_t native_accessibility_open_action = 1;
+
+struct NativeAccessibilityNode {
+  NativeAccessibilityNodeId id = 0;
+  NativeAccessibilityNodeId parent = 0;  // 0: the root
+  NativeAccessibilityRole role = NativeAccessibilityRole::Unknown;
+  std::string label;
+  std::string identifier;
+  std::optional<std::string> text_value;
+  std::optional<double> numeric_value;
+  std::optional<double> min_value;
+  std::optional<double> max_value;
+  std::optional<double> step;
+  bool enabled = true;
+  bool selected = false;
+  bool focused = false;
+  std::optional<bool> expanded;
+  std::vector<NativeAccessibilityAction> actions;
+  std::vector<std::uint32_t> custom_actions;
+};
+
+struct NativeAccessibilityRequest {
+  NativeAccessibilityNodeId target = 0;
+  NativeAccessibilityAction action = NativeAccessibilityAction::Click;
+  // A set-value request carries a text or a number; a custom action its number.
+  std::variant<std::monostate, std::string, double, std::uint32_t> data;
+};
+
+class NativeAccessibilityTree {
+ public:
+  // Starts a frame: the nodes are rebuilt, the requests submitted since the
+  // last frame become this frame's.
+  void begin_frame();
+
+  // Adds a node, or gives the one with the same id added this frame.
+  NativeAccessibilityNode& node(NativeAccessibilityNodeId id);
+  const NativeAccessibilityNode* find(NativeAccessibilityNodeId id) const;
+  const NativeAccessibilityNode* find_by_identifier(std::string_view identifier) const;
+  const std::vector<NativeAccessibilityNode>& nodes() const { return nodes_; }
+
+  // What a bridge calls: the request takes part in the next frame.
+  void submit(NativeAccessibilityRequest request);
+
+  // This frame's requests, in order; widgets remove the ones they take.
+  std::vector<NativeAccessibilityRequest>& frame_requests() { return frame_requests_; }
+
+ private:
+  std::vector<NativeAccessibilityNode> nodes_;
+  std::vector<NativeAccessibilityRequest> pending_requests_;
+  std::vector<NativeAccessibilityRequest> frame_requests_;
+};
+
+// The tree of this process's window.
+NativeAccessibilityTree& native_accessibility_tree();
+
+// Gives the widget's node an identifier text ("rename-input", "tab-bar-undo").
+void native_accessibility_id(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id, std::string identifier);
+
+// A single-line text field's node: role, identifier, value and the set-value action.
+void native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+                                    std::string identifier, const std::string& text, bool enabled);
+
+// An item's node: its selected state, the identifier "file-entry-" and a
+// lower-case hexadecimal hash of the path, and the custom action 1, open.
+void native_file_entry_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+                                     const std::string& path, const std::string& label, bool selected);
+
+// "file-entry-" followed by the 16 hexadecimal digits of the path's FNV-1a hash.
+std::string native_file_entry_accessibility_identifier(const std::string& path);
+
+}  // namespace quillmere::native
