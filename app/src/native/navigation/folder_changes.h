@@ -1,0 +1,77 @@
+#pragma once
+// What the window does with the folder watch's messages: taking at most a
+// frame's worth of them, and bringing the shown entries up to date with the
+// items that changed, without reading the whole folder again.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "io_error.h"
+#include "model/file_entry.h"
+#include "native/navigation/navigation_rules.h"
+
+namespace quillmere::native {
+
+// One message of the folder watch: a path that changed. `rescan` is set when
+// the watch lost events or the folder itself went away, so only reading the
+// whole folder again tells the truth.
+struct NativeFolderChangeEvent {
+  std::filesystem::path path;
+  bool rescan = false;
+};
+
+inline constexpr std::size_t native_folder_change_events_per_frame = 128;
+
+// The events of one frame, as far as they concern the shown folder.
+struct NativeFolderChangeBatch {
+  std::size_t taken = 0;
+  bool disconnected = false;   // the watch side has gone
+  bool affects_folder = false;  // some event concerns the folder or a direct child
+  bool needs_rescan = false;    // the folder itself changed, or events were lost
+  std::vector<std::filesystem::path> changed_children;  // distinct, in arrival order
+};
+
+// Receives without waiting until `limit` events were taken or the channel is
+// empty; the rest wait for the next frame. Works with any receiver that has
+// try_receive() (an optional event) and disconnected().
+template <class Receiver>
+NativeFolderChangeBatch native_take_folder_change_events(Receiver& receiver, const std::filesystem::path& current,
+                                                         std::size_t limit = native_folder_change_events_per_frame);
+
+// Adds one event to the batch (the step behind native_take_folder_change_events).
+void native_add_folder_change_event(NativeFolderChangeBatch& batch, const NativeFolderChangeEvent& event,
+                                    const std::filesystem::path& current);
+
+// Reads the entry of one changed item: the entry, nothing when the item is
+// gone, or an error (the entry shown is then kept as it is).
+using NativeChangedEntryReader = std::function<Result<std::optional<FileEntry>>(const std::filesystem::path&)>;
+
+// Brings `entries` (the items directly inside one folder) up to date with the
+// changed children: a gone item is removed, an existing one gets its fresh
+// entry (a new one is added at the end). One pass over the entries, cheap for
+// large folders. Answers whether anything changed.
+bool native_merge_folder_changes(std::vector<FileEntry>& entries,
+                                 std::span<const std::filesystem::path> changed_children,
+                                 const NativeChangedEntryReader& read_entry);
+
+template <class Receiver>
+NativeFolderChangeBatch native_take_folder_change_events(Receiver& receiver, const std::filesystem::path& current,
+                                                         std::size_t limit) {
+  NativeFolderChangeBatch batch;
+  while (batch.taken < limit) {
+    std::optional<NativeFolderChangeEvent> event = receiver.try_receive();
+    if (!event) {
+      batch.disconnected = receiver.disconnected();
+      break;
+    }
+    ++batch.taken;
+    native_add_folder_change_event(batch, *event, current);
+  }
+  return batch;
+}
+
+}  // namespace quillmere::native

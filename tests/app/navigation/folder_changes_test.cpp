@@ -1,0 +1,139 @@
+#include "native/navigation/folder_changes.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+#include "core/support/temp_folder.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FakeReceiver {
+  std::deque<NativeFolderChangeEvent> queue;
+  bool senders_gone = false;
+  std::optional<NativeFolderChangeEvent> try_receive() {
+    if (queue.empty()) return std::nullopt;
+    auto event = queue.front();
+    queue.pop_front();
+    return event;
+  }
+  bool disconnected() const { return senders_gone && queue.empty(); }
+};
+
+TEST(FolderChangeBatch, ABurstIsSpreadOverFramesOf128) {
+  FakeReceiver receiver;
+  for (int i = 0; i < 200; ++i) receiver.queue.push_back({"/d/f" + std::to_string(i % 150)});
+  auto first = native_take_folder_change_events(receiver, "/d");
+  EXPECT_EQ(first.taken, 128u);
+  EXPECT_TRUE(first.affects_folder);
+  EXPECT_EQ(first.changed_children.size(), 128u);
+  auto second = native_take_folder_change_events(receiver, "/d");
+  EXPECT_EQ(second.taken, 72u);
+  EXPECT_EQ(second.changed_children.size(), 72u);  // f128..f149, then f0..f49
+  EXPECT_FALSE(second.disconnected);
+  auto third = native_take_folder_change_events(receiver, "/d");
+  EXPECT_EQ(third.taken, 0u);
+  EXPECT_FALSE(third.affects_folder);
+}
+
+TEST(FolderChangeBatch, SortsEventsIntoChildrenRescansAndUnrelatedPaths) {
+  FakeReceiver receiver;
+  receiver.queue = {{"/d/sub/deep"}, {"/other/x"}, {"/d/a"}, {"/d/a"}};
+  auto children_only = native_take_folder_change_events(receiver, "/d");
+  EXPECT_TRUE(children_only.affects_folder);
+  EXPECT_FALSE(children_only.needs_rescan);
+  EXPECT_EQ(children_only.changed_children, std::vector<fs::path>{"/d/a"});
+
+  receiver.queue = {{"/d/sub/deep"}, {"/e/f"}};
+  EXPECT_FALSE(native_take_folder_change_events(receiver, "/d").affects_folder);
+
+  receiver.queue = {{"/d", true}};
+  EXPECT_TRUE(native_take_folder_change_events(receiver, "/d").needs_rescan);
+  receiver.queue = {{"/d/"}};
+  EXPECT_TRUE(native_take_folder_change_events(receiver, "/d").needs_rescan);
+
+  receiver.queue = {{"/d/z"}};
+  receiver.senders_gone = true;
+  auto last = native_take_folder_change_events(receiver, "/d");
+  EXPECT_EQ(last.taken, 1u);
+  EXPECT_TRUE(last.disconnected);
+}
+
+FileEntry entry_of(const fs::path& path, bool is_dir = false) {
+  FileEntry entry;
+  entry.name = path.filename().string();
+  entry.path = path;
+  entry.is_dir = is_dir;
+  return entry;
+}
+
+// Reads a changed item the way the listing does: links not followed.
+Result<std::optional<FileEntry>> read_with_lstat(const fs::path& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::optional<FileEntry>();
+    return fail_errno(errno);
+  }
+  FileEntry entry = entry_of(path, S_ISDIR(info.st_mode));
+  if (!entry.is_dir) entry.size = static_cast<std::uint64_t>(info.st_size);
+  return std::optional(entry);
+}
+
+std::set<fs::path> paths_of(const std::vector<FileEntry>& entries) {
+  std::set<fs::path> paths;
+  for (const auto& e : entries) paths.insert(e.path);
+  return paths;
+}
+
+std::set<fs::path> folder_content(const fs::path& folder) {
+  std::set<fs::path> paths;
+  for (const auto& item : fs::directory_iterator(folder)) paths.insert(item.path());
+  return paths;
+}
+
+TEST(FolderChangeMerge, CreateRenameWriteAndDeleteEndWithTheFolderContent) {
+  testing::TempFolder temp;
+  std::vector<FileEntry> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back(*read_with_lstat(temp.file("keep" + std::to_string(i))).value());
+  temp.file("old.txt");
+  temp.file("gone.txt");
+  temp.file("grows.txt", "a");
+  for (const char* name : {"old.txt", "gone.txt", "grows.txt"}) entries.push_back(*read_with_lstat(temp / name).value());
+
+  fs::rename(temp / "old.txt", temp / "new.txt");
+  fs::remove(temp / "gone.txt");
+  temp.file("grows.txt", "abcdef");
+  temp.folder("made");
+  const std::vector<fs::path> changed = {temp / "old.txt", temp / "new.txt", temp / "gone.txt", temp / "grows.txt",
+                                         temp / "made", temp / "never-existed"};
+  EXPECT_TRUE(native_merge_folder_changes(entries, changed, read_with_lstat));
+  EXPECT_EQ(paths_of(entries), folder_content(temp.path()));
+  EXPECT_EQ(entries.size(), folder_content(temp.path()).size());
+  const auto grows = std::ranges::find(entries, temp / "grows.txt", &FileEntry::path);
+  ASSERT_NE(grows, entries.end());
+  EXPECT_EQ(grows->size, 6u);
+
+  // Nothing new on disk: nothing changes.
+  EXPECT_FALSE(native_merge_folder_changes(entries, changed, read_with_lstat));
+}
+
+TEST(FolderChangeMerge, AnUnreadableItemKeepsItsEntryAndARepeatIsRemoved) {
+  std::vector<FileEntry> entries = {entry_of("/d/a"), entry_of("/d/b"), entry_of("/d/a")};
+  auto reader = [](const fs::path& path) -> Result<std::optional<FileEntry>> {
+    if (path == "/d/b") return fail_errno(EACCES);
+    return std::optional(entry_of(path));
+  };
+  const std::vector<fs::path> changed = {"/d/a", "/d/b"};
+  EXPECT_TRUE(native_merge_folder_changes(entries, changed, reader));
+  EXPECT_EQ(paths_of(entries), (std::set<fs::path>{"/d/a", "/d/b"}));
+  EXPECT_EQ(entries.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quillmere::native
