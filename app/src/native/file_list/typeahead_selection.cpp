@@ -1,0 +1,109 @@
+#include "native/file_list/typeahead_selection.h"
+
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "native/formatting_files/display_names.h"
+#include "native/localization/localization.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
+
+namespace quillmere::native {
+namespace {
+
+// Code points of valid UTF-8 text (invalid bytes become U+FFFD first).
+std::vector<std::string_view> code_points(std::string_view text) {
+  std::vector<std::string_view> points;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t at = 0;
+  while (at < length) {
+    const std::int32_t start = at;
+    UChar32 c;
+    U8_NEXT(bytes, at, length, c);
+    points.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+  }
+  return points;
+}
+
+bool holds_alphanumeric(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t at = 0;
+  while (at < length) {
+    UChar32 c;
+    U8_NEXT(bytes, at, length, c);
+    if (c >= 0 && is_unicode_alphanumeric(static_cast<char32_t>(c))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string native_clean_typeahead_text(std::string_view text) {
+  const std::string valid = is_valid_utf8(text) ? std::string(text) : lossy_utf8(text);
+  std::string kept;
+  kept.reserve(valid.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(valid.data());
+  const auto length = static_cast<std::int32_t>(valid.size());
+  std::int32_t at = 0;
+  while (at < length) {
+    const std::int32_t start = at;
+    UChar32 c;
+    U8_NEXT(bytes, at, length, c);
+    if (c < 32 || (c >= 127 && c <= 159)) continue;
+    kept.append(valid, static_cast<std::size_t>(start), static_cast<std::size_t>(at - start));
+  }
+  return unicode_lower(kept);
+}
+
+bool accept_typeahead_text(NativeTypeaheadState& state, std::string_view text, NativeTypeaheadClock::time_point now) {
+  const std::string cleaned = native_clean_typeahead_text(text);
+  if (!holds_alphanumeric(cleaned)) return false;
+  if (!state.last_input || now - *state.last_input > native_typeahead_reset_after) state.buffer.clear();
+  state.last_input = now;
+  state.buffer += cleaned;
+  return true;
+}
+
+std::string native_typeahead_query(std::string_view buffer) {
+  const auto points = code_points(buffer);
+  if (points.size() < 2) return std::string(buffer);
+  for (const auto& point : points) {
+    if (point != points.front()) return std::string(buffer);
+  }
+  return std::string(points.front());
+}
+
+std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(std::span<const FileEntry> entries,
+                                                                               NativeItemsViewSelection& selection,
+                                                                               const NativeViewOptions& options,
+                                                                               const NativeTypeaheadState& state) {
+  if (entries.empty()) {
+    clear_items_view_selection_for_empty_list(selection);
+    return std::nullopt;
+  }
+  const std::string query = native_typeahead_query(state.buffer);
+  std::optional<std::size_t> current = native_displayed_entry_index(entries, selection.focus_path);
+  if (!current) current = native_displayed_entry_index(entries, selection.keyboard_focus);
+  const std::size_t start = current ? (*current + 1) % entries.size() : 0;
+
+  for (std::size_t visited = 0; visited < entries.size(); ++visited) {
+    const FileEntry& entry = entries[(start + visited) % entries.size()];
+    const std::string name = native_display_name_for_entry(entry, options);
+    if (!unicode_lower(name).starts_with(query)) continue;
+    selection.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
+    selection.keyboard_focus = entry.path;
+    selection.scroll_target = entry.path;
+    selection.status_message = native_format_text("status.typeahead_selected", {{"name", name}});
+    selection.error_message.reset();
+    return entry.path;
+  }
+  selection.status_message = native_format_text("status.no_item_typeahead", {{"query", query}});
+  selection.error_message.reset();
+  return std::nullopt;
+}
+
+}  // namespace quillmere::native
