@@ -13,8 +13,6 @@ namespace {
 constexpr float icon_reference_square = 44.0f;
 constexpr float scale_epsilon = 1.0f / 8388608.0f;  // 2^-23
 
-float clamped_scale(float scale) { return std::isfinite(scale) ? std::clamp(scale, 1.0f, 2.0f) : 1.0f; }
-
 NativeIconGeometry icon_tile(float width, float height, float square, std::uint32_t pixels, float radius,
                              std::uint32_t columns) {
   return {width, height, width + native_icon_grid_horizontal_gap, square, pixels, square / icon_reference_square,
@@ -50,14 +48,6 @@ NativeIconGeometry native_icon_geometry(NativeFileViewMode mode) {
     case NativeFileViewMode::Content: break;
   }
   return {0, 0, 0, 96, 64, 96 / icon_reference_square, 4, 1};
-}
-
-float native_effective_text_scale(float window_scale, bool scale_from_command_line, float system_preferred_scale) {
-  const float scale = clamped_scale(window_scale);
-  if (!scale_from_command_line && std::abs(scale - 1.0f) <= std::numeric_limits<float>::epsilon()) {
-    return clamped_scale(system_preferred_scale);
-  }
-  return scale;
 }
 
 NativeRowMetrics native_row_metrics(bool compact, float text_scale) {

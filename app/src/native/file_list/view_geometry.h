@@ -18,6 +18,7 @@
 #include "native/file_list/file_view_mode.h"
 #include "native/navigation/location_kind.h"
 #include "native/navigation/sort_and_group_keys.h"
+#include "native/theme/text_scale.h"
 
 namespace quillmere::native {
 
@@ -51,10 +52,7 @@ NativeIconGeometry native_icon_geometry(NativeFileViewMode mode);
 
 // [SECTION] Text scale and row metrics
 
-// The window's scale clamped to 1..2 (non-finite counts as 1); when it was not
-// given on the command line and is 1, the system's preferred scale instead,
-// clamped the same way.
-float native_effective_text_scale(float window_scale, bool scale_from_command_line, float system_preferred_scale);
+// The effective text scale is the theme's rule (native_effective_text_scale).
 
 struct NativeRowMetrics {
   float list_row_height = 0;
