@@ -2,7 +2,9 @@
 
 #include <unicode/utf8.h>
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -34,15 +36,6 @@ std::string_view name_group_label(std::string_view name) {
   return "Other";
 }
 
-std::string size_group_label(const FileEntry& entry) {
-  if (!entry.size) return native_text("group.size.folders");
-  const std::uint64_t size = *entry.size;
-  if (size < 102400) return native_text("group.size.small");
-  if (size < 1048576) return native_text("group.size.medium");
-  if (size < 134217728) return native_text("group.size.large");
-  return native_text("group.size.huge");
-}
-
 // Local dates of many entries: every time inside one quarter of an hour
 // (UTC-aligned) falls on the same local day, since zone offsets and their
 // changes come in whole quarters of an hour. Older times, when some zones
@@ -63,22 +56,47 @@ class LocalDateLabels {
   std::unordered_map<std::int64_t, std::string> cache_;
 };
 
-std::string group_label(const FileEntry& entry, NativeGroupKey key, LocalDateLabels& dates) {
-  switch (key) {
-    case NativeGroupKey::None: return {};
-    case NativeGroupKey::Name: return std::string(name_group_label(entry.name));
-    case NativeGroupKey::Type: return native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir);
-    case NativeGroupKey::DateModified: return entry.modified ? dates.label(*entry.modified) : "Unknown date";
-    case NativeGroupKey::Size: return size_group_label(entry);
+// The label of each entry of one grouping; the fixed texts are looked up once.
+class GroupLabels {
+ public:
+  explicit GroupLabels(NativeGroupKey key) : key_(key) {
+    if (key == NativeGroupKey::Size) {
+      size_labels_ = {native_text("group.size.folders"), native_text("group.size.small"),
+                      native_text("group.size.medium"), native_text("group.size.large"),
+                      native_text("group.size.huge")};
+    }
   }
-  return {};
-}
+
+  std::string label(const FileEntry& entry) {
+    switch (key_) {
+      case NativeGroupKey::None: return {};
+      case NativeGroupKey::Name: return std::string(name_group_label(entry.name));
+      case NativeGroupKey::Type: return native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir);
+      case NativeGroupKey::DateModified: return entry.modified ? dates_.label(*entry.modified) : "Unknown date";
+      case NativeGroupKey::Size: return size_labels_[size_class(entry.size)];
+    }
+    return {};
+  }
+
+ private:
+  // Folders (no size), then below 100 KiB, 1 MiB, 128 MiB, and the rest.
+  static std::size_t size_class(const std::optional<std::uint64_t>& size) {
+    if (!size) return 0;
+    if (*size < 102400) return 1;
+    if (*size < 1048576) return 2;
+    if (*size < 134217728) return 3;
+    return 4;
+  }
+
+  NativeGroupKey key_;
+  std::array<std::string, 5> size_labels_;
+  LocalDateLabels dates_;
+};
 
 }  // namespace
 
 std::string native_file_group_label(const FileEntry& entry, NativeGroupKey key) {
-  LocalDateLabels dates;
-  return group_label(entry, key, dates);
+  return GroupLabels(key).label(entry);
 }
 
 std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry> entries, NativeGroupKey group_key,
@@ -92,9 +110,9 @@ std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry
   // A label finds its group through the map; the groups stay in the order in
   // which their labels first appear.
   std::unordered_map<std::string, std::size_t> group_of_label;
-  LocalDateLabels dates;
+  GroupLabels labels(group_key);
   for (auto& entry : entries) {
-    std::string label = group_label(entry, group_key, dates);
+    std::string label = labels.label(entry);
     auto [slot, inserted] = group_of_label.try_emplace(label, groups.size());
     if (inserted) groups.push_back({std::move(label), {}});
     groups[slot->second].entries.push_back(std::move(entry));
