@@ -96,3 +96,64 @@ std::vector<std::string> tree_listing(const fs::path& root) {
 }
 
 }  // namespace quillmere::testing
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+#include <sys/stat.h>
+
+namespace quillmere::testing {
+
+void craft_archive(const fs::path& path, const std::string& format, const std::vector<CraftedEntry>& entries,
+                   bool gzip) {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  locale_t previous = uselocale(utf8);
+  archive* a = archive_write_new();
+  ASSERT_EQ(archive_write_set_format_by_name(a, format.c_str()), ARCHIVE_OK) << format;
+  if (gzip) archive_write_add_filter_gzip(a);
+  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+  for (const auto& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname_utf8(entry, e.name.c_str());
+    archive_entry_set_mtime(entry, 1000000000, 0);
+    switch (e.type) {
+      case CraftedEntry::File:
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0600);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
+        break;
+      case CraftedEntry::Folder:
+        archive_entry_set_filetype(entry, AE_IFDIR);
+        archive_entry_set_perm(entry, 0700);
+        archive_entry_set_size(entry, 0);
+        break;
+      case CraftedEntry::Symlink:
+        archive_entry_set_filetype(entry, AE_IFLNK);
+        archive_entry_set_perm(entry, 0777);
+        archive_entry_set_symlink(entry, e.link_target.c_str());
+        archive_entry_set_size(entry, 0);
+        break;
+      case CraftedEntry::Hardlink:
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0600);
+        archive_entry_set_hardlink(entry, e.link_target.c_str());
+        archive_entry_set_size(entry, 0);
+        break;
+    }
+    EXPECT_GE(archive_write_header(a, entry), ARCHIVE_WARN) << archive_error_string(a);
+    if (!e.data.empty()) archive_write_data(a, e.data.data(), e.data.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  uselocale(previous);
+  freelocale(utf8);
+}
+
+unsigned current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace quillmere::testing

@@ -42,3 +42,27 @@ std::optional<std::string> find_tool(const std::vector<std::string>& names);
 std::vector<std::string> tree_listing(const fs::path& root);
 
 }  // namespace quillmere::testing
+
+namespace quillmere::testing {
+
+// One member of an archive built for a test, possibly hostile.
+struct CraftedEntry {
+  enum Type { File, Folder, Symlink, Hardlink };
+  CraftedEntry(std::string entry_name, std::string entry_data = {}, Type entry_type = File, std::string target = {})
+      : name(std::move(entry_name)), data(std::move(entry_data)), type(entry_type), link_target(std::move(target)) {}
+
+  std::string name;
+  std::string data;
+  Type type;
+  std::string link_target;
+};
+
+// Writes `entries` with libarchive in the given format ("zip", "pax",
+// "7zip", "cpio_newc"), optionally through gzip, exactly as named.
+void craft_archive(const fs::path& path, const std::string& format, const std::vector<CraftedEntry>& entries,
+                   bool gzip = false);
+
+// The process mask, for checking the modes of extracted items.
+unsigned current_umask();
+
+}  // namespace quillmere::testing

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archives/plans/archive_plans.h"
+#include "core/archives/archive_test_support.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CraftedEntry;
+using testing::craft_archive;
+using testing::find_tool;
+using testing::read_file;
+using testing::run_tool;
+using testing::TempFolder;
+using testing::tree_listing;
+using testing::write_file;
+
+void set_mtime(const fs::path& path, time_t seconds) {
+  timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST(TarArchive, RecordsEachItemsModeAndTimeAndEndsAfterTwoZeroBlocks) {
+  auto bsdtar = find_tool({"bsdtar"});
+  if (!bsdtar) GTEST_SKIP() << "bsdtar not installed";
+  TempFolder tmp;
+  write_file(tmp / "photos" / "b.jpg", "bbb");
+  write_file(tmp / "photos" / "a.jpg", "a");
+  write_file(tmp / "photos" / "사진.jpg", "korean");
+  ::chmod((tmp / "photos" / "a.jpg").c_str(), 0600);
+  set_mtime(tmp / "photos" / "a.jpg", 946684800);  // 2000-01-01 UTC
+  auto plan = TarArchivePlan::for_sources(std::vector{tmp / "photos"});
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->execute(), 1u);
+
+  auto listing = run_tool({*bsdtar, "-tf", plan->destination.string()});
+  ASSERT_EQ(listing.status, 0) << listing.output;
+  EXPECT_EQ(listing.output, "photos/\nphotos/a.jpg\nphotos/b.jpg\nphotos/사진.jpg\n");
+  auto verbose = run_tool({"env", "TZ=UTC", *bsdtar, "-tvf", plan->destination.string(), "photos/a.jpg"});
+  EXPECT_NE(verbose.output.find("-rw------- "), std::string::npos) << verbose.output;
+  EXPECT_NE(verbose.output.find("Jan  1  2000"), std::string::npos) << verbose.output;
+  EXPECT_NE(verbose.output.find(" " + std::to_string(::getuid()) + " "), std::string::npos) << verbose.output;
+
+  const std::string bytes = read_file(plan->destination);
+  ASSERT_EQ(bytes.size() % 512, 0u);
+  ASSERT_GE(bytes.size(), 1024u + 512u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 1024), std::string(1024, '\0'));
+  EXPECT_NE(bytes.substr(bytes.size() - 1536, 512), std::string(512, '\0'));
+}
+
+TEST(TarGzipArchive, WritesABareGzipHeaderThatGzipAccepts) {
+  auto gzip = find_tool({"gzip"});
+  auto bsdtar = find_tool({"bsdtar"});
+  if (!gzip || !bsdtar) GTEST_SKIP() << "gzip/bsdtar not installed";
+  TempFolder tmp;
+  write_file(tmp / "data" / "log.txt", std::string(100000, 'l'));
+  auto plan = TarGzipArchivePlan::for_sources(std::vector{tmp / "data"});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->destination, tmp / "data.tar.gz");
+  ASSERT_TRUE(plan->execute());
+  const std::string bytes = read_file(plan->destination);
+  ASSERT_GE(bytes.size(), 10u);
+  EXPECT_EQ(bytes.substr(0, 3), "\x1f\x8b\x08");
+  EXPECT_EQ(bytes[3], '\0');                           // no name, comment or extra field
+  EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0'));  // modification time 0
+  EXPECT_EQ(static_cast<unsigned char>(bytes[9]), 255u);
+  EXPECT_EQ(run_tool({*gzip, "-t", plan->destination.string()}).status, 0);
+  EXPECT_EQ(run_tool({*bsdtar, "-tzf", plan->destination.string()}).output, "data/\ndata/log.txt\n");
+}
+
+TEST(TarArchive, ExtractsArchivesMadeByBsdtarSkippingLinks) {
+  auto bsdtar = find_tool({"bsdtar"});
+  if (!bsdtar) GTEST_SKIP() << "bsdtar not installed";
+  TempFolder tmp;
+  write_file(tmp / "src" / "dir" / "file.txt", "content");
+  fs::create_symlink("file.txt", tmp / "src" / "dir" / "soft");
+  fs::create_hard_link(tmp / "src" / "dir" / "file.txt", tmp / "src" / "dir" / "hard");
+  ::chmod((tmp / "src" / "dir" / "file.txt").c_str(), 0400);
+  for (const char* name : {"made.tar", "made.tgz"}) {
+    const std::string flags = std::string(name).ends_with(".tgz") ? "-czf" : "-cf";
+    ASSERT_EQ(run_tool({*bsdtar, flags, (tmp / name).string(), "dir"}, tmp / "src").status, 0);
+    auto count = std::string(name).ends_with(".tgz") ? TarGzipExtractPlan::for_archive(tmp / name)->execute()
+                                                     : TarExtractPlan::for_archive(tmp / name)->execute();
+    ASSERT_TRUE(count) << name << ": " << count.error().message();
+    EXPECT_EQ(*count, 4u) << name;
+    const fs::path out = tmp / "made";
+    EXPECT_EQ(tree_listing(out), (std::vector<std::string>{"dir/", "dir/file.txt"})) << name;
+    EXPECT_EQ(read_file(out / "dir" / "file.txt"), "content");
+    struct stat st {};
+    ASSERT_EQ(::stat((out / "dir" / "file.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~testing::current_umask()) << name;
+    fs::permissions(out / "dir" / "file.txt", fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(out);
+  }
+}
+
+TEST(TarArchive, HostileArchivesFailBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<CraftedEntry> entries;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"parent", {{"ok.txt", "x"}, {"../evil.txt", "x"}}, "TAR entry path escapes destination"},
+      {"absolute", {{"/tmp/evil.txt", "x"}}, "TAR entry path escapes destination"},
+      {"inner parent", {{"a/../b", "x"}}, "TAR entry path escapes destination"},
+      {"only dots", {{"./", "", CraftedEntry::Folder}}, "TAR entry path is empty"},
+  };
+  for (bool gzip : {false, true}) {
+    for (const auto& c : cases) {
+      TempFolder tmp;
+      const fs::path archive = tmp / (gzip ? "evil.tar.gz" : "evil.tar");
+      craft_archive(archive, "pax", c.entries, gzip);
+      auto result = gzip ? TarGzipExtractPlan::for_archive(archive)->execute()
+                         : TarExtractPlan::for_archive(archive)->execute();
+      ASSERT_FALSE(result) << c.what;
+      EXPECT_EQ(result.error().kind(), ErrorKind::InvalidData) << c.what;
+      EXPECT_EQ(result.error().message(), c.message) << c.what;
+      EXPECT_FALSE(fs::exists(tmp / "evil")) << c.what;
+    }
+  }
+}
+
+TEST(TarArchive, LinksThatEscapeAreNeverCreatedAndLaterEntriesWin) {
+  TempFolder tmp;
+  craft_archive(tmp / "links.tar", "pax",
+                {{"link", "", CraftedEntry::Symlink, "/etc"},
+                 {"hard", "", CraftedEntry::Hardlink, "../../outside"},
+                 {"same.txt", "first"},
+                 {"same.txt", "second"},
+                 {"sub/deep.txt", "deep"}});
+  auto count = TarExtractPlan::for_archive(tmp / "links.tar")->execute();
+  ASSERT_TRUE(count) << count.error().message();
+  EXPECT_EQ(*count, 5u);
+  EXPECT_EQ(tree_listing(tmp / "links"), (std::vector<std::string>{"same.txt", "sub/", "sub/deep.txt"}));
+  EXPECT_EQ(read_file(tmp / "links" / "same.txt"), "second");
+}
+
+TEST(TarArchive, CutOffArchivesFailDuringValidation) {
+  TempFolder tmp;
+  std::string noise;
+  for (int i = 0; i < 200000; ++i) noise += static_cast<char>((i * 7919) % 251);
+  write_file(tmp / "src" / "big.bin", noise);
+  write_file(tmp / "src" / "small.txt", "small");
+  auto tar = TarArchivePlan::for_sources(std::vector{tmp / "src"});
+  auto tgz = TarGzipArchivePlan::for_sources(std::vector{tmp / "src"});
+  ASSERT_TRUE(tar && tar->execute() && tgz && tgz->execute());
+  for (const auto& archive : {tar->destination, tgz->destination}) {
+    const std::string whole = read_file(archive);
+    const fs::path cut = tmp / ("cut" + archive.filename().string().substr(3));
+    write_file(cut, whole.substr(0, whole.size() / 2));
+    auto result = archive.string().ends_with(".gz") ? TarGzipExtractPlan::for_archive(cut)->execute()
+                                                    : TarExtractPlan::for_archive(cut)->execute();
+    ASSERT_FALSE(result) << cut;
+    EXPECT_FALSE(fs::exists(tmp / "cut")) << cut;
+  }
+  write_file(tmp / "plain.tar.gz", "not compressed at all, just text");
+  EXPECT_FALSE(TarGzipExtractPlan::for_archive(tmp / "plain.tar.gz")->execute());
+  EXPECT_FALSE(fs::exists(tmp / "plain"));
+}
+
+}  // namespace
+}  // namespace quillmere
