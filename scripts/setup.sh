@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build ccache g++ pkg-config clang libclang-rt-14-dev
+  # fuzzing: clang 16 (its libFuzzer runtime) compiles our C++23 against libstdc++ 12
+  clang-16 libclang-rt-16-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # window and drawing
   libimgui-dev libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in their own build tree, makes a small seed
+# corpus and runs each target for a fixed time. A crash fails the script.
+#   fuzz/run.sh            every target, FUZZ_SECONDS (default 20) each
+#   fuzz/run.sh uu_decoder one target
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-20}
+
+cxx=""
+for candidate in clang++-16 clang++; do
+  if command -v "$candidate" >/dev/null; then cxx=$candidate; break; fi
+done
+if [ -z "$cxx" ]; then echo "fuzz: no clang++ found" >&2; exit 1; fi
+
+# libstdc++ 12 hides std::expected from clang, whose concepts macro is one
+# revision behind although clang 16 has the features <expected> needs.
+std_flags=(-std=c++2b -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
+sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+includes=(-I"$root/core/src" -I"$root/platform/src")
+libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n))
+
+# The core sources the targets need.
+core_sources=(
+  io_error.cpp text/utf8.cpp text/unicode_text.cpp paths/path_parts.cpp
+  archives/entry_paths.cpp archives/source_walk.cpp archives/archive_output_file.cpp
+  archives/libarchive_support.cpp archives/cpio_archive.cpp archives/extraction_folder.cpp
+  archives/uu/uu_codec.cpp
+)
+
+mkdir -p "$out/obj" "$out/bin"
+objects=()
+for src in "${core_sources[@]}"; do
+  obj="$out/obj/${src//\//_}.o"
+  if [ ! -f "$obj" ] || [ "$root/core/src/$src" -nt "$obj" ]; then
+    "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" \
+      -c "$root/core/src/$src" -o "$obj"
+  fi
+  objects+=("$obj")
+done
+
+targets=(uu_decoder archive_names archive_listing)
+if [ $# -gt 0 ]; then targets=("$@"); fi
+for t in "${targets[@]}"; do
+  "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
+    "$root/fuzz/${t}_fuzz.cpp" "${objects[@]}" "${libs[@]}" -o "$out/bin/$t"
+done
+
+# Seeds: a few valid inputs of each kind, made fresh each run.
+seeds=$out/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir"
+printf 'begin 755 a/\n`\nend\nbegin 644 a/b\n#0V%%T\n`\nend\n' >"$seeds/uu_decoder/two_sections"
+printf 'begin 644 my file.txt\r\n!80``\r\n`\r\nend' >"$seeds/uu_decoder/crlf"
+i=0
+for name in 'a/b/c.txt' '../x' '/etc/passwd' 'C:\x' 'a\b\..\..\c' './.' 'dir/' $'a\x00b' $'\x81ber'; do
+  printf '%s' "$name" >"$seeds/archive_names/$i"
+  i=$((i + 1))
+done
+printf 'hello\n' >"$seeds/tree/dir/hello.txt"
+printf '' >"$seeds/tree/dir/empty"
+if command -v bsdtar >/dev/null; then
+  for format in zip pax 7zip newc; do
+    (cd "$seeds/tree" && bsdtar --format "$format" -cf "$seeds/archive_listing/$format" dir)
+  done
+  (cd "$seeds/tree" && bsdtar -czf "$seeds/archive_listing/tgz" dir)
+fi
+printf 'not an archive' >"$seeds/archive_listing/text"
+
+for t in "${targets[@]}"; do
+  corpus=$out/corpus/$t
+  mkdir -p "$corpus"
+  cp -f "$seeds/$t"/* "$corpus"/ 2>/dev/null || true
+  echo "fuzz: $t for ${seconds}s"
+  (cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$out/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    -artifact_prefix="$out/$t-" "$corpus" 2>"$out/$t.log") || {
+    tail -60 "$out/$t.log" >&2
+    echo "fuzz: $t failed" >&2
+    exit 1
+  }
+done
+echo "fuzz: all targets ran clean"
