@@ -70,11 +70,18 @@ TEST(NativeLanguageTables, FormatOfTheBuiltInText) {
 
 TEST(NativeLanguageTables, EveryKeyLookedUpInTheSourcesExists) {
   const std::filesystem::path root = QUILLMERE_APP_SOURCE_DIR;
-  // A literal key as the first argument of a lookup.
-  static const std::regex lookup(R"re(native_(?:format_)?text(?:_for_language)?\s*\(\s*(?:[A-Za-z_:]+\s*,\s*)?"([a-z0-9_.]+)")re");
-  // Keys named in the command catalogue's tables.
-  static const std::regex key_literal(R"re("((?:command|status|view|menu|window|sort|filter|location|focus)\.[a-z0-9_.]+)")re");
   const auto& english = native_language_map(NativeLanguage::English);
+  // A literal key as the first argument of a lookup.
+  static const std::regex lookup(
+      R"re(native_(?:format_)?text(?:_for_language)?\s*\(\s*(?:[A-Za-z_:]+\s*,\s*)?"([A-Za-z0-9_.]+)")re");
+  // Keys kept in tables of the code: a literal that starts with one of the
+  // tables' key prefixes ("status.", "view.", ...) and a dot.
+  std::set<std::string> prefixes;
+  for (const auto& [key, text] : english) prefixes.emplace(key.substr(0, key.find('.')));
+  std::string alternatives;
+  for (const auto& prefix : prefixes) alternatives += (alternatives.empty() ? "" : "|") + prefix;
+  const std::regex key_literal("\"((?:" + alternatives + ")\\.[a-z0-9_]+(?:\\.[a-z0-9_]+)*)\"");
+
   std::size_t found = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const auto extension = entry.path().extension();
@@ -84,9 +91,7 @@ TEST(NativeLanguageTables, EveryKeyLookedUpInTheSourcesExists) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string source = buffer.str();
-    const bool catalogue = entry.path().parent_path().filename() == "commands";
     for (const auto* pattern : {&lookup, &key_literal}) {
-      if (pattern == &key_literal && !catalogue) continue;
       for (auto it = std::sregex_iterator(source.begin(), source.end(), *pattern); it != std::sregex_iterator(); ++it) {
         const std::string key = (*it)[1].str();
         ++found;
@@ -94,7 +99,7 @@ TEST(NativeLanguageTables, EveryKeyLookedUpInTheSourcesExists) {
       }
     }
   }
-  SUCCEED() << found << " lookups checked";
+  EXPECT_GT(found, 0u);
 }
 
 }  // namespace
