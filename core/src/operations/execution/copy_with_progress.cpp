@@ -67,7 +67,12 @@ Status copy_symbolic_link(const fs::path& target, const fs::path& destination) {
   return from_platform(platform::make_symbolic_link(target, destination));
 }
 
-Status preserve_copy_metadata(const FileCopyPlanEntry& entry, int source_fd, int destination_fd) {
+namespace {
+
+// `created` is the destination's status when it was made: an owner or mode
+// it already has is not set again.
+Status preserve_metadata_onto(const FileCopyPlanEntry& entry, int source_fd, int destination_fd,
+                              const FileMetadata* created) {
   auto source_now = from_platform(platform::handle_status(source_fd));
   if (!source_now) return std::unexpected(source_now.error());
   if (auto same = validate_copy_metadata(entry.metadata, *source_now, entry.source); !same) return same;
@@ -75,11 +80,23 @@ Status preserve_copy_metadata(const FileCopyPlanEntry& entry, int source_fd, int
   if (auto s = from_platform(platform::copy_user_attributes(source_fd, destination_fd)); !s) return s;
   // Ownership first: changing the owner clears set-id bits, which the mode
   // below puts back.
-  if (auto s = from_platform(platform::set_handle_owner(destination_fd, snapshot.owner, snapshot.group)); !s) return s;
+  const bool owner_differs = !created || created->owner != snapshot.owner || created->group != snapshot.group;
+  if (owner_differs) {
+    if (auto s = from_platform(platform::set_handle_owner(destination_fd, snapshot.owner, snapshot.group)); !s) {
+      return s;
+    }
+  }
   if (auto s = from_platform(platform::set_handle_times(destination_fd, snapshot.accessed, snapshot.modified)); !s) {
     return s;
   }
+  if (!owner_differs && created->permission_bits() == snapshot.permission_bits()) return {};
   return from_platform(platform::set_handle_mode(destination_fd, snapshot.permission_bits()));
+}
+
+}  // namespace
+
+Status preserve_copy_metadata(const FileCopyPlanEntry& entry, int source_fd, int destination_fd) {
+  return preserve_metadata_onto(entry, source_fd, destination_fd, nullptr);
 }
 
 void report_renamed_operation_progress(const fs::path& source, const fs::path& destination,
@@ -239,7 +256,12 @@ Status CopyRun::copy_files() {
 
 Status CopyRun::copy_one_file(FileCopyPlanEntry& entry) {
   if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-  if (auto same = validate_source_entry(entry); !same) return same;
+  // A regular file is checked through its open handle right after opening
+  // (links are not followed there either), which tells everything this
+  // status read would.
+  if (entry.link_target) {
+    if (auto same = validate_source_entry(entry); !same) return same;
+  }
   progress_record_.current_path = entry.source;
   progress_record_.current_item_bytes = entry.bytes;
   progress_record_.current_item_completed_bytes = 0;
@@ -274,16 +296,17 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written
   auto destination = from_platform(platform::create_exclusive(entry.destination, 0666));
   if (!destination) return std::unexpected(destination.error());
   if (auto recorded = record_created(entry.destination, destination->get()); !recorded) return recorded;
+  const FileMetadata created = created_.back().metadata;
 
   auto validate_source_handle = [&]() -> Status {
     auto now = from_platform(platform::handle_status(source->get()));
     if (!now) return std::unexpected(now.error());
     return validate_copy_metadata(entry.metadata, *now, entry.source);
   };
+  // The metadata step checks the open source once more before it starts.
   auto finish = [&]() -> Status {
-    if (auto s = validate_source_handle(); !s) return s;
     if (auto s = validate_source_entry(entry); !s) return s;
-    if (auto s = preserve_copy_metadata(entry, source->get(), destination->get()); !s) return s;
+    if (auto s = preserve_metadata_onto(entry, source->get(), destination->get(), &created); !s) return s;
     if (auto s = validate_source_handle(); !s) return s;
     if (auto s = from_platform(destination->close()); !s) return s;
     return from_platform(source->close());
@@ -318,6 +341,12 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written
     if (written > entry.bytes) return std::unexpected(changed_copy_entry(entry.source));
     progress_record_.current_item_completed_bytes = written;
     report();
+    // With the planned size reached, a file that grew meanwhile shows in the
+    // size of its status, which finish() compares; no further read is needed.
+    if (written == entry.bytes) {
+      if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+      return finish();
+    }
   }
 }
 
