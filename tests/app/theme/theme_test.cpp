@@ -103,6 +103,7 @@ TEST(NativeWindows11Visuals, ModesWriteTheirColoursIntoTheStyle) {
   EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(light, std::nullopt, false), Mode::Light);
   EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(light, std::nullopt, true), Mode::HighContrast);
   EXPECT_EQ(native_current_windows11_visuals().hyperlink, (NativeColor{0, 255, 255, 255}));
+  EXPECT_EQ(native_selected_text_color(), IM_COL32(0, 0, 0, 255));  // readable on the yellow selection
   EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(light, std::nullopt, false), Mode::Dark);
   EXPECT_EQ(native_windows11_visuals(Mode::Dark).hyperlink, native_accent_color);
 }

@@ -88,6 +88,9 @@ void native_apply_windows11_visuals_to_style(ImGuiStyle& style, NativeWindows11T
   colors[ImGuiCol_TextDisabled] = native_imgui_color(visuals.weak_text);
   style.WindowBorderSize = visuals.window_outline_width;
   style.PopupBorderSize = visuals.window_outline_width;
+  // Text fields and buttons get an outline: on the high-contrast black their
+  // fill alone would not show where they are.
+  style.FrameBorderSize = 1;
   colors[ImGuiCol_Border] = native_imgui_color(visuals.window_outline);
   colors[ImGuiCol_Header] = native_imgui_color(visuals.selection_background);
   NativeColor translucent_selection = visuals.selection_background;
@@ -116,6 +119,8 @@ bool native_system_increase_contrast() { return platform::system_high_contrast_e
 void apply_native_windows11_text_scale(ImGuiIO& io, float scale) { io.FontGlobalScale = native_clamp_text_scale(scale); }
 
 const NativeWindows11Visuals& native_current_windows11_visuals() { return current_visuals(); }
+
+ImU32 native_selected_text_color() { return native_imgui_color_u32(current_visuals().selection_outline); }
 
 }  // namespace quillmere::native
 

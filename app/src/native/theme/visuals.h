@@ -65,6 +65,10 @@ void apply_native_windows11_text_scale(ImGuiIO& io, float scale);
 // for colours the toolkit has no slot for (hyperlinks, errors, selection outline).
 const NativeWindows11Visuals& native_current_windows11_visuals();
 
+// The text colour of a selected item: the selection outline colour, which in
+// high contrast is black on the yellow selection.
+ImU32 native_selected_text_color();
+
 }  // namespace quillmere::native
 
 namespace quillmere::native {
