@@ -21,7 +21,8 @@ if [ -z "$cxx" ]; then echo "fuzz: no clang++ found" >&2; exit 1; fi
 std_flags=(-std=c++2b -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 includes=(-I"$root/core/src" -I"$root/platform/src")
-libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n))
+libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto) -lbz2)
+includes+=($(pkg-config --cflags-only-I libxml-2.0))
 
 # The core sources the targets need.
 core_sources=(
@@ -29,6 +30,10 @@ core_sources=(
   archives/entry_paths.cpp archives/source_walk.cpp archives/archive_output_file.cpp
   archives/libarchive_support.cpp archives/cpio_archive.cpp archives/extraction_folder.cpp
   archives/uu/uu_codec.cpp
+  archives/random_access_source.cpp
+  archives/rar/rar13_writer.cpp archives/rar/rar_reader.cpp archives/rar/rar_create.cpp archives/rar/rar_extract.cpp
+  archives/xar/xar_base64.cpp archives/xar/xar_builder.cpp archives/xar/xar_codecs.cpp archives/xar/xar_digest.cpp
+  archives/xar/xar_extract.cpp archives/xar/xar_reader.cpp archives/xar/xar_writer.cpp
 )
 
 mkdir -p "$out/obj" "$out/bin"
@@ -42,7 +47,7 @@ for src in "${core_sources[@]}"; do
   objects+=("$obj")
 done
 
-targets=(uu_decoder archive_names archive_listing)
+targets=(uu_decoder archive_names archive_listing rar13_reader xar_reader)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -69,6 +74,10 @@ if command -v bsdtar >/dev/null; then
   (cd "$seeds/tree" && bsdtar -czf "$seeds/archive_listing/tgz" dir)
 fi
 printf 'not an archive' >"$seeds/archive_listing/text"
+# RAR 1.3 and XAR seeds come from our own writers (fuzz/seeds/).
+"$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" -I"$root/fuzz" \
+  "$root"/fuzz/seeds/*.cpp "${objects[@]}" "${libs[@]}" -o "$out/bin/make_fuzz_seeds"
+"$out/bin/make_fuzz_seeds" "$seeds"
 
 for t in "${targets[@]}"; do
   corpus=$out/corpus/$t
