@@ -32,7 +32,7 @@ NativePerFolderViewModes NativePerFolderViewModes::from_storage_value(std::strin
     const auto end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
 
     const auto tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
