@@ -145,7 +145,7 @@ window.reopen_closed_tab=Reopen closed tab
 window.next_tab=Next tab
 window.previous_tab=Previous tab
 window.new_window=New window
-window.close=Close window
+window.close=Close
 window.open_or_drag_tab=Open or drag tab
 window.open_or_drag_tab=Open or drag tab
 
@@ -459,7 +459,7 @@ status.back=Went back.
 status.forward=Went forward.
 status.up=Went up one level.
 status.address_opened=Address opened.
-status.breadcrumb_opened=Breadcrumb folder opened.
+status.breadcrumb_opened=Breadcrumb opened.
 status.shortcut_failed=Shortcut failed.
 status.drop_completed={count} dropped item {action} to {destination}.
 status.about_opened=About opened.
@@ -803,7 +803,7 @@ toast.clipboard.copied_mixed=Copied {count} files and folders to the clipboard
 toast.clipboard.path_copied=Copied to the clipboard.
 
 activity.extracting_icons=Extracting app icons ({done}/{total})
-activity.searching_index=Searching the index
+activity.searching_index=Searching all subfolders…
 
 update.badge.available=Update to {version}
 update.badge.downloading=Downloading update {percent}%

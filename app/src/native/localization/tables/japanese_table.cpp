@@ -145,7 +145,7 @@ window.reopen_closed_tab=閉じたタブを再度開く
 window.next_tab=次のタブ
 window.previous_tab=前のタブ
 window.new_window=新しいウィンドウ
-window.close=ウィンドウを閉じる
+window.close=閉じる
 window.open_or_drag_tab=タブを開くかドラッグします
 window.open_or_drag_tab=タブを開くかドラッグします
 
@@ -459,7 +459,7 @@ status.back=戻りました。
 status.forward=進みました。
 status.up=1 つ上のレベルへ移動しました。
 status.address_opened=アドレスを開きました。
-status.breadcrumb_opened=階層リンクのフォルダーを開きました。
+status.breadcrumb_opened=階層リンクを開きました。
 status.shortcut_failed=ショートカットを開けませんでした。
 status.drop_completed={count} 個のドロップした項目を {destination} に{action}。
 status.about_opened=バージョン情報を開きました。
@@ -803,7 +803,7 @@ toast.clipboard.copied_mixed={count} 個のファイルとフォルダーをク�
 toast.clipboard.path_copied=クリップボードにコピーしました。
 
 activity.extracting_icons=アプリ アイコンを抽出しています ({done}/{total})
-activity.searching_index=インデックスを検索しています
+activity.searching_index=すべてのサブフォルダーを検索しています…
 
 update.badge.available={version} に更新
 update.badge.downloading=更新プログラムをダウンロードしています {percent}%

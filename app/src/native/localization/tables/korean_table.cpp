@@ -145,7 +145,7 @@ window.reopen_closed_tab=닫은 탭 다시 열기
 window.next_tab=다음 탭
 window.previous_tab=이전 탭
 window.new_window=새 창
-window.close=창 닫기
+window.close=닫기
 window.open_or_drag_tab=탭 열기 또는 끌기
 window.open_or_drag_tab=탭 열기 또는 끌기
 
@@ -459,7 +459,7 @@ status.back=뒤로 이동했습니다.
 status.forward=앞으로 이동했습니다.
 status.up=한 수준 위로 이동했습니다.
 status.address_opened=주소를 열었습니다.
-status.breadcrumb_opened=이동 경로 폴더를 열었습니다.
+status.breadcrumb_opened=이동 경로를 열었습니다.
 status.shortcut_failed=바로 가기를 열지 못했습니다.
 status.drop_completed=놓은 항목 {count}개를 {destination}에 {action}.
 status.about_opened=정보 창을 열었습니다.
@@ -803,7 +803,7 @@ toast.clipboard.copied_mixed=파일 및 폴더 {count}개를 클립보드에 복
 toast.clipboard.path_copied=클립보드에 복사했습니다.
 
 activity.extracting_icons=앱 아이콘 추출 중({done}/{total})
-activity.searching_index=인덱스 검색 중
+activity.searching_index=모든 하위 폴더 검색 중…
 
 update.badge.available={version}(으)로 업데이트
 update.badge.downloading=업데이트 다운로드 중 {percent}%

@@ -145,7 +145,7 @@ window.reopen_closed_tab=重新打开关闭的标签页
 window.next_tab=下一个标签页
 window.previous_tab=上一个标签页
 window.new_window=新建窗口
-window.close=关闭窗口
+window.close=关闭
 window.open_or_drag_tab=打开或拖动标签
 window.open_or_drag_tab=打开或拖动标签页
 
@@ -459,7 +459,7 @@ status.back=已后退。
 status.forward=已前进。
 status.up=已向上一级。
 status.address_opened=已打开地址。
-status.breadcrumb_opened=已打开路径导航中的文件夹。
+status.breadcrumb_opened=已打开路径导航。
 status.shortcut_failed=无法打开快捷方式。
 status.drop_completed=已将 {count} 个放置的项目{action}到 {destination}。
 status.about_opened=已打开关于。
@@ -803,7 +803,7 @@ toast.clipboard.copied_mixed=已将 {count} 个文件和文件夹复制到剪贴
 toast.clipboard.path_copied=已复制到剪贴板。
 
 activity.extracting_icons=正在提取应用图标 ({done}/{total})
-activity.searching_index=正在搜索索引
+activity.searching_index=正在搜索所有子文件夹…
 
 update.badge.available=更新到 {version}
 update.badge.downloading=正在下载更新 {percent}%
