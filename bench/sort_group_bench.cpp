@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +24,39 @@ using quillmere::native::NativeSortKey;
 
 constexpr std::size_t entry_count = 100'000;
 
+// A real folder holding the entries as empty files (and a few links), so
+// that the status queries of the type labels meet real items.
+const std::filesystem::path& bench_folder() {
+  static const std::filesystem::path folder = [] {
+    auto path = std::filesystem::temp_directory_path() / "quillmere-sort-group-bench";
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  // The folder goes when the program ends.
+  static const struct Removal {
+    ~Removal() {
+      std::error_code error;
+      std::filesystem::remove_all(folder, error);
+    }
+  } removal;
+  return folder;
+}
+
+void create_on_disk(const std::vector<FileEntry>& entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& entry = entries[i];
+    std::error_code error;
+    if (entry.is_dir) {
+      std::filesystem::create_directory(entry.path, error);
+    } else if (i % 1000 == 0) {
+      std::filesystem::create_symlink(entries.front().path, entry.path, error);
+    } else {
+      std::ofstream{entry.path};
+    }
+  }
+}
+
 // Names of mixed case and length with digits, a few non-ASCII ones, about one
 // folder in ten; sizes up to a gigabyte; times over two years.
 const std::vector<FileEntry>& folder_entries() {
@@ -38,13 +73,14 @@ const std::vector<FileEntry>& folder_entries() {
       const bool is_dir = random() % 10 == 0;
       entry.name = std::string(stems[random() % 10]) + " " + std::to_string(random() % 1'000'000);
       if (!is_dir) entry.name += extensions[random() % 9];
-      entry.path = std::filesystem::path("/quillmere-bench-missing-folder") / entry.name;
+      entry.path = bench_folder() / entry.name;
       entry.is_dir = is_dir;
       entry.kind = FileKind::from_path(entry.path, is_dir);
       if (!is_dir) entry.size = random() % (1ull << 30);
       entry.modified = FileTime(std::chrono::seconds(start + static_cast<std::int64_t>(random() % 63'072'000)));
       result.push_back(std::move(entry));
     }
+    create_on_disk(result);
     return result;
   }();
   return entries;

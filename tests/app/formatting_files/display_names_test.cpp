@@ -66,5 +66,53 @@ TEST(FileTypeLabelTest, LinksPackagesAndShortcutsBeforeKinds) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
+  const auto root = std::filesystem::temp_directory_path() / "quillmere-type-label-batch";
+  std::filesystem::remove_all(root);
+  const auto big = root / "big";  // enough entries to be read once
+  const auto small = root / "small";
+  std::filesystem::create_directories(big);
+  std::filesystem::create_directories(small);
+  std::vector<FileEntry> entries;
+  const auto add = [&](const std::filesystem::path& path, bool is_dir) {
+    FileEntry entry;
+    entry.path = path;
+    entry.name = path.filename().string();
+    entry.is_dir = is_dir;
+    entry.kind = FileKind::from_path(path, is_dir);
+    entries.push_back(std::move(entry));
+  };
+  for (int i = 0; i < 300; ++i) {
+    const auto file = big / ("file" + std::to_string(i) + (i % 2 ? ".png" : ".txt"));
+    std::ofstream(file) << "x";
+    add(file, false);
+    if (i % 50 == 0) {
+      const auto link = big / ("link" + std::to_string(i) + ".txt");
+      std::filesystem::create_symlink(file, link);
+      add(link, false);
+    }
+  }
+  std::filesystem::create_directories(big / "Kit.framework");
+  add(big / "Kit.framework", true);
+  add(big / "gone.txt", false);  // listed, but no longer there
+  add(big / "Desk.lnk", false);
+  std::ofstream(small / "a.rs") << "x";
+  std::filesystem::create_symlink(small / "a.rs", small / "b.rs");
+  add(small / "a.rs", false);
+  add(small / "b.rs", false);
+  add(root / "missing-folder" / "c.zip", false);
+
+  const auto labels = native_file_type_labels_for_entries(entries);
+  ASSERT_EQ(labels.size(), entries.size());
+  std::size_t links = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(labels[i], native_file_type_label_for_path(entries[i].path, entries[i].kind, entries[i].is_dir))
+        << entries[i].path;
+    links += labels[i] == native_text("common.symbolic_link") ? 1 : 0;
+  }
+  EXPECT_EQ(links, 7u);
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace quillmere::native

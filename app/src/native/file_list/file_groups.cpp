@@ -3,9 +3,8 @@
 #include <unicode/utf8.h>
 
 #include <array>
-#include <chrono>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -36,30 +35,12 @@ std::string_view name_group_label(std::string_view name) {
   return "Other";
 }
 
-// Local dates of many entries: every time inside one quarter of an hour
-// (UTC-aligned) falls on the same local day, since zone offsets and their
-// changes come in whole quarters of an hour. Older times, when some zones
-// still kept odd local mean offsets, are not cached.
-class LocalDateLabels {
+// Assigns each entry of one grouping to its group: the label is worked out
+// once per distinct value (letter range, size class, local day), and the
+// fixed texts are looked up once.
+class GroupAssigner {
  public:
-  std::string label(FileTime time) {
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
-    if (seconds < cache_from_seconds) return native_local_date_label(time);
-    const std::int64_t quarter = seconds / 900;
-    auto [slot, inserted] = cache_.try_emplace(quarter);
-    if (inserted) slot->second = native_local_date_label(time);
-    return slot->second;
-  }
-
- private:
-  static constexpr std::int64_t cache_from_seconds = 100'000'000;  // March 1973
-  std::unordered_map<std::int64_t, std::string> cache_;
-};
-
-// The label of each entry of one grouping; the fixed texts are looked up once.
-class GroupLabels {
- public:
-  explicit GroupLabels(NativeGroupKey key) : key_(key) {
+  explicit GroupAssigner(NativeGroupKey key) : key_(key) {
     if (key == NativeGroupKey::Size) {
       size_labels_ = {native_text("group.size.folders"), native_text("group.size.small"),
                       native_text("group.size.medium"), native_text("group.size.large"),
@@ -67,15 +48,29 @@ class GroupLabels {
     }
   }
 
-  std::string label(const FileEntry& entry) {
+  // The group of the entry, made at the end of `labels` when its label is new.
+  std::size_t group_of(const FileEntry& entry, std::vector<std::string>& labels) {
     switch (key_) {
-      case NativeGroupKey::None: return {};
-      case NativeGroupKey::Name: return std::string(name_group_label(entry.name));
-      case NativeGroupKey::Type: return native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir);
-      case NativeGroupKey::DateModified: return entry.modified ? dates_.label(*entry.modified) : "Unknown date";
-      case NativeGroupKey::Size: return size_labels_[size_class(entry.size)];
+      case NativeGroupKey::None: return group_for_label({}, labels);
+      case NativeGroupKey::Name: return group_for_label(std::string(name_group_label(entry.name)), labels);
+      case NativeGroupKey::Type:
+        return group_for_label(native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir), labels);
+      case NativeGroupKey::DateModified: return date_group(entry.modified, labels);
+      case NativeGroupKey::Size: return group_for_label(size_labels_[size_class(entry.size)], labels);
     }
-    return {};
+    return group_for_label({}, labels);
+  }
+
+  std::string label(const FileEntry& entry) {
+    std::vector<std::string> labels;
+    return labels[group_of(entry, labels)];
+  }
+
+  // The group of a label, made at the end of `labels` when it is new.
+  std::size_t group_for_label(std::string label, std::vector<std::string>& labels) {
+    auto [slot, inserted] = group_of_label_.try_emplace(std::move(label), labels.size());
+    if (inserted) labels.push_back(slot->first);
+    return slot->second;
   }
 
  private:
@@ -88,15 +83,26 @@ class GroupLabels {
     return 4;
   }
 
+  std::size_t date_group(const std::optional<FileTime>& time, std::vector<std::string>& labels) {
+    const auto day = time ? native_local_day(*time) : std::nullopt;
+    if (!day) return group_for_label(time ? native_local_date_label(*time) : "Unknown date", labels);
+    const std::int64_t key = (std::int64_t{day->year} * 16 + day->month) * 32 + day->day;
+    if (auto found = group_of_day_.find(key); found != group_of_day_.end()) return found->second;
+    const std::size_t group = group_for_label(native_local_day_label(*day), labels);
+    group_of_day_.emplace(key, group);
+    return group;
+  }
+
   NativeGroupKey key_;
   std::array<std::string, 5> size_labels_;
-  LocalDateLabels dates_;
+  std::unordered_map<std::string, std::size_t> group_of_label_;
+  std::unordered_map<std::int64_t, std::size_t> group_of_day_;
 };
 
 }  // namespace
 
 std::string native_file_group_label(const FileEntry& entry, NativeGroupKey key) {
-  return GroupLabels(key).label(entry);
+  return GroupAssigner(key).label(entry);
 }
 
 std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry> entries, NativeGroupKey group_key,
@@ -107,16 +113,31 @@ std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry
     groups.push_back({std::string(), std::move(entries)});
     return groups;
   }
-  // A label finds its group through the map; the groups stay in the order in
-  // which their labels first appear.
-  std::unordered_map<std::string, std::size_t> group_of_label;
-  GroupLabels labels(group_key);
-  for (auto& entry : entries) {
-    std::string label = labels.label(entry);
-    auto [slot, inserted] = group_of_label.try_emplace(label, groups.size());
-    if (inserted) groups.push_back({std::move(label), {}});
-    groups[slot->second].entries.push_back(std::move(entry));
+  // Groups follow the first appearance of their labels in sort order; the
+  // entries are counted first so that each group's list is made once.
+  GroupAssigner assigner(group_key);
+  std::vector<std::string> labels;
+  std::vector<std::uint32_t> group_of_entry;
+  group_of_entry.reserve(entries.size());
+  if (group_key == NativeGroupKey::Type) {
+    // Type labels need a status query of each item; they are made in one batch.
+    auto type_labels = native_file_type_labels_for_entries(entries);
+    for (auto& label : type_labels) {
+      group_of_entry.push_back(static_cast<std::uint32_t>(assigner.group_for_label(std::move(label), labels)));
+    }
+  } else {
+    for (const auto& entry : entries) {
+      group_of_entry.push_back(static_cast<std::uint32_t>(assigner.group_of(entry, labels)));
+    }
   }
+  std::vector<std::size_t> sizes(labels.size(), 0);
+  for (std::uint32_t group : group_of_entry) ++sizes[group];
+  groups.resize(labels.size());
+  for (std::size_t group = 0; group < labels.size(); ++group) {
+    groups[group].label = std::move(labels[group]);
+    groups[group].entries.reserve(sizes[group]);
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) groups[group_of_entry[i]].entries.push_back(std::move(entries[i]));
   return groups;
 }
 

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <string_view>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
@@ -20,6 +23,35 @@ bool is_symbolic_link(const std::filesystem::path& path) {
   std::error_code error;
   const auto status = std::filesystem::symlink_status(path, error);
   return !error && std::filesystem::is_symlink(status);
+}
+
+// A folder holding at least this many of the entries is read once instead.
+constexpr std::size_t folder_scan_threshold = 256;
+
+// The names of the symbolic links in a folder, from one pass over it (the
+// directory entries carry their type; where they do not, the iterator asks
+// for the entry's own status). None when the folder cannot be read.
+std::optional<std::unordered_set<std::string>> symbolic_link_names(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) return std::nullopt;
+  std::unordered_set<std::string> names;
+  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) return std::nullopt;
+    std::error_code type_error;
+    if (it->is_symlink(type_error) && !type_error) names.insert(it->path().filename().native());
+  }
+  if (error) return std::nullopt;
+  return names;
+}
+
+std::string label_after_link_rule(const std::filesystem::path& path, FileKind kind, bool is_folder) {
+  if (is_folder && native_path_has_package_extension(path)) return native_text("common.package");
+  if (!is_folder) {
+    const auto extension = path_extension(path);
+    if (extension && equals_ignoring_ascii_case(*extension, "lnk")) return native_text("common.shortcut");
+  }
+  return native_file_type_label(kind);
 }
 
 }  // namespace
@@ -47,12 +79,34 @@ bool native_path_has_package_extension(const std::filesystem::path& path) {
 
 std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder) {
   if (is_symbolic_link(path)) return native_text("common.symbolic_link");
-  if (is_folder && native_path_has_package_extension(path)) return native_text("common.package");
-  if (!is_folder) {
-    const auto extension = path_extension(path);
-    if (extension && equals_ignoring_ascii_case(*extension, "lnk")) return native_text("common.shortcut");
+  return label_after_link_rule(path, kind, is_folder);
+}
+
+std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries) {
+  // Which folders hold enough of the entries to be read once.
+  std::unordered_map<std::string, std::size_t> entries_in_folder;
+  for (const auto& entry : entries) {
+    if (const auto parent = path_parent(entry.path)) ++entries_in_folder[normalized_path_key(*parent)];
   }
-  return native_file_type_label(kind);
+  std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> links_in_folder;
+  for (const auto& [folder, count] : entries_in_folder) {
+    if (count >= folder_scan_threshold) links_in_folder.emplace(folder, symbolic_link_names(folder));
+  }
+
+  const std::string symbolic_link = native_text("common.symbolic_link");
+  std::vector<std::string> labels;
+  labels.reserve(entries.size());
+  for (const auto& entry : entries) {
+    const auto parent = path_parent(entry.path);
+    const auto scanned = parent ? links_in_folder.find(normalized_path_key(*parent)) : links_in_folder.end();
+    const auto name = path_file_name(entry.path);
+    // A folder that could not be listed may still let its entries be queried.
+    const bool link = scanned != links_in_folder.end() && scanned->second && name
+                          ? scanned->second->contains(*name)
+                          : is_symbolic_link(entry.path);
+    labels.push_back(link ? symbolic_link : label_after_link_rule(entry.path, entry.kind, entry.is_dir));
+  }
+  return labels;
 }
 
 }  // namespace quillmere::native

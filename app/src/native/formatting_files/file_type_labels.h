@@ -3,8 +3,11 @@
 // knows symbolic links, packages and shell links.
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "model/file_entry.h"
 #include "model/file_kind.h"
 
 namespace quillmere::native {
@@ -16,6 +19,11 @@ std::string native_file_type_label(FileKind kind);
 // package extension; a file ending in ".lnk" (any case); else the kind label.
 // Costs one status query of the item (not followed).
 std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder);
+
+// The same label for many entries at once. Where many of them share a
+// folder, that folder is read once for its symbolic links instead of one
+// status query per entry.
+std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries);
 
 // Whether the path's extension (valid UTF-8, shorter than 16 bytes) is one of
 // the package extensions ("app", "bundle", "framework", ...), ignoring ASCII case.
