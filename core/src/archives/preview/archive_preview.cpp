@@ -1,0 +1,151 @@
+// Choosing the format of a preview, and the listings read through libarchive
+// (ZIP and NUPKG, TAR and TAR.GZ, 7z).
+
+#include "archives/preview/archive_preview.h"
+
+#include "archives/entry_paths.h"
+#include "archives/libarchive_support.h"
+#include "archives/plans/archive_naming.h"
+#include "archives/plans/archive_plans.h"
+#include "paths/path_text.h"
+#include "text/utf8.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class LibarchiveListing { Zip, Tar, TarGzip, SevenZip };
+
+ArchivePreviewSummary finished(std::vector<ArchivePreviewEntry> entries, std::uint64_t total, std::string label) {
+  ArchivePreviewSummary summary;
+  summary.truncated = entries.size() < total;
+  summary.entries = std::move(entries);
+  summary.total_entries = total;
+  summary.format_label = std::move(label);
+  return summary;
+}
+
+Result<ArchivePreviewSummary> list_with_libarchive(const fs::path& path, LibarchiveListing kind, std::string label,
+                                                   std::uint64_t limit) {
+  ScopedUtf8Locale locale;
+  ArchiveReader reader(archive_read_new());
+  if (!reader) return fail(ErrorKind::Other, "archive reader could not be created");
+  switch (kind) {
+    case LibarchiveListing::Zip: archive_read_support_format_zip_seekable(reader.get()); break;
+    case LibarchiveListing::TarGzip: archive_read_support_filter_gzip(reader.get()); [[fallthrough]];
+    case LibarchiveListing::Tar: archive_read_support_format_tar(reader.get()); break;
+    case LibarchiveListing::SevenZip: archive_read_support_format_7zip(reader.get()); break;
+  }
+  // The gzip decoder reads through a 32 KiB buffer.
+  auto reader_error = [&] {
+    return kind == LibarchiveListing::SevenZip ? seven_zip_error_to_io(reader.get()) : archive_read_error(reader.get());
+  };
+  if (archive_read_open_filename(reader.get(), path.c_str(), 32 * 1024) != ARCHIVE_OK) {
+    return std::unexpected(reader_error());
+  }
+
+  std::vector<ArchivePreviewEntry> entries;
+  std::uint64_t total = 0;
+  while (true) {
+    archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) break;
+    if (status < ARCHIVE_WARN) return std::unexpected(reader_error());
+    const char* raw_name = archive_entry_pathname(entry);
+    const std::string raw = raw_name != nullptr ? raw_name : "";
+    const bool is_dir = archive_entry_filetype(entry) == AE_IFDIR;
+    std::optional<std::uint64_t> size;
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
+      size = static_cast<std::uint64_t>(archive_entry_size(entry));
+    }
+
+    switch (kind) {
+      case LibarchiveListing::Zip: {
+        auto relative = zip_enclosed_relative_path(raw);
+        const bool folder = !raw.empty() && (raw.back() == '/' || raw.back() == '\\');
+        if (!relative || (!folder && relative->empty())) {
+          return fail(ErrorKind::InvalidData, "archive entry path escapes destination");
+        }
+        push_archive_preview_entry(entries, total, relative->generic_string(), folder, size, limit);
+        break;
+      }
+      case LibarchiveListing::Tar:
+      case LibarchiveListing::TarGzip: {
+        if (auto valid = validate_tar_entry_path(fs::path(raw)); !valid) return std::unexpected(valid.error());
+        const bool regular = archive_entry_filetype(entry) == AE_IFREG;
+        push_archive_preview_entry(entries, total, lossy_utf8(raw), is_dir, regular ? size : std::nullopt, limit);
+        break;
+      }
+      case LibarchiveListing::SevenZip: {
+        const std::string name = lossy_utf8(raw);
+        if (auto valid = safe_archive_entry_relative_path(name, "7z"); !valid) return std::unexpected(valid.error());
+        push_archive_preview_entry(entries, total, name, is_dir, size, limit);
+        break;
+      }
+    }
+  }
+  return finished(std::move(entries), total, std::move(label));
+}
+
+template <class Plan>
+Status check_like_extraction(const fs::path& path) {
+  auto plan = Plan::for_archive(path);
+  if (!plan) return std::unexpected(plan.error());
+  return {};
+}
+
+}  // namespace
+
+void push_archive_preview_entry(std::vector<ArchivePreviewEntry>& entries, std::uint64_t& total, std::string name,
+                                bool is_dir, std::optional<std::uint64_t> size, std::uint64_t limit) {
+  ++total;
+  if (entries.size() >= limit) return;
+  if (is_dir) {
+    if (!name.ends_with('/')) name += '/';
+    size.reset();
+  }
+  entries.push_back(ArchivePreviewEntry{std::move(name), is_dir, size});
+}
+
+Result<ArchivePreviewSummary> archive_summary_for_path_with_limit(const fs::path& archive, std::uint64_t limit) {
+  const std::string extension = normalized_extension(archive).value_or("");
+  auto checked_then = [&]<class Plan>(auto list) -> Result<ArchivePreviewSummary> {
+    if (auto valid = check_like_extraction<Plan>(archive); !valid) return std::unexpected(valid.error());
+    return list();
+  };
+  auto libarchive = [&](LibarchiveListing kind, const char* label) {
+    return [&archive, kind, label, limit] { return list_with_libarchive(archive, kind, label, limit); };
+  };
+
+  if (extension == "zip") {
+    return checked_then.operator()<ZipExtractPlan>(libarchive(LibarchiveListing::Zip, "ZIP archive"));
+  }
+  if (extension == "nupkg") {
+    return checked_then.operator()<NuPkgExtractPlan>(libarchive(LibarchiveListing::Zip, "NUPKG archive"));
+  }
+  if (extension == "tar") {
+    return checked_then.operator()<TarExtractPlan>(libarchive(LibarchiveListing::Tar, "TAR archive"));
+  }
+  if (compressed_tar_destination_name(archive)) {
+    return checked_then.operator()<TarGzipExtractPlan>(libarchive(LibarchiveListing::TarGzip, "TAR.GZ archive"));
+  }
+  if (extension == "cpio") {
+    return checked_then.operator()<CpioExtractPlan>([&] { return cpio_archive_preview_summary(archive, limit); });
+  }
+  if (extension == "rar") {
+    return checked_then.operator()<RarExtractPlan>([&] { return rar_archive_preview_summary(archive, limit); });
+  }
+  if (extension == "xar") {
+    return checked_then.operator()<XarExtractPlan>([&] { return xar_archive_preview_summary(archive, limit); });
+  }
+  if (extension == "7z") {
+    return checked_then.operator()<SevenZipExtractPlan>(libarchive(LibarchiveListing::SevenZip, "7z archive"));
+  }
+  if (extension == "uu") {
+    return checked_then.operator()<UuExtractPlan>([&] { return uu_archive_preview_summary(archive, limit); });
+  }
+  return fail(ErrorKind::InvalidInput, "selected file is not a supported archive");
+}
+
+}  // namespace quillmere
