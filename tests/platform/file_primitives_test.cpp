@@ -85,7 +85,10 @@ TEST(FilePrimitives, AttributesUnderTheUserNamespace) {
   auto missing = read_attribute(temp / "item", "com.example.none");
   ASSERT_TRUE(missing);
   EXPECT_FALSE(missing->has_value());
-  const std::string value("/path\0" "17", 8);
+  const std::string value(
+      "/path\0"
+      "17",
+      8);
   ASSERT_TRUE(write_attribute(temp / "item", "com.example.value", value));
   EXPECT_EQ(read_attribute(temp / "item", "com.example.value")->value(), value);
   ASSERT_TRUE(write_attribute(temp / "item", "com.example.value", "shorter"));

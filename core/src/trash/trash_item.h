@@ -13,9 +13,9 @@ namespace quillmere {
 using TrashTime = std::chrono::sys_seconds;
 
 struct TrashItem {
-  std::filesystem::path path;                                // inside a trash folder
-  std::optional<std::filesystem::path> original_location;    // from a trusted record
-  std::optional<TrashTime> date_deleted;                     // record time, else change time
+  std::filesystem::path path;                              // inside a trash folder
+  std::optional<std::filesystem::path> original_location;  // from a trusted record
+  std::optional<TrashTime> date_deleted;                   // record time, else change time
 
   bool operator==(const TrashItem&) const = default;
 };

@@ -17,17 +17,18 @@ namespace fs = std::filesystem;
 std::vector<UndoStep> undo_steps_for_operation(const FileOperation& operation, const FileOperationOutcome& outcome) {
   std::vector<UndoStep> steps;
   switch (operation.kind) {
-    case FileOperationKind::Delete:
-      return steps;
+    case FileOperationKind::Delete: return steps;
     case FileOperationKind::Move:
     case FileOperationKind::MoveReplacing:
     case FileOperationKind::Trash:
-      if (outcome.replaced_trash_path) steps.push_back(UndoMoveStep{operation.destination, *outcome.replaced_trash_path});
+      if (outcome.replaced_trash_path)
+        steps.push_back(UndoMoveStep{operation.destination, *outcome.replaced_trash_path});
       steps.push_back(UndoMoveStep{operation.source, outcome.destination});
       return steps;
     case FileOperationKind::Copy:
     case FileOperationKind::CopyReplacing:
-      if (outcome.replaced_trash_path) steps.push_back(UndoMoveStep{operation.destination, *outcome.replaced_trash_path});
+      if (outcome.replaced_trash_path)
+        steps.push_back(UndoMoveStep{operation.destination, *outcome.replaced_trash_path});
       steps.push_back(UndoCreatedStep{outcome.destination});
       return steps;
   }

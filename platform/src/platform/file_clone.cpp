@@ -8,17 +8,15 @@
 
 namespace quillmere::platform {
 
-bool clone_file_contents(int source_fd, int destination_fd) {
-  return ::ioctl(destination_fd, FICLONE, source_fd) == 0;
-}
+bool clone_file_contents(int source_fd, int destination_fd) { return ::ioctl(destination_fd, FICLONE, source_fd) == 0; }
 
 namespace {
 
 // copy_file_range refuses these pairs of files; the bytes then go through
 // user space. Anything else (ENOSPC, EIO) is a real failure.
 bool kernel_copy_unavailable(int error_number) {
-  return error_number == EXDEV || error_number == EOPNOTSUPP || error_number == EINVAL ||
-         error_number == ENOSYS || error_number == EBADF || error_number == ETXTBSY;
+  return error_number == EXDEV || error_number == EOPNOTSUPP || error_number == EINVAL || error_number == ENOSYS ||
+         error_number == EBADF || error_number == ETXTBSY;
 }
 
 SysStatus write_all(int fd, const char* data, std::size_t size) {

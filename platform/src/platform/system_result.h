@@ -21,8 +21,6 @@ using SysStatus = std::expected<void, int>;
 
 inline std::unexpected<int> sys_fail(int error_number) { return std::unexpected(error_number); }
 
-inline bool has_zero_byte(const std::filesystem::path& path) {
-  return path.native().find('\0') != std::string::npos;
-}
+inline bool has_zero_byte(const std::filesystem::path& path) { return path.native().find('\0') != std::string::npos; }
 
 }  // namespace quillmere::platform

@@ -19,8 +19,7 @@ using testing::TempFolder;
 using testing::write_file;
 
 std::uint64_t now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::optional<TrashOriginRecord> stored_record(const fs::path& item) {
@@ -30,23 +29,53 @@ std::optional<TrashOriginRecord> stored_record(const fs::path& item) {
 }
 
 TEST(TrashOrigin, ValueIsPathZeroByteAndDecimalSeconds) {
-  EXPECT_EQ(encode_trash_origin("/Users/u/a.txt", 1700000000), std::string("/Users/u/a.txt\0" "1700000000", 25));
+  EXPECT_EQ(encode_trash_origin("/Users/u/a.txt", 1700000000), std::string("/Users/u/a.txt\0"
+                                                                           "1700000000",
+                                                                           25));
   struct Case {
     std::string value;
     std::optional<std::uint64_t> seconds;
   };
   const Case cases[] = {
-      {std::string("/a\0" "1700000000", 13), 1700000000},
-      {std::string("/a\0" "+42", 6), 42},
-      {std::string("/a\0" "18446744073709551615", 23), 18446744073709551615ull},
-      {std::string("\0" "7", 2), 7},  // an empty path still parses; it is not restorable
+      {std::string("/a\0"
+                   "1700000000",
+                   13),
+       1700000000},
+      {std::string("/a\0"
+                   "+42",
+                   6),
+       42},
+      {std::string("/a\0"
+                   "18446744073709551615",
+                   23),
+       18446744073709551615ull},
+      {std::string("\0"
+                   "7",
+                   2),
+       7},  // an empty path still parses; it is not restorable
       {"/a 1700000000", std::nullopt},
       {std::string("/a\0", 3), std::nullopt},
-      {std::string("/a\0" "+", 4), std::nullopt},
-      {std::string("/a\0" "-5", 5), std::nullopt},
-      {std::string("/a\0" "12x", 6), std::nullopt},
-      {std::string("/a\0" "18446744073709551616", 23), std::nullopt},
-      {std::string("/a\0" "1\0" "2", 6), std::nullopt},
+      {std::string("/a\0"
+                   "+",
+                   4),
+       std::nullopt},
+      {std::string("/a\0"
+                   "-5",
+                   5),
+       std::nullopt},
+      {std::string("/a\0"
+                   "12x",
+                   6),
+       std::nullopt},
+      {std::string("/a\0"
+                   "18446744073709551616",
+                   23),
+       std::nullopt},
+      {std::string("/a\0"
+                   "1\0"
+                   "2",
+                   6),
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -65,8 +94,8 @@ TEST(TrashOrigin, MovingIntoTheTrashRecordsAndMovingOutRemoves) {
   fs::create_directories(temp / "vol" / ".Trashes" / "501");
   const CancelFlag cancel{false};
   const std::uint64_t before = now_seconds();
-  ASSERT_TRUE(execute_operation({temp / "docs" / "a.txt", temp / ".Trash" / "a.txt", FileOperationKind::Trash},
-                                cancel));
+  ASSERT_TRUE(
+      execute_operation({temp / "docs" / "a.txt", temp / ".Trash" / "a.txt", FileOperationKind::Trash}, cancel));
   auto record = stored_record(temp / ".Trash" / "a.txt");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->original_path, temp / "docs" / "a.txt");
@@ -156,8 +185,7 @@ TEST(TrashItems, ListsNewestFirstWithoutDescendingOrDsStore) {
   const std::uint64_t now = now_seconds();
   ASSERT_TRUE(write_xattr(home_trash / "older", trash_origin_attribute, encode_trash_origin("/o", now - 10)));
   ASSERT_TRUE(write_xattr(home_trash / "folder", trash_origin_attribute, encode_trash_origin("/f", now)));
-  ASSERT_TRUE(write_xattr(volume_trash / "newest", trash_origin_attribute,
-                          encode_trash_origin("/n", now + 20)));
+  ASSERT_TRUE(write_xattr(volume_trash / "newest", trash_origin_attribute, encode_trash_origin("/n", now + 20)));
   // Equal times keep the order of the folders.
   ASSERT_TRUE(write_xattr(volume_trash / "tie", trash_origin_attribute, encode_trash_origin("/t", now)));
   const fs::path folders[] = {home_trash, temp / "unreadable-missing", volume_trash};
@@ -174,8 +202,8 @@ TEST(TrashFolders, MembershipIsByExactComponent) {
     bool in_trash;
   };
   const Case cases[] = {
-      {"/home/u/.Trash/a", true},   {"/home/u/.Trash", true},     {"/media/v/.Trashes/1000/x", true},
-      {"/home/u/.trash/a", false},  {"/home/u/.Trash2/a", false}, {"/home/u/x.Trash", false},
+      {"/home/u/.Trash/a", true},  {"/home/u/.Trash", true},     {"/media/v/.Trashes/1000/x", true},
+      {"/home/u/.trash/a", false}, {"/home/u/.Trash2/a", false}, {"/home/u/x.Trash", false},
       {"relative/.Trash/a", true},
   };
   for (const auto& c : cases) EXPECT_EQ(path_is_in_trash(c.path), c.in_trash) << c.path;

@@ -50,8 +50,7 @@ TEST(UndoEntry, SingleItemNameAndKindKeys) {
   EXPECT_EQ(UndoEntry({{UndoMoveStep{"/d/old", "/d/new"}}, 1, UndoKind::Rename}).single_item_name(), "new");
   EXPECT_EQ(UndoEntry({{UndoMoveStep{"/d/a.txt", "/h/.Trash/a 2.txt"}}, 1, UndoKind::Delete}).single_item_name(),
             "a.txt");
-  EXPECT_EQ(UndoEntry({{UndoCreatedStep{"/d/New folder"}}, 1, UndoKind::NewFolder}).single_item_name(),
-            "New folder");
+  EXPECT_EQ(UndoEntry({{UndoCreatedStep{"/d/New folder"}}, 1, UndoKind::NewFolder}).single_item_name(), "New folder");
   EXPECT_EQ(UndoEntry({{UndoMoveStep{"/a", "/b"}, UndoMoveStep{"/c", "/d"}}, 2, UndoKind::Move}).single_item_name(),
             std::nullopt);
   EXPECT_EQ(UndoEntry({{}, 1, UndoKind::Move}).single_item_name(), std::nullopt);

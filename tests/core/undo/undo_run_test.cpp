@@ -26,9 +26,9 @@ TEST(UndoSteps, FollowTheOperationKind) {
             (Steps{UndoMoveStep{"/d/x", "/t/x"}, UndoMoveStep{"/s/x", "/d/x"}}));
   EXPECT_EQ(undo_steps_for_operation({"/s/x", "/d/x", FileOperationKind::CopyReplacing}, replacing),
             (Steps{UndoMoveStep{"/d/x", "/t/x"}, UndoCreatedStep{"/d/x"}}));
-  EXPECT_EQ(undo_steps_for_operation({"/s/x", "/h/.Trash/x", FileOperationKind::Trash},
-                                     {"/v/.Trashes/0/x", std::nullopt}),
-            (Steps{UndoMoveStep{"/s/x", "/v/.Trashes/0/x"}}));
+  EXPECT_EQ(
+      undo_steps_for_operation({"/s/x", "/h/.Trash/x", FileOperationKind::Trash}, {"/v/.Trashes/0/x", std::nullopt}),
+      (Steps{UndoMoveStep{"/s/x", "/v/.Trashes/0/x"}}));
   EXPECT_TRUE(undo_steps_for_operation({"/s/x", "/s/x", FileOperationKind::Delete}, replacing).empty());
 }
 
@@ -101,8 +101,8 @@ TEST(UndoRun, CopyGoesToTheTrashAndComesBackFromIt) {
 
 TEST(UndoRun, CreatedItemThatIsGoneFailsWithItsPath) {
   TempFolder temp;
-  UndoRun run = undo_entry({{UndoCreatedStep{temp / "gone"}}, 1, UndoKind::NewFolder}, temp / ".Trash",
-                           never_cancelled);
+  UndoRun run =
+      undo_entry({{UndoCreatedStep{temp / "gone"}}, 1, UndoKind::NewFolder}, temp / ".Trash", never_cancelled);
   ASSERT_EQ(run.failures.size(), 1u);
   EXPECT_EQ(run.failures[0].first, temp / "gone");
   EXPECT_EQ(run.failures[0].second.kind(), ErrorKind::NotFound);

@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "paths/path_parts.h"
+#include "platform/extended_attributes.h"
 #include "platform/file_clone.h"
 #include "platform/file_system.h"
-#include "platform/extended_attributes.h"
 #include "platform_result.h"
 #include "text/utf8.h"
 
@@ -179,8 +179,7 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
         children.emplace_back(std::move(child), std::move(name));
       }
       if (ec) return fail_code(ec);
-      std::sort(children.begin(), children.end(),
-                [](const auto& a, const auto& b) { return a.second < b.second; });
+      std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
       for (auto child = children.rbegin(); child != children.rend(); ++child) {
         stack.emplace_back(std::move(child->first), to / child->second);
       }

@@ -127,8 +127,7 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
       replaced_trash_path = std::move(*replaced);
       break;
     }
-    case FileOperationKind::Delete:
-      break;  // handled above
+    case FileOperationKind::Delete: break;  // handled above
   }
 
   if (moved_by_copy) {
@@ -141,8 +140,7 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
 }
 
 Result<FileOperationOutcome> execute_file_operation_with_outcome(const FileOperation& operation,
-                                                                 const fs::path& trash_folder,
-                                                                 const CancelFlag& cancel,
+                                                                 const fs::path& trash_folder, const CancelFlag& cancel,
                                                                  const ProgressCallback& progress) {
   std::optional<fs::path> trash;
   if (!trash_folder.empty()) trash = trash_folder;

@@ -67,8 +67,7 @@ std::optional<fs::path> trash_replaced_item(const fs::path& set_aside, const std
   const bool is_folder = status && status->is_directory();
   std::error_code ec;
   fs::create_directories(trash_folder, ec);
-  fs::path chosen =
-      unique_destination_path_avoiding(trash_folder / file_name, is_folder, DestinationReservations());
+  fs::path chosen = unique_destination_path_avoiding(trash_folder / file_name, is_folder, DestinationReservations());
   auto renamed = rename_without_replacing(set_aside, chosen);
   if (renamed) return chosen;
   if (!crosses_devices(renamed.error())) return std::nullopt;
@@ -94,10 +93,10 @@ Result<std::optional<fs::path>> replace_destination(const fs::path& destination,
     if (!set_aside) return std::unexpected(stepped.error());
     auto put_back = rename_without_replacing(*set_aside, destination);
     if (put_back) return std::unexpected(stepped.error());
-    return std::unexpected(IoError::make(put_back.error().kind(),
-                                         stepped.error().message() +
-                                             "; the replaced item could not be restored and remains at " +
-                                             lossy_utf8(set_aside->native())));
+    return std::unexpected(
+        IoError::make(put_back.error().kind(), stepped.error().message() +
+                                                   "; the replaced item could not be restored and remains at " +
+                                                   lossy_utf8(set_aside->native())));
   }
   if (!set_aside) return std::optional<fs::path>();
 

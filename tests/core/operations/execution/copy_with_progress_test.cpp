@@ -84,7 +84,8 @@ TEST(CopyWithProgress, KeepsModesAndTimesOfReadOnlyFoldersAndFiles) {
 
   CancelFlag cancel{false};
   ASSERT_TRUE(copy_path_with_progress(temp / "src", temp / "dst", cancel, {}));
-  struct stat locked {}, note {}, script {};
+  struct stat locked {
+  }, note{}, script{};
   ASSERT_EQ(::lstat((temp / "dst" / "locked").c_str(), &locked), 0);
   ASSERT_EQ(::lstat((temp / "dst" / "locked" / "note.txt").c_str(), &note), 0);
   ASSERT_EQ(::lstat((temp / "dst" / "run.sh").c_str(), &script), 0);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "core/support/file_fixtures.h"
+#include "operations/execution/copied_source_removal.h"
+#include "operations/execution/copy_with_progress.h"
 #include "operations/execution/replace_destination.h"
-#include "trash/trash_origin.h"
 #include "operations/extended_attributes.h"
+#include "trash/trash_origin.h"
 
 namespace quillmere {
 namespace {
@@ -114,8 +116,7 @@ TEST(ExecuteOperation, FailedReplacementPutsTheOldItemBack) {
   ASSERT_EQ(::mkfifo((temp / "src" / "pipe").c_str(), 0644), 0);
   write_file(temp / "dst" / "precious", "keep me");
   const auto before = tree_snapshot(temp / "dst");
-  auto outcome =
-      run({temp / "src", temp / "dst", FileOperationKind::CopyReplacing}, temp / "trash");
+  auto outcome = run({temp / "src", temp / "dst", FileOperationKind::CopyReplacing}, temp / "trash");
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().kind(), ErrorKind::Unsupported);
   EXPECT_EQ(tree_snapshot(temp / "dst"), before);
@@ -168,9 +169,8 @@ TEST(ExecuteOperation, DeleteRemovesContentsFirstInByteOrder) {
   EXPECT_EQ(reports.back().completed_items, 5u);
   std::vector<fs::path> removed_order;
   for (std::size_t k = 1; k < reports.size(); k += 2) removed_order.push_back(*reports[k].current_path);
-  EXPECT_EQ(removed_order, (std::vector<fs::path>{temp / "gone" / "A" / "x", temp / "gone" / "A",
-                                                  temp / "gone" / "b", temp / "gone" / "link-to-keep",
-                                                  temp / "gone"}));
+  EXPECT_EQ(removed_order, (std::vector<fs::path>{temp / "gone" / "A" / "x", temp / "gone" / "A", temp / "gone" / "b",
+                                                  temp / "gone" / "link-to-keep", temp / "gone"}));
 }
 
 TEST(ExecuteOperation, CancelledDeleteKeepsWhatWasAlreadyRemoved) {
@@ -178,10 +178,10 @@ TEST(ExecuteOperation, CancelledDeleteKeepsWhatWasAlreadyRemoved) {
   write_file(temp / "gone" / "a", "");
   write_file(temp / "gone" / "b", "");
   CancelFlag cancel{false};
-  auto outcome = execute_file_operation_with_outcome(
-      {temp / "gone", temp / "gone", FileOperationKind::Delete}, {}, cancel, [&](FileOperationProgress p) {
-        if (p.completed_items == 1) cancel.store(true);
-      });
+  auto outcome = execute_file_operation_with_outcome({temp / "gone", temp / "gone", FileOperationKind::Delete}, {},
+                                                     cancel, [&](FileOperationProgress p) {
+                                                       if (p.completed_items == 1) cancel.store(true);
+                                                     });
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().kind(), ErrorKind::Interrupted);
   EXPECT_EQ(names_in(temp / "gone"), std::vector<std::string>{"b"});
@@ -212,13 +212,13 @@ TEST(ExecuteOperationAcrossVolumes, SourceGainingAnItemDuringTheCopyKeepsEveryth
   write_file(temp / "tree" / "a.txt", "alpha");
   write_file(temp / "tree" / "b.txt", "beta");
   bool added = false;
-  auto outcome = execute_file_operation_with_outcome(
-      {temp / "tree", other / "tree", FileOperationKind::Move}, {}, never_cancelled, [&](FileOperationProgress p) {
-        if (!added && p.current_path == temp / "tree" / "b.txt") {
-          added = true;
-          write_file(temp / "tree" / "late.txt", "late");
-        }
-      });
+  auto outcome = execute_file_operation_with_outcome({temp / "tree", other / "tree", FileOperationKind::Move}, {},
+                                                     never_cancelled, [&](FileOperationProgress p) {
+                                                       if (!added && p.current_path == temp / "tree" / "b.txt") {
+                                                         added = true;
+                                                         write_file(temp / "tree" / "late.txt", "late");
+                                                       }
+                                                     });
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().message(),
             "filesystem entry changed during copy; source retained: " + (temp / "tree").string());
@@ -280,6 +280,83 @@ TEST(ExecuteOperationAcrossVolumes, ReplacedItemOnAnotherVolumeGoesToThatVolumes
   ASSERT_TRUE(outcome->replaced_trash_path);
   EXPECT_EQ(*outcome->replaced_trash_path, volume / ".Trashes" / std::to_string(::getuid()) / "old.txt");
   EXPECT_EQ(read_file(*outcome->replaced_trash_path), "old");
+}
+
+TEST(ReplaceDestination, ReportsWhereTheOldItemRemainsWhenItCannotGoBack) {
+  TempFolder temp;
+  write_file(temp / "x", "old");
+  auto result = replace_destination(temp / "x", temp / ".Trash", [&]() -> Status {
+    write_file(temp / "x", "half-made by the step");  // now the name is taken again
+    return fail(ErrorKind::Other, "step failed");
+  });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::AlreadyExists);
+  EXPECT_EQ(result.error().message(), "step failed; the replaced item could not be restored and remains at " +
+                                          (temp / ".x.zqm-replace-1").string());
+  EXPECT_EQ(read_file(temp / ".x.zqm-replace-1"), "old");
+}
+
+TEST(ReplaceDestination, NothingToReplaceJustRunsTheStep) {
+  TempFolder temp;
+  bool ran = false;
+  auto result = replace_destination(temp / "free", temp / ".Trash", [&]() -> Status {
+    ran = true;
+    return {};
+  });
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(result->has_value());
+  EXPECT_FALSE(fs::exists(temp / ".Trash"));
+}
+
+TEST(RemoveCopiedSource, ItemAddedBeforeRemovalKeepsTheCompleteCopyAndTheSource) {
+  TempFolder temp;
+  write_file(temp / "tree" / "a.txt", "alpha");
+  write_file(temp / "tree" / "sub" / "b.txt", "beta");
+  const CancelFlag cancel{false};
+  auto plan = copy_path_with_progress(temp / "tree", temp / "copy", cancel, {});
+  ASSERT_TRUE(plan);
+  write_file(temp / "tree" / "sub" / "late.txt", "late");
+  const auto source_before = tree_snapshot(temp / "tree");
+  const auto copy_before = tree_snapshot(temp / "copy");
+  auto removed = remove_copied_source(*plan, cancel);
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().message(),
+            "filesystem entry changed during copy; source retained: " + (temp / "tree" / "sub").string());
+  EXPECT_EQ(tree_snapshot(temp / "tree"), source_before);
+  EXPECT_EQ(tree_snapshot(temp / "copy"), copy_before);
+}
+
+TEST(RemoveCopiedSource, ChangedCopyStopsTheRemoval) {
+  TempFolder temp;
+  write_file(temp / "tree" / "a.txt", "alpha");
+  const CancelFlag cancel{false};
+  auto plan = copy_path_with_progress(temp / "tree", temp / "copy", cancel, {});
+  ASSERT_TRUE(plan);
+  write_file(temp / "copy" / "a.txt", "tampered copy");
+  auto removed = remove_copied_source(*plan, cancel);
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().message(),
+            "filesystem entry changed during copy; source retained: " + (temp / "copy" / "a.txt").string());
+  EXPECT_EQ(read_file(temp / "tree" / "a.txt"), "alpha");
+}
+
+TEST(ExecuteOperationAcrossVolumes, TrashFallsBackToCopyingIntoTheGivenTrash) {
+  TempFolder home;
+  ScopedTmpfs volume("4m");
+  QUILLMERE_REQUIRE_TMPFS(volume);
+  write_file(volume / "docs" / "note.txt", "note");
+  // The volume forbids its own trash folder: ".Trashes" is a plain file.
+  write_file(volume / ".Trashes", "");
+  fs::create_directories(home / ".Trash");
+  auto outcome = run({volume / "docs" / "note.txt", home / ".Trash" / "note.txt", FileOperationKind::Trash});
+  ASSERT_TRUE(outcome) << outcome.error().message();
+  EXPECT_EQ(outcome->destination, home / ".Trash" / "note.txt");
+  EXPECT_EQ(read_file(home / ".Trash" / "note.txt"), "note");
+  EXPECT_FALSE(fs::exists(volume / "docs" / "note.txt"));
+  auto record = read_xattr(home / ".Trash" / "note.txt", trash_origin_attribute);
+  ASSERT_TRUE(record && record->has_value());
+  EXPECT_EQ(parse_trash_origin(**record)->original_path, volume / "docs" / "note.txt");
 }
 
 }  // namespace
