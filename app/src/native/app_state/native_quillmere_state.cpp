@@ -1,0 +1,238 @@
+#include "native/app_state/native_quillmere_state.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "native/file_list/directory_listing.h"
+#include "native/theme/fast_directory_listing.h"
+#include "paths/file_url.h"
+#include "paths/path_parts.h"
+#include "platform/directory_reader.h"
+
+namespace quillmere::native {
+
+namespace {
+
+std::filesystem::path home_or(const std::filesystem::path& fallback) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return fallback;
+  return std::filesystem::path(home);
+}
+
+bool contains_path(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& path) {
+  return std::any_of(paths.begin(), paths.end(), [&](const auto& item) { return paths_equal(item, path); });
+}
+
+bool erase_first_equal(std::vector<std::filesystem::path>& paths, const std::filesystem::path& path) {
+  auto found = std::find_if(paths.begin(), paths.end(), [&](const auto& item) { return paths_equal(item, path); });
+  if (found == paths.end()) return false;
+  paths.erase(found);
+  return true;
+}
+
+Status require_folder(const std::filesystem::path& path, const char* not_a_folder_message) {
+  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, true);
+  if (!metadata) return fail_errno(metadata.error());
+  if (metadata->type != platform::DirectoryEntryType::Directory) {
+    return fail(ErrorKind::InvalidInput, not_a_folder_message);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool native_file_entries_equal(const FileEntry& a, const FileEntry& b) {
+  return a.name == b.name && a.path == b.path && a.is_dir == b.is_dir && a.kind == b.kind && a.size == b.size &&
+         a.modified == b.modified && a.created == b.created && a.accessed == b.accessed;
+}
+
+Result<NativeQuillmereState> NativeQuillmereState::load(const std::filesystem::path& path) {
+  Result<std::vector<FileEntry>> entries = native_list_directory_entries(path);
+  if (!entries) return std::unexpected(entries.error());
+  return from_entries(path, std::move(*entries));
+}
+
+NativeQuillmereState NativeQuillmereState::from_entries(const std::filesystem::path& path,
+                                                        std::vector<FileEntry> entries) {
+  NativeQuillmereState state;
+  state.tree_root = path;
+  state.gallery_root = home_or(path);
+  state.home_path = home_or(path);
+  state.current_path = path;
+  state.entries = std::move(entries);
+  return state;
+}
+
+void NativeQuillmereState::replace_current_directory_entries(const std::filesystem::path& path,
+                                                             std::vector<FileEntry> new_entries) {
+  if (!path_starts_with(path, tree_root)) {
+    tree_root = path;
+    expanded_tree_paths.clear();
+  }
+  expand_tree_path_chain(path, false);
+  current_path = path;
+  entries = std::move(new_entries);
+  clear_selection();
+}
+
+Status NativeQuillmereState::navigate_to(const std::filesystem::path& path) {
+  Result<std::vector<FileEntry>> listed = native_list_directory_entries(path);
+  if (!listed) return std::unexpected(listed.error());
+  replace_current_directory_entries(path, std::move(*listed));
+  return {};
+}
+
+Status NativeQuillmereState::navigate_to_fast(const std::filesystem::path& path) {
+  if (Status folder = require_folder(path, "navigation target is not a folder"); !folder) return folder;
+  Result<std::vector<FileEntry>> listed = native_fast_directory_entries(path);
+  if (!listed) return std::unexpected(listed.error());
+  replace_current_directory_entries(path, std::move(*listed));
+  return {};
+}
+
+void NativeQuillmereState::navigate_to_entries(const std::filesystem::path& path, std::vector<FileEntry> new_entries) {
+  replace_current_directory_entries(path, std::move(new_entries));
+}
+
+void NativeQuillmereState::replace_current_directory_entries_preserving_selection(const std::filesystem::path& path,
+                                                                                  std::vector<FileEntry> new_entries) {
+  if (!paths_equal(path, current_path)) {
+    replace_current_directory_entries(path, std::move(new_entries));
+    return;
+  }
+  entries = std::move(new_entries);
+  retain_selection_to_current_entries();
+}
+
+Result<bool> NativeQuillmereState::refresh_current_entries_preserving_selection() {
+  Result<std::vector<FileEntry>> listed = native_list_directory_entries(current_path);
+  if (!listed) return std::unexpected(listed.error());
+  bool changed = listed->size() != entries.size() ||
+                 !std::equal(entries.begin(), entries.end(), listed->begin(), native_file_entries_equal);
+  entries = std::move(*listed);
+  retain_selection_to_current_entries();
+  return changed;
+}
+
+void NativeQuillmereState::select_path_with_mode(const std::filesystem::path& path, NativeSelectionMode mode) {
+  switch (mode) {
+    case NativeSelectionMode::Replace:
+      selected_paths = {path};
+      focus_path = path;
+      anchor_path = path;
+      return;
+    case NativeSelectionMode::Toggle:
+      if (!erase_first_equal(selected_paths, path)) selected_paths.push_back(path);
+      focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
+      anchor_path = path;
+      return;
+    case NativeSelectionMode::Range: {
+      const std::filesystem::path& origin = anchor_path ? *anchor_path : path;
+      if (std::optional<std::vector<std::filesystem::path>> range = range_paths_between(origin, path)) {
+        selected_paths = std::move(*range);
+        focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
+      } else {
+        selected_paths = {path};
+        focus_path = path;
+      }
+      return;
+    }
+  }
+}
+
+void NativeQuillmereState::select_paths(std::vector<std::filesystem::path> paths) {
+  selected_paths = std::move(paths);
+  focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
+  anchor_path = focus_path;
+}
+
+std::optional<std::vector<std::filesystem::path>> NativeQuillmereState::range_paths_between(
+    const std::filesystem::path& anchor, const std::filesystem::path& target) const {
+  auto position_of = [&](const std::filesystem::path& path) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (paths_equal(entries[i].path, path)) return i;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::size_t> i = position_of(anchor);
+  if (!i) return std::nullopt;
+  std::optional<std::size_t> j = position_of(target);
+  if (!j) return std::nullopt;
+  std::vector<std::filesystem::path> range;
+  for (std::size_t k = std::min(*i, *j); k <= std::max(*i, *j); ++k) range.push_back(entries[k].path);
+  return range;
+}
+
+void NativeQuillmereState::clear_selection() {
+  focus_path.reset();
+  anchor_path.reset();
+  selected_paths.clear();
+}
+
+void NativeQuillmereState::retain_selection_to_current_entries() {
+  auto listed = [&](const std::filesystem::path& path) {
+    return std::any_of(entries.begin(), entries.end(), [&](const FileEntry& entry) { return paths_equal(entry.path, path); });
+  };
+  std::erase_if(selected_paths, [&](const std::filesystem::path& path) { return !listed(path); });
+  focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
+  if (anchor_path && !listed(*anchor_path)) anchor_path = focus_path;
+}
+
+void NativeQuillmereState::expand_tree_path(const std::filesystem::path& path) {
+  if (!contains_path(expanded_tree_paths, path)) expanded_tree_paths.push_back(path);
+}
+
+void NativeQuillmereState::toggle_tree_path(const std::filesystem::path& path) {
+  if (!erase_first_equal(expanded_tree_paths, path)) expanded_tree_paths.push_back(path);
+}
+
+void NativeQuillmereState::collapse_tree_path(const std::filesystem::path& path) {
+  erase_first_equal(expanded_tree_paths, path);
+}
+
+Status NativeQuillmereState::set_tree_root_path(const std::filesystem::path& path) {
+  if (Status folder = require_folder(path, "folder tree root is not a folder"); !folder) return folder;
+  if (!paths_equal(path, tree_root)) {
+    tree_root = path;
+    expanded_tree_paths.clear();
+  }
+  expand_tree_path_chain(current_path, false);
+  return {};
+}
+
+void NativeQuillmereState::expand_tree_path_chain(const std::filesystem::path& path, bool include_path) {
+  std::vector<std::filesystem::path> chain;
+  std::filesystem::path candidate = path;
+  while (true) {
+    bool is_path = paths_equal(candidate, path);
+    if (path_starts_with(candidate, tree_root) && (include_path || !is_path)) chain.push_back(candidate);
+    if (paths_equal(candidate, tree_root)) break;
+    std::optional<std::filesystem::path> parent = path_parent(candidate);
+    if (!parent) break;
+    candidate = std::move(*parent);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) expand_tree_path(*it);
+}
+
+bool NativeQuillmereState::is_cut_path(const std::filesystem::path& path) const {
+  if (!clipboard || clipboard->effect != DropEffect::Move) return false;
+  std::string url = file_url_from_path(path);
+  return std::find(clipboard->urls.begin(), clipboard->urls.end(), url) != clipboard->urls.end();
+}
+
+void NativeQuillmereState::consume_completed_cut_source(const FileOperation& operation) {
+  if (operation.kind != FileOperationKind::Move && operation.kind != FileOperationKind::MoveReplacing) return;
+  if (!clipboard || clipboard->effect != DropEffect::Move) return;
+  std::string source_url = file_url_from_path(operation.source);
+  std::expected<platform::EntryMetadata, int> destination = platform::read_path_metadata(operation.destination, false);
+  bool destination_is_folder = destination && destination->type == platform::DirectoryEntryType::Directory;
+  std::erase_if(clipboard->urls, [&](const std::string& url) {
+    if (url == source_url) return true;
+    if (!destination_is_folder) return false;
+    Result<std::filesystem::path> path = path_from_file_url(url);
+    return path && path_starts_with(*path, operation.source);
+  });
+  if (clipboard->urls.empty()) clipboard.reset();
+}
+
+}  // namespace quillmere::native

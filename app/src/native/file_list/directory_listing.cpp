@@ -1,0 +1,137 @@
+#include "native/file_list/directory_listing.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "model/file_kind.h"
+#include "native/formatting_files/display_text.h"
+#include "paths/path_parts.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
+
+namespace quillmere::native {
+
+namespace {
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string lower_name(std::string_view name) { return is_ascii(name) ? ascii_lower(name) : unicode_lower(name); }
+
+void apply_metadata(FileEntry& entry, const platform::EntryMetadata& metadata) {
+  entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
+  entry.kind = FileKind::from_path(entry.path, entry.is_dir);
+  if (!entry.is_dir) entry.size = metadata.size;
+  entry.modified = metadata.modified;
+  entry.created = metadata.created;
+  entry.accessed = metadata.accessed;
+}
+
+}  // namespace
+
+std::string native_directory_entry_name(const std::string& raw_name) {
+  return is_valid_utf8(raw_name) ? raw_name : lossy_utf8(raw_name);
+}
+
+std::optional<std::filesystem::path> native_system_application_directory(const std::filesystem::path& folder) {
+  if (paths_equal(folder, "/Applications")) return std::filesystem::path("/System/Applications");
+  if (paths_equal(folder, "/Applications/Utilities")) return std::filesystem::path("/System/Applications/Utilities");
+  return std::nullopt;
+}
+
+Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem::path& folder) {
+  NativeDirectoryEntrySequence sequence;
+  sequence.folder_ = folder;
+  auto reader = platform::DirectoryReader::open(folder);
+  if (!reader) return fail_errno(reader.error());
+  sequence.folder_reader_.emplace(std::move(*reader));
+  if (std::optional<std::filesystem::path> twin = native_system_application_directory(folder)) {
+    auto twin_reader = platform::DirectoryReader::open(*twin);
+    if (twin_reader) {
+      sequence.twin_ = std::move(twin);
+      sequence.twin_reader_.emplace(std::move(*twin_reader));
+    } else if (error_kind_from_errno(twin_reader.error()) != ErrorKind::NotFound) {
+      return fail_errno(twin_reader.error());
+    }
+  }
+  return sequence;
+}
+
+std::optional<Result<NativeDirectoryItem>> NativeDirectoryEntrySequence::next() {
+  while (true) {
+    platform::DirectoryReader& reader = in_twin_ ? *twin_reader_ : *folder_reader_;
+    std::optional<std::expected<platform::RawDirectoryEntry, int>> item = reader.next();
+    if (!item) {
+      if (in_twin_ || !twin_reader_) return std::nullopt;
+      in_twin_ = true;
+      continue;
+    }
+    if (!*item) return Result<NativeDirectoryItem>(fail_errno(item->error()));
+    platform::RawDirectoryEntry raw = std::move(**item);
+    if (twin_reader_) {
+      // Only folders with a twin pay for the duplicate rule.
+      bool inserted = seen_lower_names_.insert(unicode_lower(native_directory_entry_name(raw.name))).second;
+      if (in_twin_ && !inserted) continue;
+    }
+    const std::filesystem::path& base = in_twin_ ? *twin_ : folder_;
+    NativeDirectoryItem out{base / raw.name, std::move(raw), &reader};
+    return Result<NativeDirectoryItem>(std::move(out));
+  }
+}
+
+Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesystem::path& folder) {
+  Result<NativeDirectoryEntrySequence> sequence = native_read_directory(folder);
+  if (!sequence) return std::unexpected(sequence.error());
+  std::vector<FileEntry> entries;
+  while (std::optional<Result<NativeDirectoryItem>> item = sequence->next()) {
+    if (!*item) return std::unexpected(item->error());
+    NativeDirectoryItem& current = **item;
+    std::expected<platform::EntryMetadata, int> metadata = current.reader->metadata_of(current.raw.name);
+    if (!metadata) return fail_errno(metadata.error());
+    FileEntry entry;
+    entry.name = native_directory_entry_name(current.raw.name);
+    entry.path = std::move(current.path);
+    apply_metadata(entry, *metadata);
+    entries.push_back(std::move(entry));
+  }
+  native_sort_file_entries(entries);
+  return entries;
+}
+
+void native_sort_file_entries(std::vector<FileEntry>& entries) {
+  // Lower-case each name once, then sort indices.
+  std::vector<std::string> keys;
+  keys.reserve(entries.size());
+  for (const FileEntry& entry : entries) keys.push_back(lower_name(entry.name));
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (entries[a].is_dir != entries[b].is_dir) return entries[a].is_dir;
+    if (int c = keys[a].compare(keys[b]); c != 0) return c < 0;
+    return entries[a].name < entries[b].name;
+  });
+  std::vector<FileEntry> sorted;
+  sorted.reserve(entries.size());
+  for (std::size_t index : order) sorted.push_back(std::move(entries[index]));
+  entries = std::move(sorted);
+}
+
+FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
+                                                    const platform::EntryMetadata& metadata) {
+  FileEntry entry;
+  std::optional<std::string> name = path_file_name(path);
+  entry.name = (name && !name->empty() && is_valid_utf8(*name)) ? native_precompose_hangul_syllables_for_display(*name)
+                                                                 : std::string("/");
+  entry.path = std::move(path);
+  apply_metadata(entry, metadata);
+  return entry;
+}
+
+Result<FileEntry> native_file_entry_from_path(const std::filesystem::path& path) {
+  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, true);
+  if (!metadata) return fail_errno(metadata.error());
+  return native_file_entry_from_path_with_metadata(path, *metadata);
+}
+
+}  // namespace quillmere::native

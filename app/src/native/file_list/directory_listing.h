@@ -1,0 +1,73 @@
+#pragma once
+// Listing one folder into entries: the full listing (with metadata), the
+// merged reader shared with the folder search, the listing order, and
+// entries built from single paths.
+//
+// "/Applications" and "/Applications/Utilities" are read together with their
+// system twins under "/System"; an entry of a twin whose lower-cased name the
+// folder already has is left out.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "io_error.h"
+#include "model/file_entry.h"
+#include "platform/directory_reader.h"
+
+namespace quillmere::native {
+
+// One directory entry of the merged read. `reader` belongs to the folder the
+// entry came from and stays valid until the next call to `next`.
+struct NativeDirectoryItem {
+  std::filesystem::path path;
+  platform::RawDirectoryEntry raw;
+  const platform::DirectoryReader* reader = nullptr;
+};
+
+class NativeDirectoryEntrySequence {
+ public:
+  // The next entry, an error, or nothing at the end. Errors are passed on as
+  // the reader reports them; the caller decides whether to stop.
+  std::optional<Result<NativeDirectoryItem>> next();
+
+ private:
+  friend Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem::path& folder);
+  std::filesystem::path folder_;
+  std::optional<platform::DirectoryReader> folder_reader_;
+  std::optional<std::filesystem::path> twin_;
+  std::optional<platform::DirectoryReader> twin_reader_;
+  bool in_twin_ = false;
+  std::unordered_set<std::string> seen_lower_names_;
+};
+
+// The system twin of "/Applications" and "/Applications/Utilities"
+// (compared component by component, case-sensitive); none for other folders.
+std::optional<std::filesystem::path> native_system_application_directory(const std::filesystem::path& folder);
+
+// Opens the folder (and its twin, when one exists) for a lazy read.
+Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem::path& folder);
+
+// The full listing: every entry with its metadata (links not followed),
+// in listing order. Any error fails the whole listing.
+Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesystem::path& folder);
+
+// Listing order: folders first, then the Unicode lower-case names byte by
+// byte, then the names byte by byte. Stable.
+void native_sort_file_entries(std::vector<FileEntry>& entries);
+
+// The entry of a path whose metadata is already read.
+FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
+                                                    const platform::EntryMetadata& metadata);
+
+// The entry of a path, links followed (a link to a folder becomes a folder
+// entry that keeps the link's path and name).
+Result<FileEntry> native_file_entry_from_path(const std::filesystem::path& path);
+
+// The directory entry's own name as text (invalid UTF-8 replaced).
+std::string native_directory_entry_name(const std::string& raw_name);
+
+}  // namespace quillmere::native

@@ -1,0 +1,23 @@
+#pragma once
+// The quick listing of a folder (names and kinds, no metadata calls on file
+// systems that report entry types) and the rule that says when a folder is
+// first shown from it.
+
+#include <filesystem>
+#include <vector>
+
+#include "io_error.h"
+#include "model/file_entry.h"
+
+namespace quillmere::native {
+
+// Names, paths, folder flags and kinds only, in listing order.
+Result<std::vector<FileEntry>> native_fast_directory_entries(const std::filesystem::path& folder);
+
+// The folder is application-like: it lies in a package, holds many packages
+// (more than 7, or at least 4 making up at least half of the entries), or is
+// named "Applications"/"Applications.localized" and holds at least 2.
+bool native_should_use_fast_application_folder_listing(const std::filesystem::path& folder,
+                                                       const std::vector<FileEntry>& entries);
+
+}  // namespace quillmere::native

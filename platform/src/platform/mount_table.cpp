@@ -1,0 +1,109 @@
+#include "platform/mount_table.h"
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace quillmere::platform {
+
+namespace {
+
+std::string decode_octal_escapes(std::string_view field) {
+  auto is_octal = [](char c) { return c >= '0' && c <= '7'; };
+  std::string out;
+  out.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && is_octal(field[i + 1]) && is_octal(field[i + 2]) &&
+        is_octal(field[i + 3])) {
+      out.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+      i += 3;
+      continue;
+    }
+    out.push_back(field[i]);
+  }
+  return out;
+}
+
+std::vector<std::string_view> split_spaces(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    if (pos >= line.size()) break;
+    std::size_t end = line.find(' ', pos);
+    if (end == std::string_view::npos) end = line.size();
+    fields.push_back(line.substr(pos, end - pos));
+    pos = end;
+  }
+  return fields;
+}
+
+bool lies_under(const std::filesystem::path& path, std::string_view folder) {
+  const std::string& text = path.native();
+  return text.size() > folder.size() && text.compare(0, folder.size(), folder) == 0 && text[folder.size()] == '/';
+}
+
+}  // namespace
+
+std::vector<MountRecord> parse_mountinfo(std::string_view text) {
+  std::vector<MountRecord> records;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    // id parent major:minor root mount-point options [optional...] - type source super-options
+    std::vector<std::string_view> fields = split_spaces(line);
+    std::size_t separator = 0;
+    for (std::size_t i = 6; i < fields.size(); ++i) {
+      if (fields[i] == "-") {
+        separator = i;
+        break;
+      }
+    }
+    if (separator == 0 || separator + 1 >= fields.size()) {
+      continue;
+    }
+    MountRecord record;
+    record.mount_point = decode_octal_escapes(fields[4]);
+    record.file_system_type = decode_octal_escapes(fields[separator + 1]);
+    if (separator + 2 < fields.size()) record.source = decode_octal_escapes(fields[separator + 2]);
+    if (record.mount_point.empty() || record.mount_point.native().front() != '/') continue;
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+std::vector<MountRecord> current_mounts() {
+  std::ifstream file("/proc/self/mountinfo");
+  if (!file) return {};
+  std::ostringstream text;
+  text << file.rdbuf();
+  return parse_mountinfo(text.str());
+}
+
+bool is_network_file_system_type(std::string_view type) {
+  static constexpr std::array<std::string_view, 12> kNetworkTypes = {
+      "nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p", "afs", "ceph", "davfs", "fuse.davfs2", "fuse.rclone"};
+  for (std::string_view known : kNetworkTypes) {
+    if (type == known) return true;
+  }
+  return false;
+}
+
+std::vector<MountRecord> user_volume_mounts(const std::vector<MountRecord>& mounts) {
+  std::vector<MountRecord> volumes;
+  for (const MountRecord& mount : mounts) {
+    if (mount.mount_point == "/") continue;
+    bool removable = lies_under(mount.mount_point, "/media") || lies_under(mount.mount_point, "/run/media") ||
+                     lies_under(mount.mount_point, "/mnt");
+    if (!removable && !is_network_file_system_type(mount.file_system_type)) continue;
+    bool seen = false;
+    for (const MountRecord& kept : volumes) seen = seen || kept.mount_point == mount.mount_point;
+    if (!seen) volumes.push_back(mount);
+  }
+  return volumes;
+}
+
+}  // namespace quillmere::platform

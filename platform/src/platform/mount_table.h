@@ -1,0 +1,33 @@
+#pragma once
+// The mounted file systems, from /proc/self/mountinfo: where each is mounted,
+// its file-system type and what it was mounted from.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::platform {
+
+struct MountRecord {
+  std::filesystem::path mount_point;
+  std::string file_system_type;  // "ext4", "nfs4", "fuse.sshfs", ...
+  std::string source;            // "/dev/sdb1", "server:/export", "//host/share"
+};
+
+// One record per line of a mountinfo text; malformed lines are skipped.
+// Octal escapes (\040 for a space) in the paths are decoded.
+std::vector<MountRecord> parse_mountinfo(std::string_view text);
+
+// The records of this process's mount namespace; empty when unreadable.
+std::vector<MountRecord> current_mounts();
+
+// nfs, nfs4, cifs, smb3, smbfs, fuse.sshfs, 9p, afs, ceph, davfs, fuse.davfs2, fuse.rclone.
+bool is_network_file_system_type(std::string_view type);
+
+// The mounts a user sees as volumes: mount points under /media,
+// /run/media/<user> and /mnt, and every network mount. "/" is the system
+// volume and is never listed here.
+std::vector<MountRecord> user_volume_mounts(const std::vector<MountRecord>& mounts);
+
+}  // namespace quillmere::platform

@@ -1,0 +1,18 @@
+#pragma once
+// The interface fonts: Inter for Latin text merged with Noto Sans CJK, whose
+// glyph ranges cover the Korean, Japanese and Simplified Chinese texts. Built
+// with FreeType; the font files' data is freed as soon as the atlas is built.
+
+struct ImFontAtlas;
+
+namespace quillmere::platform {
+
+// Which face of the CJK collection draws the Han characters.
+enum class CjkFace { Japanese = 0, Korean = 1, SimplifiedChinese = 2 };
+
+// Replaces the atlas fonts with Inter + Noto Sans CJK at `pixel_size`. When a
+// font file is missing, the built-in font of the toolkit is used for it.
+// Gives false when neither font file could be loaded.
+bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face);
+
+}  // namespace quillmere::platform

@@ -1,0 +1,521 @@
+// The window shell's event loop.
+//
+// [SECTION] SDL key translation
+// [SECTION] Frame state handed to the application
+// [SECTION] Input-method composition
+// [SECTION] Event loop
+
+#include "platform/window_shell.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <unordered_set>
+
+namespace quillmere::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kAutoSaveInterval = std::chrono::seconds(30);
+
+std::atomic<Uint32> g_wake_event_type{0};
+
+//-----------------------------------------------------------------------------
+// [SECTION] SDL key translation
+//-----------------------------------------------------------------------------
+
+Key key_from_sdl(SDL_Keycode code) {
+  if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+  if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
+  if (code >= SDLK_F1 && code <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
+  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) {
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (code - SDLK_KP_1));
+  }
+  switch (code) {
+    case SDLK_KP_0:
+      return Key::Num0;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_INSERT:
+      return Key::Insert;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return Key::Minus;
+    case SDLK_EQUALS:
+      return Key::Equals;
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+      return Key::Plus;
+    case SDLK_ASTERISK:
+    case SDLK_KP_MULTIPLY:
+      return Key::Asterisk;
+    case SDLK_COMMA:
+      return Key::Comma;
+    case SDLK_PERIOD:
+    case SDLK_KP_PERIOD:
+      return Key::Period;
+    case SDLK_SLASH:
+    case SDLK_KP_DIVIDE:
+      return Key::Slash;
+    case SDLK_BACKSLASH:
+      return Key::Backslash;
+    case SDLK_SEMICOLON:
+      return Key::Semicolon;
+    case SDLK_QUOTE:
+      return Key::Apostrophe;
+    case SDLK_LEFTBRACKET:
+      return Key::LeftBracket;
+    case SDLK_RIGHTBRACKET:
+      return Key::RightBracket;
+    case SDLK_BACKQUOTE:
+      return Key::Grave;
+    case SDLK_APPLICATION:
+    case SDLK_MENU:
+      return Key::Menu;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return Key::Control;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return Key::Shift;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return Key::Alt;
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+      return Key::Super;
+    default:
+      return Key::Unknown;
+  }
+}
+
+Modifiers modifiers_from_sdl(Uint16 mod) {
+  return Modifiers{.control = (mod & KMOD_CTRL) != 0,
+                   .shift = (mod & KMOD_SHIFT) != 0,
+                   .alt = (mod & KMOD_ALT) != 0,
+                   .super = (mod & KMOD_GUI) != 0};
+}
+
+int button_from_sdl(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return button - 1;
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame state handed to the application
+//-----------------------------------------------------------------------------
+
+class ShellFrame final : public WindowFrame {
+ public:
+  explicit ShellFrame(SDL_Window* window) : window_(window) {}
+
+  InputEventList& events() override { return events_; }
+  void request_repaint() override { repaint_at_ = Clock::now(); }
+  void request_repaint_after(std::chrono::milliseconds delay) override {
+    Clock::time_point at = Clock::now() + delay;
+    if (!repaint_at_ || at < *repaint_at_) repaint_at_ = at;
+  }
+  void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+  void set_fullscreen(bool fullscreen) override {
+    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  void set_maximized(bool maximized) override {
+    if (maximized) {
+      SDL_MaximizeWindow(window_);
+    } else {
+      SDL_RestoreWindow(window_);
+    }
+  }
+  void close() override { close_requested_ = true; }
+  std::optional<std::string> clipboard_text() override {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return std::nullopt;
+    std::string copy(text);
+    SDL_free(text);
+    return copy;
+  }
+  bool set_clipboard_text(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
+  float inner_width() const override {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return static_cast<float>(width);
+  }
+  float inner_height() const override {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return static_cast<float>(height);
+  }
+  float scale_factor() const override {
+    int width = 0, height = 0, pixels = 0, pixel_height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_GL_GetDrawableSize(window_, &pixels, &pixel_height);
+    return width > 0 ? static_cast<float>(pixels) / static_cast<float>(width) : 1.0f;
+  }
+
+  std::optional<Clock::time_point> take_repaint_request() { return std::exchange(repaint_at_, std::nullopt); }
+  bool close_requested() const { return close_requested_; }
+
+ private:
+  SDL_Window* window_;
+  InputEventList events_;
+  std::optional<Clock::time_point> repaint_at_;
+  bool close_requested_ = false;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Input-method composition
+//-----------------------------------------------------------------------------
+
+// ImGui 1.86 tells where the text cursor of the active field is through a
+// plain function pointer; the pre-edit text is drawn there by the shell,
+// since the toolkit itself ignores SDL's composition events.
+ImVec2 g_ime_position{0, 0};
+std::string g_ime_composition;
+
+void set_ime_position(int x, int y) {
+  g_ime_position = ImVec2(static_cast<float>(x), static_cast<float>(y));
+  SDL_Rect rect{x, y, 1, static_cast<int>(ImGui::GetFontSize())};
+  SDL_SetTextInputRect(&rect);
+}
+
+void draw_ime_composition() {
+  if (g_ime_composition.empty() || !ImGui::GetIO().WantTextInput) return;
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  ImVec2 size = ImGui::CalcTextSize(g_ime_composition.c_str());
+  ImVec2 top_left = g_ime_position;
+  ImVec2 bottom_right(top_left.x + size.x + 4, top_left.y + size.y + 2);
+  draw->AddRectFilled(top_left, bottom_right, IM_COL32(255, 255, 255, 255));
+  draw->AddText(ImVec2(top_left.x + 2, top_left.y + 1), IM_COL32(0, 0, 0, 255), g_ime_composition.c_str());
+  draw->AddLine(ImVec2(top_left.x + 2, bottom_right.y - 1), ImVec2(bottom_right.x - 2, bottom_right.y - 1),
+                IM_COL32(0, 0, 0, 255));
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Event loop
+//-----------------------------------------------------------------------------
+
+struct SdlSession {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  bool imgui = false;
+  bool backends = false;
+  ~SdlSession() {
+    g_wake_event_type.store(0);
+    if (backends) {
+      ImGui_ImplOpenGL3_Shutdown();
+      ImGui_ImplSDL2_Shutdown();
+    }
+    if (imgui) ImGui::DestroyContext();
+    if (gl != nullptr) SDL_GL_DeleteContext(gl);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+Status sdl_failure(const char* what) {
+  std::string detail = SDL_GetError();
+  return fail(ErrorKind::Other, detail.empty() ? std::string(what) : std::string(what) + ": " + detail);
+}
+
+// Turns one SDL event into the application's terms, when it has any.
+std::optional<InputEvent> translate_event(const SDL_Event& event, SDL_Window* window) {
+  InputEvent out;
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      out.kind = InputEventKind::Key;
+      out.key = key_from_sdl(event.key.keysym.sym);
+      out.pressed = event.type == SDL_KEYDOWN;
+      out.repeat = event.key.repeat != 0;
+      out.modifiers = modifiers_from_sdl(event.key.keysym.mod);
+      return out;
+    case SDL_TEXTINPUT:
+      out.kind = InputEventKind::Text;
+      out.text = event.text.text;
+      return out;
+    case SDL_TEXTEDITING:
+      out.kind = InputEventKind::TextComposition;
+      out.text = event.edit.text;
+      return out;
+    case SDL_MOUSEMOTION:
+      out.kind = InputEventKind::PointerMoved;
+      out.x = static_cast<float>(event.motion.x);
+      out.y = static_cast<float>(event.motion.y);
+      return out;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      out.kind = InputEventKind::PointerButton;
+      out.pressed = event.type == SDL_MOUSEBUTTONDOWN;
+      out.button = button_from_sdl(event.button.button);
+      out.x = static_cast<float>(event.button.x);
+      out.y = static_cast<float>(event.button.y);
+      out.modifiers = modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()));
+      return out;
+    case SDL_MOUSEWHEEL:
+      out.kind = InputEventKind::Wheel;
+      out.wheel_x = event.wheel.preciseX;
+      out.wheel_y = event.wheel.preciseY;
+      out.modifiers = modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()));
+      return out;
+    case SDL_DROPFILE: {
+      out.kind = InputEventKind::FileDropped;
+      if (event.drop.file != nullptr) out.text = event.drop.file;
+      // SDL2 drop events carry no position: take the pointer's at drop time.
+      int global_x = 0, global_y = 0, window_x = 0, window_y = 0;
+      SDL_GetGlobalMouseState(&global_x, &global_y);
+      SDL_GetWindowPosition(window, &window_x, &window_y);
+      out.x = static_cast<float>(global_x - window_x);
+      out.y = static_cast<float>(global_y - window_y);
+      return out;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        out.kind = InputEventKind::FocusChanged;
+        out.pressed = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        return out;
+      }
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The toolkit's SDL backend reads the modifier state when it handles a key,
+// which is already the state after the whole batch; the event's own
+// modifiers are the right ones.
+void apply_event_modifiers(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
+  ImGuiIO& io = ImGui::GetIO();
+  Modifiers modifiers = modifiers_from_sdl(event.key.keysym.mod);
+  io.KeyCtrl = modifiers.control;
+  io.KeyShift = modifiers.shift;
+  io.KeyAlt = modifiers.alt;
+  io.KeySuper = modifiers.super;
+}
+
+}  // namespace
+
+void request_window_repaint_from_any_thread() {
+  Uint32 type = g_wake_event_type.load();
+  if (type == 0) return;
+  SDL_Event event{};
+  event.type = type;
+  SDL_PushEvent(&event);
+}
+
+Status run_window(const std::string& application_name, const WindowOptions& options, WindowAppCreator creator) {
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string detail = SDL_GetError();
+    SDL_Quit();
+    return fail(ErrorKind::Other, detail.empty() ? "no display available" : detail);
+  }
+  SdlSession session;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  session.window = SDL_CreateWindow(application_name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    static_cast<int>(options.inner_width), static_cast<int>(options.inner_height),
+                                    flags);
+  if (session.window == nullptr) return sdl_failure("cannot create the window");
+  if (options.min_inner_size) {
+    SDL_SetWindowMinimumSize(session.window, static_cast<int>(options.min_inner_size->first),
+                             static_cast<int>(options.min_inner_size->second));
+  }
+  session.gl = SDL_GL_CreateContext(session.window);
+  if (session.gl == nullptr) return sdl_failure("cannot create the OpenGL context");
+  SDL_GL_MakeCurrent(session.window, session.gl);
+  SDL_GL_SetSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  session.imgui = true;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  if (!ImGui_ImplSDL2_InitForOpenGL(session.window, session.gl) || !ImGui_ImplOpenGL3_Init("#version 330")) {
+    return fail(ErrorKind::Other, "cannot start the interface renderer");
+  }
+  session.backends = true;
+  io.ImeSetInputScreenPosFn = set_ime_position;
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_StartTextInput();
+
+  Uint32 wake_type = SDL_RegisterEvents(1);
+  if (wake_type != static_cast<Uint32>(-1)) g_wake_event_type.store(wake_type);
+
+  SettingsStore store;
+  std::optional<std::filesystem::path> settings_file = SettingsStore::default_file();
+  if (settings_file) store = SettingsStore::open(*settings_file);
+
+  ShellFrame frame(session.window);
+  WindowCreationContext context{ImGui::GetCurrentContext(), settings_file ? &store : nullptr, &frame};
+  std::unique_ptr<WindowApp> app = creator(context);
+
+  auto save = [&] {
+    if (!app) return;
+    app->save(store);
+    (void)store.flush();
+  };
+
+  std::deque<SDL_Event> held_key_ups;
+  Clock::time_point next_save = Clock::now() + kAutoSaveInterval;
+  std::optional<Clock::time_point> repaint_at = Clock::now();
+  bool trailing_frame = false;
+  bool first_frame = true;
+  bool running = true;
+
+  while (running) {
+    InputEventList& events = frame.events();
+    events.clear();
+    std::unordered_set<SDL_Keycode> pressed_this_frame;
+
+    auto handle = [&](const SDL_Event& event) {
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        running = false;
+        return;
+      }
+      if (event.type == SDL_KEYDOWN) pressed_this_frame.insert(event.key.keysym.sym);
+      if (event.type == SDL_KEYUP && pressed_this_frame.contains(event.key.keysym.sym)) {
+        held_key_ups.push_back(event);
+        return;
+      }
+      if (event.type == SDL_TEXTEDITING) g_ime_composition = event.edit.text;
+      if (event.type == SDL_TEXTINPUT) g_ime_composition.clear();
+      ImGui_ImplSDL2_ProcessEvent(&event);
+      apply_event_modifiers(event);
+      if (std::optional<InputEvent> translated = translate_event(event, session.window)) {
+        if (app) app->raw_input(frame, *translated);
+        events.push_back(std::move(*translated));
+      }
+      if (event.type == SDL_DROPFILE && event.drop.file != nullptr) SDL_free(event.drop.file);
+    };
+
+    // Key-ups held back from the previous frame come first.
+    std::deque<SDL_Event> replay = std::exchange(held_key_ups, {});
+    bool had_input = !replay.empty();
+    for (const SDL_Event& event : replay) {
+      ImGui_ImplSDL2_ProcessEvent(&event);
+      apply_event_modifiers(event);
+      if (std::optional<InputEvent> translated = translate_event(event, session.window)) {
+        if (app) app->raw_input(frame, *translated);
+        events.push_back(std::move(*translated));
+      }
+    }
+
+    Clock::time_point now = Clock::now();
+    bool frame_due = first_frame || had_input || trailing_frame || (repaint_at && *repaint_at <= now);
+    SDL_Event event;
+    if (!frame_due) {
+      Clock::time_point wake = next_save;
+      if (repaint_at && *repaint_at < wake) wake = *repaint_at;
+      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+      int timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
+      if (SDL_WaitEventTimeout(&event, timeout) != 0) {
+        had_input = true;
+        handle(event);
+      }
+    }
+    while (running && SDL_PollEvent(&event) != 0) {
+      had_input = true;
+      handle(event);
+    }
+    if (!running) break;
+
+    now = Clock::now();
+    if (now >= next_save) {
+      save();
+      next_save = now + kAutoSaveInterval;
+    }
+    frame_due = first_frame || had_input || trailing_frame || (repaint_at && *repaint_at <= now);
+    if (!frame_due) continue;
+    // The toolkit settles hover and release states one frame after input.
+    trailing_frame = had_input;
+    if (repaint_at && *repaint_at <= now) repaint_at.reset();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    if (app) {
+      app->frame_logic(frame);
+      app->draw(frame);
+    }
+    draw_ime_composition();
+    ImGui::Render();
+
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(session.window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.95f, 0.95f, 0.95f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(session.window);
+
+    if (first_frame) {
+      // The atlas now lives on the GPU; its pixels are not needed in memory.
+      io.Fonts->ClearTexData();
+      first_frame = false;
+    }
+    if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
+      if (!repaint_at || *requested < *repaint_at) repaint_at = *requested;
+    }
+    if (!held_key_ups.empty()) repaint_at = Clock::now();
+    if (frame.close_requested()) running = false;
+  }
+
+  save();
+  app.reset();
+  return {};
+}
+
+}  // namespace quillmere::platform

@@ -1,0 +1,94 @@
+#pragma once
+// The native window shell: an SDL2 window with an OpenGL 3 context and Dear
+// ImGui, the event loop, the repaint schedule and the settings store.
+//
+// The application plugs in through WindowApp. Per frame, in order: the raw
+// input callback for each arriving event, frame logic, drawing. The save
+// callback runs every 30 seconds and when the window closes. The shell sleeps
+// in SDL_WaitEventTimeout until input arrives or the application's requested
+// repaint is due, so an idle window uses no processor time.
+//
+// ImGui 1.86 reads key state once per frame, so a key pressed and released
+// between two frames would be lost: the shell holds such a key-up back to the
+// next frame.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "io_error.h"
+#include "platform/settings_store.h"
+#include "platform/window_input.h"
+
+struct ImGuiContext;
+
+namespace quillmere::platform {
+
+struct WindowOptions {
+  float inner_width = 800;  // points
+  float inner_height = 600;
+  std::optional<std::pair<float, float>> min_inner_size;
+  bool maximized = false;
+};
+
+class WindowFrame {
+ public:
+  virtual ~WindowFrame() = default;
+
+  // This frame's events, oldest first. Remove what a shortcut consumed.
+  virtual InputEventList& events() = 0;
+  // Ask for another frame as soon as possible / after `delay`. The earliest
+  // request made during a frame wins; without one the shell waits for input.
+  virtual void request_repaint() = 0;
+  virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
+
+  virtual void set_title(const std::string& title) = 0;
+  virtual void set_fullscreen(bool fullscreen) = 0;
+  virtual void set_maximized(bool maximized) = 0;
+  // Ends the event loop after this frame (the save callback still runs).
+  virtual void close() = 0;
+
+  virtual std::optional<std::string> clipboard_text() = 0;
+  virtual bool set_clipboard_text(const std::string& text) = 0;
+
+  // The inner size in points and the physical pixels per point.
+  virtual float inner_width() const = 0;
+  virtual float inner_height() const = 0;
+  virtual float scale_factor() const = 0;
+};
+
+class WindowApp {
+ public:
+  virtual ~WindowApp() = default;
+  virtual void raw_input(WindowFrame& frame, const InputEvent& event) {
+    (void)frame;
+    (void)event;
+  }
+  virtual void frame_logic(WindowFrame& frame) = 0;
+  virtual void draw(WindowFrame& frame) = 0;
+  virtual void save(SettingsStore& store) = 0;
+};
+
+// What the creator gets: the interface context, the store (absent when no
+// settings folder could be found) and the frame for repaint requests.
+struct WindowCreationContext {
+  ImGuiContext* interface_context = nullptr;
+  SettingsStore* store = nullptr;
+  WindowFrame* frame = nullptr;
+};
+
+using WindowAppCreator = std::function<std::unique_ptr<WindowApp>(WindowCreationContext&)>;
+
+// Opens the window, runs it until it closes, then tears everything down.
+// A window or graphics context that cannot be made is an error of kind Other
+// whose message comes from SDL.
+Status run_window(const std::string& application_name, const WindowOptions& options, WindowAppCreator creator);
+
+// Wakes the window's event loop for a repaint; callable from any thread.
+// Does nothing while no window runs.
+void request_window_repaint_from_any_thread();
+
+}  // namespace quillmere::platform
