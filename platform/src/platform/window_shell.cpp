@@ -409,7 +409,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
 
   std::deque<SDL_Event> held_key_ups;
   Clock::time_point next_save = Clock::now() + kAutoSaveInterval;
-  std::optional<Clock::time_point> repaint_at = Clock::now();
+  // time_point::max() means no repaint is due.
+  Clock::time_point repaint_at = Clock::now();
+  constexpr Clock::time_point kNoRepaint = Clock::time_point::max();
   bool trailing_frame = false;
   bool first_frame = true;
   bool running = true;
@@ -454,11 +456,11 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     }
 
     Clock::time_point now = Clock::now();
-    bool frame_due = first_frame || had_input || trailing_frame || (repaint_at && *repaint_at <= now);
+    bool frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
     SDL_Event event;
     if (!frame_due) {
       Clock::time_point wake = next_save;
-      if (repaint_at && *repaint_at < wake) wake = *repaint_at;
+      if (repaint_at < wake) wake = repaint_at;
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
       int timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
       if (SDL_WaitEventTimeout(&event, timeout) != 0) {
@@ -477,11 +479,11 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       save();
       next_save = now + kAutoSaveInterval;
     }
-    frame_due = first_frame || had_input || trailing_frame || (repaint_at && *repaint_at <= now);
+    frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
     if (!frame_due) continue;
     // The toolkit settles hover and release states one frame after input.
     trailing_frame = had_input;
-    if (repaint_at && *repaint_at <= now) repaint_at.reset();
+    if (repaint_at <= now) repaint_at = kNoRepaint;
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -507,7 +509,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       first_frame = false;
     }
     if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
-      if (!repaint_at || *requested < *repaint_at) repaint_at = *requested;
+      if (*requested < repaint_at) repaint_at = *requested;
     }
     if (!held_key_ups.empty()) repaint_at = Clock::now();
     if (frame.close_requested()) running = false;

@@ -80,7 +80,7 @@ struct WindowCreationContext {
   WindowFrame* frame = nullptr;
 };
 
-using WindowAppCreator = std::function<std::unique_ptr<WindowApp>(WindowCreationContext&)>;
+using WindowAppCreator = std::move_only_function<std::unique_ptr<WindowApp>(WindowCreationContext&)>;
 
 // Opens the window, runs it until it closes, then tears everything down.
 // A window or graphics context that cannot be made is an error of kind Other

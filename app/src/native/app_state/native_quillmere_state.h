@@ -16,10 +16,9 @@
 #include "model/file_entry.h"
 #include "operations/file_operation.h"
 #include "operations/file_operation_queue.h"
+#include "native/app_state/selection_mode.h"
 
 namespace quillmere::native {
-
-enum class NativeSelectionMode : std::uint8_t { Replace = 0, Toggle = 1, Range = 2 };
 
 // Every field equal, times included.
 bool native_file_entries_equal(const FileEntry& a, const FileEntry& b);

@@ -6,6 +6,7 @@
 #include "model/file_kind.h"
 #include "native/formatting_files/display_text.h"
 #include "paths/path_parts.h"
+#include "text/hangul.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -121,7 +122,7 @@ FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
                                                     const platform::EntryMetadata& metadata) {
   FileEntry entry;
   std::optional<std::string> name = path_file_name(path);
-  entry.name = (name && !name->empty() && is_valid_utf8(*name)) ? native_precompose_hangul_syllables_for_display(*name)
+  entry.name = (name && !name->empty() && is_valid_utf8(*name)) ? precompose_hangul_syllables(*name)
                                                                  : std::string("/");
   entry.path = std::move(path);
   apply_metadata(entry, metadata);

@@ -6,10 +6,6 @@
 
 namespace quillmere::native {
 
-std::string native_precompose_hangul_syllables_for_display(std::string_view text) {
-  return precompose_hangul_syllables(text);
-}
-
 std::string native_path_title(const std::filesystem::path& path) {
   return precompose_hangul_syllables(path_title(path));
 }

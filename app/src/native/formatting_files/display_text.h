@@ -7,9 +7,6 @@
 
 namespace quillmere::native {
 
-// Conjoining Hangul jamo sequences become precomposed syllables.
-std::string native_precompose_hangul_syllables_for_display(std::string_view text);
-
 // The last component when it is valid, non-empty UTF-8, else "/"; Hangul
 // syllables precomposed.
 std::string native_path_title(const std::filesystem::path& path);

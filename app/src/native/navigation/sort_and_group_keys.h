@@ -4,6 +4,8 @@
 // the command line choose them.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace quillmere::native {
 
@@ -16,6 +18,10 @@ class NativeGroupKey {
 
   constexpr NativeGroupKey(Value value = None) : value_(value) {}
   constexpr operator Value() const { return value_; }
+
+  // Trimmed, ASCII case ignored: "none"/"off", "name", "type"/"kind",
+  // "date"/"modified"/"date-modified", "size"; anything else gives none.
+  static std::optional<NativeGroupKey> from_cli_value(std::string_view text);
 
  private:
   Value value_;

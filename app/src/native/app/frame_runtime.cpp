@@ -1,0 +1,60 @@
+// The frame logic that runs before the window is drawn. It never waits:
+// every background channel is read with non-blocking receives.
+
+#include "native/app/native_quillmere_app.h"
+#include "native/localization/localization.h"
+#include "paths/path_parts.h"
+
+namespace quillmere::native {
+
+namespace {
+
+constexpr auto kTimedStepsInterval = std::chrono::seconds(5);
+
+}  // namespace
+
+void NativeQuillmereApp::raw_input(platform::WindowFrame& frame, const platform::InputEvent& event) {
+  (void)frame;
+  (void)event;
+}
+
+void NativeQuillmereApp::frame_logic(platform::WindowFrame& frame) { run_frame_logic(frame); }
+
+void NativeQuillmereApp::run_frame_logic(platform::WindowFrame& frame) {
+  // Window title.
+  std::string title = native_tab_title(location_kind, state.current_path);
+  if (!window_title_sent || *window_title_sent != title) {
+    frame.set_title(title);
+    window_title_sent = std::move(title);
+  }
+
+  // Listing results for the awaited folder.
+  accept_directory_listing_results();
+
+  // Timed steps run at least every 5 seconds.
+  frame.request_repaint_after(kTimedStepsInterval);
+}
+
+void NativeQuillmereApp::accept_directory_listing_results() {
+  while (std::optional<NativeDirectoryEntriesLoadResult> result = listing_receiver.try_receive()) {
+    if (!awaited_listing_path || !paths_equal(result->path, *awaited_listing_path) ||
+        !paths_equal(result->path, state.current_path)) {
+      continue;
+    }
+    awaited_listing_path.reset();
+    if (reload_requested_path && paths_equal(*reload_requested_path, result->path)) {
+      reload_requested_path.reset();
+      start_background_directory_entries_load(result->path);
+      continue;
+    }
+    if (!result->entries) {
+      error_message = result->entries.error().display_text();
+      continue;
+    }
+    state.entries = std::move(*result->entries);
+    status_message = native_text("status.folder_details_loaded");
+    error_message.reset();
+  }
+}
+
+}  // namespace quillmere::native

@@ -1,0 +1,179 @@
+#pragma once
+// The one application object of a window. It is declared here, once; its
+// operations live in this folder, one file per concern:
+//   startup.cpp              building the object and running the window
+//   app_creation.cpp         the shell's creator: fonts, visuals, stored settings
+//   settings_persistence.cpp the stored settings (save and restore)
+//   frame_runtime.cpp        the per-frame logic before drawing
+//   location_navigation.cpp  opening folders and the background listing
+//   file_view_render.cpp     drawing the window
+// Each later feature adds its own fields below, in its group.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "native/app_state/native_quillmere_state.h"
+#include "native/file_list/file_view_mode.h"
+#include "native/folder_options/folder_options_values.h"
+#include "native/navigation/details_columns.h"
+#include "native/navigation/directory_load.h"
+#include "native/navigation/location_kind.h"
+#include "native/navigation/navigation_section_mode.h"
+#include "native/navigation/sort_and_group_keys.h"
+#include "native/navigation/tab.h"
+#include "native/navigation/view_options.h"
+#include "native/theme/accessibility_display_observer.h"
+#include "native/theme/theme_mode.h"
+#include "platform/background_job.h"
+#include "platform/settings_store.h"
+#include "platform/window_shell.h"
+
+namespace quillmere::native {
+
+using NativeInstant = std::chrono::steady_clock::time_point;
+
+// Start size, minimum and maximum of a resizable pane, in points.
+struct NativePaneExtent {
+  float start = 0;
+  float minimum = 0;
+  float maximum = 0;
+};
+
+class NativeQuillmereApp final : public platform::WindowApp {
+ public:
+  NativeQuillmereApp(NativeQuillmereState state, NativeInstant start);
+
+  // -- Window-shell callbacks
+  void raw_input(platform::WindowFrame& frame, const platform::InputEvent& event) override;
+  void frame_logic(platform::WindowFrame& frame) override;
+  void draw(platform::WindowFrame& frame) override;
+  void save(platform::SettingsStore& store) override;
+
+  // -- Stored settings (settings_persistence.cpp)
+  void save_settings(platform::SettingsStore& store);
+  void restore_settings(const platform::SettingsStore& store,
+                        const std::optional<NativeDetailsColumnOrder>& command_line_column_order);
+  bool apply_quick_access_pinned_paths_storage(std::string_view text);
+  bool apply_favorite_folder_paths_storage(std::string_view text);
+  bool apply_recent_folders_storage(std::string_view text);
+  bool apply_preview_pane_visible_storage(std::string_view text);
+  bool apply_details_pane_visible_storage(std::string_view text);
+  bool apply_navigation_pane_visible_storage(std::string_view text);
+
+  // -- Navigation (location_navigation.cpp)
+  // Lists the folder and makes it current, recording history and recent
+  // folders; a large or application-like folder shows its quick listing
+  // first and gets its details from a background listing.
+  Status navigate_to_with_history(const std::filesystem::path& folder);
+  void start_background_directory_entries_load(const std::filesystem::path& folder);
+  void show_location_page(NativeLocationKind kind);
+  void sync_active_tab_to_current_location();
+  void sync_address_bar_to_current_path();
+  // By the folder options' start location, when neither a start folder nor a
+  // location word was given.
+  Status restore_recent_folder_start_location_if_allowed(bool initial_path_is_default);
+
+  // -- Per-frame logic (frame_runtime.cpp)
+  void run_frame_logic(platform::WindowFrame& frame);
+  void accept_directory_listing_results();
+
+  // -- Drawing (file_view_render.cpp)
+  void show_plain_file_list();
+  void show_status_line();
+
+  // Folder, tabs and location
+  NativeQuillmereState state;
+  NativeLocationKind location_kind = NativeLocationKind::Folder;
+  std::vector<NativeQuillmereTab> tabs;
+  std::vector<NativeQuillmereTab> closed_tabs;
+  std::uint64_t active_tab_id = 1;
+  std::uint64_t next_tab_id = 2;
+  NativeNavigationHistory history;
+  std::string address_bar_text;
+  std::optional<std::string> window_title_sent;
+  std::vector<std::filesystem::path> this_pc_volume_roots;
+  std::vector<std::filesystem::path> network_volume_roots;
+  std::filesystem::path trash_folder;
+  NativeInstant last_folder_poll;
+  NativeInstant last_this_pc_refresh;
+  NativeInstant last_network_refresh;
+  std::uint64_t file_view_grid_columns = 1;
+
+  // Background work
+  platform::Sender<NativeDirectoryEntriesLoadResult> listing_sender;
+  platform::Receiver<NativeDirectoryEntriesLoadResult> listing_receiver;
+  std::optional<std::filesystem::path> awaited_listing_path;
+  std::optional<std::filesystem::path> reload_requested_path;
+  std::shared_ptr<std::atomic<bool>> accessibility_display_changed = std::make_shared<std::atomic<bool>>(false);
+  std::unique_ptr<NativeAccessibilityDisplayChangeObserver> accessibility_observer;
+
+  // Status texts
+  std::optional<std::string> error_message;
+  std::optional<std::string> status_message;
+  std::optional<std::pair<std::string, NativeInstant>> toast;
+
+  // Settings
+  NativeDetailsColumnWidths details_column_widths;
+  NativeDetailsColumnVisibility details_column_visibility;
+  NativeDetailsColumnOrder details_column_order;
+  std::vector<std::filesystem::path> quick_access_pins;
+  std::vector<std::filesystem::path> favorite_folders;
+  std::vector<std::filesystem::path> recent_folders;
+  std::vector<std::string> search_history;
+  std::optional<NativeWindows11ThemeMode> theme_mode;
+  float text_scale = 1.0f;
+  bool text_scale_from_command_line = false;
+  NativeFileViewMode view_mode = NativeFileViewMode::Details;
+  NativeFileViewMode preferred_icon_view_mode = NativeFileViewMode::LargeIcons;
+  std::optional<NativeFileViewMode> global_view_mode;
+  // The stored per-folder view modes, kept as written until the per-folder
+  // view feature reads them.
+  std::string per_folder_view_modes_storage;
+  NativeSortKey sort_key = NativeSortKey::Name;
+  bool sort_descending = false;
+  NativeGroupKey group_key = NativeGroupKey::None;
+  bool navigation_pane_visible = true;
+  bool right_pane_visible = false;
+  bool right_pane_shows_details = true;
+  NativePaneExtent navigation_pane_width{240, 160, 260};
+  NativePaneExtent right_pane_width{300, 220, 540};
+  NativePaneExtent layout_metrics{34, 28, 180};
+  float preview_details_split_height = 260;
+  float navigation_favorites_split_height = 156;
+  float preview_text_font_size = 12;
+  std::optional<float> expanded_text_preview_file_list_width;
+  // Home, Quick access, Libraries, Favorites.
+  std::array<NativeNavigationSectionMode, 4> navigation_section_modes{
+      NativeNavigationSectionMode::Expanded, NativeNavigationSectionMode::Expanded,
+      NativeNavigationSectionMode::Expanded, NativeNavigationSectionMode::Expanded};
+  NativeFolderOptionsStartLocation folder_options_start_location = NativeFolderOptionsStartLocation::LastFolder;
+  NativeFolderOptionsBrowseFoldersMode folder_options_browse_folders = NativeFolderOptionsBrowseFoldersMode::SameWindow;
+  NativeFolderOptionsPrivacyOptions folder_options_privacy;
+  NativeViewOptions folder_options_view;
+  NativeFolderOptionsSearchOptions folder_options_search;
+
+  // Per-frame interaction of the plain list
+  std::optional<std::filesystem::path> pending_open_folder;
+
+ private:
+  NativeQuillmereApp(NativeQuillmereState state, NativeInstant start,
+                     std::pair<platform::Sender<NativeDirectoryEntriesLoadResult>,
+                               platform::Receiver<NativeDirectoryEntriesLoadResult>>
+                         listing);
+};
+
+// The section indexes of navigation_section_modes.
+inline constexpr std::size_t kNavigationHomeSection = 0;
+inline constexpr std::size_t kNavigationQuickAccessSection = 1;
+inline constexpr std::size_t kNavigationLibrariesSection = 2;
+inline constexpr std::size_t kNavigationFavoritesSection = 3;
+
+}  // namespace quillmere::native

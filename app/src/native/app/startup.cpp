@@ -1,0 +1,141 @@
+#include "native/app/startup.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "native/app/app_creation.h"
+#include "native/app_version.h"
+#include "native/file_list_locations/volume_roots.h"
+#include "native/formatting_files/display_text.h"
+#include "native/localization/localization.h"
+#include "native/navigation/stored_folder_lists.h"
+#include "native/theme/fast_directory_listing.h"
+
+namespace quillmere::native {
+
+namespace {
+
+constexpr std::size_t kQuickListingThreshold = 64;
+
+}  // namespace
+
+NativeQuillmereApp::NativeQuillmereApp(NativeQuillmereState folder_state, NativeInstant start)
+    : NativeQuillmereApp(std::move(folder_state), start, platform::make_channel<NativeDirectoryEntriesLoadResult>()) {}
+
+NativeQuillmereApp::NativeQuillmereApp(NativeQuillmereState folder_state, NativeInstant start,
+                                       std::pair<platform::Sender<NativeDirectoryEntriesLoadResult>,
+                                                 platform::Receiver<NativeDirectoryEntriesLoadResult>>
+                                           listing)
+    : state(std::move(folder_state)),
+      last_folder_poll(start),
+      last_this_pc_refresh(start),
+      last_network_refresh(start),
+      listing_sender(std::move(listing.first)),
+      listing_receiver(std::move(listing.second)) {}
+
+platform::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size) {
+  platform::WindowOptions options;
+  std::pair<float, float> size = inner_size.value_or(std::pair(1680.0f, 1000.0f));
+  options.inner_width = size.first;
+  options.inner_height = size.second;
+  options.min_inner_size = std::pair(460.0f, 700.0f);
+  return options;
+}
+
+std::filesystem::path default_macos_trash_dir() {
+  if (const char* home = std::getenv("HOME"); home != nullptr) return std::filesystem::path(home) / ".Trash";
+  std::error_code error;
+  std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  if (error) temporary = "/tmp";
+  return temporary / ".Trash";
+}
+
+std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& options) {
+  const std::filesystem::path& start_folder = options.initial_path;
+
+  // Steps 2 and 3: the quick listing decides how the folder is read.
+  std::optional<NativeQuillmereState> state;
+  std::optional<IoError> listing_error;
+  bool details_follow = false;
+  Result<std::vector<FileEntry>> quick = native_fast_directory_entries(start_folder);
+  if (!quick) {
+    listing_error = quick.error();
+  } else if (quick->size() >= kQuickListingThreshold ||
+             native_should_use_fast_application_folder_listing(start_folder, *quick)) {
+    state = NativeQuillmereState::from_entries(start_folder, std::move(*quick));
+    details_follow = true;
+  } else {
+    Result<NativeQuillmereState> loaded = NativeQuillmereState::load(start_folder);
+    if (loaded) {
+      state = std::move(*loaded);
+    } else {
+      listing_error = loaded.error();
+    }
+  }
+  if (!state) {
+    // Step 14: the window opens on the path with no entries.
+    state = NativeQuillmereState::from_entries(start_folder, {});
+  }
+
+  // Steps 4 to 7.
+  auto app = std::make_unique<NativeQuillmereApp>(std::move(*state), std::chrono::steady_clock::now());
+  if (listing_error) app->error_message = listing_error->display_text();
+  app->address_bar_text = native_path_display_text(app->state.current_path);
+  app->recent_folders = native_initial_recent_folder_paths(app->state.current_path);
+  app->tabs.push_back(NativeQuillmereTab{.title = native_tab_title(NativeLocationKind::Folder, app->state.current_path),
+                                         .path = app->state.current_path,
+                                         .id = 1,
+                                         .location_kind = NativeLocationKind::Folder});
+  app->active_tab_id = 1;
+  app->next_tab_id = 2;
+
+  // Step 8: volumes and the Trash.
+  app->last_folder_poll = std::chrono::steady_clock::now();
+  app->this_pc_volume_roots = native_macos_mounted_volume_roots("/Volumes");
+  app->last_this_pc_refresh = std::chrono::steady_clock::now();
+  app->network_volume_roots = native_macos_network_volume_roots(native_macos_mounted_volume_roots("/Volumes"));
+  app->last_network_refresh = std::chrono::steady_clock::now();
+  app->trash_folder = default_macos_trash_dir();
+
+  // Steps 10 and 11.
+  if (!listing_error && details_follow) app->start_background_directory_entries_load(app->state.current_path);
+
+  // Step 12: the command line's view settings, without a toast.
+  if (options.initial_view_mode != NativeFileViewMode::Details) app->view_mode = options.initial_view_mode;
+  if (options.initial_group_key != NativeGroupKey::None) app->group_key = options.initial_group_key;
+  app->toast.reset();
+  app->theme_mode = options.theme_mode;
+  app->text_scale = options.text_scale;
+  app->text_scale_from_command_line = options.text_scale_from_command_line;
+
+  // Step 13: the start location.
+  if (options.initial_location != NativeLocationKind::Folder) app->show_location_page(options.initial_location);
+  return app;
+}
+
+Status run_native_app_with_options(NativeRunOptions options) {
+  platform::WindowOptions window = native_window_options(options.window_inner_size);
+  std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
+  NativeAppCreatorOptions creator_options{
+      .quick_access_pins = options.quick_access_pins,
+      .initial_details_column_order = options.initial_details_column_order,
+      .text_scale = options.text_scale,
+      .text_scale_from_command_line = options.text_scale_from_command_line,
+      .initial_path_is_default = options.initial_path_is_default,
+      .theme_mode = options.theme_mode,
+  };
+  auto creator = [app = std::move(app), creator_options](platform::WindowCreationContext& context) mutable {
+    return native_create_app(std::move(app), creator_options, context);
+  };
+  return platform::run_window(kNativeApplicationName, window, std::move(creator));
+}
+
+std::string native_about_version_text() {
+  return native_format_text("dialog.about.version", {{"version", native_program_version()}});
+}
+
+std::string copy_as_path_toast_message(const std::string& copied_text) {
+  return copied_text + "\n" + native_text("toast.clipboard.path_copied");
+}
+
+}  // namespace quillmere::native

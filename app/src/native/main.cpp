@@ -1,0 +1,16 @@
+// quillmere-native: one process per window.
+
+#include <cstdio>
+
+#include "native/app/command_line.h"
+#include "native/app/startup.h"
+
+int main(int argc, char** argv) {
+  using namespace quillmere::native;
+  quillmere::Status result = run_native_app_with_options(native_run_options_from_process(argc, argv));
+  if (!result) {
+    std::fprintf(stderr, "failed to run native quillmere: %s\n", result.error().display_text().c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,110 @@
+#include "native/navigation/stored_folder_lists.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "paths/path_parts.h"
+#include "text/unicode_text.h"
+
+namespace quillmere::native {
+
+namespace {
+
+constexpr std::size_t kRecentFolderLimit = 10;
+constexpr std::size_t kSearchHistoryLimit = 10;
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::filesystem::path> unique_absolute(const std::vector<std::filesystem::path>& paths,
+                                                   std::size_t limit) {
+  std::vector<std::filesystem::path> kept;
+  for (const std::filesystem::path& path : paths) {
+    if (kept.size() >= limit) break;
+    if (!path.is_absolute()) continue;
+    bool seen = std::any_of(kept.begin(), kept.end(), [&](const auto& other) { return paths_equal(other, path); });
+    if (!seen) kept.push_back(path);
+  }
+  return kept;
+}
+
+std::string join_paths(const std::vector<std::filesystem::path>& paths) {
+  std::string text;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) text.push_back('\n');
+    text += paths[i].native();
+  }
+  return text;
+}
+
+std::vector<std::filesystem::path> parse_paths(std::string_view text, std::size_t limit) {
+  std::vector<std::filesystem::path> paths;
+  for (std::string_view line : lines_of(text)) {
+    std::string_view trimmed = trim_unicode_whitespace(line);
+    if (trimmed.empty()) continue;
+    paths.emplace_back(std::string(line));
+  }
+  return unique_absolute(paths, limit);
+}
+
+}  // namespace
+
+std::string native_quick_access_pinned_paths_storage_value(const std::vector<std::filesystem::path>& paths) {
+  return join_paths(unique_absolute(paths, paths.size()));
+}
+
+std::vector<std::filesystem::path> native_quick_access_pinned_paths_from_storage_value(std::string_view text) {
+  return parse_paths(text, static_cast<std::size_t>(-1));
+}
+
+std::string native_recent_folder_paths_storage_value(const std::vector<std::filesystem::path>& paths) {
+  return join_paths(unique_absolute(paths, kRecentFolderLimit));
+}
+
+std::vector<std::filesystem::path> native_recent_folder_paths_from_storage_value(std::string_view text) {
+  return parse_paths(text, kRecentFolderLimit);
+}
+
+std::string native_search_history_storage_value(const std::vector<std::string>& history) {
+  std::string text;
+  std::size_t written = 0;
+  for (const std::string& item : history) {
+    if (written == kSearchHistoryLimit) break;
+    if (item.find('\n') != std::string::npos || trim_unicode_whitespace(item).empty()) continue;
+    if (written > 0) text.push_back('\n');
+    text += item;
+    ++written;
+  }
+  return text;
+}
+
+std::vector<std::string> native_search_history_from_storage_value(std::string_view text) {
+  std::vector<std::string> history;
+  for (std::string_view line : lines_of(text)) {
+    std::string_view trimmed = trim_unicode_whitespace(line);
+    if (trimmed.empty()) continue;
+    if (std::find(history.begin(), history.end(), trimmed) != history.end()) continue;
+    history.emplace_back(trimmed);
+    if (history.size() == kSearchHistoryLimit) break;
+  }
+  return history;
+}
+
+std::vector<std::filesystem::path> native_initial_recent_folder_paths(const std::filesystem::path& path) {
+  std::error_code error;
+  if (path.is_absolute() && std::filesystem::is_directory(path, error)) return {path};
+  return {};
+}
+
+}  // namespace quillmere::native

@@ -1,0 +1,32 @@
+#pragma once
+// A tab of the window and the back and forward history its tabs share.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "native/navigation/location_kind.h"
+
+namespace quillmere::native {
+
+struct NativeQuillmereTab {
+  std::string title;
+  std::filesystem::path path;
+  std::uint64_t id = 0;
+  NativeLocationKind location_kind = NativeLocationKind::Folder;
+  bool operator==(const NativeQuillmereTab&) const = default;
+};
+
+// Folder paths only; newest last.
+struct NativeNavigationHistory {
+  std::vector<std::filesystem::path> back;
+  std::vector<std::filesystem::path> forward;
+};
+
+// The localised page name for Home, Gallery, This PC, Network and Trash;
+// for a folder its last component ("/" for the root or a non-UTF-8 name),
+// Hangul syllables precomposed.
+std::string native_tab_title(NativeLocationKind kind, const std::filesystem::path& current_folder);
+
+}  // namespace quillmere::native
