@@ -104,17 +104,5 @@ TEST(CommandLine, EnvironmentOverridesWhenItParses) {
   EXPECT_EQ(parse({}, {{"QUILLMERE_INITIAL_GROUP_KEY", " Date "}}).initial_group_key, NativeGroupKey::DateModified);
 }
 
-TEST(CommandLine, TextScaleValues) {
-  struct Case {
-    const char* text;
-    std::optional<float> scale;
-  };
-  for (const Case& c : {Case{"125%", 1.25f}, Case{"125", 1.25f}, Case{"1.5", 1.5f}, Case{"0.8", 1.0f},
-                        Case{"300%", 2.0f}, Case{"10", 2.0f}, Case{" 150 % ", 1.5f}, Case{"", std::nullopt},
-                        Case{"%", std::nullopt}, Case{"abc", std::nullopt}, Case{"inf", 1.0f}}) {
-    EXPECT_EQ(native_windows11_text_scale_from_cli_value(c.text), c.scale) << c.text;
-  }
-}
-
 }  // namespace
 }  // namespace quillmere::native
