@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <unordered_set>
 
@@ -348,6 +349,15 @@ void request_window_repaint_from_any_thread() {
 
 Status run_window(const std::string& application_name, const WindowOptions& options, WindowAppCreator creator) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // With no display named and no driver asked for, SDL would fall back to a
+  // console or off-screen driver and open a window nobody sees.
+  auto unset = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr || value[0] == '\0';
+  };
+  if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+    return fail(ErrorKind::Other, "no display available (DISPLAY is not set)");
+  }
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string detail = SDL_GetError();

@@ -60,6 +60,8 @@ std::unique_ptr<platform::WindowApp> native_create_app(std::unique_ptr<NativeQui
   // Step 1, the macOS menu bar: this system has none to install into.
   configure_native_fonts(context.interface_context);
   ImGui::SetCurrentContext(context.interface_context);
+  // The desktop's own light or dark choice is not read here: start light.
+  ImGui::StyleColorsLight();
   apply_native_windows11_visuals_with_system_contrast(ImGui::GetStyle(), options.theme_mode,
                                                       native_system_increase_contrast());
   apply_native_windows11_text_scale(
