@@ -20,7 +20,9 @@ constexpr std::size_t kRecentFolderLimit = 10;
 
 }  // namespace
 
-Status NativeQuillmereApp::navigate_to_with_history(const std::filesystem::path& folder) {
+Status NativeQuillmereApp::navigate_to_with_history(const std::filesystem::path& requested) {
+  // A copy: the caller's path may live in a list this call changes (recent folders).
+  const std::filesystem::path folder = requested;
   Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder);
   if (!quick) return std::unexpected(quick.error());
   const std::filesystem::path previous = state.current_path;

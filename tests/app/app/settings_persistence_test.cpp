@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "core/support/temp_folder.h"
+#include "native/app/app_creation.h"
+#include "native/app/settings_keys.h"
+#include "native/app/startup.h"
+#include "platform/settings_store.h"
+
+namespace quillmere::native {
+namespace {
+
+std::unique_ptr<NativeQuillmereApp> app_on(const std::filesystem::path& folder) {
+  NativeRunOptions options;
+  options.initial_path = folder;
+  options.initial_path_is_default = false;
+  return native_build_app(options);
+}
+
+platform::SettingsStore store_with(std::initializer_list<std::pair<std::string_view, std::string>> values) {
+  platform::SettingsStore store;
+  for (const auto& [key, value] : values) store.set(key, value);
+  return store;
+}
+
+TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidth) {
+  testing::TempFolder folder;
+  auto app = app_on(folder.path());
+  platform::SettingsStore store;
+  app->save_settings(store);
+  for (std::string_view key : kNativeSettingsKeys) {
+    EXPECT_EQ(store.get(key).has_value(), key != "native_expanded_text_preview_file_list_width") << key;
+  }
+  EXPECT_EQ(store.get("native_details_column_widths"), "name=420;date_modified=170;type=150;size=100");
+  EXPECT_EQ(store.get("native_theme_mode"), "system");
+  EXPECT_EQ(store.get("native_global_file_view_mode_v1"), "");
+  EXPECT_EQ(store.get("native_recent_folders"), folder.path().native());
+  EXPECT_EQ(store.get("native_folder_options_search"), "indexed;system-directories=false;compressed=false");
+}
+
+TEST(StoredSettings, SavedValuesComeBack) {
+  testing::TempFolder folder;
+  auto first = app_on(folder.path());
+  first->details_column_widths.name = 512.4f;
+  first->theme_mode = NativeWindows11ThemeMode::Dark;
+  first->preview_details_split_height = 312.5f;
+  first->expanded_text_preview_file_list_width = 333;
+  first->right_pane_visible = true;
+  first->right_pane_shows_details = false;
+  first->navigation_section_modes[kNavigationFavoritesSection] = NativeNavigationSectionMode::Closed;
+  first->folder_options_view.show_hidden = true;
+  first->folder_options_search.compressed_files = true;
+  first->global_view_mode = NativeFileViewMode::SmallIcons;
+  first->search_history = {"report", "2026"};
+  first->quick_access_pins = {folder.path()};
+  platform::SettingsStore store;
+  first->save_settings(store);
+
+  auto second = app_on(folder.path());
+  second->restore_settings(store, std::nullopt);
+  EXPECT_EQ(second->details_column_widths.name, 512.0f);
+  EXPECT_EQ(second->theme_mode, NativeWindows11ThemeMode::Dark);
+  EXPECT_EQ(second->preview_details_split_height, 312.5f);
+  EXPECT_EQ(second->expanded_text_preview_file_list_width, 333.0f);
+  EXPECT_TRUE(second->right_pane_visible);
+  EXPECT_FALSE(second->right_pane_shows_details);
+  EXPECT_EQ(second->navigation_section_modes[kNavigationFavoritesSection], NativeNavigationSectionMode::Closed);
+  EXPECT_TRUE(second->folder_options_view.show_hidden);
+  EXPECT_TRUE(second->folder_options_search.compressed_files);
+  EXPECT_EQ(second->global_view_mode, NativeFileViewMode::SmallIcons);
+  EXPECT_EQ(second->preferred_icon_view_mode, NativeFileViewMode::SmallIcons);
+  EXPECT_EQ(second->file_view_grid_columns, 5u);
+  EXPECT_EQ(second->search_history, (std::vector<std::string>{"report", "2026"}));
+  EXPECT_EQ(second->quick_access_pins, (std::vector<std::filesystem::path>{folder.path()}));
+}
+
+TEST(StoredSettings, UnreadableValuesKeepTheStartValues) {
+  testing::TempFolder folder;
+  auto app = app_on(folder.path());
+  app->theme_mode = NativeWindows11ThemeMode::Light;
+  app->restore_settings(store_with({{"native_details_column_widths", "date_modified=150;type=120;size=80"},
+                                    {"native_theme_mode", "purple"},
+                                    {"native_preview_text_font_size", "-3"},
+                                    {"native_preview_details_split_height", "nan"},
+                                    {"native_quick_access_pinned_paths", "relative/only"},
+                                    {"native_global_file_view_mode_v1", ""},
+                                    {"native_preferred_icon_view_mode", "tiles"},
+                                    {"native_navigation_home_section_mode", "Closed"},
+                                    {"native_folder_options_privacy", "recent-files=maybe;frequent-folders=true"}}),
+                         std::nullopt);
+  EXPECT_EQ(app->details_column_widths, NativeDetailsColumnWidths{});
+  EXPECT_EQ(app->theme_mode, NativeWindows11ThemeMode::Light);
+  EXPECT_EQ(app->preview_text_font_size, 12.0f);
+  EXPECT_EQ(app->preview_details_split_height, 260.0f);
+  EXPECT_FALSE(app->global_view_mode);
+  EXPECT_EQ(app->preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
+  EXPECT_EQ(app->navigation_section_modes[kNavigationHomeSection], NativeNavigationSectionMode::Expanded);
+  EXPECT_EQ(app->folder_options_privacy, NativeFolderOptionsPrivacyOptions{});
+}
+
+TEST(StoredSettings, ValuesAreClampedAndReadLeniently) {
+  testing::TempFolder folder;
+  auto app = app_on(folder.path());
+  app->restore_settings(store_with({{"native_details_column_widths", "name=2000;type=50;size=100"},
+                                    {"native_theme_mode", " Dark "},
+                                    {"native_preview_text_font_size", "40"},
+                                    {"native_details_pane_visible", "TRUE"},
+                                    {"native_preview_pane_visible", "false"},
+                                    {"native_global_file_view_mode_v1", "tiles"},
+                                    {"native_details_column_order", "size,type,name,date_modified"},
+                                    {"native_folder_options_start_location", " This PC "},
+                                    {"native_folder_options_view", "show-hidden=true;bogus=true;compact-view=yes"}}),
+                         std::nullopt);
+  EXPECT_EQ(app->details_column_widths.name, 1200.0f);
+  EXPECT_EQ(app->details_column_widths.date_modified, 170.0f);
+  EXPECT_EQ(app->details_column_widths.type, 100.0f);
+  EXPECT_EQ(app->theme_mode, NativeWindows11ThemeMode::Dark);
+  EXPECT_EQ(app->preview_text_font_size, 32.0f);
+  // "false" for the preview pane leaves the details pane shown.
+  EXPECT_TRUE(app->right_pane_visible);
+  EXPECT_TRUE(app->right_pane_shows_details);
+  EXPECT_EQ(app->view_mode, NativeFileViewMode::Tiles);
+  EXPECT_EQ(app->preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
+  EXPECT_EQ(app->file_view_grid_columns, 1u);
+  EXPECT_EQ(app->details_column_order.to_storage_value(), "size,type,name,date_modified");
+  EXPECT_EQ(app->folder_options_start_location, NativeFolderOptionsStartLocation::ThisPc);
+  EXPECT_TRUE(app->folder_options_view.show_hidden);
+  EXPECT_FALSE(app->folder_options_view.compact_view);
+
+  // A valid column order of the command line wins over the stored one.
+  NativeDetailsColumnOrder command_line = *NativeDetailsColumnOrder::from_storage_value("type,size,name,modified");
+  app->restore_settings(store_with({{"native_details_column_order", "size,type,name,date_modified"}}), command_line);
+  EXPECT_EQ(app->details_column_order, command_line);
+}
+
+TEST(StoredSettings, RecentFoldersKeepTheTenNewest) {
+  testing::TempFolder folder;
+  auto app = app_on(folder.path());
+  platform::SettingsStore store;
+  for (int i = 0; i < 11; ++i) {
+    std::filesystem::path visited = folder.folder("visited-" + std::to_string(i));
+    ASSERT_TRUE(app->navigate_to_with_history(visited));
+    app->save_settings(store);
+  }
+  app->save_settings(store);
+  std::vector<std::filesystem::path> stored = app->recent_folders;
+  ASSERT_EQ(stored.size(), 10u);
+  EXPECT_EQ(stored.front(), folder / "visited-10");
+  EXPECT_EQ(stored.back(), folder / "visited-1");
+
+  // Saving while a page is shown leaves the list alone.
+  app->show_location_page(NativeLocationKind::Trash);
+  std::filesystem::remove_all(folder / "visited-9");
+  app->save_settings(store);
+  EXPECT_EQ(app->recent_folders, stored);
+}
+
+TEST(Creation, CommandLinePinsReplaceStoredOnesAndTheStartLocationRuleApplies) {
+  testing::TempFolder folder;
+  std::filesystem::path last = folder.folder("last");
+  auto app = app_on(folder.path());
+  platform::SettingsStore store = store_with({{"native_quick_access_pinned_paths", "/b"},
+                                              {"native_recent_folders", "/no/such/folder\n" + last.native()}});
+  NativeAppCreatorOptions options;
+  options.quick_access_pins = {"/a", "relative"};
+  options.initial_path_is_default = true;
+  native_apply_creation_settings(*app, options, &store);
+  EXPECT_EQ(app->quick_access_pins, (std::vector<std::filesystem::path>{"/a"}));
+  EXPECT_EQ(app->state.current_path, last);
+
+  // Started with a folder, the start location is ignored.
+  auto with_folder = app_on(folder.path());
+  options.initial_path_is_default = false;
+  native_apply_creation_settings(*with_folder, options, &store);
+  EXPECT_EQ(with_folder->state.current_path, folder.path());
+
+  auto home_start = app_on(folder.path());
+  options.initial_path_is_default = true;
+  platform::SettingsStore home_store = store_with({{"native_folder_options_start_location", "home"}});
+  native_apply_creation_settings(*home_start, options, &home_store);
+  EXPECT_EQ(home_start->location_kind, NativeLocationKind::Home);
+}
+
+}  // namespace
+}  // namespace quillmere::native

@@ -1,0 +1,96 @@
+#include "native/app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/support/temp_folder.h"
+
+namespace quillmere::native {
+namespace {
+
+std::unique_ptr<NativeQuillmereApp> start_on(const std::filesystem::path& folder, NativeLocationKind location) {
+  NativeRunOptions options;
+  options.initial_path = folder;
+  options.initial_location = location;
+  options.initial_view_mode = NativeFileViewMode::Tiles;
+  return native_build_app(options);
+}
+
+// Waits for the background listing and lets the frame logic take it.
+void accept_listing(NativeQuillmereApp& app) {
+  for (int i = 0; i < 2000 && app.awaited_listing_path; ++i) {
+    app.accept_directory_listing_results();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST(StartUp, SmallFoldersAreListedFullyLargeOnesQuicklyFirst) {
+  testing::TempFolder folder;
+  std::filesystem::path small = folder.folder("small");
+  std::filesystem::path large = folder.folder("large");
+  for (int i = 0; i < 63; ++i) folder.file("small/f" + std::to_string(i), "x");
+  for (int i = 0; i < 64; ++i) folder.file("large/f" + std::to_string(i), "x");
+
+  auto small_app = start_on(small, NativeLocationKind::Folder);
+  EXPECT_FALSE(small_app->awaited_listing_path);
+  ASSERT_EQ(small_app->state.entries.size(), 63u);
+  EXPECT_TRUE(small_app->state.entries.front().size);
+  EXPECT_EQ(small_app->view_mode, NativeFileViewMode::Tiles);
+  EXPECT_FALSE(small_app->toast);
+  ASSERT_EQ(small_app->tabs.size(), 1u);
+  EXPECT_EQ(small_app->tabs.front().title, "small");
+  EXPECT_EQ(small_app->recent_folders, (std::vector<std::filesystem::path>{small}));
+
+  auto large_app = start_on(large, NativeLocationKind::Folder);
+  ASSERT_TRUE(large_app->awaited_listing_path);
+  EXPECT_FALSE(large_app->state.entries.front().size);
+  accept_listing(*large_app);
+  EXPECT_FALSE(large_app->awaited_listing_path);
+  ASSERT_EQ(large_app->state.entries.size(), 64u);
+  EXPECT_EQ(large_app->state.entries.front().size, 1u);
+  EXPECT_EQ(large_app->status_message, "Folder details loaded.");
+}
+
+TEST(StartUp, AnUnreadableStartFolderOpensEmptyWithTheError) {
+  testing::TempFolder folder;
+  auto app = start_on(folder / "missing", NativeLocationKind::Folder);
+  EXPECT_TRUE(app->state.entries.empty());
+  ASSERT_TRUE(app->error_message);
+  EXPECT_NE(app->error_message->find("No such file"), std::string::npos);
+  EXPECT_TRUE(app->recent_folders.empty());
+  EXPECT_FALSE(app->awaited_listing_path);
+  EXPECT_EQ(app->state.current_path, folder / "missing");
+}
+
+TEST(StartUp, LocationWordsSwitchAfterTheFolderIsBuilt) {
+  testing::TempFolder folder;
+  folder.file("a.txt");
+  auto app = start_on(folder.path(), NativeLocationKind::Trash);
+  EXPECT_EQ(app->state.current_path, folder.path());
+  EXPECT_EQ(app->state.entries.size(), 1u);
+  EXPECT_EQ(app->location_kind, NativeLocationKind::Trash);
+  EXPECT_EQ(app->tabs.front().location_kind, NativeLocationKind::Trash);
+}
+
+TEST(StartUp, WindowOptionsAndTheTrashFolder) {
+  platform::WindowOptions defaults = native_window_options(std::nullopt);
+  EXPECT_EQ(defaults.inner_width, 1680.0f);
+  EXPECT_EQ(defaults.inner_height, 1000.0f);
+  EXPECT_EQ(defaults.min_inner_size, std::pair(460.0f, 700.0f));
+  EXPECT_EQ(native_window_options(std::pair(1280.0f, 800.0f)).inner_width, 1280.0f);
+
+  const char* saved = std::getenv("HOME");
+  std::string home = saved != nullptr ? saved : "";
+  unsetenv("HOME");
+  EXPECT_EQ(default_macos_trash_dir(), std::filesystem::temp_directory_path() / ".Trash");
+  setenv("HOME", "/home/ann", 1);
+  EXPECT_EQ(default_macos_trash_dir(), std::filesystem::path("/home/ann/.Trash"));
+  if (saved != nullptr) setenv("HOME", home.c_str(), 1);
+
+  EXPECT_EQ(native_about_version_text(), "Version 1.2.32");
+  EXPECT_EQ(copy_as_path_toast_message("\"/a\""), "\"/a\"\nCopied to the clipboard.");
+}
+
+}  // namespace
+}  // namespace quillmere::native

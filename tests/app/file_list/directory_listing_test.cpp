@@ -1,0 +1,131 @@
+#include "native/file_list/directory_listing.h"
+
+#include <gtest/gtest.h>
+
+#include "core/support/temp_folder.h"
+#include "native/theme/fast_directory_listing.h"
+
+namespace quillmere::native {
+namespace {
+
+std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
+  std::vector<std::string> names;
+  for (const FileEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+FileEntry named(const std::string& name, bool folder = false) {
+  FileEntry entry;
+  entry.name = name;
+  entry.path = "/f/" + name;
+  entry.is_dir = folder;
+  return entry;
+}
+
+TEST(FolderListing, FullAndQuickListingsAgreeOnNamesOrderAndKinds) {
+  testing::TempFolder folder;
+  folder.file("Zeta.txt", "12345");
+  folder.file("alpha.png", "");
+  folder.file("a", "");
+  folder.file("A", "");
+  folder.folder("zz-folder");
+  folder.folder(".hidden");
+  std::filesystem::create_symlink(folder / "zz-folder", folder / "link-to-folder");
+
+  Result<std::vector<FileEntry>> full = native_list_directory_entries(folder.path());
+  Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder.path());
+  ASSERT_TRUE(full);
+  ASSERT_TRUE(quick);
+  std::vector<std::string> expected{".hidden", "zz-folder", "A", "a", "alpha.png", "link-to-folder", "Zeta.txt"};
+  EXPECT_EQ(names_of(*full), expected);
+  EXPECT_EQ(names_of(*quick), expected);
+
+  const FileEntry& zeta = full->back();
+  EXPECT_EQ(zeta.size, 5u);
+  EXPECT_TRUE(zeta.modified);
+  EXPECT_EQ(zeta.kind, FileKind::Document);
+  EXPECT_FALSE(quick->back().size);
+  EXPECT_FALSE(quick->back().modified);
+
+  // A link to a folder is listed as a non-folder; built from its path it is a folder.
+  const FileEntry& link = (*full)[5];
+  EXPECT_FALSE(link.is_dir);
+  Result<FileEntry> followed = native_file_entry_from_path(link.path);
+  ASSERT_TRUE(followed);
+  EXPECT_TRUE(followed->is_dir);
+  EXPECT_EQ(followed->name, "link-to-folder");
+  EXPECT_EQ(followed->path, link.path);
+}
+
+TEST(FolderListing, NamesThatAreNotUtf8AndErrors) {
+  testing::TempFolder folder;
+  folder.file("bad-\xff-name", "");
+  Result<std::vector<FileEntry>> listed = native_list_directory_entries(folder.path());
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().name, "bad-\xEF\xBF\xBD-name");
+  EXPECT_EQ(listed->front().path.filename().native(), "bad-\xff-name");
+  Result<FileEntry> from_path = native_file_entry_from_path(folder / "bad-\xff-name");
+  ASSERT_TRUE(from_path);
+  EXPECT_EQ(from_path->name, "/");
+
+  Result<FileEntry> root = native_file_entry_from_path("/");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->name, "/");
+
+  std::filesystem::path empty = folder.folder("empty");
+  ASSERT_TRUE(native_list_directory_entries(empty));
+  EXPECT_TRUE(native_list_directory_entries(empty)->empty());
+
+  Result<std::vector<FileEntry>> missing = native_list_directory_entries(folder / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);
+  EXPECT_FALSE(native_fast_directory_entries(folder / "bad-\xff-name"));
+}
+
+TEST(FolderListing, ListingOrder) {
+  std::vector<FileEntry> entries{named("abc"), named("Zeta"), named("ab"), named("Folder", true), named("a"),
+                                 named("alpha"), named("Éclair"), named("A"), named("émile")};
+  native_sort_file_entries(entries);
+  EXPECT_EQ(names_of(entries),
+            (std::vector<std::string>{"Folder", "A", "a", "ab", "abc", "alpha", "Zeta", "Éclair", "émile"}));
+}
+
+TEST(FolderListing, SystemTwinsOfTheApplicationsFolder) {
+  EXPECT_EQ(native_system_application_directory("/Applications/"), std::filesystem::path("/System/Applications"));
+  EXPECT_EQ(native_system_application_directory("/Applications/Utilities"),
+            std::filesystem::path("/System/Applications/Utilities"));
+  EXPECT_FALSE(native_system_application_directory("/applications"));
+  EXPECT_FALSE(native_system_application_directory("/tmp"));
+}
+
+TEST(FolderListing, FastApplicationRule) {
+  auto entries_with = [](int packages, int others, bool package_files = false) {
+    std::vector<FileEntry> entries;
+    for (int i = 0; i < packages; ++i) {
+      FileEntry entry = named("p" + std::to_string(i) + ".app", !package_files);
+      entries.push_back(entry);
+    }
+    for (int i = 0; i < others; ++i) entries.push_back(named("o" + std::to_string(i) + ".txt"));
+    return entries;
+  };
+  struct Case {
+    const char* folder;
+    int packages;
+    int others;
+    bool package_files;
+    bool expected;
+  };
+  for (const Case& c : {Case{"/data", 8, 992, false, true}, Case{"/data", 4, 4, false, true},
+                        Case{"/data", 4, 5, false, false}, Case{"/data", 3, 0, false, false},
+                        Case{"/x/Applications", 2, 50, false, true}, Case{"/x/applications.LOCALIZED", 2, 0, false, true},
+                        Case{"/x/Applications", 1, 50, false, false}, Case{"/x/Foo.app/Contents", 0, 0, false, true},
+                        Case{"/data", 9, 0, true, false}}) {
+    EXPECT_EQ(native_should_use_fast_application_folder_listing(c.folder, entries_with(c.packages, c.others, c.package_files)),
+              c.expected)
+        << c.folder << " " << c.packages << "/" << c.others;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::native

@@ -1,0 +1,37 @@
+#include "platform/mount_table.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmere::platform {
+namespace {
+
+constexpr std::string_view kMountinfo =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "30 22 0:26 / /proc rw - proc proc rw\n"
+    "41 22 8:17 / /media/ann/USB\\040Stick rw,nosuid shared:9 - vfat /dev/sdb1 rw\n"
+    "42 22 0:50 / /mnt/share rw - nfs4 server:/export rw\n"
+    "43 22 0:51 / /home/ann/remote rw - fuse.sshfs ann@host: rw\n"
+    "44 22 0:52 / /run/media/ann/Disk rw - ext4 /dev/sdc1 rw\n"
+    "garbage line\n"
+    "45 22 0:53 / /srv/cifs rw shared:3 master:2 - cifs //host/share rw\n";
+
+TEST(MountTable, ParsesFieldsAndEscapes) {
+  std::vector<MountRecord> mounts = parse_mountinfo(kMountinfo);
+  ASSERT_EQ(mounts.size(), 7u);
+  EXPECT_EQ(mounts[2].mount_point, "/media/ann/USB Stick");
+  EXPECT_EQ(mounts[2].file_system_type, "vfat");
+  EXPECT_EQ(mounts[2].source, "/dev/sdb1");
+  EXPECT_EQ(mounts[6].source, "//host/share");
+}
+
+TEST(MountTable, UserVolumesAreRemovableAndNetworkMounts) {
+  std::vector<std::filesystem::path> points;
+  for (const MountRecord& mount : user_volume_mounts(parse_mountinfo(kMountinfo))) points.push_back(mount.mount_point);
+  EXPECT_EQ(points, (std::vector<std::filesystem::path>{"/media/ann/USB Stick", "/mnt/share", "/home/ann/remote",
+                                                        "/run/media/ann/Disk", "/srv/cifs"}));
+  EXPECT_TRUE(is_network_file_system_type("nfs4"));
+  EXPECT_FALSE(is_network_file_system_type("ext4"));
+}
+
+}  // namespace
+}  // namespace quillmere::platform
