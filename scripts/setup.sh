@@ -13,7 +13,7 @@ packages=(
   libimgui-dev libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
   fonts-noto-cjk fonts-inter
   # archives
-  libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev libssl-dev
+  libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev libssl-dev libisal-dev
   # previews and system integration
   libpoppler-cpp-dev librsvg2-dev libcairo2-dev libwebkit2gtk-4.1-dev
   libturbojpeg0-dev libpng-dev nlohmann-json3-dev libcurl4-openssl-dev libglib2.0-dev

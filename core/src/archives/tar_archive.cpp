@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "archives/entry_paths.h"
+#include "archives/gzip_file_inflater.h"
 #include "archives/libarchive_support.h"
 #include "archives/source_walk.h"
 
@@ -19,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyBufferSize = 256 * 1024;
-constexpr std::size_t kGzipReadBuffer = 32 * 1024;
 
 Status write_fd_fully(int fd, const unsigned char* data, std::size_t size) {
   while (size > 0) {
@@ -212,24 +213,52 @@ Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs:
   return sources.size();
 }
 
-Result<ArchiveReader> open_tar_reader(const fs::path& path, bool gzip) {
-  ArchiveReader reader(archive_read_new());
-  archive_read_support_format_tar(reader.get());
-  if (gzip) archive_read_support_filter_gzip(reader.get());
-  if (archive_read_open_filename(reader.get(), path.c_str(), gzip ? kGzipReadBuffer : 64 * 1024) != ARCHIVE_OK) {
-    return std::unexpected(archive_read_error(reader.get()));
+// A TAR reader over the file, or over the decompressed stream of a gzip
+// file. The inflater outlives the reader, whose callbacks use it.
+struct TarSource {
+  std::unique_ptr<GzipFileInflater> inflater;
+  std::optional<IoError> inflate_error;
+  ArchiveReader reader;
+
+  // The inflater's own error when it stopped the reader, else libarchive's.
+  IoError error() const { return inflate_error ? *inflate_error : archive_read_error(reader.get()); }
+};
+
+la_ssize_t read_inflated(archive* a, void* client, const void** block) {
+  auto* source = static_cast<TarSource*>(client);
+  auto next = source->inflater->next_block();
+  if (!next) {
+    source->inflate_error = next.error();
+    archive_set_error(a, EILSEQ, "%s", next.error().message().c_str());
+    return -1;
   }
-  if (gzip && archive_filter_code(reader.get(), 0) != ARCHIVE_FILTER_GZIP) {
-    return fail(ErrorKind::InvalidData, "invalid gzip header");
-  }
-  return reader;
+  *block = next->data();
+  return static_cast<la_ssize_t>(next->size());
 }
 
-Result<archive_entry*> next_tar_entry(archive* reader) {
+Result<std::unique_ptr<TarSource>> open_tar_reader(const fs::path& path, bool gzip) {
+  auto source = std::make_unique<TarSource>();
+  source->reader.reset(archive_read_new());
+  archive* a = source->reader.get();
+  archive_read_support_format_tar(a);
+  int opened;
+  if (gzip) {
+    auto inflater = GzipFileInflater::open(path);
+    if (!inflater) return std::unexpected(inflater.error());
+    source->inflater = std::make_unique<GzipFileInflater>(std::move(*inflater));
+    opened = archive_read_open(a, source.get(), nullptr, read_inflated, nullptr);
+  } else {
+    opened = archive_read_open_filename(a, path.c_str(), 64 * 1024);
+  }
+  if (opened != ARCHIVE_OK) return std::unexpected(source->error());
+  return source;
+}
+
+Result<archive_entry*> next_tar_entry(archive* reader, const TarSource* source) {
   archive_entry* entry = nullptr;
   const int status = archive_read_next_header(reader, &entry);
   if (status == ARCHIVE_EOF) return nullptr;
-  if (status < ARCHIVE_WARN) return std::unexpected(archive_read_error(reader));
+  if (status < ARCHIVE_WARN) return std::unexpected(source ? source->error() : archive_read_error(reader));
   return entry;
 }
 
@@ -242,14 +271,15 @@ Status validate_tar(const fs::path& archive, bool gzip) {
   ScopedUtf8Locale utf8;
   auto reader = open_tar_reader(archive, gzip);
   if (!reader) return std::unexpected(reader.error());
+  struct archive* a = (*reader)->reader.get();
   for (;;) {
-    auto entry = next_tar_entry(reader->get());
+    auto entry = next_tar_entry(a, reader->get());
     if (!entry) return std::unexpected(entry.error());
     if (*entry == nullptr) return {};
     if (auto checked = validate_tar_entry_path(entry_path(*entry)); !checked) return checked;
     // A cut-off archive fails while its data is skipped, before anything
     // exists on disk.
-    if (archive_read_data_skip(reader->get()) != ARCHIVE_OK) return std::unexpected(archive_read_error(reader->get()));
+    if (archive_read_data_skip(a) != ARCHIVE_OK) return std::unexpected((*reader)->error());
   }
 }
 
@@ -260,7 +290,9 @@ Result<std::uint64_t> extract_tar(const fs::path& archive, const fs::path& desti
   if (!folder) return std::unexpected(folder.error());
   auto reader = open_tar_reader(archive, gzip);
   if (!reader) return std::unexpected(reader.error());
-  return extract_tar_archive_entries(reader->get(), *folder);
+  auto count = extract_tar_archive_entries((*reader)->reader.get(), *folder);
+  if (!count && (*reader)->inflate_error) return std::unexpected(*(*reader)->inflate_error);
+  return count;
 }
 
 }  // namespace
@@ -280,7 +312,7 @@ Result<std::uint64_t> extract_tar_archive_entries(archive* reader, ExtractionFol
   std::uint64_t count = 0;
   std::vector<char> buffer(kCopyBufferSize);
   for (;;) {
-    auto entry = next_tar_entry(reader);
+    auto entry = next_tar_entry(reader, nullptr);
     if (!entry) return std::unexpected(entry.error());
     if (*entry == nullptr) return count;
     auto relative = tar_entry_relative_path(entry_path(*entry));

@@ -2,7 +2,7 @@
 // TAR and TAR.GZ archives. Headers carry each item's own mode, owner ids
 // and modification time (links followed); TAR.GZ wraps the same stream in a
 // gzip member written at level 6 with a bare header (no name, time 0,
-// operating system 255).
+// operating system 255). The gzip stream is read with ISA-L's inflate.
 
 #include <archive.h>
 

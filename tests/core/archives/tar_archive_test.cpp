@@ -159,8 +159,36 @@ TEST(TarArchive, CutOffArchivesFailDuringValidation) {
     EXPECT_FALSE(fs::exists(tmp / "cut")) << cut;
   }
   write_file(tmp / "plain.tar.gz", "not compressed at all, just text");
-  EXPECT_FALSE(TarGzipExtractPlan::for_archive(tmp / "plain.tar.gz")->execute());
+  auto plain = TarGzipExtractPlan::for_archive(tmp / "plain.tar.gz")->execute();
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error().message(), "invalid gzip header");
   EXPECT_FALSE(fs::exists(tmp / "plain"));
+
+  std::string damaged = read_file(tgz->destination);
+  damaged[damaged.size() - 6] ^= 0x55;  // inside the CRC of the member trailer
+  write_file(tmp / "crc.tar.gz", damaged);
+  auto crc = TarGzipExtractPlan::for_archive(tmp / "crc.tar.gz")->execute();
+  ASSERT_FALSE(crc);
+  EXPECT_EQ(crc.error().kind(), ErrorKind::InvalidData);
+  EXPECT_FALSE(fs::exists(tmp / "crc"));
+}
+
+TEST(TarGzipArchive, ReadsConcatenatedMembersAsOneStream) {
+  auto gzip = find_tool({"gzip"});
+  auto bsdtar = find_tool({"bsdtar"});
+  if (!gzip || !bsdtar) GTEST_SKIP() << "gzip/bsdtar not installed";
+  TempFolder tmp;
+  write_file(tmp / "src" / "d" / "one.txt", std::string(40000, '1'));
+  ASSERT_EQ(run_tool({*bsdtar, "-cf", (tmp / "whole.tar").string(), "d"}, tmp / "src").status, 0);
+  const std::string tar = read_file(tmp / "whole.tar");
+  write_file(tmp / "first", tar.substr(0, 10240));
+  write_file(tmp / "second", tar.substr(10240));
+  ASSERT_EQ(run_tool({*gzip, "-n", "first", "second"}, tmp.path()).status, 0);
+  write_file(tmp / "joined.tgz", read_file(tmp / "first.gz") + read_file(tmp / "second.gz"));
+  auto count = TarGzipExtractPlan::for_archive(tmp / "joined.tgz")->execute();
+  ASSERT_TRUE(count) << count.error().message();
+  EXPECT_EQ(*count, 2u);
+  EXPECT_EQ(read_file(tmp / "joined" / "d" / "one.txt"), std::string(40000, '1'));
 }
 
 }  // namespace
