@@ -213,7 +213,8 @@ void put_block(std::vector<std::uint8_t>& out, std::uint8_t type, unsigned flags
   out.insert(out.end(), rest.begin(), rest.end());
 }
 
-std::vector<std::uint8_t> rar4_stored(const std::vector<std::pair<std::string, std::string>>& files) {
+std::vector<std::uint8_t> rar4_stored(const std::vector<std::pair<std::string, std::string>>& files,
+                                      unsigned file_flags = 0) {
   std::vector<std::uint8_t> out = {'R', 'a', 'r', '!', 0x1a, 0x07, 0x00};
   put_block(out, 0x73, 0, std::vector<std::uint8_t>(6, 0));
   for (const auto& [name, data] : files) {
@@ -230,7 +231,7 @@ std::vector<std::uint8_t> rar4_stored(const std::vector<std::pair<std::string, s
     put_u16(body, static_cast<unsigned>(stored.size()));
     put_u32(body, dir ? 0x10 : 0x20);
     body.insert(body.end(), stored.begin(), stored.end());
-    put_block(out, 0x74, 0x8000 | (dir ? 0xe0 : 0), body);
+    put_block(out, 0x74, 0x8000 | (dir ? 0xe0 : 0) | file_flags, body);
     out.insert(out.end(), data.begin(), data.end());
   }
   put_block(out, 0x7b, 0x4000, {});
@@ -260,6 +261,14 @@ TEST(RarReader, ReadsRar4ThroughLibarchive) {
   ASSERT_FALSE(escaped);
   EXPECT_EQ(escaped.error().message(), "RAR entry path escapes destination");
   EXPECT_FALSE(fs::exists(temp / "evil"));
+
+  // A password-protected member is refused before anything is written.
+  write_bytes(temp / "locked.rar", rar4_stored({{"secret.txt", "0123456789abcdef"}}, 0x04));
+  auto locked = extract_rar_archive(temp / "locked.rar", temp / "locked");
+  ASSERT_FALSE(locked);
+  EXPECT_EQ(locked.error().message(), "RAR member is encrypted");
+  EXPECT_EQ(locked.error().kind(), ErrorKind::Other);
+  EXPECT_FALSE(fs::exists(temp / "locked"));
 
   write_file(temp / "junk.rar", "this is not an archive at all");
   auto junk = RarArchive::open(temp / "junk.rar");

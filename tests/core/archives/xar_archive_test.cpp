@@ -125,6 +125,18 @@ TEST_F(XarFolderTest, CreatedArchiveIsReadByOutsideToolsAndByUs) {
   // writer in the reader tests below.
 }
 
+TEST_F(XarFolderTest, NamesXmlCannotCarryTravelAsBase64) {
+  const std::string odd = std::string("tab\tand\x01ctl") + ".txt";
+  write_file(temp / "odd" / odd, "odd");
+  ASSERT_TRUE(create_xar_archive({temp / "odd"}, temp / "odd.xar"));
+  auto opened = XarArchive::open(temp / "odd.xar");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->files().back().path, "odd/" + odd);
+  auto extracted = extract_xar_archive(temp / "odd.xar", temp / "odd out");
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(read_file(temp / "odd out" / "odd" / odd), "odd");
+}
+
 TEST_F(XarFolderTest, PlansCompressAndExtract) {
   const std::vector<fs::path> selection = {temp / "photos"};
   auto plan = XarArchivePlan::for_sources(selection);

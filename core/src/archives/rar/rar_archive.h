@@ -80,6 +80,7 @@ struct RarMember {
   std::string name;  // bytes as stored, components separated by "/"
   bool is_dir = false;
   std::optional<std::uint64_t> size;  // unpacked size, when known
+  bool encrypted = false;             // its data needs a password
 };
 
 // An opened and parsed archive. Members are kept in archive order.

@@ -105,6 +105,7 @@ RarResult<RarArchive> RarArchive::open_rar13(std::unique_ptr<RandomAccessSource>
     RarMember listed;
     listed.name = std::move(name);
     listed.is_dir = (attributes & rar_folder_attributes) != 0;
+    listed.encrypted = (member.flags & rar13::file_flag_encrypted) != 0;
     if (!listed.is_dir) listed.size = member.unpacked_size;
     archive.members_.push_back(std::move(listed));
     archive.rar13_members_.push_back(member);
@@ -143,6 +144,7 @@ RarMember member_of_entry(struct archive_entry* entry) {
   if (!member.is_dir && archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) >= 0) {
     member.size = static_cast<std::uint64_t>(archive_entry_size(entry));
   }
+  member.encrypted = archive_entry_is_encrypted(entry) != 0;
   return member;
 }
 
@@ -208,6 +210,9 @@ void discard_target(RarArchive::DataTarget& target) {
 }  // namespace
 
 RarResult<void> RarArchive::check_extractable() const {
+  for (const RarMember& member : members_) {
+    if (member.encrypted) return rar_fail("RAR member is encrypted");
+  }
   if (generation_ != RarGeneration::Rar13) return {};
   for (const Rar13Member& member : rar13_members_) {
     if ((member.flags & rar13::file_flag_encrypted) != 0) return rar_fail("RAR member is encrypted");

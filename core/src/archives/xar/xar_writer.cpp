@@ -20,6 +20,7 @@
 #include "archives/xar/xar_builder.h"
 #include "archives/xar/xar_digest.h"
 #include "archives/xar/xar_layout.h"
+#include "text/utf8.h"
 
 namespace quillmere {
 namespace {
@@ -67,6 +68,21 @@ std::string time_text(std::time_t seconds) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
   return text;
+}
+
+// A link target is only recorded, never followed back: text XML cannot
+// carry (invalid UTF-8, control characters) becomes U+FFFD.
+std::string xml_safe_text(const std::string& bytes) {
+  std::string out;
+  for (char c : lossy_utf8(bytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7f) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 // XML 1.0 cannot carry most control characters, so such names go as base64.
@@ -182,7 +198,7 @@ class RecordWriter {
       if (ec) return fail_code(ec);
       const bool resolved = ::stat(path.c_str(), &followed) == 0;
       const char* kind = !resolved ? "broken" : S_ISDIR(followed.st_mode) ? "directory" : "file";
-      toc += indent + " <link type=\"" + kind + "\">" + xml_escaped(target.string()) + "</link>\n";
+      toc += indent + " <link type=\"" + kind + "\">" + xml_escaped(xml_safe_text(target.string())) + "</link>\n";
       if (!resolved) followed = own;
     }
 
