@@ -78,3 +78,54 @@ TEST(NativeAccessibilityTree, RebuiltEachFrameAndRequestsLiveOneFrame) {
 
 }  // namespace
 }  // namespace quillmere::native
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace quillmere::native {
+namespace {
+
+// The toolkit form: a text field being edited gets the new text and the cursor
+// at its end, and the field keeps showing it in the following frames.
+TEST(NativeAccessibilityTextValue, LiveToolkitTextFieldTakesTheValue) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {400, 300};
+  io.DeltaTime = 1.0f / 60;
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+
+  std::string text = "old";
+  char buffer[64] = "old";
+  ImGuiID id = 0;
+  auto frame = [&](bool focus) {
+    native_accessibility_tree().begin_frame();
+    ImGui::NewFrame();
+    ImGui::Begin("w");
+    id = ImGui::GetID("##field");
+    if (native_apply_accessibility_text_value(true, id, text)) {
+      std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+    }
+    if (focus) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##field", buffer, sizeof buffer);
+    text = buffer;
+    ImGui::End();
+    ImGui::Render();
+  };
+  frame(true);
+  frame(false);
+  ASSERT_NE(ImGui::GetInputTextState(id), nullptr);
+  native_accessibility_tree().submit({id, NativeAccessibilityAction::SetValue, std::string("새 이름")});
+  frame(false);
+  frame(false);
+  EXPECT_STREQ(buffer, "새 이름");
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->Stb.cursor, 4);
+  ImGui::DestroyContext();
+}
+
+}  // namespace
+}  // namespace quillmere::native

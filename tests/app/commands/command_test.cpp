@@ -122,3 +122,26 @@ TEST(NativeMacosSystemMenuTarget, TagsMapBothWaysAndOthersAreIgnored) {
 
 }  // namespace
 }  // namespace quillmere::native
+
+#include <thread>
+
+namespace quillmere::native {
+namespace {
+
+TEST(NativeMenuCommandQueue, SafeFromSeveralThreads) {
+  native_drain_macos_system_menu_commands();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 500; ++i) native_enqueue_macos_system_menu_command(NativeCommandKind::Refresh);
+    });
+  }
+  std::size_t drained = 0;
+  while (drained < 2000) drained += native_drain_macos_system_menu_commands().size();
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(drained, 2000u);
+  EXPECT_TRUE(native_drain_macos_system_menu_commands().empty());
+}
+
+}  // namespace
+}  // namespace quillmere::native
