@@ -21,6 +21,9 @@ namespace quillmere {
 namespace {
 
 constexpr std::size_t chunk_size = 64 * 1024;
+// Minimal records are a few dozen bytes of XML; this keeps the record list of
+// a hostile table bounded well below the size of the table itself.
+constexpr std::size_t max_records = 1u << 20;
 
 std::unexpected<IoError> invalid(const char* message) { return fail(ErrorKind::InvalidData, message); }
 std::unexpected<IoError> bad_header() { return invalid("XAR header is invalid"); }
@@ -191,6 +194,7 @@ class TocParser {
     if (name == "file") {
       const bool placed = stack_.size() == 3 || (!files_.empty() && files_.back().depth + 1 == stack_.size() - 1);
       if (!placed) return bad_toc();
+      if (records.size() >= max_records) return invalid("XAR archive has too many entries");
       ParsedRecord record;
       if (!files_.empty()) record.parent = files_.back().index;
       files_.push_back(OpenFile{records.size(), stack_.size() - 1});
