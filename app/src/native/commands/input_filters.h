@@ -3,43 +3,25 @@
 // removes from them after taking a command or a text, so that text fields and
 // scroll areas drawn later in the same frame do not act on the same input.
 //
-// The event record keeps only what these rules look at, with the same names as
-// the window shell's input events, so the shell's list converts field by field.
+// They work on the window shell's input-event list of the frame.
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "native/commands/command.h"
+#include "platform/window_input.h"
 
 namespace quillmere::native {
 
-enum class NativeInputEventKind : std::uint8_t { Key, Text, PointerButton, Wheel, Other };
+using NativeInputEventKind = platform::InputEventKind;
+using NativeInputKey = platform::Key;
+using NativeInputModifiers = platform::Modifiers;
+using NativeInputEvent = platform::InputEvent;
+using NativeInputEventList = platform::InputEventList;
 
-enum class NativeInputKey : std::uint8_t { Unknown, Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Other };
-
-struct NativeInputModifiers {
-  bool control = false;
-  bool shift = false;
-  bool alt = false;    // Option
-  bool super = false;  // Mac Command
-  bool operator==(const NativeInputModifiers&) const = default;
-};
-
-// Mouse buttons: 0 primary, 1 secondary, 2 middle, 3 fourth (back), 4 fifth (forward).
+// The shell's mouse buttons: 0 primary, 1 secondary, 2 middle, 3 the fourth
+// (back), 4 the fifth (forward).
 inline constexpr int native_back_mouse_button = 3;
 inline constexpr int native_forward_mouse_button = 4;
-
-struct NativeInputEvent {
-  NativeInputEventKind kind = NativeInputEventKind::Other;
-  NativeInputKey key = NativeInputKey::Unknown;
-  bool pressed = false;
-  NativeInputModifiers modifiers;
-  std::string text;
-  int button = 0;
-  float wheel_y = 0;
-};
-
-using NativeInputEventList = std::vector<NativeInputEvent>;
 
 // Readers.
 
