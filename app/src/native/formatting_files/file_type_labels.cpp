@@ -1,8 +1,8 @@
 #include "native/formatting_files/file_type_labels.h"
 
 #include <array>
-#include <string_view>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,12 +45,14 @@ std::optional<std::unordered_set<std::string>> symbolic_link_names(const std::fi
   return names;
 }
 
+bool is_shortcut_file_path(const std::filesystem::path& path) {
+  const auto extension = path_extension(path);
+  return extension && equals_ignoring_ascii_case(*extension, "lnk");
+}
+
 std::string label_after_link_rule(const std::filesystem::path& path, FileKind kind, bool is_folder) {
   if (is_folder && native_path_has_package_extension(path)) return native_text("common.package");
-  if (!is_folder) {
-    const auto extension = path_extension(path);
-    if (extension && equals_ignoring_ascii_case(*extension, "lnk")) return native_text("common.shortcut");
-  }
+  if (!is_folder && is_shortcut_file_path(path)) return native_text("common.shortcut");
   return native_file_type_label(kind);
 }
 
@@ -83,28 +85,53 @@ std::string native_file_type_label_for_path(const std::filesystem::path& path, F
 }
 
 std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries) {
+  // The folder of each entry, by its one spelling; neighbours in a listing
+  // share their folder, so the last one is remembered.
+  std::vector<std::string> folder_of_entry(entries.size());
+  std::string last_parent_text;
+  std::string last_key;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto parent = path_parent(entries[i].path);
+    if (!parent) continue;
+    if (parent->native() != last_parent_text) {
+      last_parent_text = parent->native();
+      last_key = normalized_path_key(*parent);
+    }
+    folder_of_entry[i] = last_key;
+  }
   // Which folders hold enough of the entries to be read once.
   std::unordered_map<std::string, std::size_t> entries_in_folder;
-  for (const auto& entry : entries) {
-    if (const auto parent = path_parent(entry.path)) ++entries_in_folder[normalized_path_key(*parent)];
-  }
+  for (const auto& folder : folder_of_entry) ++entries_in_folder[folder];
   std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> links_in_folder;
   for (const auto& [folder, count] : entries_in_folder) {
-    if (count >= folder_scan_threshold) links_in_folder.emplace(folder, symbolic_link_names(folder));
+    if (!folder.empty() && count >= folder_scan_threshold) links_in_folder.emplace(folder, symbolic_link_names(folder));
   }
 
   const std::string symbolic_link = native_text("common.symbolic_link");
+  const std::string package = native_text("common.package");
+  const std::string shortcut = native_text("common.shortcut");
+  std::array<std::string, 6> kind_labels;
+  for (int kind = 0; kind < 6; ++kind) kind_labels[kind] = native_file_type_label(static_cast<FileKind::Value>(kind));
+
   std::vector<std::string> labels;
   labels.reserve(entries.size());
-  for (const auto& entry : entries) {
-    const auto parent = path_parent(entry.path);
-    const auto scanned = parent ? links_in_folder.find(normalized_path_key(*parent)) : links_in_folder.end();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const FileEntry& entry = entries[i];
+    const auto scanned = links_in_folder.find(folder_of_entry[i]);
     const auto name = path_file_name(entry.path);
     // A folder that could not be listed may still let its entries be queried.
     const bool link = scanned != links_in_folder.end() && scanned->second && name
                           ? scanned->second->contains(*name)
                           : is_symbolic_link(entry.path);
-    labels.push_back(link ? symbolic_link : label_after_link_rule(entry.path, entry.kind, entry.is_dir));
+    if (link) {
+      labels.push_back(symbolic_link);
+    } else if (entry.is_dir && native_path_has_package_extension(entry.path)) {
+      labels.push_back(package);
+    } else if (!entry.is_dir && is_shortcut_file_path(entry.path)) {
+      labels.push_back(shortcut);
+    } else {
+      labels.push_back(kind_labels[entry.kind]);
+    }
   }
   return labels;
 }
