@@ -7,17 +7,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "native/formatting_files/package_paths.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
 namespace {
-
-constexpr std::array<std::string_view, 15> package_extensions{
-    "app",  "appex",   "bundle", "framework", "plugin",    "kext",        "pkg",        "mpkg",
-    "pages", "numbers", "key",    "rtfd",      "xcodeproj", "xcworkspace", "playground",
-};
 
 bool is_symbolic_link(const std::filesystem::path& path) {
   std::error_code error;
@@ -51,7 +47,7 @@ bool is_shortcut_file_path(const std::filesystem::path& path) {
 }
 
 std::string label_after_link_rule(const std::filesystem::path& path, FileKind kind, bool is_folder) {
-  if (is_folder && native_path_has_package_extension(path)) return native_text("common.package");
+  if (is_folder && native_has_package_extension(path)) return native_text("common.package");
   if (!is_folder && is_shortcut_file_path(path)) return native_text("common.shortcut");
   return native_file_type_label(kind);
 }
@@ -70,12 +66,6 @@ std::string native_file_type_label(FileKind kind) {
   return native_text("common.file");
 }
 
-bool native_path_has_package_extension(const std::filesystem::path& path) {
-  const auto extension = path_extension(path);
-  if (!extension || extension->size() >= 16 || !is_valid_utf8(*extension)) return false;
-  for (std::string_view package : package_extensions) {
-    if (equals_ignoring_ascii_case(*extension, package)) return true;
-  }
   return false;
 }
 
@@ -125,7 +115,7 @@ std::vector<std::string> native_file_type_labels_for_entries(std::span<const Fil
                           : is_symbolic_link(entry.path);
     if (link) {
       labels.push_back(symbolic_link);
-    } else if (entry.is_dir && native_path_has_package_extension(entry.path)) {
+    } else if (entry.is_dir && native_has_package_extension(entry.path)) {
       labels.push_back(package);
     } else if (!entry.is_dir && is_shortcut_file_path(entry.path)) {
       labels.push_back(shortcut);

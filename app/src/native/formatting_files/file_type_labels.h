@@ -25,8 +25,4 @@ std::string native_file_type_label_for_path(const std::filesystem::path& path, F
 // status query per entry.
 std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries);
 
-// Whether the path's extension (valid UTF-8, shorter than 16 bytes) is one of
-// the package extensions ("app", "bundle", "framework", ...), ignoring ASCII case.
-bool native_path_has_package_extension(const std::filesystem::path& path);
-
 }  // namespace quillmere::native
