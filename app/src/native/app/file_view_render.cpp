@@ -1,28 +1,25 @@
-// Drawing the window: the address line, the folder's entries as a plain,
-// clipped table (name, date modified, type, size) in which a double-click on
-// a folder opens it, and the status line.
+// Drawing the window: the address line, the displayed entries as a plain,
+// clipped table (name, date modified, type, size) in the window's sort and
+// groups, in which a double-click on a folder opens it and the keys and typed
+// text of the Items view move the selection, and the status line.
 
 #include <imgui.h>
 
-#include <ctime>
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/file_list/cell_labels.h"
+#include "native/file_list/file_groups.h"
+#include "native/file_list/items_view_keys.h"
+#include "native/file_list/view_geometry.h"
 #include "native/localization/localization.h"
+#include "paths/path_parts.h"
 
 namespace quillmere::native {
 
 namespace {
-
-std::string date_text(const std::optional<FileTime>& time) {
-  if (!time) return {};
-  std::time_t seconds = std::chrono::system_clock::to_time_t(*time);
-  std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return {};
-  char buffer[32];
-  std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &local);
-  return std::string(buffer, length);
-}
 
 const char* kind_label_key(FileKind kind) {
   switch (kind) {
@@ -65,6 +62,7 @@ void NativeQuillmereApp::draw(platform::WindowFrame& frame) {
   ImGui::Begin("##quillmere-window", nullptr, kFlags);
   ImGui::TextUnformatted(address_bar_text.c_str());
   ImGui::Separator();
+  handle_items_view_keyboard(frame);
   show_plain_file_list();
   show_status_line();
   ImGui::End();
@@ -77,9 +75,40 @@ void NativeQuillmereApp::draw(platform::WindowFrame& frame) {
   }
 }
 
+void NativeQuillmereApp::handle_items_view_keyboard(platform::WindowFrame& frame) {
+  // Keys go to the Items view unless a text field has the keyboard.
+  if (ImGui::GetIO().WantTextInput) return;
+  platform::InputEventList& events = frame.events();
+  const bool grid = native_items_view_rows_form_grid(location_kind, view_mode);
+  for (auto event = events.begin(); event != events.end(); ++event) {
+    if (event->kind != platform::InputEventKind::Key || !event->pressed) continue;
+    const auto command = native_items_view_key_command(event->key, event->modifiers, grid);
+    if (!command) continue;
+    events.erase(event);
+    if (auto landed = run_file_list_keyboard_command(*command); !landed) error_message = landed.error().display_text();
+    frame.request_repaint();
+    return;  // one command a frame
+  }
+  const auto text = native_items_view_typeahead_text(events);
+  if (!text) return;
+  std::erase_if(events, [](const platform::InputEvent& event) { return event.kind == platform::InputEventKind::Text; });
+  auto landed = select_displayed_entry_by_typeahead_text(*text, std::chrono::steady_clock::now());
+  if (!landed) error_message = landed.error().display_text();
+  frame.request_repaint();
+}
+
 void NativeQuillmereApp::show_plain_file_list() {
   float status_height = layout_metrics.start;
   ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y - status_height, 1.0f));
+  auto shown = displayed_entries();
+  if (!shown) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));
+    const std::string text =
+        native_format_text("error.search_unavailable", {{"error", shown.error().display_text()}});
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopStyleColor();
+    return;
+  }
   constexpr ImGuiTableFlags kTableFlags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersV |
                                           ImGuiTableFlags_Resizable | ImGuiTableFlags_SizingFixedFit;
   if (!ImGui::BeginTable("##plain-file-list", 4, kTableFlags, size)) return;
@@ -94,15 +123,50 @@ void NativeQuillmereApp::show_plain_file_list() {
                           details_column_widths.size);
   ImGui::TableHeadersRow();
 
-  const std::vector<FileEntry>* shown = location_kind == NativeLocationKind::Folder ? &state.entries : nullptr;
-  int count = shown != nullptr ? static_cast<int>(shown->size()) : 0;
+  // The groups of the window's group key; each non-empty label heads its
+  // group as "label (count)".
+  const auto groups = grouped_file_entries_for_view(std::move(*shown), group_key, sort_descending, sort_key);
+  struct Row {
+    const NativeFileGroup* header = nullptr;
+    const FileEntry* entry = nullptr;
+  };
+  std::vector<Row> rows;
+  for (const auto& group : groups) {
+    if (!group.label.empty()) rows.push_back({&group, nullptr});
+    for (const auto& entry : group.entries) rows.push_back({nullptr, &entry});
+  }
+
+  // One row of text with the cell padding; the page is what fits below the header.
+  const float row_height = ImGui::GetTextLineHeight() + ImGui::GetStyle().CellPadding.y * 2;
+  const float visible_height = std::max(ImGui::GetWindowHeight() - row_height, 0.0f);
+  file_list_page_size = native_rows_per_page(visible_height, row_height);
+  file_list_column_count = 1;
+  if (file_list_scroll_target) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path, *file_list_scroll_target)) continue;
+      const float top = static_cast<float>(i) * row_height;
+      const float scroll = ImGui::GetScrollY();
+      if (top < scroll || top + row_height > scroll + visible_height) {
+        ImGui::SetScrollY(std::max(top - (visible_height - row_height) / 2, 0.0f));
+      }
+      file_list_scroll_target.reset();
+      break;
+    }
+  }
+
   ImGuiListClipper clipper;
-  clipper.Begin(count);
+  clipper.Begin(static_cast<int>(rows.size()), row_height);
   while (clipper.Step()) {
     for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-      const FileEntry& entry = (*shown)[static_cast<std::size_t>(row)];
-      ImGui::TableNextRow();
+      ImGui::TableNextRow(ImGuiTableRowFlags_None, row_height);
       ImGui::TableSetColumnIndex(0);
+      const Row& shown_row = rows[static_cast<std::size_t>(row)];
+      if (shown_row.header != nullptr) {
+        const std::string header = native_group_header_text(shown_row.header->label, shown_row.header->entries.size());
+        ImGui::TextUnformatted(header.c_str());
+        continue;
+      }
+      const FileEntry& entry = *shown_row.entry;
       ImGui::PushID(row);
       bool selected = std::find(state.selected_paths.begin(), state.selected_paths.end(), entry.path) !=
                       state.selected_paths.end();
@@ -113,11 +177,12 @@ void NativeQuillmereApp::show_plain_file_list() {
                                    : io.KeyCtrl ? NativeSelectionMode::Toggle
                                                 : NativeSelectionMode::Replace;
         state.select_path_with_mode(entry.path, mode);
+        file_list_keyboard_focus = entry.path;
         if (entry.is_dir && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) pending_open_folder = entry.path;
       }
       ImGui::PopID();
       ImGui::TableSetColumnIndex(1);
-      ImGui::TextUnformatted(date_text(entry.modified).c_str());
+      ImGui::TextUnformatted(native_modified_date_cell_label(entry.modified).c_str());
       ImGui::TableSetColumnIndex(2);
       ImGui::TextUnformatted(native_text(kind_label_key(entry.kind)).c_str());
       ImGui::TableSetColumnIndex(3);

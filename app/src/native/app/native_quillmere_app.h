@@ -7,6 +7,7 @@
 //   frame_runtime.cpp        the per-frame logic before drawing
 //   location_navigation.cpp  opening folders and the background listing
 //   file_view_render.cpp     drawing the window
+//   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
 // Each later feature adds its own fields below, in its group.
 
 #include <array>
@@ -21,7 +22,10 @@
 #include <vector>
 
 #include "native/app_state/native_quillmere_state.h"
+#include "native/commands/command.h"
 #include "native/file_list/file_view_mode.h"
+#include "native/file_list/keyboard_selection.h"
+#include "native/file_list/typeahead_selection.h"
 #include "native/folder_options/folder_options_values.h"
 #include "native/navigation/details_columns.h"
 #include "native/navigation/directory_load.h"
@@ -88,6 +92,28 @@ class NativeQuillmereApp final : public platform::WindowApp {
   // -- Drawing (file_view_render.cpp)
   void show_plain_file_list();
   void show_status_line();
+  // Takes the Items view's keys and typed text out of the frame's events.
+  void handle_items_view_keyboard(platform::WindowFrame& frame);
+
+  // -- Items view keyboard selection and type-ahead (file_view_selection.cpp)
+  // The entries the Items view shows, in view order (folders first, then the
+  // window's sort). Grouping does not reorder them.
+  Result<std::vector<FileEntry>> displayed_entries() const;
+  // Each returns the path it landed on (none for an empty list), or the
+  // error of the displayed entries, before anything changed.
+  Result<std::optional<std::filesystem::path>> run_file_list_keyboard_command(const NativeQuillmereCommand& command);
+  Result<std::optional<std::filesystem::path>> move_file_list_focus(bool forward);
+  Result<std::optional<std::filesystem::path>> move_file_list_focus_to_edge(bool to_first);
+  Result<std::optional<std::filesystem::path>> select_offset_displayed_entry_with_endpoint_mode(
+      bool forward, NativeSelectionMode mode, bool from_keyboard_focus, std::uint32_t step);
+  Result<std::optional<std::filesystem::path>> select_grid_row_displayed_entry(bool forward);
+  Result<std::optional<std::filesystem::path>> select_paged_displayed_entry_with_mode(bool forward,
+                                                                                      NativeSelectionMode mode);
+  Result<std::optional<std::filesystem::path>> select_edge_displayed_entry_with_endpoint_mode(
+      bool to_first, NativeSelectionMode mode, bool from_keyboard_focus);
+  Result<std::optional<std::filesystem::path>> toggle_focused_displayed_entry_selection();
+  Result<std::optional<std::filesystem::path>> select_displayed_entry_by_typeahead_text(std::string_view text,
+                                                                                       NativeInstant now);
 
   // Folder, tabs and location
   NativeQuillmereState state;
@@ -163,7 +189,20 @@ class NativeQuillmereApp final : public platform::WindowApp {
   // Per-frame interaction of the plain list
   std::optional<std::filesystem::path> pending_open_folder;
 
+  // Items view: its keyboard cursor and a pending request to scroll an item
+  // into view (set by every keyboard move, cleared by the view that draws
+  // the item), the items of one page and of one row as the view last drew
+  // them (at least 1), and the type-ahead text.
+  std::optional<std::filesystem::path> file_list_keyboard_focus;
+  std::optional<std::filesystem::path> file_list_scroll_target;
+  std::uint32_t file_list_page_size = 1;
+  std::uint32_t file_list_column_count = 1;
+  NativeTypeaheadState typeahead;
+
  private:
+  NativeItemsViewSelection items_view_selection();
+  NativeItemsViewContext items_view_context() const;
+
   NativeQuillmereApp(NativeQuillmereState state, NativeInstant start,
                      std::pair<platform::Sender<NativeDirectoryEntriesLoadResult>,
                                platform::Receiver<NativeDirectoryEntriesLoadResult>>

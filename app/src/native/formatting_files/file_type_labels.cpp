@@ -66,9 +66,6 @@ std::string native_file_type_label(FileKind kind) {
   return native_text("common.file");
 }
 
-  return false;
-}
-
 std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder) {
   if (is_symbolic_link(path)) return native_text("common.symbolic_link");
   return label_after_link_rule(path, kind, is_folder);

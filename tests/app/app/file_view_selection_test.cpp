@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "native/app/native_quillmere_app.h"
+#include "native/localization/localization.h"
+
+namespace quillmere::native {
+namespace {
+
+using namespace std::chrono_literals;
+using Path = std::filesystem::path;
+
+FileEntry entry(std::string name, bool is_dir, std::uint64_t size) {
+  FileEntry result;
+  result.path = Path("/work-folder") / name;
+  result.name = std::move(name);
+  result.is_dir = is_dir;
+  result.kind = FileKind::from_path(result.path, is_dir);
+  if (!is_dir) result.size = size;
+  return result;
+}
+
+// A window on a folder listed in an order of its own: the Items view moves
+// through the view order (folders first, then the window's sort), not the
+// listing order.
+NativeQuillmereApp window() {
+  std::vector<FileEntry> listing{entry("zeta.txt", false, 5), entry("Docs", true, 0), entry("alpha.txt", false, 50),
+                                 entry("beta.md", false, 1)};
+  return NativeQuillmereApp(NativeQuillmereState::from_entries("/work-folder", std::move(listing)),
+                            std::chrono::steady_clock::now());
+}
+
+TEST(FileViewSelectionTest, MovesFollowTheViewOrder) {
+  auto app = window();
+  ASSERT_TRUE(app.select_grid_row_displayed_entry(true).has_value());
+  EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/Docs"});
+  ASSERT_TRUE(app.select_grid_row_displayed_entry(true).has_value());
+  EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/alpha.txt"});
+  EXPECT_EQ(app.file_list_keyboard_focus, Path("/work-folder/alpha.txt"));
+  EXPECT_EQ(app.file_list_scroll_target, Path("/work-folder/alpha.txt"));
+
+  app.sort_key = NativeSortKey::Size;
+  app.sort_descending = true;
+  auto last = app.select_edge_displayed_entry_with_endpoint_mode(false, NativeSelectionMode::Range, false);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(*last, Path("/work-folder/beta.md"));  // smallest last when descending
+  EXPECT_EQ(app.state.selected_paths,
+            (std::vector<Path>{"/work-folder/alpha.txt", "/work-folder/zeta.txt", "/work-folder/beta.md"}));
+  EXPECT_EQ(app.state.anchor_path, Path("/work-folder/alpha.txt"));
+}
+
+TEST(FileViewSelectionTest, KeyboardCommandsAndTypeahead) {
+  auto app = window();
+  const auto start = std::chrono::steady_clock::time_point{} + 10s;
+  auto typed = app.select_displayed_entry_by_typeahead_text("B", start);
+  ASSERT_TRUE(typed.has_value());
+  EXPECT_EQ(*typed, Path("/work-folder/beta.md"));
+  EXPECT_EQ(app.status_message, native_format_text("status.typeahead_selected", {{"name", "beta"}}));
+
+  ASSERT_TRUE(app.run_file_list_keyboard_command(NativeQuillmereCommand::move_file_list_focus(true)).has_value());
+  EXPECT_EQ(app.file_list_keyboard_focus, Path("/work-folder/zeta.txt"));
+  EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/beta.md"});
+  ASSERT_TRUE(app.toggle_focused_displayed_entry_selection().has_value());
+  EXPECT_EQ(app.state.selected_paths, (std::vector<Path>{"/work-folder/beta.md", "/work-folder/zeta.txt"}));
+
+  // Within the second "d" extends the text to "bd": nothing begins with it.
+  auto none = app.select_displayed_entry_by_typeahead_text("d", start + 500ms);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(*none, std::nullopt);
+  // After a pause "d" starts afresh and finds the folder.
+  auto docs = app.select_displayed_entry_by_typeahead_text("d", start + 2s);
+  ASSERT_TRUE(docs.has_value());
+  EXPECT_EQ(*docs, Path("/work-folder/Docs"));
+}
+
+TEST(FileViewSelectionTest, OtherLocationsShowNoEntriesYet) {
+  auto app = window();
+  app.location_kind = NativeLocationKind::ThisPc;
+  auto landed = app.select_grid_row_displayed_entry(true);
+  ASSERT_TRUE(landed.has_value());
+  EXPECT_EQ(*landed, std::nullopt);
+  EXPECT_EQ(app.status_message, native_text("status.items_view_empty"));
+}
+
+}  // namespace
+}  // namespace quillmere::native
