@@ -34,7 +34,7 @@ constexpr ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2500, 0x2
 
 }  // namespace
 
-bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face) {
+bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
 
@@ -59,6 +59,7 @@ bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face) {
   builder.AddRanges(atlas.GetGlyphRangesJapanese());
   builder.AddRanges(atlas.GetGlyphRangesChineseSimplifiedCommon());
   builder.AddRanges(kSymbolRanges);
+  if (!interface_text.empty()) builder.AddText(interface_text.data(), interface_text.data() + interface_text.size());
   builder.BuildRanges(&ranges);
 
   if (cjk != nullptr) {

@@ -3,6 +3,8 @@
 // glyph ranges cover the Korean, Japanese and Simplified Chinese texts. Built
 // with FreeType; the font files' data is freed as soon as the atlas is built.
 
+#include <string_view>
+
 struct ImFontAtlas;
 
 namespace quillmere::platform {
@@ -12,7 +14,9 @@ enum class CjkFace { Japanese = 0, Korean = 1, SimplifiedChinese = 2 };
 
 // Replaces the atlas fonts with Inter + Noto Sans CJK at `pixel_size`. When a
 // font file is missing, the built-in font of the toolkit is used for it.
+// Every character of `interface_text` (the interface's own texts) is added to
+// the CJK ranges, so characters outside the common ranges still draw.
 // Gives false when neither font file could be loaded.
-bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face);
+bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text = {});
 
 }  // namespace quillmere::platform

@@ -2,8 +2,11 @@
 
 #include <imgui.h>
 
+#include <string>
+
 
 #include "native/localization/language.h"
+#include "native/localization/language_table.h"
 #include "native/navigation/stored_folder_lists.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/text_scale.h"
@@ -29,8 +32,14 @@ platform::CjkFace cjk_face_for_language(NativeLanguage language) {
 
 void configure_native_fonts(ImGuiContext* context) {
   ImGui::SetCurrentContext(context);
+  // The tables' own characters: a few Chinese ones lie outside the common ranges.
+  std::string interface_text;
+  for (const auto language : {NativeLanguage::English, NativeLanguage::Korean, NativeLanguage::Japanese,
+                              NativeLanguage::SimplifiedChinese}) {
+    interface_text += native_language_resource(language);
+  }
   platform::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels,
-                                 cjk_face_for_language(native_system_language()));
+                                 cjk_face_for_language(native_system_language()), interface_text);
 }
 
 }  // namespace
