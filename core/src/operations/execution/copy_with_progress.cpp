@@ -70,12 +70,16 @@ Status copy_symbolic_link(const fs::path& target, const fs::path& destination) {
 namespace {
 
 // `created` is the destination's status when it was made: an owner or mode
-// it already has is not set again.
+// it already has is not set again. A copied file's caller checks the open
+// source right after this step, which also covers the time before it, so
+// only directories are checked here.
 Status preserve_metadata_onto(const FileCopyPlanEntry& entry, int source_fd, int destination_fd,
                               const FileMetadata* created) {
-  auto source_now = from_platform(platform::handle_status(source_fd));
-  if (!source_now) return std::unexpected(source_now.error());
-  if (auto same = validate_copy_metadata(entry.metadata, *source_now, entry.source); !same) return same;
+  if (!created) {
+    auto source_now = from_platform(platform::handle_status(source_fd));
+    if (!source_now) return std::unexpected(source_now.error());
+    if (auto same = validate_copy_metadata(entry.metadata, *source_now, entry.source); !same) return same;
+  }
   const FileMetadata& snapshot = entry.metadata;
   if (auto s = from_platform(platform::copy_user_attributes(source_fd, destination_fd)); !s) return s;
   // Ownership first: changing the owner clears set-id bits, which the mode

@@ -361,3 +361,25 @@ TEST(ExecuteOperationAcrossVolumes, TrashFallsBackToCopyingIntoTheGivenTrash) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// A system call would stop reading a path at its zero byte and act on a
+// shorter path; the engine refuses such a path instead.
+TEST(ExecuteOperation, PathWithAZeroByteIsRefused) {
+  testing::TempFolder temp;
+  testing::write_file(temp / "a", "must stay alone");
+  const std::filesystem::path tricky = (temp / "a").native() + std::string("\0b", 2);
+  const CancelFlag cancel{false};
+  for (auto kind : {FileOperationKind::Copy, FileOperationKind::Move, FileOperationKind::Delete}) {
+    auto outcome = execute_operation({tricky, temp / "copy", kind}, cancel);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind(), ErrorKind::InvalidInput);
+  }
+  EXPECT_EQ(testing::read_file(temp / "a"), "must stay alone");
+  EXPECT_FALSE(std::filesystem::exists(temp / "copy"));
+}
+
+}  // namespace
+}  // namespace quillmere
