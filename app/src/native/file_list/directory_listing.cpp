@@ -18,8 +18,6 @@ bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string lower_name(std::string_view name) { return is_ascii(name) ? ascii_lower(name) : unicode_lower(name); }
-
 void apply_metadata(FileEntry& entry, const platform::EntryMetadata& metadata) {
   entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
   entry.kind = FileKind::from_path(entry.path, entry.is_dir);
@@ -33,6 +31,10 @@ void apply_metadata(FileEntry& entry, const platform::EntryMetadata& metadata) {
 
 std::string native_directory_entry_name(const std::string& raw_name) {
   return is_valid_utf8(raw_name) ? raw_name : lossy_utf8(raw_name);
+}
+
+std::string native_take_directory_entry_name(std::string& raw_name) {
+  return is_valid_utf8(raw_name) ? std::move(raw_name) : lossy_utf8(raw_name);
 }
 
 std::optional<std::filesystem::path> native_system_application_directory(const std::filesystem::path& folder) {
@@ -85,16 +87,17 @@ Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesyst
   Result<NativeDirectoryEntrySequence> sequence = native_read_directory(folder);
   if (!sequence) return std::unexpected(sequence.error());
   std::vector<FileEntry> entries;
+  entries.reserve(256);
   while (std::optional<Result<NativeDirectoryItem>> item = sequence->next()) {
     if (!*item) return std::unexpected(item->error());
     NativeDirectoryItem& current = **item;
     std::expected<platform::EntryMetadata, int> metadata = current.reader->metadata_of(current.raw.name);
     if (!metadata) return fail_errno(metadata.error());
-    FileEntry entry;
-    entry.name = native_directory_entry_name(current.raw.name);
+    if (entries.size() == entries.capacity()) entries.reserve(entries.capacity() * 4);
+    FileEntry& entry = entries.emplace_back();
+    entry.name = native_take_directory_entry_name(current.raw.name);
     entry.path = std::move(current.path);
     apply_metadata(entry, *metadata);
-    entries.push_back(std::move(entry));
   }
   native_sort_file_entries(entries);
   return entries;
@@ -104,7 +107,9 @@ void native_sort_file_entries(std::vector<FileEntry>& entries) {
   // Lower-case each name once, then sort indices.
   std::vector<std::string> keys;
   keys.reserve(entries.size());
-  for (const FileEntry& entry : entries) keys.push_back(lower_name(entry.name));
+  for (const FileEntry& entry : entries) {
+    keys.push_back(is_ascii(entry.name) ? ascii_lower(entry.name) : unicode_lower(entry.name));
+  }
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

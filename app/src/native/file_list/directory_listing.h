@@ -69,5 +69,7 @@ Result<FileEntry> native_file_entry_from_path(const std::filesystem::path& path)
 
 // The directory entry's own name as text (invalid UTF-8 replaced).
 std::string native_directory_entry_name(const std::string& raw_name);
+// The same, taking the bytes when they are valid UTF-8 already.
+std::string native_take_directory_entry_name(std::string& raw_name);
 
 }  // namespace quillmere::native

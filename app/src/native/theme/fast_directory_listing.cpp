@@ -15,17 +15,20 @@ Result<std::vector<FileEntry>> native_fast_directory_entries(const std::filesyst
   Result<NativeDirectoryEntrySequence> sequence = native_read_directory(folder);
   if (!sequence) return std::unexpected(sequence.error());
   std::vector<FileEntry> entries;
+  // Entries are built in place in a list that grows in large steps: moving
+  // 100,000 of them again and again costs more than reading the folder.
+  entries.reserve(256);
   while (std::optional<Result<NativeDirectoryItem>> item = sequence->next()) {
     if (!*item) return std::unexpected(item->error());
     NativeDirectoryItem& current = **item;
     std::expected<platform::DirectoryEntryType, int> type = current.reader->type_of(current.raw);
     if (!type) return fail_errno(type.error());
-    FileEntry entry;
-    entry.name = native_directory_entry_name(current.raw.name);
+    if (entries.size() == entries.capacity()) entries.reserve(entries.capacity() * 4);
+    FileEntry& entry = entries.emplace_back();
+    entry.name = native_take_directory_entry_name(current.raw.name);
     entry.path = std::move(current.path);
     entry.is_dir = *type == platform::DirectoryEntryType::Directory;
     entry.kind = FileKind::from_path(entry.path, entry.is_dir);
-    entries.push_back(std::move(entry));
   }
   native_sort_file_entries(entries);
   return entries;
