@@ -384,7 +384,8 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   session.gl = SDL_GL_CreateContext(session.window);
   if (session.gl == nullptr) return sdl_failure("cannot create the OpenGL context");
   SDL_GL_MakeCurrent(session.window, session.gl);
-  SDL_GL_SetSwapInterval(1);
+  // The repaint schedule paces the frames; a swap never waits for a vertical blank.
+  SDL_GL_SetSwapInterval(0);
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
