@@ -40,7 +40,10 @@ mkdir -p "$out/obj" "$out/bin"
 objects=()
 for src in "${core_sources[@]}"; do
   obj="$out/obj/${src//\//_}.o"
-  if [ ! -f "$obj" ] || [ "$root/core/src/$src" -nt "$obj" ]; then
+  # Rebuilt when its source or any header changed: a stale object built
+  # against an older struct layout gives false overflow reports.
+  if [ ! -f "$obj" ] || [ "$root/core/src/$src" -nt "$obj" ] ||
+    [ -n "$(find "$root/core/src" "$root/platform/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
     "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" \
       -c "$root/core/src/$src" -o "$obj"
   fi
