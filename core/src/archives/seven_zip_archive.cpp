@@ -87,6 +87,11 @@ Status validate_7z_archive_entries(const fs::path& archive) {
     if (!entry) return std::unexpected(entry.error());
     if (*entry == nullptr) return {};
     if (auto checked = checked_7z_path(*entry); !checked) return std::unexpected(checked.error());
+    // Without a password the data cannot be read: fail now, before the
+    // destination folder exists, rather than halfway through.
+    if (archive_entry_is_encrypted(*entry)) {
+      return fail(ErrorKind::Other, "7z archive is encrypted and no password was given");
+    }
   }
 }
 

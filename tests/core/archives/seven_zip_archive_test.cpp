@@ -82,12 +82,17 @@ TEST(SevenZipArchive, ExtractsSolidArchivesMadeBySevenZip) {
   EXPECT_EQ(*count, 3u);
   EXPECT_EQ(read_file(tmp / "made" / "d" / "two.txt"), std::string(70000, '2'));
 
-  ASSERT_EQ(run_tool({*tool, "a", "-t7z", "-psecret", "-mhe=on", (tmp / "locked.7z").string(), "d"}, tmp / "src").status,
-            0);
-  auto locked = SevenZipExtractPlan::for_archive(tmp / "locked.7z")->execute();
-  ASSERT_FALSE(locked);
-  EXPECT_EQ(locked.error().kind(), ErrorKind::Other);
-  EXPECT_FALSE(fs::exists(tmp / "locked"));
+  // Encrypted names, or only encrypted data: either way nothing is written.
+  for (const char* header_flag : {"-mhe=on", "-mhe=off"}) {
+    ASSERT_EQ(
+        run_tool({*tool, "a", "-t7z", "-psecret", header_flag, (tmp / "locked.7z").string(), "d"}, tmp / "src").status,
+        0);
+    auto locked = SevenZipExtractPlan::for_archive(tmp / "locked.7z")->execute();
+    ASSERT_FALSE(locked) << header_flag;
+    EXPECT_EQ(locked.error().kind(), ErrorKind::Other) << header_flag;
+    EXPECT_FALSE(fs::exists(tmp / "locked")) << header_flag;
+    fs::remove(tmp / "locked.7z");
+  }
 }
 
 TEST(SevenZipArchive, HostileAndDamagedArchivesFailBeforeAnythingIsWritten) {
