@@ -95,7 +95,7 @@ void BM_SortEntries(benchmark::State& state) {
     quillmere::native::sort_file_entries_for_view(entries, false, key);
     benchmark::DoNotOptimize(entries.data());
     state.PauseTiming();
-    entries = {};  // freeing the copy is not part of the work
+    std::vector<FileEntry>().swap(entries);  // freeing the copy is not part of the work
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entry_count));
@@ -111,7 +111,7 @@ void BM_GroupEntries(benchmark::State& state) {
     auto groups = quillmere::native::grouped_file_entries_for_view(std::move(entries), key, false, NativeSortKey::Name);
     benchmark::DoNotOptimize(groups.data());
     state.PauseTiming();
-    groups = {};
+    std::vector<quillmere::native::NativeFileGroup>().swap(groups);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entry_count));
