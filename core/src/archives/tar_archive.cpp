@@ -117,7 +117,7 @@ class TarBuilder {
       if (archive_write_header(archive_, entry.get()) < ARCHIVE_WARN) return std::unexpected(failure());
       return {};
     }
-    int source = ::open(item.path.c_str(), O_RDONLY | O_CLOEXEC);
+    int source = ::open(item.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (source < 0) return fail_errno(errno);
     Status copied = header_and_data(entry.get(), source, st.st_size);
     ::close(source);

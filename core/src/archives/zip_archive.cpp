@@ -51,8 +51,15 @@ class ZipWriter {
     }
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
+    // Devices, pipes and sockets reached through a link are stored as empty
+    // files: opening or reading them could block or never end.
+    if (!S_ISREG(item.metadata.st_mode)) {
+      archive_entry_set_size(entry.get(), 0);
+      if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) return std::unexpected(archive_write_error(archive_));
+      return {};
+    }
     archive_entry_set_size(entry.get(), item.metadata.st_size);
-    int source = ::open(item.path.c_str(), O_RDONLY | O_CLOEXEC);
+    int source = ::open(item.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (source < 0) return fail_errno(errno);
     Status copied = header_and_data(entry.get(), source);
     ::close(source);

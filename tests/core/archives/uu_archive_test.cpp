@@ -184,3 +184,28 @@ TEST(UuArchive, LinkToAParentFolderDoesNotLoop) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// A pipe inside a selected folder must not hang creation in any format.
+TEST(ArchiveCreation, PipesInsideFoldersAreStoredWithoutBeingRead) {
+  TempFolder tmp;
+  write_file(tmp / "box" / "file.txt", "x");
+  ASSERT_EQ(::mkfifo((tmp / "box" / "pipe").c_str(), 0600), 0);
+  const std::vector<fs::path> box{tmp / "box"};
+  EXPECT_TRUE(ZipArchivePlan::for_sources(box)->execute());
+  EXPECT_TRUE(TarArchivePlan::for_sources(box)->execute());
+  EXPECT_TRUE(TarGzipArchivePlan::for_sources(box)->execute());
+  EXPECT_TRUE(CpioArchivePlan::for_sources(box)->execute());
+  EXPECT_TRUE(SevenZipArchivePlan::for_sources(box)->execute());
+  EXPECT_TRUE(UuArchivePlan::for_sources(box)->execute());
+  auto entries = read_uu_archive_entries(tmp / "box.uu");
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 3u);
+  EXPECT_EQ((*entries)[2].name, "box/pipe");
+  EXPECT_TRUE((*entries)[2].data.empty());
+}
+
+}  // namespace
+}  // namespace quillmere
