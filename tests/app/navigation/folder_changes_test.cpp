@@ -23,7 +23,10 @@ struct FakeReceiver {
     queue.pop_front();
     return event;
   }
-  bool disconnected() const { return senders_gone && queue.empty(); }
+  platform::ReceiveStatus status() const {
+    if (!queue.empty()) return platform::ReceiveStatus::Value;
+    return senders_gone ? platform::ReceiveStatus::Disconnected : platform::ReceiveStatus::Empty;
+  }
 };
 
 TEST(FolderChangeBatch, ABurstIsSpreadOverFramesOf128) {
@@ -97,6 +100,8 @@ std::set<fs::path> folder_content(const fs::path& folder) {
   return paths;
 }
 
+bool by_name(const FileEntry& a, const FileEntry& b) { return a.name < b.name; }
+
 TEST(FolderChangeMerge, CreateRenameWriteAndDeleteEndWithTheFolderContent) {
   testing::TempFolder temp;
   std::vector<FileEntry> entries;
@@ -105,6 +110,7 @@ TEST(FolderChangeMerge, CreateRenameWriteAndDeleteEndWithTheFolderContent) {
   temp.file("gone.txt");
   temp.file("grows.txt", "a");
   for (const char* name : {"old.txt", "gone.txt", "grows.txt"}) entries.push_back(*read_with_lstat(temp / name).value());
+  std::ranges::sort(entries, by_name);
 
   fs::rename(temp / "old.txt", temp / "new.txt");
   fs::remove(temp / "gone.txt");
@@ -112,15 +118,17 @@ TEST(FolderChangeMerge, CreateRenameWriteAndDeleteEndWithTheFolderContent) {
   temp.folder("made");
   const std::vector<fs::path> changed = {temp / "old.txt", temp / "new.txt", temp / "gone.txt", temp / "grows.txt",
                                          temp / "made", temp / "never-existed"};
-  EXPECT_TRUE(native_merge_folder_changes(entries, changed, read_with_lstat));
+  EXPECT_TRUE(native_merge_folder_changes(entries, changed, read_with_lstat, by_name));
   EXPECT_EQ(paths_of(entries), folder_content(temp.path()));
   EXPECT_EQ(entries.size(), folder_content(temp.path()).size());
   const auto grows = std::ranges::find(entries, temp / "grows.txt", &FileEntry::path);
   ASSERT_NE(grows, entries.end());
   EXPECT_EQ(grows->size, 6u);
+  // The listing order holds: new items sit among the others, not at the end.
+  EXPECT_TRUE(std::ranges::is_sorted(entries, by_name));
 
   // Nothing new on disk: nothing changes.
-  EXPECT_FALSE(native_merge_folder_changes(entries, changed, read_with_lstat));
+  EXPECT_FALSE(native_merge_folder_changes(entries, changed, read_with_lstat, by_name));
 }
 
 TEST(FolderChangeMerge, AnUnreadableItemKeepsItsEntryAndARepeatIsRemoved) {
@@ -130,7 +138,7 @@ TEST(FolderChangeMerge, AnUnreadableItemKeepsItsEntryAndARepeatIsRemoved) {
     return std::optional(entry_of(path));
   };
   const std::vector<fs::path> changed = {"/d/a", "/d/b"};
-  EXPECT_TRUE(native_merge_folder_changes(entries, changed, reader));
+  EXPECT_TRUE(native_merge_folder_changes(entries, changed, reader, by_name));
   EXPECT_EQ(paths_of(entries), (std::set<fs::path>{"/d/a", "/d/b"}));
   EXPECT_EQ(entries.size(), 2u);
 }

@@ -14,6 +14,7 @@
 #include "native/file_list/file_groups.h"
 #include "native/file_list/items_view_keys.h"
 #include "native/file_list/view_geometry.h"
+#include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
 
@@ -60,6 +61,8 @@ void NativeQuillmereApp::draw(platform::WindowFrame& frame) {
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
   ImGui::Begin("##quillmere-window", nullptr, kFlags);
+  show_navigation_buttons();
+  ImGui::SameLine(0, 12);
   ImGui::TextUnformatted(address_bar_text.c_str());
   ImGui::Separator();
   handle_items_view_keyboard(frame);
@@ -67,10 +70,10 @@ void NativeQuillmereApp::draw(platform::WindowFrame& frame) {
   show_status_line();
   ImGui::End();
 
-  if (pending_open_folder) {
-    std::filesystem::path folder = std::move(*pending_open_folder);
-    pending_open_folder.reset();
-    if (Status opened = navigate_to_with_history(folder); !opened) error_message = opened.error().display_text();
+  if (pending_navigation) {
+    const NativePendingNavigation navigation = *pending_navigation;
+    pending_navigation.reset();
+    run_pending_navigation(navigation);
     frame.request_repaint();
   }
 }
@@ -95,6 +98,57 @@ void NativeQuillmereApp::handle_items_view_keyboard(platform::WindowFrame& frame
   auto landed = select_displayed_entry_by_typeahead_text(*text, std::chrono::steady_clock::now());
   if (!landed) error_message = landed.error().display_text();
   frame.request_repaint();
+}
+
+void NativeQuillmereApp::show_navigation_buttons() {
+  auto button = [&](const char* id, ImGuiDir direction, const char* label_key, NativePendingNavigation action) {
+    if (ImGui::ArrowButton(id, direction)) pending_navigation = action;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_text(label_key).c_str());
+    ImGui::SameLine(0, 4);
+  };
+  button("toolbar-Back", ImGuiDir_Left, "command.back", NativePendingNavigation::Back);
+  button("toolbar-Forward", ImGuiDir_Right, "command.forward", NativePendingNavigation::Forward);
+  button("toolbar-Up", ImGuiDir_Up, "command.up", NativePendingNavigation::Up);
+  if (ImGui::Button(native_text("command.refresh").c_str())) pending_navigation = NativePendingNavigation::Refresh;
+  // Keys of the file view until the command dispatch takes them over.
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.WantTextInput) {
+    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
+    if (io.KeyAlt && pressed(ImGuiKey_LeftArrow)) pending_navigation = NativePendingNavigation::Back;
+    if (io.KeyAlt && pressed(ImGuiKey_RightArrow)) pending_navigation = NativePendingNavigation::Forward;
+    if (io.KeyAlt && pressed(ImGuiKey_UpArrow)) pending_navigation = NativePendingNavigation::Up;
+    if (!io.KeyAlt && pressed(ImGuiKey_Enter)) pending_navigation = NativePendingNavigation::Open;
+  }
+}
+
+void NativeQuillmereApp::run_pending_navigation(NativePendingNavigation navigation) {
+  Status done;
+  switch (navigation) {
+    case NativePendingNavigation::Back:
+      done = go_back();
+      break;
+    case NativePendingNavigation::Forward:
+      done = go_forward();
+      break;
+    case NativePendingNavigation::Up:
+      done = go_up();
+      break;
+    case NativePendingNavigation::Refresh:
+      done = refresh_current_folder();
+      break;
+    case NativePendingNavigation::Open: {
+      Result<NativeOpenedPath> opened = open_selected_path_with_browse_folders_policy_and_default_opener();
+      if (!opened) {
+        done = std::unexpected(opened.error());
+        break;
+      }
+      const std::string name = native_path_title(opened->path);
+      status_message = opened->new_window_folder ? native_format_text("status.new_window_requested", {{"name", name}})
+                                                 : native_format_text("status.opened", {{"name", name}});
+      break;
+    }
+  }
+  if (!done) error_message = done.error().display_text();
 }
 
 void NativeQuillmereApp::show_plain_file_list() {
@@ -178,7 +232,7 @@ void NativeQuillmereApp::show_plain_file_list() {
                                                 : NativeSelectionMode::Replace;
         state.select_path_with_mode(entry.path, mode);
         file_list_keyboard_focus = entry.path;
-        if (entry.is_dir && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) pending_open_folder = entry.path;
+        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) pending_navigation = NativePendingNavigation::Open;
       }
       ImGui::PopID();
       ImGui::TableSetColumnIndex(1);

@@ -31,6 +31,12 @@ void NativeQuillmereApp::run_frame_logic(platform::WindowFrame& frame) {
   // Listing results for the awaited folder.
   accept_directory_listing_results();
 
+  // The folder watch's events (at most 128 a frame), then the rescans of the
+  // folder, Locations and Network, each at most every 5 seconds.
+  const NativeInstant now = std::chrono::steady_clock::now();
+  take_folder_change_events(now);
+  run_periodic_rescans(now);
+
   // Timed steps run at least every 5 seconds.
   frame.request_repaint_after(kTimedStepsInterval);
 }

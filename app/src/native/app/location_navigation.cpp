@@ -1,79 +1,207 @@
-// Opening folders in the window, the location pages, and the background
-// listing that brings a folder's details after its quick listing.
+// Moving the window between folders and the virtual locations, with the back
+// and forward history, Up, the Open command's policy and the volume roots of
+// the Locations and Network pages.
+//
+//   navigate_to_with_history   quick listing, details in the background
+//   navigate_home ... this_pc  virtual locations (no history, no listing)
+//   go_back, go_forward, go_up
+//   open_selected_path_...     the Open command
+//   refresh_*_volume_roots, remember_recent_folder, sync_* helpers
 
 #include <system_error>
 
 #include "native/app/native_quillmere_app.h"
-#include "native/file_list/directory_listing.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
-#include "native/theme/fast_directory_listing.h"
+#include "native/navigation/navigation_rules.h"
+#include "native/navigation/stored_folder_lists.h"
 #include "paths/path_parts.h"
-#include "platform/window_shell.h"
+#include "platform/default_application.h"
+#include "platform/directory_reader.h"
 
 namespace quillmere::native {
 
-namespace {
+namespace fs = std::filesystem;
 
-constexpr std::size_t kQuickListingThreshold = 64;
-constexpr std::size_t kRecentFolderLimit = 10;
-
-}  // namespace
-
-Status NativeQuillmereApp::navigate_to_with_history(const std::filesystem::path& requested) {
+Status NativeQuillmereApp::navigate_to_with_history(const fs::path& requested) {
   // A copy: the caller's path may live in a list this call changes (recent folders).
-  const std::filesystem::path folder = requested;
-  Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder);
-  if (!quick) return std::unexpected(quick.error());
-  const std::filesystem::path previous = state.current_path;
-  const bool was_folder = location_kind == NativeLocationKind::Folder;
-  bool details_follow =
-      quick->size() >= kQuickListingThreshold || native_should_use_fast_application_folder_listing(folder, *quick);
-  if (details_follow) {
-    state.navigate_to_entries(folder, std::move(*quick));
-  } else if (Status listed = state.navigate_to(folder); !listed) {
-    return listed;
+  const fs::path folder = requested;
+  const fs::path previous = state.current_path;
+  if (paths_equal(folder, previous)) {
+    // The same folder (perhaps under a virtual location): nothing is listed
+    // again and the history stays as it is.
+    location_kind = NativeLocationKind::Folder;
+    remember_recent_folder(folder);
+    sync_address_bar_to_current_path();
+    sync_active_tab_to_current_location();
+    restart_current_folder_watcher();
+    return {};
   }
-  if (was_folder && !paths_equal(previous, folder)) {
-    history.back.push_back(previous);
-    history.forward.clear();
-  }
+  if (Status shown = state.navigate_to_fast(folder); !shown) return shown;
+  remember_recent_folder(folder);
+  start_background_directory_entries_load(folder);
   location_kind = NativeLocationKind::Folder;
-  std::erase_if(recent_folders, [&](const std::filesystem::path& path) { return paths_equal(path, folder); });
-  recent_folders.insert(recent_folders.begin(), folder);
-  if (recent_folders.size() > kRecentFolderLimit) recent_folders.resize(kRecentFolderLimit);
+  restart_current_folder_watcher();
+  history.back.push_back(previous);
+  history.forward.clear();
   sync_address_bar_to_current_path();
   sync_active_tab_to_current_location();
   error_message.reset();
-  if (details_follow) {
-    start_background_directory_entries_load(folder);
-  } else {
-    awaited_listing_path.reset();
-  }
   return {};
 }
 
-void NativeQuillmereApp::start_background_directory_entries_load(const std::filesystem::path& folder) {
-  if (awaited_listing_path && paths_equal(*awaited_listing_path, folder)) {
-    reload_requested_path = folder;
-    status_message = native_text("status.folder_entries_loading");
-    return;
+void NativeQuillmereApp::show_location_page(NativeLocationKind kind) {
+  switch (kind) {
+    case NativeLocationKind::Home:
+      navigate_home();
+      return;
+    case NativeLocationKind::Gallery:
+      navigate_gallery();
+      return;
+    case NativeLocationKind::ThisPc:
+      navigate_this_pc();
+      return;
+    case NativeLocationKind::Network:
+      navigate_network();
+      return;
+    case NativeLocationKind::Trash:
+      location_kind = kind;
+      clear_current_folder_watcher();
+      state.clear_selection();
+      sync_address_bar_to_location();
+      sync_active_tab_to_current_location();
+      status_message = native_text("status.trash_selected");
+      error_message.reset();
+      return;
+    case NativeLocationKind::Folder:
+      (void)navigate_to_with_history(state.current_path);
+      return;
   }
-  reload_requested_path.reset();
-  awaited_listing_path = folder;
-  platform::spawn_background_job([sender = listing_sender, folder] {
-    sender.send(NativeDirectoryEntriesLoadResult{folder, native_list_directory_entries(folder)});
-    // The frame loop would see it within 5 s; show it now.
-    platform::request_window_repaint_from_any_thread();
-  });
 }
 
-void NativeQuillmereApp::show_location_page(NativeLocationKind kind) {
-  location_kind = kind;
-  state.clear_selection();
-  if (kind == NativeLocationKind::Trash) status_message = native_text("status.trash_selected");
-  address_bar_text = native_tab_title(kind, state.current_path);
-  sync_active_tab_to_current_location();
+namespace {
+
+const char* virtual_location_status_key(NativeLocationKind kind) {
+  switch (kind) {
+    case NativeLocationKind::Home:
+      return "status.home_selected";
+    case NativeLocationKind::Gallery:
+      return "status.gallery_selected";
+    case NativeLocationKind::Network:
+      return "status.network_selected";
+    default:
+      return "status.this_pc_selected";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The steps every virtual location shares: no history, no listing, the last
+// folder stays the folder state's current folder. The Home and Gallery pages
+// rebuild their snapshots when they draw.
+void enter_virtual_location(NativeQuillmereApp& app, NativeLocationKind kind) {
+  app.location_kind = kind;
+  app.clear_current_folder_watcher();
+  app.state.clear_selection();
+  app.sync_address_bar_to_location();
+  app.sync_active_tab_to_current_location();
+  app.status_message = native_text(virtual_location_status_key(kind));
+  app.error_message.reset();
+}
+
+}  // namespace
+
+void NativeQuillmereApp::navigate_home() { enter_virtual_location(*this, NativeLocationKind::Home); }
+void NativeQuillmereApp::navigate_gallery() { enter_virtual_location(*this, NativeLocationKind::Gallery); }
+void NativeQuillmereApp::navigate_network() { enter_virtual_location(*this, NativeLocationKind::Network); }
+void NativeQuillmereApp::navigate_this_pc() { enter_virtual_location(*this, NativeLocationKind::ThisPc); }
+
+namespace {
+
+// Back and Forward: the stacks move before the folder is read and stay moved
+// when the read fails.
+Status step_through_history(NativeQuillmereApp& app, std::vector<fs::path>& from, std::vector<fs::path>& to,
+                            std::string_view empty_message, const char* status_key) {
+  Result<fs::path> target = native_take_history_step(from, to, app.state.current_path, empty_message);
+  if (!target) return std::unexpected(target.error());
+  if (Status listed = app.state.navigate_to(*target); !listed) return listed;
+  app.location_kind = NativeLocationKind::Folder;
+  app.restart_current_folder_watcher();
+  app.sync_address_bar_to_current_path();
+  app.sync_active_tab_to_current_location();
+  app.status_message = native_text(status_key);
+  app.error_message.reset();
+  return {};
+}
+
+}  // namespace
+
+Status NativeQuillmereApp::go_back() {
+  return step_through_history(*this, history.back, history.forward, native_no_back_history_message, "status.back");
+}
+
+Status NativeQuillmereApp::go_forward() {
+  return step_through_history(*this, history.forward, history.back, native_no_forward_history_message,
+                              "status.forward");
+}
+
+Status NativeQuillmereApp::go_up() {
+  Result<fs::path> parent = native_up_target(state.current_path);
+  if (!parent) return std::unexpected(parent.error());
+  if (Status moved = navigate_to_with_history(*parent); !moved) return moved;
+  status_message = native_text("status.up");
+  return {};
+}
+
+Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_folders_policy_and_default_opener() {
+  if (!state.focus_path) return fail(ErrorKind::InvalidInput, std::string(native_no_selected_file_message));
+  const fs::path resolved = *state.focus_path;
+  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(resolved, true);
+  if (!metadata) return fail_errno(metadata.error());
+  const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
+  switch (native_open_action(resolved, is_folder,
+                             folder_options_browse_folders == NativeFolderOptionsBrowseFoldersMode::OwnWindow)) {
+    case NativeOpenAction::DefaultApplication:
+      if (Status opened = native_open_with_default_application(resolved); !opened) {
+        return std::unexpected(opened.error());
+      }
+      state.select_path_with_mode(resolved, NativeSelectionMode::Replace);
+      error_message.reset();
+      return NativeOpenedPath{resolved, std::nullopt};
+    case NativeOpenAction::NewWindow:
+      error_message.reset();
+      return NativeOpenedPath{resolved, resolved};
+    case NativeOpenAction::InPlace:
+      break;
+  }
+  if (Status moved = navigate_to_with_history(resolved); !moved) return std::unexpected(moved.error());
+  return NativeOpenedPath{resolved, std::nullopt};
+}
+
+Status native_open_with_default_application(const fs::path& path) {
+  auto opened = platform::open_in_default_application(path);
+  if (opened) return {};
+  if (!opened.error().started()) return fail_errno(opened.error().start_errno);
+  return fail(ErrorKind::Other, "failed to open " + native_path_display_text(path));
+}
+
+void NativeQuillmereApp::refresh_this_pc_volume_roots() {
+  if (this_pc_root_provider) this_pc_volume_roots = native_volume_roots_from_candidates(this_pc_root_provider());
+}
+
+void NativeQuillmereApp::refresh_network_volume_roots() {
+  if (network_root_provider) network_volume_roots = native_volume_roots_from_candidates(network_root_provider());
+}
+
+void NativeQuillmereApp::remember_recent_folder(const fs::path& folder) {
+  std::error_code error;
+  if (!folder.is_absolute() || !fs::is_directory(folder, error)) return;
+  std::erase_if(recent_folders, [&](const fs::path& path) { return paths_equal(path, folder); });
+  recent_folders.insert(recent_folders.begin(), folder);
+  constexpr std::size_t kRecentFolderLimit = 10;
+  if (recent_folders.size() > kRecentFolderLimit) recent_folders.resize(kRecentFolderLimit);
 }
 
 void NativeQuillmereApp::sync_active_tab_to_current_location() {
@@ -89,21 +217,25 @@ void NativeQuillmereApp::sync_address_bar_to_current_path() {
   address_bar_text = native_path_display_text(state.current_path);
 }
 
+void NativeQuillmereApp::sync_address_bar_to_location() {
+  address_bar_text = native_tab_title(location_kind, state.current_path);
+}
+
 Status NativeQuillmereApp::restore_recent_folder_start_location_if_allowed(bool initial_path_is_default) {
   if (!initial_path_is_default) return {};
   switch (folder_options_start_location) {
     case NativeFolderOptionsStartLocation::Home:
-      show_location_page(NativeLocationKind::Home);
+      navigate_home();
       return {};
     case NativeFolderOptionsStartLocation::ThisPc:
-      show_location_page(NativeLocationKind::ThisPc);
+      navigate_this_pc();
       return {};
     case NativeFolderOptionsStartLocation::LastFolder:
       break;
   }
-  for (const std::filesystem::path& folder : recent_folders) {
+  for (const fs::path& folder : recent_folders) {
     std::error_code error;
-    if (!folder.is_absolute() || !std::filesystem::is_directory(folder, error)) continue;
+    if (!folder.is_absolute() || !fs::is_directory(folder, error)) continue;
     if (paths_equal(folder, state.current_path) && location_kind == NativeLocationKind::Folder) return {};
     return navigate_to_with_history(folder);
   }

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +31,7 @@
 #include "native/folder_options/folder_options_values.h"
 #include "native/navigation/details_columns.h"
 #include "native/navigation/directory_load.h"
+#include "native/navigation/folder_changes.h"
 #include "native/navigation/location_kind.h"
 #include "native/navigation/navigation_section_mode.h"
 #include "native/navigation/sort_and_group_keys.h"
@@ -37,6 +40,7 @@
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/theme_mode.h"
 #include "platform/background_job.h"
+#include "platform/folder_watch.h"
 #include "platform/settings_store.h"
 #include "platform/window_shell.h"
 
@@ -50,6 +54,30 @@ struct NativePaneExtent {
   float minimum = 0;
   float maximum = 0;
 };
+
+// What the Open command opened, and the folder to open in a new window when
+// folders open in their own window.
+struct NativeOpenedPath {
+  std::filesystem::path path;
+  std::optional<std::filesystem::path> new_window_folder;
+};
+
+// A move the plain list's buttons and keys ask for.
+enum class NativePendingNavigation : std::uint8_t { Back, Forward, Up, Refresh, Open };
+
+// What a quick refresh did.
+enum class NativeQuickRefreshOutcome : std::uint8_t { NotHandled = 0, Unchanged = 1, Replaced = 2 };
+
+// Watches the folder; the handler passes every changed path into the channel.
+struct NativeFolderWatchHandle {
+  std::unique_ptr<platform::FolderWatch> watch;
+  platform::Receiver<NativeFolderChangeEvent> receiver;
+};
+Result<NativeFolderWatchHandle> native_watch_folder_changes(const std::filesystem::path& folder);
+
+// Opens the path in its default application ("failed to open PATH" when the
+// launcher runs but fails).
+Status native_open_with_default_application(const std::filesystem::path& path);
 
 class NativeQuillmereApp final : public platform::WindowApp {
  public:
@@ -73,17 +101,48 @@ class NativeQuillmereApp final : public platform::WindowApp {
   bool apply_navigation_pane_visible_storage(std::string_view text);
 
   // -- Navigation (location_navigation.cpp)
-  // Lists the folder and makes it current, recording history and recent
-  // folders; a large or application-like folder shows its quick listing
-  // first and gets its details from a background listing.
+  // Makes the folder current: its quick listing at once, its details from a
+  // background listing; records history and recent folders, restarts the
+  // folder watch.
   Status navigate_to_with_history(const std::filesystem::path& folder);
-  void start_background_directory_entries_load(const std::filesystem::path& folder);
+  // The virtual locations; they keep the last folder as the current folder.
+  void navigate_home();
+  void navigate_gallery();
+  void navigate_network();
+  void navigate_this_pc();
   void show_location_page(NativeLocationKind kind);
+  Status go_back();
+  Status go_forward();
+  Status go_up();
+  // The Open command: the focused item in its default application, or the
+  // folder in place, or (folders in their own window) the folder to open in
+  // a new window.
+  Result<NativeOpenedPath> open_selected_path_with_browse_folders_policy_and_default_opener();
+  void refresh_this_pc_volume_roots();
+  void refresh_network_volume_roots();
+  // Only an absolute path of an existing folder is recorded, first, at most 10.
+  void remember_recent_folder(const std::filesystem::path& folder);
   void sync_active_tab_to_current_location();
   void sync_address_bar_to_current_path();
+  void sync_address_bar_to_location();
   // By the folder options' start location, when neither a start folder nor a
   // location word was given.
   Status restore_recent_folder_start_location_if_allowed(bool initial_path_is_default);
+
+  // -- Background listing and folder watch (folder_watch_runtime.cpp)
+  void start_background_directory_entries_load(const std::filesystem::path& folder);
+  Result<NativeQuickRefreshOutcome> refresh_folder_with_fast_entries_before_details(const std::filesystem::path& folder,
+                                                                                    bool start_background,
+                                                                                    bool force_replace);
+  // A failure to start the watch is not reported: the periodic rescan goes on.
+  void restart_current_folder_watcher();
+  void clear_current_folder_watcher();
+  // The Refresh command: the quick listing with details after it, and the
+  // watch started again.
+  Status refresh_current_folder();
+  // Frame steps: the folder watch's events, then the periodic rescans.
+  void take_folder_change_events(NativeInstant now);
+  void run_periodic_rescans(NativeInstant now);
 
   // -- Per-frame logic (frame_runtime.cpp)
   void run_frame_logic(platform::WindowFrame& frame);
@@ -91,6 +150,8 @@ class NativeQuillmereApp final : public platform::WindowApp {
 
   // -- Drawing (file_view_render.cpp)
   void show_plain_file_list();
+  void show_navigation_buttons();
+  void run_pending_navigation(NativePendingNavigation navigation);
   void show_status_line();
   // Takes the Items view's keys and typed text out of the frame's events.
   void handle_items_view_keyboard(platform::WindowFrame& frame);
@@ -134,6 +195,12 @@ class NativeQuillmereApp final : public platform::WindowApp {
   std::uint64_t file_view_grid_columns = 1;
 
   // Background work
+  std::unique_ptr<platform::FolderWatch> folder_watcher;
+  std::optional<platform::Receiver<NativeFolderChangeEvent>> folder_change_receiver;
+  std::optional<std::filesystem::path> watched_folder;
+  // Where the This PC and Network pages take their candidate roots from.
+  std::function<std::vector<std::filesystem::path>()> this_pc_root_provider;
+  std::function<std::vector<std::filesystem::path>()> network_root_provider;
   platform::Sender<NativeDirectoryEntriesLoadResult> listing_sender;
   platform::Receiver<NativeDirectoryEntriesLoadResult> listing_receiver;
   std::optional<std::filesystem::path> awaited_listing_path;
@@ -186,8 +253,9 @@ class NativeQuillmereApp final : public platform::WindowApp {
   NativeViewOptions folder_options_view;
   NativeFolderOptionsSearchOptions folder_options_search;
 
-  // Per-frame interaction of the plain list
-  std::optional<std::filesystem::path> pending_open_folder;
+  // Per-frame interaction of the plain list: a move asked for while drawing,
+  // run after the list is drawn.
+  std::optional<NativePendingNavigation> pending_navigation;
 
   // Items view: its keyboard cursor and a pending request to scroll an item
   // into view (set by every keyboard move, cleared by the view that draws

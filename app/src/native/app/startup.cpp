@@ -91,14 +91,19 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 
   // Step 8: volumes and the Trash.
   app->last_folder_poll = std::chrono::steady_clock::now();
-  app->this_pc_volume_roots = native_macos_mounted_volume_roots("/Volumes");
+  app->this_pc_root_provider = [] { return native_macos_mounted_volume_roots("/Volumes"); };
+  app->network_root_provider = [] {
+    return native_macos_network_volume_roots(native_macos_mounted_volume_roots("/Volumes"));
+  };
+  app->refresh_this_pc_volume_roots();
   app->last_this_pc_refresh = std::chrono::steady_clock::now();
-  app->network_volume_roots = native_macos_network_volume_roots(native_macos_mounted_volume_roots("/Volumes"));
+  app->refresh_network_volume_roots();
   app->last_network_refresh = std::chrono::steady_clock::now();
   app->trash_folder = default_macos_trash_dir();
 
   // Steps 10 and 11.
   if (!listing_error && details_follow) app->start_background_directory_entries_load(app->state.current_path);
+  app->restart_current_folder_watcher();
 
   // Step 12: the command line's view settings, without a toast.
   if (options.initial_view_mode != NativeFileViewMode::Details) app->view_mode = options.initial_view_mode;

@@ -55,7 +55,7 @@ void native_add_folder_change_event(NativeFolderChangeBatch& batch, const Native
 }
 
 bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<const fs::path> changed_children,
-                                 const NativeChangedEntryReader& read_entry) {
+                                 const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order) {
   if (changed_children.empty()) return false;
   struct Fresh {
     std::optional<FileEntry> entry;  // none: the item is gone
@@ -73,39 +73,56 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   if (fresh.empty()) return false;
 
   bool changed = false;
-  std::vector<std::size_t> gone;
+  std::vector<bool> gone;  // sized only when something is removed
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string_view name = tail_name(entries[i].path);
     if (!candidates.test(fingerprint(name))) continue;
     auto found = fresh.find(name);
     if (found == fresh.end()) continue;
-    if (found->second.seen) {
-      gone.push_back(i);  // a repeated entry of the same item
+    // A gone item, or a second entry of the same item, leaves the list.
+    if (found->second.seen || !found->second.entry) {
+      if (gone.empty()) gone.resize(entries.size());
+      gone[i] = true;
+      changed = true;
+      found->second.seen = true;
       continue;
     }
     found->second.seen = true;
-    if (!found->second.entry) {
-      gone.push_back(i);
-    } else if (!same_entry(entries[i], *found->second.entry)) {
+    if (!same_entry(entries[i], *found->second.entry)) {
       entries[i] = *found->second.entry;
       changed = true;
     }
   }
-  // Removed from the back so that every index stays valid; the last entry
-  // takes the place of a removed one.
-  for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-    if (*it + 1 != entries.size()) entries[*it] = std::move(entries.back());
-    entries.pop_back();
-    changed = true;
-  }
+
+  std::vector<FileEntry> added;
   for (const fs::path& path : changed_children) {
     auto found = fresh.find(tail_name(path));
     if (found == fresh.end() || found->second.seen || !found->second.entry) continue;
     found->second.seen = true;
-    entries.push_back(std::move(*found->second.entry));
-    changed = true;
+    added.push_back(std::move(*found->second.entry));
   }
-  return changed;
+  if (added.empty() && gone.empty()) return changed;
+
+  // Where each new entry goes is found by binary search (the entries are in
+  // `order`), so the one pass over the entries compares nothing.
+  std::ranges::stable_sort(added, order);
+  std::vector<std::size_t> positions;
+  positions.reserve(added.size());
+  for (const FileEntry& entry : added) {
+    positions.push_back(static_cast<std::size_t>(std::upper_bound(entries.begin(), entries.end(), entry, order) -
+                                                 entries.begin()));
+  }
+  std::vector<FileEntry> merged;
+  merged.reserve(entries.size() + added.size());
+  std::size_t next_added = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    while (next_added < added.size() && positions[next_added] <= i) merged.push_back(std::move(added[next_added++]));
+    if (!gone.empty() && gone[i]) continue;
+    merged.push_back(std::move(entries[i]));
+  }
+  for (; next_added < added.size(); ++next_added) merged.push_back(std::move(added[next_added]));
+  entries = std::move(merged);
+  return true;
 }
 
 }  // namespace quillmere::native

@@ -13,6 +13,7 @@
 #include "io_error.h"
 #include "model/file_entry.h"
 #include "native/navigation/navigation_rules.h"
+#include "platform/background_job.h"
 
 namespace quillmere::native {
 
@@ -37,7 +38,8 @@ struct NativeFolderChangeBatch {
 
 // Receives without waiting until `limit` events were taken or the channel is
 // empty; the rest wait for the next frame. Works with any receiver that has
-// try_receive() (an optional event) and disconnected().
+// try_receive() (an optional event) and status() (Disconnected once the
+// watch side has gone).
 template <class Receiver>
 NativeFolderChangeBatch native_take_folder_change_events(Receiver& receiver, const std::filesystem::path& current,
                                                          std::size_t limit = native_folder_change_events_per_frame);
@@ -50,13 +52,17 @@ void native_add_folder_change_event(NativeFolderChangeBatch& batch, const Native
 // gone, or an error (the entry shown is then kept as it is).
 using NativeChangedEntryReader = std::function<Result<std::optional<FileEntry>>(const std::filesystem::path&)>;
 
-// Brings `entries` (the items directly inside one folder) up to date with the
-// changed children: a gone item is removed, an existing one gets its fresh
-// entry (a new one is added at the end). One pass over the entries, cheap for
-// large folders. Answers whether anything changed.
+// The order of the listing the entries are in (true when `a` comes first).
+using NativeEntryOrder = std::function<bool(const FileEntry& a, const FileEntry& b)>;
+
+// Brings `entries` (the items directly inside one folder, in `order`) up to
+// date with the changed children: a gone item is removed, an existing one
+// gets its fresh entry, a new one is inserted where `order` puts it. One pass
+// over the entries, so that it stays cheap for large folders. Answers whether
+// anything changed.
 bool native_merge_folder_changes(std::vector<FileEntry>& entries,
                                  std::span<const std::filesystem::path> changed_children,
-                                 const NativeChangedEntryReader& read_entry);
+                                 const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order);
 
 template <class Receiver>
 NativeFolderChangeBatch native_take_folder_change_events(Receiver& receiver, const std::filesystem::path& current,
@@ -65,7 +71,7 @@ NativeFolderChangeBatch native_take_folder_change_events(Receiver& receiver, con
   while (batch.taken < limit) {
     std::optional<NativeFolderChangeEvent> event = receiver.try_receive();
     if (!event) {
-      batch.disconnected = receiver.disconnected();
+      batch.disconnected = receiver.status() == platform::ReceiveStatus::Disconnected;
       break;
     }
     ++batch.taken;
