@@ -131,6 +131,40 @@ TEST(FolderChangeMerge, CreateRenameWriteAndDeleteEndWithTheFolderContent) {
   EXPECT_FALSE(native_merge_folder_changes(entries, changed, read_with_lstat, by_name));
 }
 
+TEST(FolderChangeMerge, RemovalsAndInsertionsKeepTheOrderAcrossTheWholeList) {
+  // Items "/d/<number>" in name order; a fake disk holds the truth.
+  auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", i);
+    return std::string(text);
+  };
+  std::set<int> on_disk;
+  std::vector<FileEntry> entries;
+  for (int i = 0; i < 1000; i += 2) {
+    on_disk.insert(i);
+    entries.push_back(entry_of("/d/" + name(i)));
+  }
+  std::vector<fs::path> changed;
+  for (int i : {0, 1, 3, 500, 501, 998, 999, 1500, 1501, 250, 251, 252}) {
+    changed.push_back("/d/" + name(i));
+    if (on_disk.contains(i)) {
+      on_disk.erase(i);
+    } else {
+      on_disk.insert(i);
+    }
+  }
+  auto reader = [&](const fs::path& path) -> Result<std::optional<FileEntry>> {
+    if (!on_disk.contains(std::stoi(path.filename().string()))) return std::optional<FileEntry>();
+    return std::optional(entry_of(path));
+  };
+  EXPECT_TRUE(native_merge_folder_changes(entries, changed, reader, by_name));
+  std::vector<std::string> expected;
+  for (int i : on_disk) expected.push_back(name(i));
+  std::vector<std::string> shown;
+  for (const auto& e : entries) shown.push_back(e.name);
+  EXPECT_EQ(shown, expected);
+}
+
 TEST(FolderChangeMerge, AnUnreadableItemKeepsItsEntryAndARepeatIsRemoved) {
   std::vector<FileEntry> entries = {entry_of("/d/a"), entry_of("/d/b"), entry_of("/d/a")};
   auto reader = [](const fs::path& path) -> Result<std::optional<FileEntry>> {

@@ -7,6 +7,7 @@
 //   native_watch_folder_changes, restart/clear_current_folder_watcher
 //   take_folder_change_events, run_periodic_rescans   (frame steps)
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -45,7 +46,10 @@ Result<std::optional<FileEntry>> read_changed_entry(const fs::path& path) {
   return std::optional(std::move(entry));
 }
 
-std::string lower_name(std::string_view name) { return is_valid_utf8(name) ? unicode_lower(name) : ascii_lower(name); }
+std::string lower_name(std::string_view name) {
+  const bool ascii = std::ranges::all_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? ascii_lower(name) : unicode_lower(name);
+}
 
 // The listing order: folders first, then lower-cased names, then names.
 bool listing_order_less(const FileEntry& a, const FileEntry& b) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "paths/path_parts.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -69,15 +70,17 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     const std::string_view name = tail_name(path);
     fresh.insert_or_assign(name, Fresh{std::move(*read), false});
     candidates.set(fingerprint(name));
+    // Entries carry the name as text; short names live inside the entry, so
+    // the pass below reads no path for the entries it skips.
+    candidates.set(fingerprint(lossy_utf8(name)));
   }
   if (fresh.empty()) return false;
 
   bool changed = false;
   std::vector<bool> gone;  // sized only when something is removed
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string_view name = tail_name(entries[i].path);
-    if (!candidates.test(fingerprint(name))) continue;
-    auto found = fresh.find(name);
+    if (!candidates.test(fingerprint(entries[i].name))) continue;
+    auto found = fresh.find(tail_name(entries[i].path));
     if (found == fresh.end()) continue;
     // A gone item, or a second entry of the same item, leaves the list.
     if (found->second.seen || !found->second.entry) {
@@ -103,8 +106,18 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   }
   if (added.empty() && gone.empty()) return changed;
 
-  // Where each new entry goes is found by binary search (the entries are in
-  // `order`), so the one pass over the entries compares nothing.
+  // Removed entries go first: the entries after the first of them move up.
+  if (!gone.empty()) {
+    std::size_t write = 0;
+    while (write < entries.size() && !gone[write]) ++write;
+    for (std::size_t read = write; read < entries.size(); ++read) {
+      if (!gone[read]) entries[write++] = std::move(entries[read]);
+    }
+    entries.resize(write);
+  }
+  // New entries go where `order` puts them (found by binary search, as the
+  // entries are in that order); filled in from the back, so only the entries
+  // after the first new one move and nothing is compared in the pass.
   std::ranges::stable_sort(added, order);
   std::vector<std::size_t> positions;
   positions.reserve(added.size());
@@ -112,16 +125,13 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     positions.push_back(static_cast<std::size_t>(std::upper_bound(entries.begin(), entries.end(), entry, order) -
                                                  entries.begin()));
   }
-  std::vector<FileEntry> merged;
-  merged.reserve(entries.size() + added.size());
-  std::size_t next_added = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    while (next_added < added.size() && positions[next_added] <= i) merged.push_back(std::move(added[next_added++]));
-    if (!gone.empty() && gone[i]) continue;
-    merged.push_back(std::move(entries[i]));
+  std::size_t read = entries.size();
+  entries.resize(entries.size() + added.size());
+  std::size_t write = entries.size();
+  for (std::size_t j = added.size(); j-- > 0;) {
+    while (read > positions[j]) entries[--write] = std::move(entries[--read]);
+    entries[--write] = std::move(added[j]);
   }
-  for (; next_added < added.size(); ++next_added) merged.push_back(std::move(added[next_added]));
-  entries = std::move(merged);
   return true;
 }
 

@@ -57,7 +57,9 @@ using NativeEntryOrder = std::function<bool(const FileEntry& a, const FileEntry&
 
 // Brings `entries` (the items directly inside one folder, in `order`) up to
 // date with the changed children: a gone item is removed, an existing one
-// gets its fresh entry, a new one is inserted where `order` puts it. One pass
+// gets its fresh entry, a new one is inserted where `order` puts it. An
+// entry's name must be its directory entry's name as text (invalid UTF-8
+// replaced), as every listing gives it. One pass
 // over the entries, so that it stays cheap for large folders. Answers whether
 // anything changed.
 bool native_merge_folder_changes(std::vector<FileEntry>& entries,
