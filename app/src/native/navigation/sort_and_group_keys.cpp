@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "native/localization/localization.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -15,6 +16,22 @@ std::optional<NativeGroupKey> NativeGroupKey::from_cli_value(std::string_view te
   if (value == "date" || value == "modified" || value == "date-modified") return NativeGroupKey(DateModified);
   if (value == "size") return NativeGroupKey(Size);
   return std::nullopt;
+}
+
+std::string NativeGroupKey::status_label() const {
+  switch (value_) {
+    case None:
+      return native_text("sort.none");
+    case Name:
+      return native_text("sort.name");
+    case Type:
+      return native_text("sort.type");
+    case DateModified:
+      return native_text("sort.date_modified");
+    case Size:
+      return native_text("sort.size");
+  }
+  return native_text("sort.none");
 }
 
 }  // namespace quillmere::native

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillmere::native {
@@ -22,6 +23,9 @@ class NativeGroupKey {
   // Trimmed, ASCII case ignored: "none"/"off", "name", "type"/"kind",
   // "date"/"modified"/"date-modified", "size"; anything else gives none.
   static std::optional<NativeGroupKey> from_cli_value(std::string_view text);
+  // The key's name in the current language ("sort.none", "sort.name", ...),
+  // for the status message after the grouping changed.
+  std::string status_label() const;
 
  private:
   Value value_;

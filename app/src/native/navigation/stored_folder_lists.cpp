@@ -5,6 +5,7 @@
 
 #include "paths/path_parts.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -20,7 +21,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // "\r\n" ends a line; a carriage return at the very end stays in it.
+    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.push_back(line);
     start = end + 1;
   }
@@ -43,7 +45,7 @@ std::string join_paths(const std::vector<std::filesystem::path>& paths) {
   std::string text;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) text.push_back('\n');
-    text += paths[i].native();
+    text += lossy_utf8(paths[i].native());
   }
   return text;
 }

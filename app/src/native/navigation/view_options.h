@@ -3,6 +3,8 @@
 // the group key and the file view mode. Equal options mean that lists derived
 // under the earlier options can be reused.
 
+#include <string_view>
+
 #include "native/file_list/file_view_mode.h"
 #include "native/navigation/sort_and_group_keys.h"
 
@@ -33,6 +35,12 @@ struct NativeViewOptions {
   NativeFileViewMode file_view_mode = NativeFileViewMode::Details;
 
   bool operator==(const NativeViewOptions&) const = default;
+
+  // Reads the stored "native_folder_options_view" value: every piece that
+  // begins with one of the 17 names and "=" sets that flag ("true" in any
+  // letter case is true, anything else false); other pieces are ignored. A
+  // blank value changes nothing and gives false, any other gives true.
+  bool apply_folder_options_storage_value(std::string_view text);
 };
 
 }  // namespace quillmere::native

@@ -4,6 +4,7 @@
 
 #include "native/folder_options/folder_options_values.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -48,24 +49,29 @@ std::string native_folder_options_view_storage_value(const NativeViewOptions& op
 
 bool native_apply_folder_options_view_storage_value(NativeViewOptions& options, std::string_view text) {
   bool changed = false;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view part = text.substr(start, end - start);
-    start = end + 1;
-    std::size_t equals = part.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view name = trim_unicode_whitespace(part.substr(0, equals));
-    std::optional<bool> value = native_storage_flag(part.substr(equals + 1));
-    if (!value) continue;
+  while (true) {
+    const std::size_t end = text.find(';');
+    const std::string_view piece = text.substr(0, end);
+    // The name must open the piece exactly: no blank before it, no other case.
     for (const NamedFlag& named : kFlags) {
-      if (named.name != name) continue;
-      if (options.*named.flag != *value) changed = true;
-      options.*named.flag = *value;
+      if (piece.size() <= named.name.size() || !piece.starts_with(named.name) || piece[named.name.size()] != '=') {
+        continue;
+      }
+      const bool value = equals_ignoring_ascii_case(trim_unicode_whitespace(piece.substr(named.name.size() + 1)), "true");
+      if (options.*named.flag != value) changed = true;
+      options.*named.flag = value;
+      break;
     }
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
   }
   return changed;
+}
+
+bool NativeViewOptions::apply_folder_options_storage_value(std::string_view text) {
+  if (trim_unicode_whitespace(text).empty()) return false;
+  native_apply_folder_options_view_storage_value(*this, text);
+  return true;
 }
 
 }  // namespace quillmere::native

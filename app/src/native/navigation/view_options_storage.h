@@ -11,8 +11,8 @@ namespace quillmere::native {
 
 std::string native_folder_options_view_storage_value(const NativeViewOptions& options);
 
-// Sets every flag it can read (unknown names and unreadable parts are
-// skipped); true when a flag changed.
+// Sets every flag it can read, by the rules of
+// NativeViewOptions::apply_folder_options_storage_value; true when a flag changed.
 bool native_apply_folder_options_view_storage_value(NativeViewOptions& options, std::string_view text);
 
 }  // namespace quillmere::native
