@@ -87,3 +87,43 @@ TEST(FileViewSelectionTest, OtherLocationsShowNoEntriesYet) {
 
 }  // namespace
 }  // namespace quillmere::native
+
+namespace quillmere::native {
+namespace {
+
+std::vector<std::string> shown_names(NativeQuillmereApp& app) {
+  std::vector<std::string> names;
+  auto shown = app.displayed_entries_view();
+  EXPECT_TRUE(shown.has_value());
+  if (!shown) return names;
+  for (const auto& entry : shown->entries) names.push_back(entry.name);
+  return names;
+}
+
+TEST(FileViewSelectionTest, TheDisplayedListFollowsEveryChangeOfEntriesAndSettings) {
+  auto app = window();
+  EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "alpha.txt", "beta.md", "zeta.txt"}));
+  app.sort_descending = true;
+  EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "zeta.txt", "beta.md", "alpha.txt"}));
+  app.state.entries[0].name = "aaa.txt";  // changed in place, same count
+  app.state.entries[0].path = "/work-folder/aaa.txt";
+  EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "beta.md", "alpha.txt", "aaa.txt"}));
+  app.state.entries.pop_back();
+  EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "alpha.txt", "aaa.txt"}));
+
+  app.group_key = NativeGroupKey::Name;
+  auto shown = app.displayed_entries_view();
+  ASSERT_TRUE(shown.has_value());
+  ASSERT_EQ(shown->groups.size(), 1u);  // Docs, alpha.txt and aaa.txt all start with A to H
+  EXPECT_EQ(shown->groups[0].label, "A - H");
+  app.group_key = NativeGroupKey::None;
+  shown = app.displayed_entries_view();
+  ASSERT_TRUE(shown.has_value());
+  ASSERT_EQ(shown->groups.size(), 1u);
+  EXPECT_EQ(shown->groups[0].label, "");
+  app.location_kind = NativeLocationKind::Trash;
+  EXPECT_TRUE(shown_names(app).empty());
+}
+
+}  // namespace
+}  // namespace quillmere::native

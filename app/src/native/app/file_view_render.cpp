@@ -154,7 +154,7 @@ void NativeQuillmereApp::run_pending_navigation(NativePendingNavigation navigati
 void NativeQuillmereApp::show_plain_file_list() {
   float status_height = layout_metrics.start;
   ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y - status_height, 1.0f));
-  auto shown = displayed_entries();
+  auto shown = displayed_entries_view();
   if (!shown) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));
     const std::string text =
@@ -179,7 +179,7 @@ void NativeQuillmereApp::show_plain_file_list() {
 
   // The groups of the window's group key; each non-empty label heads its
   // group as "label (count)".
-  const auto groups = grouped_file_entries_for_view(std::move(*shown), group_key, sort_descending, sort_key);
+  const auto groups = shown->groups;
   struct Row {
     const NativeFileGroup* header = nullptr;
     const FileEntry* entry = nullptr;

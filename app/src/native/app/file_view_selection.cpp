@@ -20,6 +20,42 @@ Result<std::vector<FileEntry>> NativeQuillmereApp::displayed_entries() const {
   return entries;
 }
 
+namespace {
+
+// Byte-for-byte equal entries (any change of spelling counts as a change).
+bool same_entries(const std::vector<FileEntry>& a, const std::vector<FileEntry>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const FileEntry& x, const FileEntry& y) {
+    return x.is_dir == y.is_dir && x.kind == y.kind && x.size == y.size && x.modified == y.modified &&
+           x.created == y.created && x.accessed == y.accessed && x.name == y.name &&
+           x.path.native() == y.path.native();
+  });
+}
+
+}  // namespace
+
+Result<NativeQuillmereApp::DisplayedEntriesView> NativeQuillmereApp::displayed_entries_view() {
+  auto& cache = displayed_entries_cache;
+  const std::vector<FileEntry> no_entries;
+  const std::vector<FileEntry>& source = location_kind == NativeLocationKind::Folder ? state.entries : no_entries;
+  const bool same_order = cache.valid && cache.location_kind == location_kind && cache.sort_key == sort_key &&
+                          cache.sort_descending == sort_descending && same_entries(cache.source, source);
+  if (!same_order) {
+    auto displayed = displayed_entries();
+    if (!displayed) return std::unexpected(displayed.error());
+    cache.source = source;
+    cache.location_kind = location_kind;
+    cache.sort_key = sort_key;
+    cache.sort_descending = sort_descending;
+    cache.displayed = std::move(*displayed);
+  }
+  if (!same_order || !cache.valid || cache.group_key != group_key) {
+    cache.group_key = group_key;
+    cache.groups = grouped_file_entries_for_view(cache.displayed, group_key, sort_descending, sort_key);
+  }
+  cache.valid = true;
+  return DisplayedEntriesView{cache.displayed, cache.groups};
+}
+
 NativeItemsViewSelection NativeQuillmereApp::items_view_selection() {
   return {state.selected_paths,
           state.focus_path,
@@ -37,10 +73,10 @@ NativeItemsViewContext NativeQuillmereApp::items_view_context() const {
 
 Result<std::optional<std::filesystem::path>> NativeQuillmereApp::run_file_list_keyboard_command(
     const NativeQuillmereCommand& command) {
-  auto entries = displayed_entries();
-  if (!entries) return std::unexpected(entries.error());
+  auto shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
   auto selection = items_view_selection();
-  auto landed = run_items_view_keyboard_command(command, *entries, selection, items_view_context());
+  auto landed = run_items_view_keyboard_command(command, shown->entries, selection, items_view_context());
   return landed ? *landed : std::nullopt;
 }
 
@@ -54,10 +90,10 @@ Result<std::optional<std::filesystem::path>> NativeQuillmereApp::move_file_list_
 
 Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_offset_displayed_entry_with_endpoint_mode(
     bool forward, NativeSelectionMode mode, bool from_keyboard_focus, std::uint32_t step) {
-  auto entries = displayed_entries();
-  if (!entries) return std::unexpected(entries.error());
+  auto shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
   auto selection = items_view_selection();
-  return native::select_offset_displayed_entry_with_endpoint_mode(*entries, selection, items_view_context(), forward,
+  return native::select_offset_displayed_entry_with_endpoint_mode(shown->entries, selection, items_view_context(), forward,
                                                                   mode, from_keyboard_focus, step);
 }
 
@@ -68,18 +104,18 @@ Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_grid_row
 
 Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_paged_displayed_entry_with_mode(
     bool forward, NativeSelectionMode mode) {
-  auto entries = displayed_entries();
-  if (!entries) return std::unexpected(entries.error());
+  auto shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
   auto selection = items_view_selection();
-  return native::select_paged_displayed_entry_with_mode(*entries, selection, items_view_context(), forward, mode);
+  return native::select_paged_displayed_entry_with_mode(shown->entries, selection, items_view_context(), forward, mode);
 }
 
 Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_edge_displayed_entry_with_endpoint_mode(
     bool to_first, NativeSelectionMode mode, bool from_keyboard_focus) {
-  auto entries = displayed_entries();
-  if (!entries) return std::unexpected(entries.error());
+  auto shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
   auto selection = items_view_selection();
-  return native::select_edge_displayed_entry_with_endpoint_mode(*entries, selection, items_view_context(), to_first,
+  return native::select_edge_displayed_entry_with_endpoint_mode(shown->entries, selection, items_view_context(), to_first,
                                                                 mode, from_keyboard_focus);
 }
 
@@ -90,10 +126,10 @@ Result<std::optional<std::filesystem::path>> NativeQuillmereApp::toggle_focused_
 Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_displayed_entry_by_typeahead_text(
     std::string_view text, NativeInstant now) {
   if (!accept_typeahead_text(typeahead, text, now)) return std::nullopt;
-  auto entries = displayed_entries();
-  if (!entries) return std::unexpected(entries.error());
+  auto shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
   auto selection = items_view_selection();
-  return select_displayed_entry_by_typeahead_query(*entries, selection, folder_options_view, typeahead);
+  return select_displayed_entry_by_typeahead_query(shown->entries, selection, folder_options_view, typeahead);
 }
 
 }  // namespace quillmere::native

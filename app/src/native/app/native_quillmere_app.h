@@ -19,12 +19,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "native/app_state/native_quillmere_state.h"
 #include "native/commands/command.h"
+#include "native/file_list/file_groups.h"
 #include "native/file_list/file_view_mode.h"
 #include "native/file_list/keyboard_selection.h"
 #include "native/file_list/typeahead_selection.h"
@@ -160,6 +162,14 @@ class NativeQuillmereApp final : public platform::WindowApp {
   // The entries the Items view shows, in view order (folders first, then the
   // window's sort). Grouping does not reorder them.
   Result<std::vector<FileEntry>> displayed_entries() const;
+  // The same list and its groups (by the window's group key) without copying,
+  // worked out again only when the folder's entries or the view settings
+  // changed: sorting a large folder every frame would cost more than a frame.
+  struct DisplayedEntriesView {
+    std::span<const FileEntry> entries;
+    std::span<const NativeFileGroup> groups;
+  };
+  Result<DisplayedEntriesView> displayed_entries_view();
   // Each returns the path it landed on (none for an empty list), or the
   // error of the displayed entries, before anything changed.
   Result<std::optional<std::filesystem::path>> run_file_list_keyboard_command(const NativeQuillmereCommand& command);
@@ -266,6 +276,19 @@ class NativeQuillmereApp final : public platform::WindowApp {
   std::uint32_t file_list_page_size = 1;
   std::uint32_t file_list_column_count = 1;
   NativeTypeaheadState typeahead;
+
+  // What displayed_entries_view() last worked out, and from what.
+  struct DisplayedEntriesCache {
+    bool valid = false;
+    std::vector<FileEntry> source;
+    NativeLocationKind location_kind = NativeLocationKind::Folder;
+    NativeSortKey sort_key = NativeSortKey::Name;
+    bool sort_descending = false;
+    NativeGroupKey group_key = NativeGroupKey::None;
+    std::vector<FileEntry> displayed;
+    std::vector<NativeFileGroup> groups;
+  };
+  DisplayedEntriesCache displayed_entries_cache;
 
  private:
   NativeItemsViewSelection items_view_selection();
