@@ -15,30 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FolderIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FolderIdentity&) const = default;
-};
-
-Result<std::vector<std::string>> sorted_child_names(const fs::path& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return fail_errno(errno);
-  std::vector<std::string> names;
-  errno = 0;
-  while (dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      names.emplace_back(entry->d_name);
-    }
-    errno = 0;
-  }
-  const int read_error = errno;
-  ::closedir(dir);
-  if (read_error != 0) return fail_errno(read_error);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class SourceWalker {
  public:
   SourceWalker(FolderEntryNaming naming, const ArchiveWalkVisitor& visit, std::optional<ArchiveWalkExclusion> exclude)
@@ -79,6 +55,24 @@ class SourceWalker {
 };
 
 }  // namespace
+
+Result<std::vector<std::string>> sorted_child_names(const fs::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return fail_errno(errno);
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+    errno = 0;
+  }
+  const int read_error = errno;
+  ::closedir(dir);
+  if (read_error != 0) return fail_errno(read_error);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 Status walk_archive_source(const fs::path& source, const std::string& entry_name, FolderEntryNaming naming,
                            const ArchiveWalkVisitor& visit, std::optional<ArchiveWalkExclusion> exclude) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io_error.h"
 
@@ -33,6 +34,16 @@ struct ArchiveWalkItem {
 };
 
 using ArchiveWalkVisitor = std::function<Status(const ArchiveWalkItem&)>;
+
+// A folder's identity, to notice a link that leads back to one of its parents.
+struct FolderIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+// The names inside `folder` except "." and "..", sorted by bytes.
+Result<std::vector<std::string>> sorted_child_names(const std::filesystem::path& folder);
 
 // The file the walk must leave out: the archive being written.
 struct ArchiveWalkExclusion {

@@ -16,6 +16,7 @@
 #include "native/navigation/stored_folder_lists.h"
 #include "native/navigation/view_options_storage.h"
 #include "paths/path_parts.h"
+#include "text/number_text.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -37,18 +38,6 @@ std::string float_text(float value) {
   return std::string(buffer, end);
 }
 
-// A finite value above zero.
-std::optional<float> positive_float(std::string_view text) {
-  text = trim_unicode_whitespace(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  float value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 std::optional<bool> flag_ignoring_case(std::string_view text) {
   std::string value = ascii_lower(trim_unicode_whitespace(text));
@@ -225,16 +214,16 @@ void NativeQuillmereApp::restore_settings(const platform::SettingsStore& store,
 
   // Keys 11 to 25.
   if (auto text = value(10)) {
-    if (auto height = positive_float(*text)) preview_details_split_height = *height;
+    if (auto height = parse_positive_float(*text)) preview_details_split_height = *height;
   }
   if (auto text = value(11)) {
-    if (auto height = positive_float(*text)) navigation_favorites_split_height = *height;
+    if (auto height = parse_positive_float(*text)) navigation_favorites_split_height = *height;
   }
   if (auto text = value(12)) {
-    if (auto size = positive_float(*text)) preview_text_font_size = std::clamp(*size, 11.0f, 32.0f);
+    if (auto size = parse_positive_float(*text)) preview_text_font_size = std::clamp(*size, 11.0f, 32.0f);
   }
   if (auto text = value(13)) {
-    if (auto width = positive_float(*text)) expanded_text_preview_file_list_width = *width;
+    if (auto width = parse_positive_float(*text)) expanded_text_preview_file_list_width = *width;
   }
   if (auto text = value(14)) apply_preview_pane_visible_storage(*text);
   if (auto text = value(15)) apply_details_pane_visible_storage(*text);

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "archives/entry_paths.h"
+#include "archives/source_walk.h"
 #include "archives/xar/xar_archive.h"
 #include "archives/xar/xar_builder.h"
 #include "archives/xar/xar_digest.h"
@@ -28,28 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t chunk_size = 64 * 1024;
-
-struct FolderIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FolderIdentity&) const = default;
-};
-
-Result<std::vector<std::string>> sorted_child_names(const fs::path& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return fail_errno(errno);
-  std::vector<std::string> names;
-  errno = 0;
-  while (dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
-    errno = 0;
-  }
-  const int error = errno;
-  ::closedir(dir);
-  if (error != 0) return fail_errno(error);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const char* type_of(mode_t mode) {
   if (S_ISREG(mode)) return "file";
