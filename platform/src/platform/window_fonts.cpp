@@ -45,7 +45,11 @@ bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
   base.OversampleH = 1;
   base.OversampleV = 1;
   if (inter != nullptr) {
-    atlas.AddFontFromFileTTF(inter, pixel_size, &base, atlas.GetGlyphRangesDefault());
+    // Latin, Greek, Cyrillic and the punctuation ("…", dashes, quotes) come
+    // from Inter; the merged CJK face only fills what Inter lacks.
+    static const ImWchar inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF,
+                                           0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x215F, 0};
+    atlas.AddFontFromFileTTF(inter, pixel_size, &base, inter_ranges);
   } else {
     base.SizePixels = pixel_size;
     atlas.AddFontDefault(&base);

@@ -16,6 +16,7 @@
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
+#include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
@@ -224,6 +225,9 @@ void NativeQuillmereApp::show_plain_file_list() {
       ImGui::PushID(row);
       bool selected = std::find(state.selected_paths.begin(), state.selected_paths.end(), entry.path) !=
                       state.selected_paths.end();
+      // Selected rows take the theme's selected-text colour: in high contrast
+      // the selection is yellow and only black text stays readable on it.
+      if (selected) ImGui::PushStyleColor(ImGuiCol_Text, native_selected_text_color());
       if (ImGui::Selectable(entry.name.c_str(), selected,
                             ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
         const ImGuiIO& io = ImGui::GetIO();
@@ -241,6 +245,7 @@ void NativeQuillmereApp::show_plain_file_list() {
       ImGui::TextUnformatted(native_text(kind_label_key(entry.kind)).c_str());
       ImGui::TableSetColumnIndex(3);
       ImGui::TextUnformatted(size_text(entry.size).c_str());
+      if (selected) ImGui::PopStyleColor();
     }
   }
   ImGui::EndTable();
