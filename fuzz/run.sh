@@ -31,7 +31,7 @@ core_sources=(
   archives/libarchive_support.cpp archives/cpio_archive.cpp archives/extraction_folder.cpp
   archives/uu/uu_codec.cpp
   archives/random_access_source.cpp
-  archives/rar/rar13_writer.cpp archives/rar/rar_reader.cpp archives/rar/rar_create.cpp archives/rar/rar_extract.cpp
+  archives/rar/rar13_unpack.cpp archives/rar/rar13_writer.cpp archives/rar/rar_reader.cpp archives/rar/rar_create.cpp archives/rar/rar_extract.cpp
   archives/xar/xar_base64.cpp archives/xar/xar_builder.cpp archives/xar/xar_codecs.cpp archives/xar/xar_digest.cpp
   archives/xar/xar_extract.cpp archives/xar/xar_reader.cpp archives/xar/xar_writer.cpp
 )
@@ -50,7 +50,7 @@ for src in "${core_sources[@]}"; do
   objects+=("$obj")
 done
 
-targets=(uu_decoder archive_names archive_listing rar13_reader xar_reader)
+targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \

@@ -1,6 +1,8 @@
 #include "seeds/seed_sets.h"
 
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "archives/rar/rar_archive.h"
@@ -20,7 +22,25 @@ bool rar13_seeds(const fs::path& samples, const fs::path& folder) {
   bool ok = create_rar_archive({samples / "docs"}, folder / "docs.rar").has_value();
   ok = create_rar_archive({samples / "one.txt"}, folder / "one.rar").has_value() && ok;
   ok = create_rar_archive({samples / "docs", samples / "one.txt"}, folder / "both.rar").has_value() && ok;
+  // The same member marked as compressed, so its bytes go through the decoder.
+  std::ifstream one(folder / "one.rar", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(one)), {});
+  constexpr std::size_t method_offset = 7 + 20;
+  if (bytes.size() <= method_offset) return false;
+  bytes[method_offset] = 3;
+  write_text(folder / "compressed.rar", bytes);
   return ok;
+}
+
+// A size to decode (three bytes) and a seeded random stream.
+bool rar13_unpack_seeds(const fs::path&, const fs::path& folder) {
+  for (unsigned seed : {1u, 5u, 35u}) {
+    std::mt19937 generator(seed);
+    std::string stream = {'\x10', '\x27', '\x00'};  // 10,000 bytes
+    for (int i = 0; i < 8192; ++i) stream.push_back(static_cast<char>(generator()));
+    write_text(folder / ("stream" + std::to_string(seed)), stream);
+  }
+  return true;
 }
 
 bool xar_seeds(const fs::path& samples, const fs::path& folder) {
@@ -41,6 +61,7 @@ void write_sample_tree(const fs::path& root) {
 std::vector<SeedSet> all_seed_sets() {
   return {
       {"rar13_reader", &rar13_seeds},
+      {"rar13_unpack", &rar13_unpack_seeds},
       {"xar_reader", &xar_seeds},
   };
 }

@@ -151,7 +151,7 @@ TEST(RarReader, DamagedArchivesFailBeforeAnythingIsWritten) {
   auto escaping = build_or_die({{"../evil.txt", bytes_of("x"), 0x20}});
   auto absolute = build_or_die({{"/etc/evil", bytes_of("x"), 0x20}});
   auto compressed = good;
-  compressed[7 + 21 + 3 + 20] = 1;  // the file member claims RAR 1.3 compression
+  compressed[7 + 21 + 3 + 20] = 6;  // the file member claims a method after the five of the format
   auto encrypted = good;
   encrypted[7 + 21 + 3 + 17] = 0x04;
 

@@ -22,12 +22,16 @@ inline constexpr std::size_t file_header_size = 21;
 
 inline constexpr std::uint8_t main_flag_volume = 0x01;
 inline constexpr std::uint8_t main_flag_comment = 0x02;
+// Every member continues the compressed stream of the one before.
+inline constexpr std::uint8_t main_flag_solid = 0x08;
 
 inline constexpr std::uint8_t file_flag_split_before = 0x01;
 inline constexpr std::uint8_t file_flag_split_after = 0x02;
 inline constexpr std::uint8_t file_flag_encrypted = 0x04;
 
 inline constexpr std::uint8_t method_stored = 0;
+// Methods 1 to 5 are the compression levels, all read by the same decoder.
+inline constexpr std::uint8_t method_best = 5;
 // The unpack-version byte: 1 in archives of RAR 1.3, 2 in those of RAR 1.4.
 inline constexpr std::uint8_t unpack_version_rar13 = 1;
 inline constexpr std::uint8_t unpack_version_rar14 = 2;

@@ -101,7 +101,7 @@ class RarArchive {
   };
   using MemberDecision = std::function<Result<DataTarget>(const RarMember&)>;
   // Fails for members this reader cannot decode (encrypted, split, or packed
-  // by RAR 1.3's own compression), so an extraction can refuse before it writes.
+  // by a method it does not know), so an extraction can refuse before it writes.
   RarResult<void> check_extractable() const;
   // Calls `decide` for each member in order and writes the member's data into
   // what it returns. Reader errors come back converted by rar_error_to_io.
@@ -121,6 +121,7 @@ class RarArchive {
   // The 1.3 family: the source and where each member's data lies.
   std::unique_ptr<RandomAccessSource> source_;
   std::vector<Rar13Member> rar13_members_;
+  bool rar13_solid_ = false;
 };
 
 // A file whose first bytes are "RE~^", "Rar!\x1a\x07\x00" or "Rar!\x1a\x07\x01\x00".

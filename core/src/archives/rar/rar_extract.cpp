@@ -43,8 +43,8 @@ Result<std::uint64_t> extract_rar_archive(const fs::path& archive_path, const fs
   auto folder = ExtractionFolder::create(destination);
   if (!folder) return std::unexpected(folder.error());
   std::uint64_t count = 0;
-  auto extracted = archive->extract(
-      [&](const RarMember& member) { return extract_rar_archive_entries(member, *folder, count); });
+  auto extracted =
+      archive->extract([&](const RarMember& member) { return extract_rar_archive_entries(member, *folder, count); });
   if (!extracted) return std::unexpected(extracted.error());
   return count;
 }

@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archives/rar/rar13_layout.h"
 #include "archives/libarchive_support.h"
+#include "archives/rar/rar13_layout.h"
+#include "archives/rar/rar13_unpack.h"
 #include "archives/rar/rar_archive.h"
 
 namespace quillmere {
@@ -75,6 +76,7 @@ RarResult<RarArchive> RarArchive::open_rar13(std::unique_ptr<RandomAccessSource>
   if (main_size < rar13::main_header_size) return rar_fail("RAR archive header is damaged");
   if ((main[6] & rar13::main_flag_volume) != 0) return rar_fail("RAR multi-volume archives are not supported");
   if (!in.contains(0, main_size)) return rar_fail("RAR archive is truncated");
+  archive.rar13_solid_ = (main[6] & rar13::main_flag_solid) != 0;
 
   std::uint64_t position = main_size;
   while (position < in.size()) {
@@ -207,6 +209,19 @@ void discard_target(RarArchive::DataTarget& target) {
   }
 }
 
+Status copy_stored(const RandomAccessSource& source, std::uint64_t offset, std::uint64_t size,
+                   const rar13::UnpackedSink& sink) {
+  std::vector<std::uint8_t> buffer(copy_buffer_size);
+  for (std::uint64_t done = 0; done < size;) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
+    std::span<std::uint8_t> piece(buffer.data(), chunk);
+    if (!source.read_at(offset + done, piece)) return fail(ErrorKind::InvalidData, "RAR archive is truncated");
+    if (auto written = sink(piece); !written) return written;
+    done += chunk;
+  }
+  return {};
+}
+
 }  // namespace
 
 RarResult<void> RarArchive::check_extractable() const {
@@ -219,8 +234,10 @@ RarResult<void> RarArchive::check_extractable() const {
     if ((member.flags & (rar13::file_flag_split_before | rar13::file_flag_split_after)) != 0) {
       return rar_fail("RAR multi-volume archives are not supported");
     }
-    if (member.method != rar13::method_stored) return rar_fail("RAR member uses an unsupported compression method");
-    if (member.packed_size != member.unpacked_size) return rar_fail("RAR member header is damaged");
+    if (member.method > rar13::method_best) return rar_fail("RAR member uses an unsupported compression method");
+    if (member.method == rar13::method_stored && member.packed_size != member.unpacked_size) {
+      return rar_fail("RAR member header is damaged");
+    }
   }
   return {};
 }
@@ -229,28 +246,32 @@ Status RarArchive::extract(const MemberDecision& decide) const {
   if (auto checked = check_extractable(); !checked) return std::unexpected(rar_error_to_io(checked.error()));
 
   if (generation_ == RarGeneration::Rar13) {
-    std::vector<std::uint8_t> buffer(copy_buffer_size);
+    // One decoder for the whole archive: a solid archive's members share its state.
+    auto unpacker = std::make_unique<rar13::Unpacker>();
+    bool decoded_before = false;
     for (std::size_t index = 0; index < members_.size(); ++index) {
       auto target = decide(members_[index]);
       if (!target) return std::unexpected(target.error());
       if (members_[index].is_dir) continue;
       const Rar13Member& member = rar13_members_[index];
       std::uint16_t checksum = 0;
-      std::uint64_t done = 0;
-      while (done < member.packed_size) {
-        const std::size_t chunk =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), member.packed_size - done));
-        std::span<std::uint8_t> piece(buffer.data(), chunk);
-        if (auto read = source_->read_at(member.data_offset + done, piece); !read) {
-          discard_target(*target);
-          return std::unexpected(rar_error_to_io(RarError{"RAR archive is truncated"}));
+      const rar13::UnpackedSink sink = [&](std::span<const std::uint8_t> bytes) -> Status {
+        checksum = rar13::checksum_update(checksum, bytes);
+        return write_all(*target, bytes.data(), bytes.size());
+      };
+      Status data = member.method == rar13::method_stored
+                        ? copy_stored(*source_, member.data_offset, member.packed_size, sink)
+                        : unpacker->unpack(*source_, member.data_offset, member.packed_size, member.unpacked_size,
+                                           rar13_solid_ && decoded_before, sink);
+      if (member.method != rar13::method_stored) decoded_before = true;
+      if (!data) {
+        discard_target(*target);
+        // Damaged data is the reader's error (kind Other, its own text); the
+        // sink's errors are the file system's and pass unchanged.
+        if (data.error().kind() == ErrorKind::InvalidData) {
+          return std::unexpected(rar_error_to_io(RarError{data.error().display_text()}));
         }
-        checksum = rar13::checksum_update(checksum, piece);
-        if (auto written = write_all(*target, piece.data(), piece.size()); !written) {
-          discard_target(*target);
-          return written;
-        }
-        done += chunk;
+        return data;
       }
       if (checksum != member.checksum) {
         discard_target(*target);
