@@ -142,6 +142,28 @@ void rebalance(std::array<std::uint16_t, 256>& order, std::array<std::uint8_t, 2
   for (std::uint32_t band = 0; band < 7; ++band) places[band] = static_cast<std::uint8_t>((7 - band) * 32);
 }
 
+// Moves the symbol at `place` up one frequency class, trading places with
+// the first symbol of its new class; every class is reset whenever one would
+// pass `max_class`. Returns the entry as it now stands.
+std::uint16_t promote(std::array<std::uint16_t, 256>& order, std::array<std::uint8_t, 256>& places,
+                      std::uint32_t place, std::uint32_t max_class) {
+  while (true) {
+    const std::uint32_t entry = order[place];
+    const std::uint32_t new_class = (entry & 0xff) + 1;
+    const std::uint32_t new_place = places[entry & 0xff]++;
+    if (new_class <= max_class) {
+      const auto promoted = static_cast<std::uint16_t>((entry & 0xff00) | new_class);
+      order[place] = order[new_place];
+      order[new_place] = promoted;
+      return promoted;
+    }
+    rebalance(order, places);
+  }
+}
+
+constexpr std::uint32_t max_class = 0xff;
+constexpr std::uint32_t max_literal_class = 0xa1;
+
 }  // namespace
 
 Unpacker::Unpacker() { reset(); }
@@ -188,17 +210,7 @@ void Unpacker::read_flags(Bits& in) {
     damaged_ = true;
     return;
   }
-  std::uint32_t flags;
-  std::uint32_t new_place;
-  while (true) {
-    flags = flag_order_[place];
-    flag_bits_ = flags >> 8;
-    new_place = flag_place_[flags++ & 0xff]++;
-    if ((flags & 0xff) != 0) break;
-    rebalance(flag_order_, flag_place_);
-  }
-  flag_order_[place] = flag_order_[new_place];
-  flag_order_[new_place] = static_cast<std::uint16_t>(flags);
+  flag_bits_ = promote(flag_order_, flag_place_, place, max_class) >> 8;
 }
 
 void Unpacker::short_match(Bits& in) {
@@ -318,17 +330,7 @@ void Unpacker::long_match(Bits& in) {
   average_long_place_ += place;
   average_long_place_ -= average_long_place_ >> 8;
 
-  std::uint32_t distance;
-  std::uint32_t new_place;
-  while (true) {
-    distance = long_order_[place];
-    new_place = long_place_[distance++ & 0xff]++;
-    if ((distance & 0xff) != 0) break;
-    rebalance(long_order_, long_place_);
-  }
-  long_order_[place] = long_order_[new_place];
-  long_order_[new_place] = static_cast<std::uint16_t>(distance);
-
+  std::uint32_t distance = promote(long_order_, long_place_, place, max_class);
   distance = ((distance & 0xff00) | (in.peek16() >> 8)) >> 1;
   in.skip(7);
 
@@ -398,16 +400,7 @@ void Unpacker::literal_or_escape(Bits& in) {
   position_ = (position_ + 1) & window_mask;
   --remaining_;
 
-  std::uint32_t current;
-  std::uint32_t new_place;
-  while (true) {
-    current = literal_order_[place];
-    new_place = literal_place_[current++ & 0xff]++;
-    if ((current & 0xff) <= 0xa1) break;
-    rebalance(literal_order_, literal_place_);
-  }
-  literal_order_[place] = literal_order_[new_place];
-  literal_order_[new_place] = static_cast<std::uint16_t>(current);
+  promote(literal_order_, literal_place_, place, max_literal_class);
 }
 
 // ---- The loop ----------------------------------------------------------------
