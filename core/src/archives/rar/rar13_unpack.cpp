@@ -201,6 +201,15 @@ void Unpacker::copy_match(std::uint32_t distance, std::uint32_t length) {
   }
 }
 
+// A match that is not a repeat joins the four previous distances.
+void Unpacker::remember_and_copy(std::uint32_t distance, std::uint32_t length) {
+  old_distances_[old_distance_slot_++] = distance;
+  old_distance_slot_ &= 3;
+  last_length_ = length;
+  last_distance_ = distance;
+  copy_match(distance, length);
+}
+
 // Eight flags, most significant first: 1 a literal or a long match, 01 the
 // other of the two, 00 a short match. Which is which follows the weights.
 void Unpacker::read_flags(Bits& in) {
@@ -266,11 +275,7 @@ void Unpacker::short_match(Bits& in) {
     }
     if (distance > 256) ++length;
     if (distance >= max_distance_3_) ++length;
-    old_distances_[old_distance_slot_++] = distance;
-    old_distance_slot_ &= 3;
-    last_length_ = length;
-    last_distance_ = distance;
-    copy_match(distance, length);
+    remember_and_copy(distance, length);
     return;
   }
 
@@ -286,11 +291,7 @@ void Unpacker::short_match(Bits& in) {
   }
   length += 2;
   ++distance;
-  old_distances_[old_distance_slot_++] = distance;
-  old_distance_slot_ &= 3;
-  last_length_ = length;
-  last_distance_ = distance;
-  copy_match(distance, length);
+  remember_and_copy(distance, length);
 }
 
 void Unpacker::long_match(Bits& in) {
@@ -348,11 +349,7 @@ void Unpacker::long_match(Bits& in) {
   if (distance <= 256) length += 8;
   max_distance_3_ =
       old_average_extra > 0xb0 || (average_literal_place_ >= 0x2a00 && old_average_length < 0x40) ? 0x7f00 : 0x2001;
-  old_distances_[old_distance_slot_++] = distance;
-  old_distance_slot_ &= 3;
-  last_length_ = length;
-  last_distance_ = distance;
-  copy_match(distance, length);
+  remember_and_copy(distance, length);
 }
 
 // A literal; within a literal stream place 0 escapes to a short match or

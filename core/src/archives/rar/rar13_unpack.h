@@ -42,6 +42,7 @@ class Unpacker {
   void long_match(Bits& in);
   void literal_or_escape(Bits& in);
   void copy_match(std::uint32_t distance, std::uint32_t length);
+  void remember_and_copy(std::uint32_t distance, std::uint32_t length);
   Status flush(const UnpackedSink& sink);
 
   std::array<std::uint8_t, window_size> window_{};
