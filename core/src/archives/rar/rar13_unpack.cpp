@@ -145,8 +145,8 @@ void rebalance(std::array<std::uint16_t, 256>& order, std::array<std::uint8_t, 2
 // Moves the symbol at `place` up one frequency class, trading places with
 // the first symbol of its new class; every class is reset whenever one would
 // pass `max_class`. Returns the entry as it now stands.
-std::uint16_t promote(std::array<std::uint16_t, 256>& order, std::array<std::uint8_t, 256>& places,
-                      std::uint32_t place, std::uint32_t max_class) {
+std::uint16_t promote(std::array<std::uint16_t, 256>& order, std::array<std::uint8_t, 256>& places, std::uint32_t place,
+                      std::uint32_t max_class) {
   while (true) {
     const std::uint32_t entry = order[place];
     const std::uint32_t new_class = (entry & 0xff) + 1;
@@ -210,8 +210,7 @@ void Unpacker::remember_and_copy(std::uint32_t distance, std::uint32_t length) {
   copy_match(distance, length);
 }
 
-// Eight flags, most significant first: 1 a literal or a long match, 01 the
-// other of the two, 00 a short match. Which is which follows the weights.
+// Eight flags, taken most significant first.
 void Unpacker::read_flags(Bits& in) {
   const std::uint32_t place = in.decode(places_2);
   // The code has one symbol more than the order holds; only damaged data uses it.
@@ -220,6 +219,16 @@ void Unpacker::read_flags(Bits& in) {
     return;
   }
   flag_bits_ = promote(flag_order_, flag_place_, place, max_class) >> 8;
+}
+
+bool Unpacker::next_flag(Bits& in) {
+  if (--flags_left_ < 0) {
+    read_flags(in);
+    flags_left_ = 7;
+  }
+  const bool set = (flag_bits_ & 0x80) != 0;
+  flag_bits_ <<= 1;
+  return set;
 }
 
 void Unpacker::short_match(Bits& in) {
@@ -440,34 +449,13 @@ Status Unpacker::unpack(const RandomAccessSource& source, std::uint64_t offset, 
       literal_or_escape(in);
       continue;
     }
-    if (--flags_left_ < 0) {
-      read_flags(in);
-      flags_left_ = 7;
-    }
+    // 1: the favoured one of a literal and a long match, 01: the other, 00: a short match.
     const bool lz_favoured = match_weight_ > literal_weight_;
-    if ((flag_bits_ & 0x80) != 0) {
-      flag_bits_ <<= 1;
-      if (lz_favoured) {
-        long_match(in);
-      } else {
-        literal_or_escape(in);
-      }
-      continue;
-    }
-    flag_bits_ <<= 1;
-    if (--flags_left_ < 0) {
-      read_flags(in);
-      flags_left_ = 7;
-    }
-    if ((flag_bits_ & 0x80) != 0) {
-      flag_bits_ <<= 1;
-      if (lz_favoured) {
-        literal_or_escape(in);
-      } else {
-        long_match(in);
-      }
+    if (next_flag(in)) {
+      lz_favoured ? long_match(in) : literal_or_escape(in);
+    } else if (next_flag(in)) {
+      lz_favoured ? literal_or_escape(in) : long_match(in);
     } else {
-      flag_bits_ <<= 1;
       short_match(in);
     }
   }

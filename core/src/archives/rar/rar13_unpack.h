@@ -38,6 +38,7 @@ class Unpacker {
 
   void reset();
   void read_flags(Bits& in);
+  bool next_flag(Bits& in);
   void short_match(Bits& in);
   void long_match(Bits& in);
   void literal_or_escape(Bits& in);
