@@ -57,18 +57,27 @@ Status check_overlap(const fs::path& source, const fs::path& destination, bool s
   return {};
 }
 
+// A trailing separator or "." makes lstat, opendir and unlink act on what a
+// link points to ("link/" deletes the target's contents), while paths that
+// differ only so name the same entry. The engine works on the plain spelling.
+FileOperation with_plain_paths(const FileOperation& operation) {
+  return {fs::path(normalized_path_key(operation.source)), fs::path(normalized_path_key(operation.destination)),
+          operation.kind};
+}
+
 }  // namespace
 
-Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation& operation,
+Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation& requested,
                                                              const std::optional<fs::path>& trash_folder,
                                                              const CancelFlag& cancel,
                                                              const ProgressCallback& progress) {
   if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
+  const FileOperation operation = with_plain_paths(requested);
   if (operation.kind == FileOperationKind::Delete) {
     if (auto deleted = delete_path_with_progress(operation.source, cancel, progress); !deleted) {
       return std::unexpected(deleted.error());
     }
-    return FileOperationOutcome{operation.source, std::nullopt};
+    return FileOperationOutcome{requested.source, std::nullopt};
   }
 
   auto canonical_source = canonical_entry_path(operation.source);

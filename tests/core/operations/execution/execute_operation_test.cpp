@@ -187,6 +187,35 @@ TEST(ExecuteOperation, CancelledDeleteKeepsWhatWasAlreadyRemoved) {
   EXPECT_EQ(names_in(temp / "gone"), std::vector<std::string>{"b"});
 }
 
+// "link/" and "link/." make a system call act on what the link points to;
+// the operation still means the link itself, as the paths compare equal.
+TEST(ExecuteOperation, LinkNamedWithATrailingSeparatorIsTheLinkItself) {
+  for (const char* suffix : {"/", "/."}) {
+    SCOPED_TRACE(suffix);
+    for (auto kind : {FileOperationKind::Delete, FileOperationKind::Copy, FileOperationKind::Move,
+                      FileOperationKind::Trash}) {
+      SCOPED_TRACE(static_cast<int>(kind));
+      TempFolder temp;
+      write_file(temp / "outside" / "precious.txt", "keep me");
+      fs::create_directories(temp / "outside" / "sub");
+      fs::create_directory_symlink(temp / "outside", temp / "link");
+      fs::create_directories(temp / ".Trash");
+      const auto outside_before = tree_snapshot(temp / "outside");
+      const fs::path source = (temp / "link").native() + suffix;
+      const fs::path destination = kind == FileOperationKind::Delete  ? source
+                                   : kind == FileOperationKind::Trash ? temp / ".Trash" / "link"
+                                                                      : temp / "copied-link";
+      auto outcome = run({source, destination, kind}, temp / ".Trash");
+      EXPECT_TRUE(outcome) << (outcome ? "" : outcome.error().message());
+      EXPECT_EQ(tree_snapshot(temp / "outside"), outside_before);
+      if (kind != FileOperationKind::Delete) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(destination)));
+      }
+      EXPECT_EQ(fs::exists(fs::symlink_status(temp / "link")), kind == FileOperationKind::Copy);
+    }
+  }
+}
+
 // ---- across volumes (a tmpfs mounted for the test) ----
 
 TEST(ExecuteOperationAcrossVolumes, MoveCopiesFlushesAndRemovesTheSource) {
