@@ -55,7 +55,15 @@ SysStatus check(int rc) {
 
 }  // namespace
 
-SysResult<FileHandle> open_for_reading(const fs::path& path) { return open_path(path, O_RDONLY | O_NOFOLLOW); }
+// O_NONBLOCK keeps the open itself from waiting when the name has become a
+// named pipe or a device since it was checked; the caller's status check of
+// the handle then refuses it. Reads of what is opened block as usual.
+SysResult<FileHandle> open_for_reading(const fs::path& path) {
+  auto handle = open_path(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!handle) return handle;
+  if (::fcntl(handle->get(), F_SETFL, 0) != 0) return sys_fail(errno);
+  return handle;
+}
 
 SysResult<FileHandle> create_exclusive(const fs::path& path, mode_t mode) {
   return open_path(path, O_WRONLY | O_CREAT | O_EXCL, mode);

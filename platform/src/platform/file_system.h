@@ -34,7 +34,8 @@ class FileHandle {
   int fd_ = -1;
 };
 
-// Read-only, refusing a symbolic link in the last component.
+// Read-only, refusing a symbolic link in the last component. Opening never
+// waits (a named pipe without a writer); the caller checks the type.
 SysResult<FileHandle> open_for_reading(const std::filesystem::path& path);
 // Write-only, created here and now: fails with EEXIST when anything is there.
 SysResult<FileHandle> create_exclusive(const std::filesystem::path& path, mode_t mode);

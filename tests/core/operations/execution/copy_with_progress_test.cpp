@@ -1,10 +1,13 @@
 #include "operations/execution/copy_with_progress.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <vector>
 
 #include "core/support/file_fixtures.h"
@@ -167,6 +170,37 @@ TEST(CopyWithProgress, SourceChangingDuringCopyFailsAndRollsBack) {
     EXPECT_EQ(result.error().message(), "filesystem entry changed during copy; source retained: " + target.string());
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
   }
+}
+
+// Another program swaps a planned file for a named pipe: opening it must not
+// wait for a writer that never comes (a cancel could not stop that wait).
+TEST(CopyWithProgress, FileSwappedForAPipeFailsWithoutWaiting) {
+  TempFolder temp;
+  write_file(temp / "src" / "a", "alpha");
+  const fs::path target = temp / "src" / "a";
+  CancelFlag cancel{false};
+  bool swapped = false;
+  auto copying = std::async(std::launch::async, [&] {
+    return copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
+      if (!swapped && p.current_path == target && p.current_item_bytes > 0) {
+        swapped = true;
+        fs::remove(target);
+        ::mkfifo(target.c_str(), 0644);
+      }
+    });
+  });
+  const bool finished = copying.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!finished) {
+    // Lets a stuck open return, so that the test ends either way.
+    const int writer = ::open(target.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  auto result = copying.get();
+  EXPECT_TRUE(finished) << "the copy waited on the named pipe";
+  ASSERT_TRUE(swapped);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "filesystem entry changed during copy; source retained: " + target.string());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
 }
 
 TEST(CopyWithProgress, NamedPipeInTreeIsRefusedAndNothingRemains) {
