@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "operations/execution/copy_with_progress.h"
+#include "paths/path_parts.h"
 #include "platform/file_system.h"
 #include "platform_result.h"
 
@@ -70,6 +71,20 @@ Status verify_directory(const FileCopyPlanEntry& entry, const std::unordered_set
   return flush(entry.destination, entry, true);
 }
 
+// The copy's own name lives in the folder it was copied into, which no
+// planned folder covers; it is flushed too before any source goes away.
+Status flush_destination_parent(const FileCopyPlan& plan) {
+  const auto& root = plan.directories.empty() ? plan.files : plan.directories;
+  if (root.empty()) return {};
+  auto parent = path_parent(root.front().destination);
+  if (!parent) return {};
+  if (parent->empty()) parent = ".";
+  auto handle = from_platform(platform::open_directory(*parent));
+  if (!handle) return std::unexpected(handle.error());
+  if (auto synced = from_platform(platform::sync_handle(handle->get())); !synced) return synced;
+  return from_platform(handle->close());
+}
+
 }  // namespace
 
 Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel) {
@@ -86,6 +101,7 @@ Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel) 
     if (auto c = check_file_operation_cancelled(cancel); !c) return c;
     if (auto s = verify_directory(entry, planned, cancel); !s) return s;
   }
+  if (auto s = flush_destination_parent(plan); !s) return s;
 
   for (const auto& entry : plan.files) {
     if (auto c = check_file_operation_cancelled(cancel); !c) return c;
