@@ -1,5 +1,6 @@
 #include "platform/file_status.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,13 @@ SysResult<FileStatus> followed_status(const std::filesystem::path& path) {
 SysResult<FileStatus> handle_status(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return sys_fail(errno);
+  return from_stat(st);
+}
+
+SysResult<FileStatus> status_in_directory(int directory_fd, const std::string& name) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  struct stat st {};
+  if (::fstatat(directory_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return sys_fail(errno);
   return from_stat(st);
 }
 

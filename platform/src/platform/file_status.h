@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "platform/system_result.h"
 
@@ -44,6 +45,9 @@ SysResult<FileStatus> link_status(const std::filesystem::path& path);
 // Status of what the path names, links followed.
 SysResult<FileStatus> followed_status(const std::filesystem::path& path);
 SysResult<FileStatus> handle_status(int fd);
+// Status of the entry `name` inside an open directory (a link is not
+// followed); nothing on the way to the directory is looked up again.
+SysResult<FileStatus> status_in_directory(int directory_fd, const std::string& name);
 
 // The decimal real user id names the per-user trash folder of a volume.
 std::uint32_t real_user_id();

@@ -104,6 +104,11 @@ SysStatus remove_empty_directory(const fs::path& path) {
   return check(::rmdir(path.c_str()));
 }
 
+SysStatus remove_in_directory(int directory_fd, const std::string& name, bool directory) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  return check(::unlinkat(directory_fd, name.c_str(), directory ? AT_REMOVEDIR : 0));
+}
+
 SysStatus change_path_mode(const fs::path& path, mode_t mode) {
   if (has_zero_byte(path)) return sys_fail(path_has_zero_byte);
   return check(::chmod(path.c_str(), mode));

@@ -48,6 +48,9 @@ SysStatus make_symbolic_link(const std::filesystem::path& target, const std::fil
 SysResult<std::filesystem::path> read_symbolic_link(const std::filesystem::path& link);
 SysStatus remove_file(const std::filesystem::path& path);             // unlink
 SysStatus remove_empty_directory(const std::filesystem::path& path);  // rmdir
+// unlinkat of `name` inside an open directory: an empty directory when
+// `directory` is true, else anything but a directory.
+SysStatus remove_in_directory(int directory_fd, const std::string& name, bool directory);
 SysStatus change_path_mode(const std::filesystem::path& path, mode_t mode);
 
 // Metadata of an open destination. Ownership changes that the process may

@@ -1,21 +1,44 @@
 #include "operations/execution/delete_tree.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <string>
 #include <system_error>
 
 #include "platform/file_system.h"
 #include "platform_result.h"
+#include "text/utf8.h"
 
 namespace quillmere {
 
 namespace fs = std::filesystem;
 
-Status collect_delete_plan(const fs::path& path, std::vector<fs::path>& plan) {
+namespace {
+
+constexpr std::size_t no_parent = std::numeric_limits<std::size_t>::max();
+
+// One folder of the plan with its status when it was listed.
+struct ListedFolder {
+  fs::path path;
+  platform::FileStatus status;
+};
+
+// One item to remove: its path, and (below the top item) the listed folder
+// it was found in and its name there.
+struct PlannedRemoval {
+  fs::path path;
+  std::size_t parent = no_parent;
+  std::string name;
+};
+
+Status collect(const fs::path& path, std::size_t parent, std::string name, std::vector<PlannedRemoval>& plan,
+               std::vector<ListedFolder>& folders) {
   auto status = from_platform(platform::link_status(path));
   if (!status) return std::unexpected(status.error());
   if (status->is_directory()) {
+    const std::size_t listed = folders.size();
+    folders.push_back({path, *status});
     std::vector<std::pair<std::string, fs::path>> children;
     std::error_code ec;
     fs::directory_iterator it(path, ec);
@@ -25,31 +48,89 @@ Status collect_delete_plan(const fs::path& path, std::vector<fs::path>& plan) {
     }
     if (ec) return fail_code(ec);
     std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& child : children) {
-      if (auto s = collect_delete_plan(child.second, plan); !s) return s;
+    for (auto& child : children) {
+      if (auto s = collect(child.second, listed, std::move(child.first), plan, folders); !s) return s;
     }
   }
-  plan.push_back(path);
+  plan.push_back({path, parent, std::move(name)});
+  return {};
+}
+
+IoError changed_during_deletion(const fs::path& path) {
+  return IoError::make(ErrorKind::Other, "filesystem entry changed during deletion: " + lossy_utf8(path.native()));
+}
+
+// Items below the top one are removed by name from an open handle of the
+// folder they were listed in, after checking that it is still that folder.
+// Removing by path instead would follow a folder that another program has
+// meanwhile replaced with a link, and delete what the link points to.
+class ListedFolderHandle {
+ public:
+  explicit ListedFolderHandle(const std::vector<ListedFolder>& folders) : folders_(folders) {}
+
+  Result<int> open(std::size_t index) {
+    if (handle_.get() >= 0 && index_ == index) return handle_.get();
+    (void)handle_.close();
+    const ListedFolder& folder = folders_[index];
+    auto opened = platform::open_directory(folder.path);
+    if (!opened) {
+      if (opened.error() == ELOOP || opened.error() == ENOTDIR)
+        return std::unexpected(changed_during_deletion(folder.path));
+      return std::unexpected(io_error_from_platform(opened.error()));
+    }
+    auto now = from_platform(platform::handle_status(opened->get()));
+    if (!now) return std::unexpected(now.error());
+    if (!now->same_identity(folder.status)) return std::unexpected(changed_during_deletion(folder.path));
+    handle_ = std::move(*opened);
+    index_ = index;
+    return handle_.get();
+  }
+
+ private:
+  const std::vector<ListedFolder>& folders_;
+  platform::FileHandle handle_;
+  std::size_t index_ = no_parent;
+};
+
+Status remove_planned(const PlannedRemoval& item, ListedFolderHandle& folder) {
+  if (item.parent == no_parent) {
+    auto status = from_platform(platform::link_status(item.path));
+    if (!status) return std::unexpected(status.error());
+    return status->is_directory() ? from_platform(platform::remove_empty_directory(item.path))
+                                  : from_platform(platform::remove_file(item.path));
+  }
+  auto fd = folder.open(item.parent);
+  if (!fd) return std::unexpected(fd.error());
+  auto status = from_platform(platform::status_in_directory(*fd, item.name));
+  if (!status) return std::unexpected(status.error());
+  return from_platform(platform::remove_in_directory(*fd, item.name, status->is_directory()));
+}
+
+}  // namespace
+
+Status collect_delete_plan(const fs::path& path, std::vector<fs::path>& plan) {
+  std::vector<PlannedRemoval> planned;
+  std::vector<ListedFolder> folders;
+  if (auto s = collect(path, no_parent, std::string(), planned, folders); !s) return s;
+  for (auto& item : planned) plan.push_back(std::move(item.path));
   return {};
 }
 
 Status delete_path_with_progress(const fs::path& path, const CancelFlag& cancel, const ProgressCallback& progress) {
   if (auto c = check_file_operation_cancelled(cancel); !c) return c;
-  std::vector<fs::path> plan;
-  if (auto s = collect_delete_plan(path, plan); !s) return s;
+  std::vector<PlannedRemoval> plan;
+  std::vector<ListedFolder> folders;
+  if (auto s = collect(path, no_parent, std::string(), plan, folders); !s) return s;
   FileOperationProgress report;
   report.current_path = path;
   report.total_items = plan.size();
   if (progress) progress(report);
+  ListedFolderHandle folder(folders);
   for (const auto& item : plan) {
     if (auto c = check_file_operation_cancelled(cancel); !c) return c;
-    report.current_path = item;
+    report.current_path = item.path;
     if (progress) progress(report);
-    auto status = from_platform(platform::link_status(item));
-    if (!status) return std::unexpected(status.error());
-    auto removed = status->is_directory() ? from_platform(platform::remove_empty_directory(item))
-                                          : from_platform(platform::remove_file(item));
-    if (!removed) return removed;
+    if (auto removed = remove_planned(item, folder); !removed) return removed;
     if (report.completed_items < std::numeric_limits<std::uint64_t>::max()) ++report.completed_items;
     if (progress) progress(report);
   }

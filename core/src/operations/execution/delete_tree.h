@@ -14,6 +14,9 @@ namespace quillmere {
 Status collect_delete_plan(const std::filesystem::path& path, std::vector<std::filesystem::path>& plan);
 
 // Removes the plan of `path` item by item with progress and cancel checks.
+// Every item below `path` is removed by name from the folder it was listed
+// in; a folder replaced meanwhile (by a link or another folder) stops the
+// deletion with "filesystem entry changed during deletion: " + its path.
 Status delete_path_with_progress(const std::filesystem::path& path, const CancelFlag& cancel,
                                  const ProgressCallback& progress);
 

@@ -187,13 +187,48 @@ TEST(ExecuteOperation, CancelledDeleteKeepsWhatWasAlreadyRemoved) {
   EXPECT_EQ(names_in(temp / "gone"), std::vector<std::string>{"b"});
 }
 
+// While a folder is being deleted, another program replaces one of its
+// subfolders with a link to a folder outside, or with another folder. The
+// deletion stops there instead of removing what is now behind that name.
+TEST(ExecuteOperation, DeleteStopsAtASubfolderThatWasReplaced) {
+  for (const bool with_link : {true, false}) {
+    SCOPED_TRACE(with_link ? "link" : "other folder");
+    TempFolder temp;
+    write_file(temp / "gone" / "sub" / "a", "");
+    write_file(temp / "gone" / "sub" / "b", "");
+    write_file(temp / "outside" / "a", "keep me");
+    write_file(temp / "outside" / "b", "keep me too");
+    bool swapped = false;
+    auto outcome = execute_file_operation_with_outcome(
+        {temp / "gone", temp / "gone", FileOperationKind::Delete}, {}, never_cancelled, [&](FileOperationProgress p) {
+          if (!swapped && p.current_path == temp / "gone" / "sub" / "a") {
+            swapped = true;
+            fs::rename(temp / "gone" / "sub", temp / "moved-away");
+            if (with_link) {
+              fs::create_directory_symlink(temp / "outside", temp / "gone" / "sub");
+            } else {
+              fs::rename(temp / "outside", temp / "gone" / "sub");
+            }
+          }
+        });
+    ASSERT_TRUE(swapped);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message(),
+              "filesystem entry changed during deletion: " + (temp / "gone" / "sub").string());
+    const fs::path outside = with_link ? temp / "outside" : temp / "gone" / "sub";
+    EXPECT_EQ(read_file(outside / "a"), "keep me");
+    EXPECT_EQ(read_file(outside / "b"), "keep me too");
+    EXPECT_EQ(names_in(temp / "moved-away"), (std::vector<std::string>{"a", "b"}));
+  }
+}
+
 // "link/" and "link/." make a system call act on what the link points to;
 // the operation still means the link itself, as the paths compare equal.
 TEST(ExecuteOperation, LinkNamedWithATrailingSeparatorIsTheLinkItself) {
   for (const char* suffix : {"/", "/."}) {
     SCOPED_TRACE(suffix);
-    for (auto kind : {FileOperationKind::Delete, FileOperationKind::Copy, FileOperationKind::Move,
-                      FileOperationKind::Trash}) {
+    for (auto kind :
+         {FileOperationKind::Delete, FileOperationKind::Copy, FileOperationKind::Move, FileOperationKind::Trash}) {
       SCOPED_TRACE(static_cast<int>(kind));
       TempFolder temp;
       write_file(temp / "outside" / "precious.txt", "keep me");
