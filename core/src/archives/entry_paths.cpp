@@ -68,6 +68,8 @@ Result<fs::path> safe_archive_entry_relative_path(std::string_view name, std::st
     return fail(ErrorKind::InvalidData, std::string(label) + " entry path escapes destination");
   };
   if (trim_unicode_whitespace(copy).empty() || copy.front() == '/') return escapes();
+  // The system reads a name only up to a NUL: "..\0x" would be "..".
+  if (copy.find('\0') != std::string::npos) return escapes();
   std::vector<std::string_view> kept;
   for (auto component : split_components(copy, "/")) {
     if (component == ".") continue;

@@ -22,8 +22,8 @@ Result<std::string> archive_entry_name_for_path(const std::filesystem::path& pat
 std::string archive_child_name(std::string_view directory_entry_name);
 
 // The shared rule (7z, UU, RAR, XAR, CPIO): "\" counts as "/", empty and "."
-// components are dropped, and "..", a root or a drive letter ("C:") is an
-// escape. The label names the format in the message.
+// components are dropped, and "..", a root, a drive letter ("C:") or a NUL
+// byte is an escape. The label names the format in the message.
 Result<std::filesystem::path> safe_archive_entry_relative_path(std::string_view name, std::string_view label);
 
 // The TAR rule: only "/" separates; a root or ".." is an escape; the result

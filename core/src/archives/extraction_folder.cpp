@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The components of a relative entry path; anything that could step outside
-// (an absolute path, "." or "..") is refused here as a second line of defence.
+// (an absolute path, "." or "..", or a NUL that would cut a name short) is
+// refused here as a second line of defence.
 Result<std::vector<std::string>> checked_components(const std::string& relative) {
   std::vector<std::string> parts;
   if (!relative.empty() && relative.front() == '/') return fail_errno(EPERM);
@@ -24,7 +25,7 @@ Result<std::vector<std::string>> checked_components(const std::string& relative)
     std::size_t end = relative.find('/', start);
     if (end == std::string::npos) end = relative.size();
     std::string part = relative.substr(start, end - start);
-    if (part == "." || part == "..") return fail_errno(EPERM);
+    if (part == "." || part == ".." || part.find('\0') != std::string::npos) return fail_errno(EPERM);
     if (!part.empty()) parts.push_back(std::move(part));
     start = end + 1;
   }
@@ -118,7 +119,7 @@ Result<ExtractedFile> ExtractionFolder::create_file(const fs::path& relative) {
   const std::size_t slash = text.rfind('/');
   const std::string parent = slash == std::string::npos ? std::string() : text.substr(0, slash);
   const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return fail_errno(EPERM);
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return fail_errno(EPERM);
   auto folder = open_folder(parent);
   if (!folder) return std::unexpected(folder.error());
   int fd = ::openat(*folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -55,6 +55,15 @@ TEST(SafeArchiveEntryPath, TableOfNames) {
     }
   }
   EXPECT_EQ(safe_archive_entry_relative_path("../x", "UU").error().message(), "UU entry path escapes destination");
+
+  // A NUL byte would cut the name short where the system takes it: "..\0x"
+  // would open the parent folder.
+  for (const std::string& name : {std::string("..\0/x", 5), std::string("a\0b", 3), std::string("dir/\0", 5)}) {
+    auto result = safe_archive_entry_relative_path(name, "RAR");
+    ASSERT_FALSE(result) << name;
+    EXPECT_EQ(result.error().kind(), ErrorKind::InvalidData);
+    EXPECT_EQ(result.error().message(), "RAR entry path escapes destination");
+  }
 }
 
 TEST(TarEntryPath, TableOfNames) {

@@ -183,6 +183,17 @@ TEST(RarReader, DamagedArchivesFailBeforeAnythingIsWritten) {
   }
 }
 
+TEST(RarReader, NameWithANulByteCannotReachTheParentFolder) {
+  TempFolder temp;
+  // "..\0" is ".." to the system once the name is cut at the NUL.
+  write_bytes(temp / "nul.rar", build_or_die({{std::string("..\0/evil.txt", 12), bytes_of("x"), 0x20}}));
+  auto extracted = extract_rar_archive(temp / "nul.rar", temp / "out");
+  ASSERT_FALSE(extracted);
+  EXPECT_EQ(extracted.error().message(), "RAR entry path escapes destination");
+  EXPECT_FALSE(fs::exists(temp / "evil.txt"));
+  EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
 TEST(RarReader, EveryTruncationIsAnError) {
   const auto good = build_or_die({{"dir", {}, rar_folder_attributes}, {"dir/file.txt", bytes_of("hello"), 0x20}});
   for (std::size_t length = 0; length < good.size(); ++length) {

@@ -299,6 +299,21 @@ TEST(XarReader, HostileArchivesFailWithoutWriting) {
   EXPECT_EQ(read_file(temp / "stored" / "a.bin"), data);
 }
 
+TEST(XarReader, Base64NameWithANulByteCannotReachTheParentFolder) {
+  TempFolder temp;
+  const std::string data = "x";
+  // base64 of "..\0/evil.txt": the system would see "../evil.txt".
+  const std::string record = "<file id=\"1\"><type>file</type><name enctype=\"base64\">Li4AL2V2aWwudHh0</name><data>"
+                             "<offset>20</offset><length>1</length><size>1</size>"
+                             "<encoding style=\"application/octet-stream\"/></data></file>";
+  write_file(temp / "nul.xar", compose_xar(record, data));
+  auto extracted = extract_xar_archive(temp / "nul.xar", temp / "out");
+  ASSERT_FALSE(extracted);
+  EXPECT_EQ(extracted.error().message(), "XAR entry path escapes destination");
+  EXPECT_FALSE(fs::exists(temp / "evil.txt"));
+  EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
 TEST(XarReader, EveryTruncationIsAnError) {
   TempFolder temp;
   write_file(temp / "a.txt", "alpha");
