@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "core/archives/archive_test_support.h"
@@ -133,6 +135,24 @@ TEST_F(RarFolderTest, PlansCompressAndExtractBesideTheSelection) {
   EXPECT_EQ(*extracted, 4u);
   EXPECT_EQ(tree_listing(temp / "photos 2"),
             (std::vector<std::string>{"photos/", "photos/a.jpg", "photos/b.jpg", "photos/empty/"}));
+}
+
+TEST_F(RarFolderTest, PipesAndDevicesAreStoredEmptyWithoutBeingRead) {
+  // Opening a pipe would wait for a writer forever; a device such as
+  // /dev/zero never ends.
+  ASSERT_EQ(::mkfifo((temp / "photos" / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", temp / "photos" / "zero");
+  const fs::path archive = temp / "devices.rar";
+  auto written = create_rar_archive({temp / "photos"}, archive);
+  ASSERT_TRUE(written) << written.error().message();
+  auto opened = RarArchive::open(archive);
+  ASSERT_TRUE(opened) << opened.error().message;
+  std::vector<std::pair<std::string, std::uint64_t>> files;
+  for (const auto& m : opened->members()) {
+    if (!m.is_dir) files.emplace_back(m.name, m.size.value_or(1));
+  }
+  EXPECT_EQ(files, (std::vector<std::pair<std::string, std::uint64_t>>{
+                       {"photos/a.jpg", 100004}, {"photos/b.jpg", 3}, {"photos/pipe", 0}, {"photos/zero", 0}}));
 }
 
 TEST_F(RarFolderTest, FailedCreationLeavesNoFile) {

@@ -63,7 +63,8 @@ RarResult<std::vector<std::uint8_t>> build_rar_stored_archive(std::span<const Ra
 
 // Appends the member of `source` and, for a folder (links followed), of
 // everything under it, depth first in byte order of the names. A file is read
-// whole; one too large for the format is refused before it is read.
+// whole; one too large for the format is refused before it is read. Pipes,
+// devices and sockets become empty members without being opened.
 Status collect_path_for_rar(const fs::path& source, const std::string& entry_name,
                             std::vector<RarStoredArchiveEntry>& entries);
 

@@ -2,6 +2,7 @@
 // assembled in memory, and only then written to disk in one step.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,7 @@ namespace quillmere {
 namespace {
 
 Result<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, std::uint64_t expected_size) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail_errno(errno);
   std::vector<std::uint8_t> data;
   data.reserve(static_cast<std::size_t>(expected_size));
@@ -68,6 +69,10 @@ Status collect_path_for_rar(const fs::path& source, const std::string& entry_nam
     entry.name = item.entry_name;
     if (item.is_folder) {
       entry.attributes = rar_folder_attributes;
+    } else if (!S_ISREG(item.metadata.st_mode)) {
+      // Devices, pipes and sockets are stored as empty files: opening or
+      // reading them could block or never end.
+      entry.attributes = rar_file_attributes;
     } else {
       // Refused before the file is read rather than after.
       if (static_cast<std::uint64_t>(item.metadata.st_size) > rar13_max_member_size) {
