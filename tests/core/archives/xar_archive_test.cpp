@@ -135,6 +135,23 @@ TEST_F(XarFolderTest, NamesXmlCannotCarryTravelAsBase64) {
   auto extracted = extract_xar_archive(temp / "odd.xar", temp / "odd out");
   ASSERT_TRUE(extracted) << extracted.error().message();
   EXPECT_EQ(read_file(temp / "odd out" / "odd" / odd), "odd");
+
+  // U+FFFE and U+FFFF are valid UTF-8 but not XML characters either; a link
+  // target holding one is only recorded, yet must not spoil the table.
+  const std::string nonchar_fffe = "n\xEF\xBF\xBE.txt";
+  const std::string nonchar_ffff = "n\xEF\xBF\xBF.txt";
+  write_file(temp / "nonchar" / nonchar_fffe, "fffe");
+  write_file(temp / "nonchar" / nonchar_ffff, "ffff");
+  ASSERT_TRUE(create_xar_archive({temp / "nonchar"}, temp / "nonchar.xar"));
+  auto nonchar = extract_xar_archive(temp / "nonchar.xar", temp / "nonchar out");
+  ASSERT_TRUE(nonchar) << nonchar.error().message();
+  EXPECT_EQ(read_file(temp / "nonchar out" / "nonchar" / nonchar_fffe), "fffe");
+  EXPECT_EQ(read_file(temp / "nonchar out" / "nonchar" / nonchar_ffff), "ffff");
+  fs::create_symlink(nonchar_ffff, temp / "link");
+  ASSERT_TRUE(create_xar_archive({temp / "link"}, temp / "link.xar"));
+  auto linked = XarArchive::open(temp / "link.xar");
+  ASSERT_TRUE(linked) << linked.error().message();
+  EXPECT_EQ(linked->files().front().type, "symlink");
 }
 
 TEST_F(XarFolderTest, PlansCompressAndExtract) {

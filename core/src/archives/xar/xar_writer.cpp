@@ -49,27 +49,41 @@ std::string time_text(std::time_t seconds) {
   return text;
 }
 
+// The length of the character at `at` of valid UTF-8 text that XML 1.0
+// cannot carry (control characters, U+FFFE, U+FFFF), or 0.
+std::size_t non_xml_character_at(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7f) return 1;
+  if (byte == 0xEF && text.substr(at, 2) == "\xEF\xBF" && at + 2 < text.size() &&
+      (text[at + 2] == '\xBE' || text[at + 2] == '\xBF')) {
+    return 3;
+  }
+  return 0;
+}
+
 // A link target is only recorded, never followed back: text XML cannot
-// carry (invalid UTF-8, control characters) becomes U+FFFD.
+// carry (invalid UTF-8, control characters, U+FFFE, U+FFFF) becomes U+FFFD.
 std::string xml_safe_text(const std::string& bytes) {
+  const std::string text = lossy_utf8(bytes);
   std::string out;
-  for (char c : lossy_utf8(bytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7f) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t skipped = non_xml_character_at(text, at); skipped > 0) {
       out += "\xEF\xBF\xBD";
+      at += skipped;
     } else {
-      out.push_back(c);
+      out.push_back(text[at++]);
     }
   }
   return out;
 }
 
-// XML 1.0 cannot carry most control characters, so such names go as base64.
+// Names XML 1.0 cannot carry (any control character, U+FFFE, U+FFFF) go as
+// base64.
 std::string name_element(const std::string& name) {
-  const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-  });
+  bool plain = true;
+  for (std::size_t at = 0; at < name.size() && plain; ++at) {
+    plain = name[at] != '\t' && name[at] != '\n' && non_xml_character_at(name, at) == 0;
+  }
   if (plain) return "<name>" + xml_escaped(name) + "</name>";
   return "<name enctype=\"base64\">" + xar::base64_encode(name) + "</name>";
 }
