@@ -180,6 +180,20 @@ TEST_F(XarFolderTest, FailedCreationRemovesTheArchive) {
   }
 }
 
+TEST_F(XarFolderTest, LongestNamesStillMakeAnArchive) {
+  // The folder takes names of up to 255 bytes; the archive beside a source
+  // with a long name must not fail for the sake of its hidden heap file.
+  const std::string stem(250, 'n');
+  write_file(temp / (stem + ".txt"), "long");
+  auto plan = XarArchivePlan::for_sources(std::vector<fs::path>{temp / (stem + ".txt")});
+  ASSERT_TRUE(plan) << plan.error().message();
+  auto written = plan->execute();
+  ASSERT_TRUE(written) << written.error().message();
+  auto extracted = extract_xar_archive(plan->destination, temp / "long");
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(read_file(temp / "long" / (stem + ".txt")), "long");
+}
+
 TEST_F(XarFolderTest, AlteredDataOrTableFailsAsDamage) {
   const fs::path archive = temp / "good.xar";
   ASSERT_TRUE(create_xar_archive({temp / "photos"}, archive));

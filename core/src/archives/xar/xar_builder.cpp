@@ -62,11 +62,14 @@ Result<XarBuilder> XarBuilder::create(const std::filesystem::path& destination) 
   if (destination_fd < 0) return fail_errno(errno);
   std::filesystem::path folder = destination.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + destination.filename().string() + ".heap-XXXXXX")).string();
+  // A fixed short name: one built from the destination's could pass the
+  // system's limit on the length of a name.
+  std::string pattern = (folder / ".xar-heap-XXXXXX").string();
   int heap_fd = ::mkstemp(pattern.data());
   if (heap_fd < 0) {
     int error = errno;
     ::close(destination_fd);
+    ::unlink(destination.c_str());  // made by this call, so nothing is left
     return fail_errno(error);
   }
   ::unlink(pattern.c_str());

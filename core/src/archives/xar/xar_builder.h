@@ -15,7 +15,8 @@ namespace quillmere {
 
 class XarBuilder {
  public:
-  // Creates (or truncates) the destination and the heap file.
+  // Creates (or truncates) the destination and the heap file; when the heap
+  // file cannot be made, the destination is removed again.
   static Result<XarBuilder> create(const std::filesystem::path& destination);
   XarBuilder(XarBuilder&& other) noexcept;
   XarBuilder& operator=(XarBuilder&&) = delete;
