@@ -239,6 +239,22 @@ TEST_F(XarFolderTest, LinksAreRecordedAsLinksAndRefusedOnExtraction) {
   EXPECT_FALSE(fs::exists(temp / "links"));
 }
 
+TEST(XarWriter, ALinkToAParentFolderNeitherLoopsNorTakesInTheArchive) {
+  TempFolder temp;
+  write_file(temp / "top" / "file", "x");
+  fs::create_directory_symlink("..", temp / "top" / "up");
+  auto plan = XarArchivePlan::for_sources(std::vector{temp / "top"});
+  ASSERT_TRUE(plan);
+  ASSERT_TRUE(plan->execute());
+  auto opened = XarArchive::open(plan->destination);
+  ASSERT_TRUE(opened) << opened.error().message();
+  std::vector<std::string> paths;
+  for (const auto& record : opened->files()) paths.push_back(record.path);
+  // The link leads to the folder holding top and the archive being written:
+  // top is recorded once more but not entered, the archive not at all.
+  EXPECT_EQ(paths, (std::vector<std::string>{"top", "top/file", "top/up", "top/up/top"}));
+}
+
 TEST(XarReader, ReadsArchivesOfBsdtarWithEveryCodecAndChecksum) {
   TempFolder temp;
   write_file(temp / "src" / "dir" / "one.txt", std::string(5000, 'x') + "end of one");

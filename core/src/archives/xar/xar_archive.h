@@ -34,7 +34,7 @@ class XarBuilder;
 // Writes `source` (and, for a folder reached through links, everything under
 // it) as records nested in the table of contents, the source's own record
 // named `entry_name` at the archive root. Ids and heap offsets continue from
-// the counters, which are updated.
+// the counters, which are updated. The archive being written is left out.
 Status write_path_to_xar(XarBuilder& builder, const std::filesystem::path& source, const std::string& entry_name,
                          std::uint64_t& next_id, std::uint64_t& next_heap_offset);
 

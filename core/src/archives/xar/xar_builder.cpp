@@ -93,6 +93,10 @@ XarBuilder::~XarBuilder() {
   if (heap_fd_ >= 0) ::close(heap_fd_);
 }
 
+std::optional<ArchiveWalkExclusion> XarBuilder::destination_identity() const {
+  return walk_exclusion_for_descriptor(destination_fd_);
+}
+
 Status XarBuilder::append_heap(std::span<const std::uint8_t> bytes) { return write_all(heap_fd_, bytes.data(), bytes.size()); }
 
 Status XarBuilder::finish() {

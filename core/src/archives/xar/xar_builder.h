@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "archives/source_walk.h"
 #include "io_error.h"
 
 namespace quillmere {
@@ -24,6 +26,8 @@ class XarBuilder {
 
   // The table of contents as XML text, written by the record writer.
   std::string& toc() { return toc_; }
+  // The archive file itself, which the record writer must leave out.
+  std::optional<ArchiveWalkExclusion> destination_identity() const;
   // Appends archived bytes to the heap.
   Status append_heap(std::span<const std::uint8_t> bytes);
 

@@ -163,11 +163,16 @@ Result<WrittenData> write_file_data(XarBuilder& builder, const fs::path& path) {
 class RecordWriter {
  public:
   RecordWriter(XarBuilder& builder, std::uint64_t& next_id, std::uint64_t& next_heap_offset)
-      : builder_(builder), next_id_(next_id), next_heap_offset_(next_heap_offset) {}
+      : builder_(builder),
+        next_id_(next_id),
+        next_heap_offset_(next_heap_offset),
+        archive_itself_(builder.destination_identity()) {}
 
   Status write(const fs::path& path, const std::string& name, int depth) {
     struct stat own {};
     if (::lstat(path.c_str(), &own) != 0) return fail_errno(errno);
+    // The archive being written is never recorded inside itself.
+    if (archive_itself_ && own.st_dev == archive_itself_->device && own.st_ino == archive_itself_->inode) return {};
     std::string& toc = builder_.toc();
     const std::string indent(static_cast<std::size_t>(2 + depth), ' ');
     toc += indent + "<file id=\"" + std::to_string(next_id_++) + "\">\n";
@@ -235,6 +240,7 @@ class RecordWriter {
   XarBuilder& builder_;
   std::uint64_t& next_id_;
   std::uint64_t& next_heap_offset_;
+  std::optional<ArchiveWalkExclusion> archive_itself_;
   std::vector<FolderIdentity> ancestors_;
 };
 
