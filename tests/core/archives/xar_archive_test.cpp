@@ -361,6 +361,21 @@ TEST(XarReader, Base64NameWithANulByteCannotReachTheParentFolder) {
   EXPECT_FALSE(fs::exists(temp / "out"));
 }
 
+TEST(XarReader, PathsOfDeepRecordsCannotTakeUnboundedMemory) {
+  // Each record names only itself, but its path repeats every parent's name:
+  // one long folder name above many small records would multiply into
+  // gigabytes from a table of a few megabytes.
+  std::string files = "<file id=\"1\"><type>directory</type><name>" + std::string(64 * 1024, 'd') + "</name>";
+  for (int i = 0; i < 5000; ++i) files += "<file><type>directory</type><name>c</name></file>";
+  files += "</file>";
+  TempFolder temp;
+  write_file(temp / "deep.xar", compose_xar(files, ""));
+  auto opened = XarArchive::open(temp / "deep.xar");
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().message(), "XAR entry paths are too long");
+  EXPECT_EQ(opened.error().kind(), ErrorKind::InvalidData);
+}
+
 TEST(XarReader, EveryTruncationIsAnError) {
   TempFolder temp;
   write_file(temp / "a.txt", "alpha");

@@ -346,6 +346,20 @@ Result<XarArchive> XarArchive::open(std::unique_ptr<RandomAccessSource> source) 
     if (*stored != actual) return fail(ErrorKind::Other, "toc checksum mismatch");
   }
 
+  // A path repeats the names of all its parents, so a long name above many
+  // records multiplies; the paths together may not outgrow the largest table.
+  // Their lengths are summed before any path is built.
+  {
+    std::vector<std::uint64_t> path_sizes;
+    path_sizes.reserve(parser.records.size());
+    std::uint64_t path_bytes = 0;
+    for (const ParsedRecord& parsed : parser.records) {
+      path_sizes.push_back((parsed.parent ? path_sizes[*parsed.parent] + 1 : 0) + parsed.name.size());
+      path_bytes += path_sizes.back();
+      if (path_bytes > xar_max_toc_size) return invalid("XAR entry paths are too long");
+    }
+  }
+
   archive.files_.reserve(parser.records.size());
   for (ParsedRecord& parsed : parser.records) {
     XarFileRecord record = std::move(parsed.record);
