@@ -259,21 +259,24 @@ TEST(XarReader, ReadsArchivesOfBsdtarWithEveryCodecAndChecksum) {
   TempFolder temp;
   write_file(temp / "src" / "dir" / "one.txt", std::string(5000, 'x') + "end of one");
   write_file(temp / "src" / "two.txt", "two");
+  write_file(temp / "src" / "empty.txt", "");  // bsdtar gives it no data section
   for (const char* options : {"xar:compression=gzip,xar:checksum=sha1", "xar:compression=bzip2,xar:checksum=md5",
                               "xar:compression=xz,xar:checksum=sha1", "xar:compression=none,xar:checksum=md5"}) {
     const fs::path archive = temp / "made.xar";
     fs::remove(archive);
     const auto made = run_tool({"bsdtar", "--format", "xar", "--options", options, "-cf", archive.string(), "dir",
-                                "two.txt"},
+                                "two.txt", "empty.txt"},
                                temp / "src");
     ASSERT_EQ(made.status, 0) << made.output;
     const fs::path out = temp / "out";
     fs::remove_all(out);
     auto extracted = extract_xar_archive(archive, out);
     ASSERT_TRUE(extracted) << options << ": " << extracted.error().message();
-    EXPECT_EQ(*extracted, 3u) << options;
+    EXPECT_EQ(*extracted, 4u) << options;
     EXPECT_EQ(read_file(out / "dir" / "one.txt"), std::string(5000, 'x') + "end of one") << options;
     EXPECT_EQ(read_file(out / "two.txt"), "two") << options;
+    EXPECT_TRUE(fs::is_regular_file(out / "empty.txt")) << options;
+    EXPECT_EQ(read_file(out / "empty.txt"), "") << options;
   }
 }
 
