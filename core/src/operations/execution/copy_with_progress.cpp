@@ -356,13 +356,22 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written
 // [finishing] ----------------------------------------------------------------
 
 Status CopyRun::finish_directories() {
-  for (auto entry = plan_.directories.rbegin(); entry != plan_.directories.rend(); ++entry) {
+  for (std::size_t index = plan_.directories.size(); index-- > 0;) {
+    auto* entry = &plan_.directories[index];
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
     if (auto same = validate_source_entry(*entry); !same) return same;
     auto source = from_platform(platform::open_directory(entry->source));
     if (!source) return std::unexpected(source.error());
     auto destination = from_platform(platform::open_directory(entry->destination));
     if (!destination) return std::unexpected(destination.error());
+    // The directories were created first, in plan order, so created_[index]
+    // is this one. A folder put in its place meanwhile is not given the
+    // source's owner, mode and times.
+    auto opened = from_platform(platform::handle_status(destination->get()));
+    if (!opened) return std::unexpected(opened.error());
+    if (!opened->same_identity(created_[index].metadata)) {
+      return std::unexpected(changed_copy_entry(entry->destination));
+    }
     if (auto s = preserve_copy_metadata(*entry, source->get(), destination->get()); !s) return s;
     if (auto s = from_platform(destination->close()); !s) return s;
     if (auto s = from_platform(source->close()); !s) return s;

@@ -236,6 +236,35 @@ TEST(CopyWithProgress, RollbackLeavesWhatOthersPutIntoTheCopy) {
   EXPECT_FALSE(fs::exists(temp / "dst" / "sub" / "inner.txt"));
 }
 
+// Another program replaces a folder of the copy with a folder of its own
+// while the files are copied: that folder is not given the source's mode,
+// and the copy fails instead of reporting a tree that is not its own.
+TEST(CopyWithProgress, FolderReplacedInTheCopyIsNotGivenTheSourcesMetadata) {
+  TempFolder temp;
+  write_file(temp / "src" / "sub" / "f", "data");
+  ASSERT_EQ(::chmod((temp / "src" / "sub").c_str(), 0500), 0);
+  CancelFlag cancel{false};
+  bool replaced = false;
+  auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
+    if (!replaced && p.current_path == temp / "src" / "sub" / "f") {
+      replaced = true;
+      fs::rename(temp / "dst" / "sub", temp / "ours-moved-away");
+      fs::create_directory(temp / "dst" / "sub");
+      ::chmod((temp / "dst" / "sub").c_str(), 0750);
+    }
+  });
+  ::chmod((temp / "src" / "sub").c_str(), 0700);
+  ASSERT_TRUE(replaced);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message().find("filesystem entry changed during copy; source retained: " +
+                                          (temp / "dst" / "sub").string()),
+            std::string::npos);
+  struct stat foreign {};
+  ASSERT_EQ(::lstat((temp / "dst" / "sub").c_str(), &foreign), 0);
+  EXPECT_EQ(foreign.st_mode & 07777, 0750u);
+  EXPECT_TRUE(fs::is_empty(temp / "dst" / "sub"));  // the file the copy put there is rolled back
+}
+
 TEST(CopyWithProgress, ExistingDestinationIsNeverTouched) {
   TempFolder temp;
   write_file(temp / "src.txt", "new");
