@@ -13,6 +13,8 @@ namespace {
 void require_enclosed(const std::filesystem::path& relative, bool may_be_empty) {
   const std::string& text = relative.native();
   if (text.empty() && !may_be_empty) std::abort();
+  // The system would cut the name at a NUL: "..\0x" is "..".
+  if (text.find('\0') != std::string::npos) std::abort();
   if (!text.empty() && (text.front() == '/' || text.back() == '/')) std::abort();
   std::size_t start = 0;
   while (start <= text.size() && !text.empty()) {
@@ -32,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require_enclosed(*safe, false);
     if (safe->native().find('\\') != std::string::npos) std::abort();
   }
-  if (auto tar = quillmere::tar_entry_relative_path(std::filesystem::path(std::string(name)))) {
+  // TAR names reach the rule as C strings from the TAR reader: never with a NUL.
+  const std::string_view tar_name = name.substr(0, name.find('\0'));
+  if (auto tar = quillmere::tar_entry_relative_path(std::filesystem::path(std::string(tar_name)))) {
     require_enclosed(*tar, false);
   }
   if (auto zip = quillmere::zip_enclosed_relative_path(name)) require_enclosed(*zip, true);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archives/plans/archive_plans.h"
 #include "archives/rar/rar_archive.h"
 #include "archives/seven_zip_archive.h"
 #include "archives/uu/uu_archive.h"
@@ -152,6 +153,21 @@ TEST_F(PreviewTest, LinksEmptyArchivesAndNames) {
     EXPECT_EQ(refused.error().message(), "selected file is not a supported archive") << name;
     EXPECT_EQ(refused.error().kind(), ErrorKind::InvalidInput) << name;
   }
+}
+
+TEST_F(PreviewTest, ACompressedTarNameOverPlainTarIsRefusedAsExtractionRefusesIt) {
+  // The listing reads a .tgz through a gzip decoder, as extraction does: a
+  // plain TAR under that name is not listed as if it could be extracted.
+  const fs::path t = temp.path();
+  run_or_fail({"bsdtar", "-cf", (t / "plain.tgz").string(), "photos/a.jpg"}, t);
+  auto extract = TarGzipExtractPlan::for_archive(t / "plain.tgz");
+  ASSERT_TRUE(extract);
+  auto extracted = extract->execute();
+  ASSERT_FALSE(extracted);
+  auto summary = archive_summary_for_path_with_limit(t / "plain.tgz", 200);
+  ASSERT_FALSE(summary);
+  EXPECT_EQ(summary.error().message(), extracted.error().message());
+  EXPECT_EQ(summary.error().kind(), ErrorKind::InvalidData);
 }
 
 TEST_F(PreviewTest, UnsafeEntriesEndTheWholeListing) {

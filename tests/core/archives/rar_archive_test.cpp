@@ -4,6 +4,7 @@
 #include "archives/rar/rar_archive.h"
 
 #include "archives/plans/archive_plans.h"
+#include "archives/preview/archive_preview.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -286,6 +287,16 @@ TEST(RarReader, ReadsRar4ThroughLibarchive) {
   EXPECT_EQ(*extracted, 3u);
   EXPECT_EQ(read_file(temp / "four" / "top" / "inner.txt"), "inner data");
   EXPECT_EQ(read_file(temp / "four" / "solo.bin"), "solo");
+
+  auto summary = archive_summary_for_path_with_limit(archive, archive_preview_entry_limit);
+  ASSERT_TRUE(summary) << summary.error().message();
+  EXPECT_EQ(summary->format_label, "RAR archive");
+  ASSERT_EQ(summary->entries.size(), 3u);
+  EXPECT_EQ(summary->entries[0].name, "top/");
+  EXPECT_FALSE(summary->entries[0].size.has_value());
+  EXPECT_EQ(summary->entries[1].name, "top/inner.txt");
+  EXPECT_EQ(summary->entries[1].size, 10u);
+  EXPECT_EQ(summary->entries[2].name, "solo.bin");
 
   write_bytes(temp / "evil.rar", rar4_stored({{"..\\evil.txt", "x"}}));
   auto escaped = extract_rar_archive(temp / "evil.rar", temp / "evil");

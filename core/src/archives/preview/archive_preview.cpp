@@ -1,9 +1,12 @@
 // Choosing the format of a preview, and the listings read through libarchive
-// (ZIP and NUPKG, TAR and TAR.GZ, 7z).
+// (ZIP and NUPKG, TAR and TAR.GZ, 7z; TAR.GZ through our gzip decoder).
 
 #include "archives/preview/archive_preview.h"
 
+#include <cerrno>
+
 #include "archives/entry_paths.h"
+#include "archives/gzip_file_inflater.h"
 #include "archives/libarchive_support.h"
 #include "archives/plans/archive_naming.h"
 #include "archives/plans/archive_plans.h"
@@ -26,24 +29,51 @@ ArchivePreviewSummary finished(std::vector<ArchivePreviewEntry> entries, std::ui
   return summary;
 }
 
+// A TAR.GZ is read through the gzip decoder extraction uses (32 KiB reads,
+// header and checksum checked), so a listing succeeds only where the
+// validation pass of extraction would.
+struct InflatedInput {
+  GzipFileInflater inflater;
+  std::optional<IoError> error;
+};
+
+la_ssize_t read_inflated(archive* a, void* client, const void** block) {
+  auto* input = static_cast<InflatedInput*>(client);
+  auto next = input->inflater.next_block();
+  if (!next) {
+    input->error = next.error();
+    archive_set_error(a, EILSEQ, "%s", next.error().message().c_str());
+    return -1;
+  }
+  *block = next->data();
+  return static_cast<la_ssize_t>(next->size());
+}
+
 Result<ArchivePreviewSummary> list_with_libarchive(const fs::path& path, LibarchiveListing kind, std::string label,
                                                    std::uint64_t limit) {
   ScopedUtf8Locale locale;
+  std::optional<InflatedInput> inflated;
+  if (kind == LibarchiveListing::TarGzip) {
+    auto inflater = GzipFileInflater::open(path);
+    if (!inflater) return std::unexpected(inflater.error());
+    inflated.emplace(InflatedInput{std::move(*inflater), std::nullopt});
+  }
+  // Declared after the input its callbacks read from, so it goes first.
   ArchiveReader reader(archive_read_new());
   if (!reader) return fail(ErrorKind::Other, "archive reader could not be created");
   switch (kind) {
     case LibarchiveListing::Zip: archive_read_support_format_zip_seekable(reader.get()); break;
-    case LibarchiveListing::TarGzip: archive_read_support_filter_gzip(reader.get()); [[fallthrough]];
+    case LibarchiveListing::TarGzip:
     case LibarchiveListing::Tar: archive_read_support_format_tar(reader.get()); break;
     case LibarchiveListing::SevenZip: archive_read_support_format_7zip(reader.get()); break;
   }
-  // The gzip decoder reads through a 32 KiB buffer.
   auto reader_error = [&] {
+    if (inflated && inflated->error) return *inflated->error;
     return kind == LibarchiveListing::SevenZip ? seven_zip_error_to_io(reader.get()) : archive_read_error(reader.get());
   };
-  if (archive_read_open_filename(reader.get(), path.c_str(), 32 * 1024) != ARCHIVE_OK) {
-    return std::unexpected(reader_error());
-  }
+  const int opened = inflated ? archive_read_open(reader.get(), &*inflated, nullptr, read_inflated, nullptr)
+                              : archive_read_open_filename(reader.get(), path.c_str(), 32 * 1024);
+  if (opened != ARCHIVE_OK) return std::unexpected(reader_error());
 
   std::vector<ArchivePreviewEntry> entries;
   std::uint64_t total = 0;
