@@ -1,9 +1,10 @@
 #include "model/file_kind.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
-#include "paths/path_text.h"
+#include "paths/path_parts.h"
 
 namespace quillmere {
 namespace {
@@ -34,14 +35,29 @@ constexpr std::array<ExtensionKind, 52> extension_kinds{{
     {"nupkg", FileKind::Archive},
 }};
 
+constexpr std::size_t longest_extension = [] {
+  std::size_t longest = 0;
+  for (const auto& entry : extension_kinds) longest = entry.extension.size() > longest ? entry.extension.size() : longest;
+  return longest;
+}();
+
 }  // namespace
 
 FileKind FileKind::from_path(const std::filesystem::path& path, bool is_folder) {
   if (is_folder) return Folder;
-  const auto extension = normalized_extension(path);
-  if (!extension) return Other;
+  // The normalised extension, lowered in place: the text after the last dot
+  // holds no dot, and an extension longer than the longest known one, or one
+  // that is not ASCII, is none of the known ones.
+  const auto extension = path_extension_view(path);
+  if (!extension || extension->empty() || extension->size() > longest_extension) return Other;
+  char lowered[longest_extension];
+  for (std::size_t i = 0; i < extension->size(); ++i) {
+    const char c = (*extension)[i];
+    lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  const std::string_view key(lowered, extension->size());
   for (const auto& entry : extension_kinds) {
-    if (entry.extension == *extension) return entry.kind;
+    if (entry.extension == key) return entry.kind;
   }
   return Other;
 }

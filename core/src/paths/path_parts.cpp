@@ -47,7 +47,7 @@ std::vector<PathComponent> path_components(const std::string& native) {
   return out;
 }
 
-std::optional<std::string> path_file_name(const fs::path& path) {
+std::optional<std::string_view> path_file_name_view(const fs::path& path) {
   // Scan back over trailing separators and "." components to the last name.
   std::string_view rest(path.native());
   while (!rest.empty()) {
@@ -59,43 +59,45 @@ std::optional<std::string> path_file_name(const fs::path& path) {
       continue;
     }
     if (last.empty() || last == "." || last == "..") return std::nullopt;
-    return std::string(last);
+    return last;
   }
   return std::nullopt;
 }
 
-namespace {
-
-// Splits a name at its last dot; a name whose only dot leads has no extension.
-void split_at_last_dot(const std::string& name, std::string& stem, std::optional<std::string>& extension) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) {
-    stem = name;
-    extension.reset();
-    return;
-  }
-  stem = name.substr(0, dot);
-  extension = name.substr(dot + 1);
+std::optional<std::string> path_file_name(const fs::path& path) {
+  const auto name = path_file_name_view(path);
+  if (!name) return std::nullopt;
+  return std::string(*name);
 }
 
-}  // namespace
-
 std::optional<std::string> path_file_stem(const fs::path& path) {
-  const auto name = path_file_name(path);
+  const auto name = path_file_name_view(path);
   if (!name) return std::nullopt;
-  std::string stem;
-  std::optional<std::string> extension;
-  split_at_last_dot(*name, stem, extension);
-  return stem;
+  // A name whose only dot leads has no extension.
+  const auto dot = name->rfind('.');
+  return std::string(dot == std::string_view::npos || dot == 0 ? *name : name->substr(0, dot));
+}
+
+std::optional<std::string_view> path_extension_view(const fs::path& path) {
+  const auto name = path_file_name_view(path);
+  if (!name) return std::nullopt;
+  const auto dot = name->rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name->substr(dot + 1);
 }
 
 std::optional<std::string> path_extension(const fs::path& path) {
-  const auto name = path_file_name(path);
-  if (!name) return std::nullopt;
-  std::string stem;
-  std::optional<std::string> extension;
-  split_at_last_dot(*name, stem, extension);
-  return extension;
+  const auto extension = path_extension_view(path);
+  if (!extension) return std::nullopt;
+  return std::string(*extension);
+}
+
+std::optional<std::string_view> normalized_parent_key_view(const fs::path& path) {
+  const std::string_view text(path.native());
+  if (text.empty() || text == "/" || text == "." || !is_already_normalized(text)) return std::nullopt;
+  const auto slash = text.rfind('/');
+  if (slash == std::string_view::npos) return std::string_view();
+  return text.substr(0, slash == 0 ? 1 : slash);
 }
 
 std::optional<fs::path> path_parent(const fs::path& path) {

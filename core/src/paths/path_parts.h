@@ -33,8 +33,21 @@ std::optional<std::string> path_file_name(const fs::path& path);
 std::optional<std::string> path_file_stem(const fs::path& path);
 // The text after the last dot of the name ("" for "a."); none for ".profile".
 std::optional<std::string> path_extension(const fs::path& path);
+// path_file_name and path_extension as views into the path's own text, for
+// loops over many entries that should not copy every name.
+std::optional<std::string_view> path_file_name_view(const fs::path& path);
+std::optional<std::string_view> path_extension_view(const fs::path& path);
+std::optional<std::string_view> path_file_name_view(fs::path&&) = delete;
+std::optional<std::string_view> path_extension_view(fs::path&&) = delete;
 // The path without its last component; none for the root and for "".
 std::optional<fs::path> path_parent(const fs::path& path);
+
+// normalized_path_key of the parent as a view into the path's own text, when
+// the path already has its one spelling (the common case, which needs no
+// copy); none otherwise, and for the root, "." and "". Use path_parent and
+// normalized_path_key when this gives none.
+std::optional<std::string_view> normalized_parent_key_view(const fs::path& path);
+std::optional<std::string_view> normalized_parent_key_view(fs::path&&) = delete;
 
 // One spelling per path: root and components joined by single separators.
 std::string normalized_path_key(const fs::path& path);

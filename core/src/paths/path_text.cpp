@@ -6,11 +6,11 @@
 namespace quillmere {
 
 std::optional<std::string> normalized_extension(const std::filesystem::path& path) {
-  auto extension = path_extension(path);
+  const auto extension = path_extension_view(path);
   if (!extension || !is_valid_utf8(*extension)) return std::nullopt;
   const auto first = extension->find_first_not_of('.');
-  if (first == std::string::npos) return std::nullopt;
-  return ascii_lower(std::string_view(*extension).substr(first));
+  if (first == std::string_view::npos) return std::nullopt;
+  return ascii_lower(extension->substr(first));
 }
 
 std::string path_title(const std::filesystem::path& path) {

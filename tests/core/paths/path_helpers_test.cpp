@@ -28,6 +28,12 @@ TEST(FileKind, FromPathFollowsTheClosedLists) {
       {"a.tar.gz", false, FileKind::Archive},      {"pkg.NuPkg", false, FileKind::Archive},
       {"data.csv", false, FileKind::Other},        {"main.c", false, FileKind::Other},
       {"song.mp3", false, FileKind::Other},        {"trailing.", false, FileKind::Other},
+      // The last component counts, however the path is spelt; the longest
+      // known extension and one byte more.
+      {"/x/Photo.PNG/", false, FileKind::Image},   {"/x/b.rs/.", false, FileKind::SourceCode},
+      {"x.MARKDOWN", false, FileKind::Document},   {"x.markdowns", false, FileKind::Other},
+      {"x.p\xc3\xa9ng", false, FileKind::Other},   {"/x/..", false, FileKind::Other},
+      {"/", false, FileKind::Other},              {"x..zip", false, FileKind::Archive},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileKind::from_path(c.path, c.is_folder), c.expected) << c.path;
@@ -66,6 +72,28 @@ TEST(PathParts, ComponentsIgnoreRepeatedAndTrailingSeparators) {
   EXPECT_EQ(path_parent("/"), std::nullopt);
   EXPECT_EQ(path_file_stem(".profile"), ".profile");
   EXPECT_EQ(path_extension("a."), "");
+  EXPECT_EQ(path_file_stem("/x/a.tar.gz/"), "a.tar");
+  EXPECT_EQ(path_file_stem("/x/.."), std::nullopt);
+  const fs::path spelt("/x/b.TXT/.");
+  EXPECT_EQ(path_file_name_view(spelt), "b.TXT");
+  EXPECT_EQ(path_extension_view(spelt), "TXT");
+  const fs::path hidden("/x/.profile");
+  EXPECT_EQ(path_extension_view(hidden), std::nullopt);
+  // The parent's key without a copy where the spelling allows it.
+  struct ParentCase {
+    const char* path;
+    std::optional<std::string_view> key;
+  };
+  for (const ParentCase& c : {ParentCase{"/a/b", "/a"}, ParentCase{"/a", "/"}, ParentCase{"a", ""},
+                              ParentCase{"../a", ".."}, ParentCase{"/a//b", std::nullopt},
+                              ParentCase{"/a/b/", std::nullopt}, ParentCase{"./a", std::nullopt},
+                              ParentCase{"/", std::nullopt}, ParentCase{"", std::nullopt}}) {
+    const fs::path path(c.path);
+    EXPECT_EQ(normalized_parent_key_view(path), c.key) << c.path;
+    if (c.key) {
+      EXPECT_EQ(normalized_path_key(*path_parent(path)), *c.key) << c.path;
+    }
+  }
 }
 
 TEST(FileUrl, EncodesEverythingButUnreservedBytes) {
