@@ -1,9 +1,9 @@
 #include "native/file_list/directory_listing.h"
 
-#include <algorithm>
-#include <numeric>
+#include <utility>
 
 #include "model/file_kind.h"
+#include "native/file_list/view_sort_keys.h"
 #include "native/formatting_files/display_text.h"
 #include "paths/path_parts.h"
 #include "text/hangul.h"
@@ -13,10 +13,6 @@
 namespace quillmere::native {
 
 namespace {
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 void apply_metadata(FileEntry& entry, const platform::EntryMetadata& metadata) {
   entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
@@ -61,7 +57,7 @@ Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem
   return sequence;
 }
 
-std::optional<Result<NativeDirectoryItem>> NativeDirectoryEntrySequence::next() {
+std::optional<Result<NativeDirectoryRawItem>> NativeDirectoryEntrySequence::next_raw() {
   while (true) {
     platform::DirectoryReader& reader = in_twin_ ? *twin_reader_ : *folder_reader_;
     std::optional<std::expected<platform::RawDirectoryEntry, int>> item = reader.next();
@@ -70,17 +66,24 @@ std::optional<Result<NativeDirectoryItem>> NativeDirectoryEntrySequence::next() 
       in_twin_ = true;
       continue;
     }
-    if (!*item) return Result<NativeDirectoryItem>(fail_errno(item->error()));
-    platform::RawDirectoryEntry raw = std::move(**item);
+    if (!*item) return Result<NativeDirectoryRawItem>(fail_errno(item->error()));
     if (twin_reader_) {
       // Only folders with a twin pay for the duplicate rule.
-      bool inserted = seen_lower_names_.insert(unicode_lower(native_directory_entry_name(raw.name))).second;
+      bool inserted = seen_lower_names_.insert(unicode_lower(native_directory_entry_name((*item)->name))).second;
       if (in_twin_ && !inserted) continue;
     }
-    const std::filesystem::path& base = in_twin_ ? *twin_ : folder_;
-    NativeDirectoryItem out{base / raw.name, std::move(raw), &reader};
-    return Result<NativeDirectoryItem>(std::move(out));
+    const std::filesystem::path* base = in_twin_ ? &*twin_ : &folder_;
+    return Result<NativeDirectoryRawItem>(NativeDirectoryRawItem{base, std::move(**item), &reader});
   }
+}
+
+std::optional<Result<NativeDirectoryItem>> NativeDirectoryEntrySequence::next() {
+  std::optional<Result<NativeDirectoryRawItem>> item = next_raw();
+  if (!item) return std::nullopt;
+  if (!*item) return Result<NativeDirectoryItem>(std::unexpected(item->error()));
+  NativeDirectoryRawItem& raw = **item;
+  NativeDirectoryItem out{*raw.folder / raw.raw.name, std::move(raw.raw), raw.reader};
+  return Result<NativeDirectoryItem>(std::move(out));
 }
 
 Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesystem::path& folder) {
@@ -104,23 +107,10 @@ Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesyst
 }
 
 void native_sort_file_entries(std::vector<FileEntry>& entries) {
-  // Lower-case each name once, then sort indices.
-  std::vector<std::string> keys;
-  keys.reserve(entries.size());
-  for (const FileEntry& entry : entries) {
-    keys.push_back(is_ascii(entry.name) ? ascii_lower(entry.name) : unicode_lower(entry.name));
-  }
-  std::vector<std::size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (entries[a].is_dir != entries[b].is_dir) return entries[a].is_dir;
-    if (int c = keys[a].compare(keys[b]); c != 0) return c < 0;
-    return entries[a].name < entries[b].name;
-  });
-  std::vector<FileEntry> sorted;
-  sorted.reserve(entries.size());
-  for (std::size_t index : order) sorted.push_back(std::move(entries[index]));
-  entries = std::move(sorted);
+  if (entries.size() < 2) return;
+  NativeViewSortKeys keys(entries.size());
+  for (const FileEntry& entry : entries) keys.add(entry.name, entry.is_dir, 0);
+  native_apply_order(entries, std::move(keys).order(false));
 }
 
 FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,

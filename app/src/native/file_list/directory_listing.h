@@ -28,11 +28,21 @@ struct NativeDirectoryItem {
   const platform::DirectoryReader* reader = nullptr;
 };
 
+// The same before its path is made: the folder it came from (owned by the
+// sequence) and the entry, for callers that make the paths later or never.
+struct NativeDirectoryRawItem {
+  const std::filesystem::path* folder = nullptr;
+  platform::RawDirectoryEntry raw;
+  const platform::DirectoryReader* reader = nullptr;
+};
+
 class NativeDirectoryEntrySequence {
  public:
   // The next entry, an error, or nothing at the end. Errors are passed on as
   // the reader reports them; the caller decides whether to stop.
   std::optional<Result<NativeDirectoryItem>> next();
+  // The same without the path.
+  std::optional<Result<NativeDirectoryRawItem>> next_raw();
 
  private:
   friend Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem::path& folder);
