@@ -96,6 +96,7 @@ TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
   add(big / "Kit.framework", true);
   add(big / "gone.txt", false);  // listed, but no longer there
   add(big / "Desk.lnk", false);
+  add(big.string() + "//link50.txt", false);  // another spelling of a link in the big folder
   std::ofstream(small / "a.rs") << "x";
   std::filesystem::create_symlink(small / "a.rs", small / "b.rs");
   add(small / "a.rs", false);
@@ -110,7 +111,7 @@ TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
         << entries[i].path;
     links += labels[i] == native_text("common.symbolic_link") ? 1 : 0;
   }
-  EXPECT_EQ(links, 7u);
+  EXPECT_EQ(links, 8u);
   std::filesystem::remove_all(root);
 }
 

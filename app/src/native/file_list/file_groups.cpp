@@ -120,10 +120,16 @@ std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry
   std::vector<std::uint32_t> group_of_entry;
   group_of_entry.reserve(entries.size());
   if (group_key == NativeGroupKey::Type) {
-    // Type labels need a status query of each item; they are made in one batch.
-    auto type_labels = native_file_type_labels_for_entries(entries);
-    for (auto& label : type_labels) {
-      group_of_entry.push_back(static_cast<std::uint32_t>(assigner.group_for_label(std::move(label), labels)));
+    // Type labels need a status query of each item; they are made in one
+    // batch, as a few texts. Each text meets the group map once, at its first
+    // entry, so the groups come in the same order as label by label.
+    NativeFileTypeLabelIndex type_labels = native_file_type_label_index_for_entries(entries);
+    std::vector<std::uint32_t> group_of_slot(type_labels.texts.size(), UINT32_MAX);
+    for (std::uint8_t slot : type_labels.of_entry) {
+      if (group_of_slot[slot] == UINT32_MAX) {
+        group_of_slot[slot] = static_cast<std::uint32_t>(assigner.group_for_label(type_labels.texts[slot], labels));
+      }
+      group_of_entry.push_back(group_of_slot[slot]);
     }
   } else {
     for (const auto& entry : entries) {

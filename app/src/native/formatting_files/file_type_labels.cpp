@@ -1,6 +1,7 @@
 #include "native/formatting_files/file_type_labels.h"
 
-#include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "native/formatting_files/package_paths.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
+#include "platform/directory_reader.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -24,33 +26,44 @@ bool is_symbolic_link(const std::filesystem::path& path) {
 // A folder holding at least this many of the entries is read once instead.
 constexpr std::size_t folder_scan_threshold = 256;
 
+// Folder keys and link names are looked up by view, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
 // The names of the symbolic links in a folder, from one pass over it (the
-// directory entries carry their type; where they do not, the iterator asks
-// for the entry's own status). None when the folder cannot be read.
-std::optional<std::unordered_set<std::string>> symbolic_link_names(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  if (error) return std::nullopt;
-  std::unordered_set<std::string> names;
-  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (error) return std::nullopt;
-    std::error_code type_error;
-    if (it->is_symlink(type_error) && !type_error) names.insert(it->path().filename().native());
+// directory entries carry their type; where they do not, the entry's own
+// status is read). None when the folder cannot be read.
+std::optional<TextSet> symbolic_link_names(const std::string& folder) {
+  auto reader = platform::DirectoryReader::open(folder);
+  if (!reader) return std::nullopt;
+  TextSet names;
+  while (auto item = reader->next()) {
+    if (!*item) return std::nullopt;
+    const auto type = reader->type_of(**item);
+    if (type && *type == platform::DirectoryEntryType::SymbolicLink) names.insert(std::move((*item)->name));
   }
-  if (error) return std::nullopt;
   return names;
 }
 
-bool is_shortcut_file_path(const std::filesystem::path& path) {
-  const auto extension = path_extension(path);
+bool is_shortcut_extension(std::optional<std::string_view> extension) {
   return extension && equals_ignoring_ascii_case(*extension, "lnk");
 }
+
+bool is_shortcut_file_path(const std::filesystem::path& path) { return is_shortcut_extension(path_extension_view(path)); }
 
 std::string label_after_link_rule(const std::filesystem::path& path, FileKind kind, bool is_folder) {
   if (is_folder && native_has_package_extension(path)) return native_text("common.package");
   if (!is_folder && is_shortcut_file_path(path)) return native_text("common.shortcut");
   return native_file_type_label(kind);
 }
+
+// The slots of NativeFileTypeLabelIndex::texts after the six kind labels.
+constexpr std::uint8_t symbolic_link_slot = 6;
+constexpr std::uint8_t package_slot = 7;
+constexpr std::uint8_t shortcut_slot = 8;
 
 }  // namespace
 
@@ -71,55 +84,87 @@ std::string native_file_type_label_for_path(const std::filesystem::path& path, F
   return label_after_link_rule(path, kind, is_folder);
 }
 
-std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries) {
+NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<const FileEntry> entries) {
+  NativeFileTypeLabelIndex index;
+  for (int kind = 0; kind < 6; ++kind) index.texts.push_back(native_file_type_label(static_cast<FileKind::Value>(kind)));
+  index.texts.push_back(native_text("common.symbolic_link"));
+  index.texts.push_back(native_text("common.package"));
+  index.texts.push_back(native_text("common.shortcut"));
+
   // The folder of each entry, by its one spelling; neighbours in a listing
   // share their folder, so the last one is remembered.
-  std::vector<std::string> folder_of_entry(entries.size());
-  std::string last_parent_text;
+  constexpr std::uint32_t no_folder = UINT32_MAX;
+  std::vector<std::uint32_t> folder_of_entry(entries.size(), no_folder);
+  std::vector<std::string> folders;
+  std::vector<std::size_t> entries_in_folder;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> folder_ids;
   std::string last_key;
+  std::uint32_t last_folder = no_folder;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto parent = path_parent(entries[i].path);
-    if (!parent) continue;
-    if (parent->native() != last_parent_text) {
-      last_parent_text = parent->native();
-      last_key = normalized_path_key(*parent);
+    std::string slow_key;
+    std::string_view key;
+    if (const auto view = normalized_parent_key_view(entries[i].path)) {
+      key = *view;
+    } else if (const auto parent = path_parent(entries[i].path)) {
+      slow_key = normalized_path_key(*parent);
+      key = slow_key;
+    } else {
+      continue;
     }
-    folder_of_entry[i] = last_key;
+    if (key.empty()) continue;  // a bare name: queried on its own
+    if (last_folder == no_folder || key != last_key) {
+      auto found = folder_ids.find(key);
+      if (found == folder_ids.end()) {
+        found = folder_ids.emplace(std::string(key), static_cast<std::uint32_t>(folders.size())).first;
+        folders.emplace_back(key);
+        entries_in_folder.push_back(0);
+      }
+      last_key.assign(key);
+      last_folder = found->second;
+    }
+    folder_of_entry[i] = last_folder;
+    ++entries_in_folder[last_folder];
   }
   // Which folders hold enough of the entries to be read once.
-  std::unordered_map<std::string, std::size_t> entries_in_folder;
-  for (const auto& folder : folder_of_entry) ++entries_in_folder[folder];
-  std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> links_in_folder;
-  for (const auto& [folder, count] : entries_in_folder) {
-    if (!folder.empty() && count >= folder_scan_threshold) links_in_folder.emplace(folder, symbolic_link_names(folder));
+  std::vector<std::optional<TextSet>> links_in_folder(folders.size());
+  std::vector<bool> scanned(folders.size(), false);
+  for (std::size_t folder = 0; folder < folders.size(); ++folder) {
+    if (entries_in_folder[folder] < folder_scan_threshold) continue;
+    scanned[folder] = true;
+    links_in_folder[folder] = symbolic_link_names(folders[folder]);
   }
 
-  const std::string symbolic_link = native_text("common.symbolic_link");
-  const std::string package = native_text("common.package");
-  const std::string shortcut = native_text("common.shortcut");
-  std::array<std::string, 6> kind_labels;
-  for (int kind = 0; kind < 6; ++kind) kind_labels[kind] = native_file_type_label(static_cast<FileKind::Value>(kind));
-
-  std::vector<std::string> labels;
-  labels.reserve(entries.size());
+  index.of_entry.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const FileEntry& entry = entries[i];
-    const auto scanned = links_in_folder.find(folder_of_entry[i]);
-    const auto name = path_file_name(entry.path);
+    const std::uint32_t folder = folder_of_entry[i];
+    const auto name = path_file_name_view(entry.path);
     // A folder that could not be listed may still let its entries be queried.
-    const bool link = scanned != links_in_folder.end() && scanned->second && name
-                          ? scanned->second->contains(*name)
-                          : is_symbolic_link(entry.path);
-    if (link) {
-      labels.push_back(symbolic_link);
-    } else if (entry.is_dir && native_has_package_extension(entry.path)) {
-      labels.push_back(package);
-    } else if (!entry.is_dir && is_shortcut_file_path(entry.path)) {
-      labels.push_back(shortcut);
+    bool link = false;
+    if (folder != no_folder && scanned[folder] && links_in_folder[folder] && name) {
+      const TextSet& links = *links_in_folder[folder];
+      link = !links.empty() && links.find(*name) != links.end();
     } else {
-      labels.push_back(kind_labels[entry.kind]);
+      link = is_symbolic_link(entry.path);
+    }
+    if (link) {
+      index.of_entry.push_back(symbolic_link_slot);
+    } else if (entry.is_dir && native_has_package_extension(entry.path)) {
+      index.of_entry.push_back(package_slot);
+    } else if (!entry.is_dir && is_shortcut_file_path(entry.path)) {
+      index.of_entry.push_back(shortcut_slot);
+    } else {
+      index.of_entry.push_back(static_cast<std::uint8_t>(static_cast<FileKind::Value>(entry.kind)));
     }
   }
+  return index;
+}
+
+std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries) {
+  NativeFileTypeLabelIndex index = native_file_type_label_index_for_entries(entries);
+  std::vector<std::string> labels;
+  labels.reserve(entries.size());
+  for (std::uint8_t slot : index.of_entry) labels.push_back(index.texts[slot]);
   return labels;
 }
 

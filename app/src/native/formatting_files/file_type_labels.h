@@ -2,6 +2,7 @@
 // The short type texts of items: the kind's label and the label that also
 // knows symbolic links, packages and shell links.
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -24,5 +25,15 @@ std::string native_file_type_label_for_path(const std::filesystem::path& path, F
 // folder, that folder is read once for its symbolic links instead of one
 // status query per entry.
 std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries);
+
+// The type labels of many entries as indexes into a few texts: the six kind
+// labels (in FileKind order), then the labels of symbolic links, packages and
+// shortcuts. Some texts may be equal; callers that group compare the texts.
+struct NativeFileTypeLabelIndex {
+  std::vector<std::string> texts;
+  std::vector<std::uint8_t> of_entry;  // index into texts, per entry
+};
+// The same labels as native_file_type_labels_for_entries, without a text per entry.
+NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<const FileEntry> entries);
 
 }  // namespace quillmere::native

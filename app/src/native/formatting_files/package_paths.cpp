@@ -26,7 +26,7 @@ bool native_is_package_extension(std::string_view extension) {
 }
 
 bool native_has_package_extension(const std::filesystem::path& path) {
-  std::optional<std::string> extension = path_extension(path);
+  const std::optional<std::string_view> extension = path_extension_view(path);
   return extension && native_is_package_extension(*extension);
 }
 
