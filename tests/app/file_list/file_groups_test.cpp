@@ -34,6 +34,19 @@ TEST(FileGroupsTest, GroupOrderFollowsTheSortedEntries) {
             (GroupShape{{"Q - Z", {"Zeta"}}, {"A - H", {"alpha"}}, {"0 - 9", {"7up"}}}));
 }
 
+TEST(FileGroupsTest, EntriesKeepTheirSortOrderInsideEveryGroup) {
+  // The largest group (Small) neither comes first nor holds its entries side by side.
+  std::vector<FileEntry> entries{file_entry("e", 5),          file_entry("a", 200'000'000), file_entry("d", 4),
+                                 file_entry("c", 300'000'000), file_entry("b", 3),          file_entry("f", 2'000'000),
+                                 file_entry("g", 1)};
+  EXPECT_EQ(shape_of(grouped_file_entries_for_view(entries, NativeGroupKey::Size, false, NativeSortKey::Name)),
+            (GroupShape{{native_text("group.size.huge"), {"a", "c"}},
+                        {native_text("group.size.small"), {"b", "d", "e", "g"}},
+                        {native_text("group.size.large"), {"f"}}}));
+  EXPECT_EQ(shape_of(grouped_file_entries_for_view(entries, NativeGroupKey::Name, true, NativeSortKey::Name)),
+            (GroupShape{{"A - H", {"g", "f", "e", "d", "c", "b", "a"}}}));
+}
+
 TEST(FileGroupsTest, NameLabels) {
   struct Case {
     const char* name;

@@ -2,7 +2,9 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -17,7 +19,10 @@
 namespace quillmere::native {
 namespace {
 
-std::string_view name_group_label(std::string_view name) {
+// The five letter-range groups, by their place in name_group_labels.
+constexpr std::array<std::string_view, 5> name_group_labels{"A - H", "I - P", "Q - Z", "0 - 9", "Other"};
+
+std::size_t name_group_slot(std::string_view name) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
   const auto length = static_cast<std::int32_t>(name.size());
   std::int32_t at = 0;
@@ -26,13 +31,13 @@ std::string_view name_group_label(std::string_view name) {
     U8_NEXT(bytes, at, length, c);
     if (c < 0 || !is_unicode_alphanumeric(static_cast<char32_t>(c))) continue;
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (c >= 'A' && c <= 'H') return "A - H";
-    if (c >= 'I' && c <= 'P') return "I - P";
-    if (c >= 'Q' && c <= 'Z') return "Q - Z";
-    if (c >= '0' && c <= '9') return "0 - 9";
-    return "Other";
+    if (c >= 'A' && c <= 'H') return 0;
+    if (c >= 'I' && c <= 'P') return 1;
+    if (c >= 'Q' && c <= 'Z') return 2;
+    if (c >= '0' && c <= '9') return 3;
+    return 4;
   }
-  return "Other";
+  return 4;
 }
 
 // Assigns each entry of one grouping to its group: the label is worked out
@@ -52,11 +57,17 @@ class GroupAssigner {
   std::size_t group_of(const FileEntry& entry, std::vector<std::string>& labels) {
     switch (key_) {
       case NativeGroupKey::None: return group_for_label({}, labels);
-      case NativeGroupKey::Name: return group_for_label(std::string(name_group_label(entry.name)), labels);
+      case NativeGroupKey::Name: {
+        const std::size_t slot = name_group_slot(entry.name);
+        return group_for_slot(slot, name_group_labels[slot], labels);
+      }
       case NativeGroupKey::Type:
         return group_for_label(native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir), labels);
       case NativeGroupKey::DateModified: return date_group(entry.modified, labels);
-      case NativeGroupKey::Size: return group_for_label(size_labels_[size_class(entry.size)], labels);
+      case NativeGroupKey::Size: {
+        const std::size_t slot = size_class(entry.size);
+        return group_for_slot(slot, size_labels_[slot], labels);
+      }
     }
     return group_for_label({}, labels);
   }
@@ -71,6 +82,13 @@ class GroupAssigner {
     auto [slot, inserted] = group_of_label_.try_emplace(std::move(label), labels.size());
     if (inserted) labels.push_back(slot->first);
     return slot->second;
+  }
+
+  // The same for one of a few fixed labels: the label is looked up at the
+  // first entry of its slot only (two slots may share a label).
+  std::size_t group_for_slot(std::size_t slot, std::string_view label, std::vector<std::string>& labels) {
+    if (group_of_slot_[slot] == no_group) group_of_slot_[slot] = group_for_label(std::string(label), labels);
+    return group_of_slot_[slot];
   }
 
  private:
@@ -93,8 +111,10 @@ class GroupAssigner {
     return group;
   }
 
+  static constexpr std::size_t no_group = SIZE_MAX;
   NativeGroupKey key_;
   std::array<std::string, 5> size_labels_;
+  std::array<std::size_t, 5> group_of_slot_{no_group, no_group, no_group, no_group, no_group};
   std::unordered_map<std::string, std::size_t> group_of_label_;
   std::unordered_map<std::int64_t, std::size_t> group_of_day_;
 };
@@ -136,14 +156,29 @@ std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry
       group_of_entry.push_back(static_cast<std::uint32_t>(assigner.group_of(entry, labels)));
     }
   }
+  if (labels.empty()) return groups;  // no entries
   std::vector<std::size_t> sizes(labels.size(), 0);
   for (std::uint32_t group : group_of_entry) ++sizes[group];
+  // The largest group keeps the list the entries came in (its entries moved
+  // to the front); the others get lists of their own. A new list of 100,000
+  // entries costs more than the moves.
+  const auto largest = static_cast<std::uint32_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
   groups.resize(labels.size());
   for (std::size_t group = 0; group < labels.size(); ++group) {
     groups[group].label = std::move(labels[group]);
-    groups[group].entries.reserve(sizes[group]);
+    if (group != largest) groups[group].entries.reserve(sizes[group]);
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) groups[group_of_entry[i]].entries.push_back(std::move(entries[i]));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (group_of_entry[i] != largest) {
+      groups[group_of_entry[i]].entries.push_back(std::move(entries[i]));
+    } else {
+      if (kept != i) entries[kept] = std::move(entries[i]);
+      ++kept;
+    }
+  }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+  groups[largest].entries = std::move(entries);
   return groups;
 }
 
