@@ -1,5 +1,8 @@
 #include "native/file_list/directory_listing.h"
 
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
 #include <utility>
 
 #include "model/file_kind.h"
@@ -86,24 +89,79 @@ std::optional<Result<NativeDirectoryItem>> NativeDirectoryEntrySequence::next() 
   return Result<NativeDirectoryItem>(std::move(out));
 }
 
-Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesystem::path& folder) {
+namespace {
+
+// One entry read but not yet made. Both listings read the whole folder
+// first, sort the names, then make each entry once, in listing order, in a
+// list sized once: most of the time of listing 100,000 entries went into
+// growing, sorting and moving a list of finished entries.
+struct PendingEntry {
+  std::string name;  // the entry's name as text; also its bytes when they are valid UTF-8
+  bool in_twin = false;
+  bool is_dir = false;
+};
+
+}  // namespace
+
+Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& folder, bool with_metadata) {
   Result<NativeDirectoryEntrySequence> sequence = native_read_directory(folder);
   if (!sequence) return std::unexpected(sequence.error());
-  std::vector<FileEntry> entries;
-  entries.reserve(256);
-  while (std::optional<Result<NativeDirectoryItem>> item = sequence->next()) {
+  // Blocks rather than one growing list: nothing is moved while reading.
+  std::deque<PendingEntry> pending;
+  std::deque<platform::EntryMetadata> metadata;  // full listing only, one per pending entry
+  std::unordered_map<std::size_t, std::string> raw_names;  // the bytes of names that are not UTF-8
+  const std::filesystem::path* folders[2] = {nullptr, nullptr};
+  while (std::optional<Result<NativeDirectoryRawItem>> item = sequence->next_raw()) {
     if (!*item) return std::unexpected(item->error());
-    NativeDirectoryItem& current = **item;
-    std::expected<platform::EntryMetadata, int> metadata = current.reader->metadata_of(current.raw.name);
-    if (!metadata) return fail_errno(metadata.error());
-    if (entries.size() == entries.capacity()) entries.reserve(entries.capacity() * 4);
-    FileEntry& entry = entries.emplace_back();
-    entry.name = native_take_directory_entry_name(current.raw.name);
-    entry.path = std::move(current.path);
-    apply_metadata(entry, *metadata);
+    NativeDirectoryRawItem& current = **item;
+    bool is_dir = false;
+    if (with_metadata) {
+      std::expected<platform::EntryMetadata, int> read = current.reader->metadata_of(current.raw.name);
+      if (!read) return fail_errno(read.error());
+      is_dir = read->type == platform::DirectoryEntryType::Directory;
+      metadata.push_back(*read);
+    } else {
+      std::expected<platform::DirectoryEntryType, int> type = current.reader->type_of(current.raw);
+      if (!type) return fail_errno(type.error());
+      is_dir = *type == platform::DirectoryEntryType::Directory;
+    }
+    PendingEntry& entry = pending.emplace_back();
+    // The folder or its twin: the sequence reads one, then the other.
+    entry.in_twin = folders[0] != nullptr && current.folder != folders[0];
+    folders[entry.in_twin ? 1 : 0] = current.folder;
+    entry.is_dir = is_dir;
+    if (is_valid_utf8(current.raw.name)) {
+      entry.name = std::move(current.raw.name);
+    } else {
+      entry.name = lossy_utf8(current.raw.name);
+      raw_names.emplace(pending.size() - 1, std::move(current.raw.name));
+    }
   }
-  native_sort_file_entries(entries);
+
+  NativeViewSortKeys keys(pending.size());
+  for (const PendingEntry& entry : pending) keys.add(entry.name, entry.is_dir, 0);
+  const std::vector<std::uint32_t> order = std::move(keys).order(false);
+
+  std::vector<FileEntry> entries;
+  entries.reserve(pending.size());
+  for (std::uint32_t index : order) {
+    PendingEntry& source = pending[index];
+    FileEntry& entry = entries.emplace_back();
+    const auto raw = raw_names.find(index);
+    entry.path = *folders[source.in_twin ? 1 : 0] / (raw == raw_names.end() ? source.name : raw->second);
+    entry.name = std::move(source.name);
+    if (with_metadata) {
+      apply_metadata(entry, metadata[index]);
+    } else {
+      entry.is_dir = source.is_dir;
+      entry.kind = FileKind::from_path(entry.path, entry.is_dir);
+    }
+  }
   return entries;
+}
+
+Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesystem::path& folder) {
+  return native_read_listing(folder, true);
 }
 
 void native_sort_file_entries(std::vector<FileEntry>& entries) {

@@ -65,6 +65,11 @@ Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem
 // in listing order. Any error fails the whole listing.
 Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesystem::path& folder);
 
+// The full listing, or (without metadata) the quick one: names, paths,
+// folder flags and kinds only, with no metadata calls on file systems that
+// report entry types.
+Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& folder, bool with_metadata);
+
 // Listing order: folders first, then the Unicode lower-case names byte by
 // byte, then the names byte by byte. Stable.
 void native_sort_file_entries(std::vector<FileEntry>& entries);
