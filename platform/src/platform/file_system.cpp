@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,8 +126,33 @@ SysStatus set_handle_times(int fd, const FileTime& accessed, const FileTime& mod
   return check(::futimens(fd, times));
 }
 
+namespace {
+
+// FAT, exFAT and NTFS volumes (and FUSE ones, which serve NTFS and exFAT
+// disks) keep no Unix permission bits; Linux refuses a change there with
+// EPERM where other systems let it pass and show the volume's own bits.
+bool keeps_no_permission_bits(int fd) {
+  struct statfs volume{};
+  if (::fstatfs(fd, &volume) != 0) return false;
+  switch (static_cast<unsigned long>(volume.f_type)) {
+    case 0x4d44:      // vfat, msdos
+    case 0x2011bab0:  // exfat
+    case 0x5346544e:  // ntfs
+    case 0x65735546:  // fuse
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 SysStatus set_handle_mode(int fd, std::uint32_t permission_bits) {
-  return check(::fchmod(fd, static_cast<mode_t>(permission_bits & 07777)));
+  if (::fchmod(fd, static_cast<mode_t>(permission_bits & 07777)) == 0) return {};
+  const int error = errno;
+  // A copy to a USB stick keeps what the stick can hold instead of failing.
+  if (error == EPERM && keeps_no_permission_bits(fd)) return {};
+  return sys_fail(error);
 }
 
 SysStatus sync_handle(int fd) {
