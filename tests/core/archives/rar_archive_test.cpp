@@ -204,6 +204,22 @@ TEST(RarReader, DamagedArchivesFailBeforeAnythingIsWritten) {
   }
 }
 
+TEST(RarReader, LaterMemberOfTheSameNameWinsAndModesComeFromTheMask) {
+  TempFolder temp;
+  // The later, shorter content must replace the earlier one wholly.
+  write_bytes(temp / "twice.rar", build_or_die({{"dir", {}, rar_folder_attributes},
+                                                {"dir/a.txt", bytes_of("the first, longer content"), 0x20},
+                                                {"dir/a.txt", bytes_of("second"), 0x20}}));
+  auto extracted = extract_rar_archive(temp / "twice.rar", temp / "twice");
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(*extracted, 3u);
+  EXPECT_EQ(read_file(temp / "twice" / "dir" / "a.txt"), "second");
+  EXPECT_EQ(fs::status(temp / "twice" / "dir").permissions(),
+            static_cast<fs::perms>(0777 & ~testing::current_umask()));
+  EXPECT_EQ(fs::status(temp / "twice" / "dir" / "a.txt").permissions(),
+            static_cast<fs::perms>(0666 & ~testing::current_umask()));
+}
+
 TEST(RarReader, NameWithANulByteCannotReachTheParentFolder) {
   TempFolder temp;
   // "..\0" is ".." to the system once the name is cut at the NUL.

@@ -349,6 +349,24 @@ TEST(XarReader, HostileArchivesFailWithoutWriting) {
   EXPECT_EQ(read_file(temp / "stored" / "a.bin"), data);
 }
 
+TEST(XarReader, LaterRecordOfTheSamePathWinsAndModesComeFromTheMask) {
+  TempFolder temp;
+  const std::string first = "the first, longer content";
+  const std::string second = "second";
+  write_file(temp / "twice.xar", compose_xar("<file id=\"1\"><type>directory</type><name>dir</name>" +
+                                                 stored_file("a.txt", first, 20) +
+                                                 stored_file("a.txt", second, 20 + first.size()) + "</file>",
+                                             first + second));
+  auto extracted = extract_xar_archive(temp / "twice.xar", temp / "twice");
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(*extracted, 3u);
+  EXPECT_EQ(read_file(temp / "twice" / "dir" / "a.txt"), second);
+  EXPECT_EQ(fs::status(temp / "twice" / "dir").permissions(),
+            static_cast<fs::perms>(0777 & ~testing::current_umask()));
+  EXPECT_EQ(fs::status(temp / "twice" / "dir" / "a.txt").permissions(),
+            static_cast<fs::perms>(0666 & ~testing::current_umask()));
+}
+
 TEST(XarReader, Base64NameWithANulByteCannotReachTheParentFolder) {
   TempFolder temp;
   const std::string data = "x";
