@@ -70,8 +70,10 @@ Result<ExtractionFolder> ExtractionFolder::create(const fs::path& destination) {
   std::error_code ec;
   fs::create_directories(destination, ec);
   if (ec) return fail_code(ec);
-  int fd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail_errno(errno);
+  // The folder was just made; a link in its place (put there by someone
+  // else since) would send every entry to wherever it leads.
+  int fd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail_errno(errno == ELOOP ? ENOTDIR : errno);
   return ExtractionFolder(destination, fd);
 }
 

@@ -35,7 +35,7 @@ class ExtractedFile {
 class ExtractionFolder {
  public:
   // Creates `destination` with its missing parents (mode 0777 before the
-  // process mask) and opens it.
+  // process mask) and opens it; a symbolic link in its place is refused.
   static Result<ExtractionFolder> create(const std::filesystem::path& destination);
 
   ExtractionFolder(ExtractionFolder&& other) noexcept;

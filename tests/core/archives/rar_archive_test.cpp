@@ -220,6 +220,19 @@ TEST(RarReader, LaterMemberOfTheSameNameWinsAndModesComeFromTheMask) {
             static_cast<fs::perms>(0666 & ~testing::current_umask()));
 }
 
+TEST(RarReader, ADestinationSwappedForALinkIsNotExtractedThrough) {
+  // A link put in place of the new folder after the plan checked the name
+  // (the existence test cannot close that window) must not redirect the
+  // extraction into the folder it leads to.
+  TempFolder temp;
+  write_bytes(temp / "a.rar", build_or_die({{"file.txt", bytes_of("x"), 0x20}}));
+  fs::create_directories(temp / "elsewhere");
+  fs::create_directory_symlink(temp / "elsewhere", temp / "a");
+  auto extracted = extract_rar_archive(temp / "a.rar", temp / "a");
+  ASSERT_FALSE(extracted);
+  EXPECT_TRUE(fs::is_empty(temp / "elsewhere"));
+}
+
 TEST(RarReader, NameWithANulByteCannotReachTheParentFolder) {
   TempFolder temp;
   // "..\0" is ".." to the system once the name is cut at the NUL.
