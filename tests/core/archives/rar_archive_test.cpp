@@ -341,6 +341,17 @@ TEST(RarReader, ReadsRar4ThroughLibarchive) {
   EXPECT_EQ(locked.error().kind(), ErrorKind::Other);
   EXPECT_FALSE(fs::exists(temp / "locked"));
 
+  // A data byte altered after its CRC was taken is an error (libarchive does
+  // not compare the CRC of stored members), and the file does not stay behind.
+  auto altered = rar4_stored({{"solo.bin", "solo data"}});
+  altered[altered.size() - 7 - 2] ^= 0x01;  // the end block is 7 bytes
+  write_bytes(temp / "altered.rar", altered);
+  auto damaged = extract_rar_archive(temp / "altered.rar", temp / "altered");
+  ASSERT_FALSE(damaged);
+  EXPECT_EQ(damaged.error().message(), "RAR member checksum mismatch");
+  EXPECT_EQ(damaged.error().kind(), ErrorKind::Other);
+  EXPECT_FALSE(fs::exists(temp / "altered" / "solo.bin"));
+
   write_file(temp / "junk.rar", "this is not an archive at all");
   auto junk = RarArchive::open(temp / "junk.rar");
   ASSERT_FALSE(junk);

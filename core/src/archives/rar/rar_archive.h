@@ -123,6 +123,9 @@ class RarArchive {
   std::unique_ptr<RandomAccessSource> source_;
   std::vector<Rar13Member> rar13_members_;
   bool rar13_solid_ = false;
+  // RAR 1.5-4.x: per member, the CRC32 of a stored member's data, which
+  // libarchive leaves unchecked; empty when the headers could not be matched.
+  std::vector<std::optional<std::uint32_t>> rar4_stored_checksums_;
 };
 
 // A file whose first bytes are "RE~^", "Rar!\x1a\x07\x00" or "Rar!\x1a\x07\x01\x00".

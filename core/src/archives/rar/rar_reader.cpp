@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "archives/libarchive_support.h"
 #include "archives/rar/rar13_layout.h"
 #include "archives/rar/rar13_unpack.h"
+#include "archives/rar/rar4_checksums.h"
 #include "archives/rar/rar_archive.h"
 
 namespace quillmere {
@@ -166,6 +169,8 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
 
   // Everything else goes to libarchive, which also finds archives behind a
   // self-extracting stub.
+  auto stored_checksums = generation == RarGeneration::Rar15To4 ? rar4::stored_member_checksums(**source)
+                                                                 : std::nullopt;
   ScopedUtf8Locale locale;
   auto reader = open_libarchive_rar(path);
   if (!reader) return std::unexpected(reader.error());
@@ -180,6 +185,9 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
     if (archive.members_.size() >= max_members) return rar_fail("RAR archive has too many members");
     archive.members_.push_back(member_of_entry(entry));
     if (archive_format(reader->get()) == ARCHIVE_FORMAT_RAR_V5) archive.generation_ = RarGeneration::Rar5;
+  }
+  if (stored_checksums && stored_checksums->size() == archive.members_.size()) {
+    archive.rar4_stored_checksums_ = std::move(*stored_checksums);
   }
   return archive;
 }
@@ -286,7 +294,7 @@ Status RarArchive::extract(const MemberDecision& decide) const {
   auto reader = open_libarchive_rar(path_);
   if (!reader) return std::unexpected(rar_error_to_io(reader.error()));
   std::vector<std::uint8_t> buffer(copy_buffer_size);
-  while (true) {
+  for (std::size_t index = 0;; ++index) {
     struct archive_entry* entry = nullptr;
     int status = archive_read_next_header(reader->get(), &entry);
     if (status == ARCHIVE_EOF) return {};
@@ -298,6 +306,9 @@ Status RarArchive::extract(const MemberDecision& decide) const {
     if (!target) return std::unexpected(target.error());
     // Reading data of a folder member is refused by the RAR5 reader.
     if (member.is_dir) continue;
+    const bool check_crc = index < rar4_stored_checksums_.size() && rar4_stored_checksums_[index].has_value();
+    const std::uint32_t expected_crc = check_crc ? rar4_stored_checksums_[index].value() : 0;
+    uLong crc = crc32(0, nullptr, 0);
     while (true) {
       la_ssize_t got = archive_read_data(reader->get(), buffer.data(), buffer.size());
       if (got == 0) break;
@@ -305,10 +316,15 @@ Status RarArchive::extract(const MemberDecision& decide) const {
         discard_target(*target);
         return std::unexpected(rar_error_to_io(libarchive_error(reader->get(), "RAR member data is damaged")));
       }
+      crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
       if (auto written = write_all(*target, buffer.data(), static_cast<std::size_t>(got)); !written) {
         discard_target(*target);
         return written;
       }
+    }
+    if (check_crc && crc != expected_crc) {
+      discard_target(*target);
+      return std::unexpected(rar_error_to_io(RarError{"RAR member checksum mismatch"}));
     }
     if (auto closed = close_target(*target); !closed) return closed;
   }
