@@ -71,7 +71,9 @@ class NativeViewSortKeys {
 };
 
 // Puts `items` in the order of `order` (positions as `order` returns them),
-// moving each item once or twice; no second list of items is made.
+// moving each item once or twice; no second list of items is made. The
+// items of a cycle lie all over the list, so the next ones are fetched
+// ahead while one is moved.
 template <typename T>
 void native_apply_order(std::vector<T>& items, std::vector<std::uint32_t> order) {
   for (std::uint32_t start = 0; start < order.size(); ++start) {
@@ -80,6 +82,10 @@ void native_apply_order(std::vector<T>& items, std::vector<std::uint32_t> order)
     std::uint32_t at = start;
     while (order[at] != start) {
       const std::uint32_t from = order[at];
+      const std::uint32_t next = order[from];
+      __builtin_prefetch(&items[next]);
+      __builtin_prefetch(reinterpret_cast<const char*>(&items[next]) + sizeof(T) - 1);
+      __builtin_prefetch(&items[order[next]]);
       items[at] = std::move(items[from]);
       order[at] = at;
       at = from;
