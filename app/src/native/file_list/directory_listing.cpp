@@ -144,7 +144,11 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
 
   std::vector<FileEntry> entries;
   entries.reserve(pending.size());
-  for (std::uint32_t index : order) {
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    // The pending entries are visited in sorted order: fetched ahead.
+    if (at + 2 * native_fetch_ahead < order.size()) __builtin_prefetch(&pending[order[at + 2 * native_fetch_ahead]]);
+    if (at + native_fetch_ahead < order.size()) native_fetch_text(pending[order[at + native_fetch_ahead]].name);
+    const std::uint32_t index = order[at];
     PendingEntry& source = pending[index];
     FileEntry& entry = entries.emplace_back();
     const auto raw = raw_names.find(index);
@@ -167,7 +171,10 @@ Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesyst
 void native_sort_file_entries(std::vector<FileEntry>& entries) {
   if (entries.size() < 2) return;
   NativeViewSortKeys keys(entries.size());
-  for (const FileEntry& entry : entries) keys.add(entry.name, entry.is_dir, 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i + native_fetch_ahead < entries.size()) native_fetch_text(entries[i + native_fetch_ahead].name);
+    keys.add(entries[i].name, entries[i].is_dir, 0);
+  }
   native_apply_order(entries, std::move(keys).order(false));
 }
 

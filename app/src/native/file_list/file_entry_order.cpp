@@ -55,7 +55,10 @@ void sort_file_entries_for_view(std::vector<FileEntry>& entries, bool descending
   if (entries.size() < 2) return;
   const auto ranks = key == NativeSortKey::Type ? kind_label_ranks() : std::array<int, 6>{};
   NativeViewSortKeys keys(entries.size());
-  for (const auto& entry : entries) keys.add(entry.name, entry.is_dir, number_of(entry, key, ranks));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i + native_fetch_ahead < entries.size()) native_fetch_text(entries[i + native_fetch_ahead].name);
+    keys.add(entries[i].name, entries[i].is_dir, number_of(entries[i], key, ranks));
+  }
   native_apply_order(entries, std::move(keys).order(descending));
 }
 

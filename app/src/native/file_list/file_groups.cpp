@@ -12,6 +12,7 @@
 
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/file_entry_order.h"
+#include "native/file_list/view_sort_keys.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/localization/localization.h"
 #include "text/unicode_text.h"
@@ -152,17 +153,20 @@ std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry
       group_of_entry.push_back(group_of_slot[slot]);
     }
   } else {
-    for (const auto& entry : entries) {
-      group_of_entry.push_back(static_cast<std::uint32_t>(assigner.group_of(entry, labels)));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + native_fetch_ahead < entries.size()) native_fetch_text(entries[i + native_fetch_ahead].name);
+      group_of_entry.push_back(static_cast<std::uint32_t>(assigner.group_of(entries[i], labels)));
     }
   }
   if (labels.empty()) return groups;  // no entries
   std::vector<std::size_t> sizes(labels.size(), 0);
   for (std::uint32_t group : group_of_entry) ++sizes[group];
   // The largest group keeps the list the entries came in (its entries moved
-  // to the front); the others get lists of their own. A new list of 100,000
-  // entries costs more than the moves.
-  const auto largest = static_cast<std::uint32_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+  // to the front) when it holds at least a quarter of them; the others get
+  // lists of their own. Fresh memory for 100,000 entries costs more than the
+  // moves, and the kept list is at most four times what its group needs.
+  auto largest = static_cast<std::uint32_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+  if (4 * sizes[largest] < entries.size()) largest = UINT32_MAX;
   groups.resize(labels.size());
   for (std::size_t group = 0; group < labels.size(); ++group) {
     groups[group].label = std::move(labels[group]);
@@ -177,8 +181,10 @@ std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry
       ++kept;
     }
   }
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
-  groups[largest].entries = std::move(entries);
+  if (largest != UINT32_MAX) {
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    groups[largest].entries = std::move(entries);
+  }
   return groups;
 }
 

@@ -60,6 +60,13 @@ std::string label_after_link_rule(const std::filesystem::path& path, FileKind ki
   return native_file_type_label(kind);
 }
 
+// Entries sorted for the view no longer lie in the order their paths were
+// made, so each path's text is a cache miss: it is fetched a few entries ahead.
+void fetch_path_ahead(std::span<const FileEntry> entries, std::size_t i) {
+  constexpr std::size_t ahead = 8;
+  if (i + ahead < entries.size()) __builtin_prefetch(entries[i + ahead].path.native().data());
+}
+
 // The slots of NativeFileTypeLabelIndex::texts after the six kind labels.
 constexpr std::uint8_t symbolic_link_slot = 6;
 constexpr std::uint8_t package_slot = 7;
@@ -101,6 +108,7 @@ NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<cons
   std::string last_key;
   std::uint32_t last_folder = no_folder;
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    fetch_path_ahead(entries, i);
     std::string slow_key;
     std::string_view key;
     if (const auto view = normalized_parent_key_view(entries[i].path)) {
@@ -136,6 +144,7 @@ NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<cons
 
   index.of_entry.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    fetch_path_ahead(entries, i);
     const FileEntry& entry = entries[i];
     const std::uint32_t folder = folder_of_entry[i];
     const auto name = path_file_name_view(entry.path);
