@@ -31,7 +31,7 @@ core_sources=(
   archives/libarchive_support.cpp archives/cpio_archive.cpp archives/extraction_folder.cpp
   archives/uu/uu_codec.cpp
   archives/random_access_source.cpp
-  archives/rar/rar13_unpack.cpp archives/rar/rar4_checksums.cpp archives/rar/rar13_writer.cpp archives/rar/rar_reader.cpp archives/rar/rar_create.cpp archives/rar/rar_extract.cpp
+  archives/rar/rar13_unpack.cpp archives/rar/rar_stored_checksums.cpp archives/rar/rar13_writer.cpp archives/rar/rar_reader.cpp archives/rar/rar_create.cpp archives/rar/rar_extract.cpp
   archives/xar/xar_base64.cpp archives/xar/xar_builder.cpp archives/xar/xar_codecs.cpp archives/xar/xar_digest.cpp
   archives/xar/xar_extract.cpp archives/xar/xar_reader.cpp archives/xar/xar_writer.cpp
 )

@@ -358,5 +358,76 @@ TEST(RarReader, ReadsRar4ThroughLibarchive) {
   EXPECT_EQ(rar_error_to_io(junk.error()).kind(), ErrorKind::Other);
 }
 
+// ---- RAR5 through libarchive ----
+
+void put_vint(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  do {
+    const std::uint8_t low = v & 0x7f;
+    v >>= 7;
+    out.push_back(low | (v != 0 ? 0x80 : 0));
+  } while (v != 0);
+}
+
+// A header: CRC32 of the size and the body, the size (a vint), the body.
+void put_rar5_header(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& body) {
+  std::vector<std::uint8_t> sized;
+  put_vint(sized, body.size());
+  sized.insert(sized.end(), body.begin(), body.end());
+  put_u32(out, crc32(0, sized.data(), static_cast<uInt>(sized.size())));
+  out.insert(out.end(), sized.begin(), sized.end());
+}
+
+// Stored members; a name ending with "/" is a folder.
+std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<std::uint8_t> out = {'R', 'a', 'r', '!', 0x1a, 0x07, 0x01, 0x00};
+  put_rar5_header(out, {1, 0, 0});  // main header: type, flags, archive flags
+  for (const auto& [name, data] : files) {
+    const bool dir = name.ends_with("/");
+    const std::string stored = dir ? name.substr(0, name.size() - 1) : name;
+    std::vector<std::uint8_t> body;
+    put_vint(body, 2);                // file header
+    put_vint(body, 0x02);  // a data area follows (empty for a folder)
+    put_vint(body, data.size());
+    put_vint(body, dir ? 0x01 : 0x04);  // folder, or CRC32 present
+    put_vint(body, data.size());
+    put_vint(body, dir ? 0x10 : 0x20);
+    if (!dir) put_u32(body, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    put_vint(body, 0);  // stored
+    put_vint(body, 0);  // Windows: the attributes are DOS ones
+    put_vint(body, stored.size());
+    body.insert(body.end(), stored.begin(), stored.end());
+    put_rar5_header(out, body);
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  put_rar5_header(out, {5, 0, 0});  // end of archive
+  return out;
+}
+
+TEST(RarReader, ReadsRar5ThroughLibarchiveAndChecksStoredData) {
+  TempFolder temp;
+  const fs::path archive = temp / "five.rar";
+  write_bytes(archive, rar5_stored({{"top/", ""}, {"top/inner.txt", "inner data"}, {"solo.bin", "solo data"}}));
+  auto opened = RarArchive::open(archive);
+  ASSERT_TRUE(opened) << opened.error().message;
+  EXPECT_EQ(opened->generation(), RarGeneration::Rar5);
+  ASSERT_EQ(opened->members().size(), 3u);
+  EXPECT_TRUE(opened->members()[0].is_dir);
+  auto extracted = extract_rar_archive(archive, temp / "five");
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(*extracted, 3u);
+  EXPECT_EQ(read_file(temp / "five" / "top" / "inner.txt"), "inner data");
+  EXPECT_EQ(read_file(temp / "five" / "solo.bin"), "solo data");
+
+  // libarchive does not compare the CRC32 of stored RAR5 data either.
+  auto altered = rar5_stored({{"solo.bin", "solo data"}});
+  altered[altered.size() - 8 - 2] ^= 0x01;  // the end header is 8 bytes
+  write_bytes(temp / "altered.rar", altered);
+  auto damaged = extract_rar_archive(temp / "altered.rar", temp / "altered");
+  ASSERT_FALSE(damaged);
+  EXPECT_EQ(damaged.error().message(), "RAR member checksum mismatch");
+  EXPECT_EQ(damaged.error().kind(), ErrorKind::Other);
+  EXPECT_FALSE(fs::exists(temp / "altered" / "solo.bin"));
+}
+
 }  // namespace
 }  // namespace quillmere

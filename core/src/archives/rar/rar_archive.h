@@ -123,9 +123,10 @@ class RarArchive {
   std::unique_ptr<RandomAccessSource> source_;
   std::vector<Rar13Member> rar13_members_;
   bool rar13_solid_ = false;
-  // RAR 1.5-4.x: per member, the CRC32 of a stored member's data, which
-  // libarchive leaves unchecked; empty when the headers could not be matched.
-  std::vector<std::optional<std::uint32_t>> rar4_stored_checksums_;
+  // RAR 1.5-4.x and RAR5: per member, the CRC32 of a stored member's data,
+  // which libarchive leaves unchecked; empty when the headers could not be
+  // matched with libarchive's entries.
+  std::vector<std::optional<std::uint32_t>> stored_checksums_;
 };
 
 // A file whose first bytes are "RE~^", "Rar!\x1a\x07\x00" or "Rar!\x1a\x07\x01\x00".

@@ -13,7 +13,7 @@
 #include "archives/libarchive_support.h"
 #include "archives/rar/rar13_layout.h"
 #include "archives/rar/rar13_unpack.h"
-#include "archives/rar/rar4_checksums.h"
+#include "archives/rar/rar_stored_checksums.h"
 #include "archives/rar/rar_archive.h"
 
 namespace quillmere {
@@ -169,8 +169,9 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
 
   // Everything else goes to libarchive, which also finds archives behind a
   // self-extracting stub.
-  auto stored_checksums = generation == RarGeneration::Rar15To4 ? rar4::stored_member_checksums(**source)
-                                                                 : std::nullopt;
+  auto stored_checksums = generation == RarGeneration::Rar15To4 ? rar4_stored_member_checksums(**source)
+                         : generation == RarGeneration::Rar5    ? rar5_stored_member_checksums(**source)
+                                                                : std::nullopt;
   ScopedUtf8Locale locale;
   auto reader = open_libarchive_rar(path);
   if (!reader) return std::unexpected(reader.error());
@@ -187,7 +188,7 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
     if (archive_format(reader->get()) == ARCHIVE_FORMAT_RAR_V5) archive.generation_ = RarGeneration::Rar5;
   }
   if (stored_checksums && stored_checksums->size() == archive.members_.size()) {
-    archive.rar4_stored_checksums_ = std::move(*stored_checksums);
+    archive.stored_checksums_ = std::move(*stored_checksums);
   }
   return archive;
 }
@@ -306,8 +307,8 @@ Status RarArchive::extract(const MemberDecision& decide) const {
     if (!target) return std::unexpected(target.error());
     // Reading data of a folder member is refused by the RAR5 reader.
     if (member.is_dir) continue;
-    const bool check_crc = index < rar4_stored_checksums_.size() && rar4_stored_checksums_[index].has_value();
-    const std::uint32_t expected_crc = check_crc ? rar4_stored_checksums_[index].value() : 0;
+    const bool check_crc = index < stored_checksums_.size() && stored_checksums_[index].has_value();
+    const std::uint32_t expected_crc = check_crc ? stored_checksums_[index].value() : 0;
     uLong crc = crc32(0, nullptr, 0);
     while (true) {
       la_ssize_t got = archive_read_data(reader->get(), buffer.data(), buffer.size());

@@ -1,0 +1,36 @@
+#pragma once
+// The data checksums (CRC32) of the stored members of RAR 1.5-4.x and RAR5
+// archives, taken from their file headers. libarchive does not compare them
+// for stored members, so the extraction does: altered data must not come out
+// as a good file.
+//
+// RAR 1.5-4.x:
+//   block:        CRC16 (2), type (1), flags (2), header size (2) [, data size (4)]
+//   file (0x74):  packed size (4), unpacked size (4), host (1), CRC32 of the data (4),
+//                 time (4), version (1), method (1), name size (2), attributes (4)
+//                 [, high packed and unpacked sizes (4 each)], name …, then the data.
+// RAR5 (numbers are little-endian base-128 "vints" unless sized):
+//   header:       CRC32 (4), header size, type, flags [, extra size] [, data size], fields, extra area
+//   file (2):     file flags, unpacked size, attributes [, time (4)] [, CRC32 of the data (4)],
+//                 compression, host, name length, name; then the data.
+//
+// Sections: RAR 1.5-4.x; RAR5.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "archives/random_access_source.h"
+
+namespace quillmere {
+
+// One item per file header, in archive order (the order libarchive gives its
+// entries): the CRC32 of a stored, whole, unencrypted file's data, else none.
+// None at all when the archive does not start with the signature or its
+// headers do not add up (an archive behind a self-extracting stub, damage).
+using RarStoredChecksums = std::vector<std::optional<std::uint32_t>>;
+
+std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAccessSource& in);
+std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAccessSource& in);
+
+}  // namespace quillmere
