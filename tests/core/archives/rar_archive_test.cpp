@@ -280,17 +280,19 @@ std::vector<std::uint8_t> rar4_stored(const std::vector<std::pair<std::string, s
   put_block(out, 0x73, 0, std::vector<std::uint8_t>(6, 0));
   for (const auto& [name, data] : files) {
     const bool dir = name.ends_with("\\");
-    const std::string stored = dir ? name.substr(0, name.size() - 1) : name;
+    // "@name": a symbolic link made on Unix, its target stored as the data.
+    const bool link = name.starts_with("@");
+    const std::string stored = dir ? name.substr(0, name.size() - 1) : link ? name.substr(1) : name;
     std::vector<std::uint8_t> body;
     put_u32(body, static_cast<std::uint32_t>(data.size()));
     put_u32(body, static_cast<std::uint32_t>(data.size()));
-    body.push_back(2);  // host: Windows
+    body.push_back(link ? 3 : 2);  // host: Unix or Windows
     put_u32(body, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     put_u32(body, 0x21 << 16);  // 1980-01-01
     body.push_back(20);
     body.push_back(0x30);  // stored
     put_u16(body, static_cast<unsigned>(stored.size()));
-    put_u32(body, dir ? 0x10 : 0x20);
+    put_u32(body, link ? 0120777 : dir ? 0x10 : 0x20);
     body.insert(body.end(), stored.begin(), stored.end());
     put_block(out, 0x74, 0x8000 | (dir ? 0xe0 : 0) | file_flags, body);
     out.insert(out.end(), data.begin(), data.end());
@@ -351,6 +353,15 @@ TEST(RarReader, ReadsRar4ThroughLibarchive) {
   EXPECT_EQ(damaged.error().message(), "RAR member checksum mismatch");
   EXPECT_EQ(damaged.error().kind(), ErrorKind::Other);
   EXPECT_FALSE(fs::exists(temp / "altered" / "solo.bin"));
+
+  // A link's data is its target, read by libarchive as the link: the member
+  // is an empty file, and its checksum (of the target) is not the data's.
+  write_bytes(temp / "link.rar", rar4_stored({{"@link", "target.txt"}, {"after.txt", "after"}}));
+  auto linked = extract_rar_archive(temp / "link.rar", temp / "link");
+  ASSERT_TRUE(linked) << linked.error().message();
+  EXPECT_EQ(*linked, 2u);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp / "link" / "link")));
+  EXPECT_EQ(read_file(temp / "link" / "after.txt"), "after");
 
   write_file(temp / "junk.rar", "this is not an archive at all");
   auto junk = RarArchive::open(temp / "junk.rar");

@@ -307,7 +307,9 @@ Status RarArchive::extract(const MemberDecision& decide) const {
     if (!target) return std::unexpected(target.error());
     // Reading data of a folder member is refused by the RAR5 reader.
     if (member.is_dir) continue;
-    const bool check_crc = index < stored_checksums_.size() && stored_checksums_[index].has_value();
+    // A link's stored data is its target, which libarchive keeps as the link.
+    const bool plain_file = archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+    const bool check_crc = plain_file && index < stored_checksums_.size() && stored_checksums_[index].has_value();
     const std::uint32_t expected_crc = check_crc ? stored_checksums_[index].value() : 0;
     uLong crc = crc32(0, nullptr, 0);
     while (true) {

@@ -29,6 +29,7 @@ constexpr std::uint16_t rar4_file_flag_encrypted = 0x04;
 constexpr std::uint16_t rar4_file_flag_large = 0x100;
 constexpr std::uint16_t rar4_file_directory_mask = 0xe0;
 constexpr std::uint8_t rar4_method_stored = 0x30;
+constexpr std::uint8_t rar4_host_unix = 3;
 
 }  // namespace
 
@@ -64,7 +65,9 @@ std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAcces
         if (available < header.size()) return std::nullopt;
         data_size |= static_cast<std::uint64_t>(rar13::read_u32(&fields[rar4_file_fields_size])) << 32;
       }
-      const bool plain_stored = fields[18] == rar4_method_stored &&
+      // A link made on Unix stores its target as the data.
+      const bool unix_link = fields[8] == rar4_host_unix && (rar13::read_u32(&fields[21]) & 0170000) == 0120000;
+      const bool plain_stored = fields[18] == rar4_method_stored && !unix_link &&
                                 (flags & rar4_file_directory_mask) != rar4_file_directory_mask &&
                                 (flags & (rar4_file_flag_split | rar4_file_flag_encrypted)) == 0;
       checksums.push_back(plain_stored ? std::optional(rar13::read_u32(&fields[9])) : std::nullopt);
@@ -95,6 +98,7 @@ constexpr std::uint64_t rar5_file_directory = 0x01;
 constexpr std::uint64_t rar5_file_time = 0x02;
 constexpr std::uint64_t rar5_file_crc = 0x04;
 constexpr std::uint64_t rar5_extra_encryption = 0x01;
+constexpr std::uint64_t rar5_extra_redirection = 0x05;  // a link: no data of its own
 
 // Reads base-128 numbers and fixed fields from bytes in memory.
 class Fields {
@@ -128,8 +132,9 @@ class Fields {
   std::size_t at_ = 0;
 };
 
-// Whether the extra area of a file header holds an encryption record.
-std::optional<bool> has_encryption_record(std::span<const std::uint8_t> extra) {
+// Whether the extra area of a file header holds an encryption or a
+// redirection (link) record: then the data is not checked here.
+std::optional<bool> has_encryption_or_link_record(std::span<const std::uint8_t> extra) {
   Fields records(extra);
   while (records.position() < extra.size()) {
     const auto size = records.vint();
@@ -137,7 +142,7 @@ std::optional<bool> has_encryption_record(std::span<const std::uint8_t> extra) {
     const std::size_t start = records.position();
     const auto type = records.vint();
     if (!type) return std::nullopt;
-    if (*type == rar5_extra_encryption) return true;
+    if (*type == rar5_extra_encryption || *type == rar5_extra_redirection) return true;
     if (*size < records.position() - start || !records.skip(*size - (records.position() - start))) {
       return std::nullopt;
     }
@@ -201,11 +206,11 @@ std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAcces
       }
       const auto compression = fields.vint();
       if (!compression) return std::nullopt;
-      const auto encrypted = has_encryption_record(std::span(body).subspan(body.size() - extra_size));
-      if (!encrypted) return std::nullopt;
+      const auto unchecked = has_encryption_or_link_record(std::span(body).subspan(body.size() - extra_size));
+      if (!unchecked) return std::nullopt;
       const bool stored = ((*compression >> 7) & 0x07) == 0;
       const bool plain_stored = crc && stored && (*file_flags & rar5_file_directory) == 0 &&
-                                (*flags & rar5_flag_split) == 0 && !*encrypted;
+                                (*flags & rar5_flag_split) == 0 && !*unchecked;
       checksums.push_back(plain_stored ? crc : std::nullopt);
     }
     const std::uint64_t data_offset = body_offset + *header_size;

@@ -25,7 +25,8 @@
 namespace quillmere {
 
 // One item per file header, in archive order (the order libarchive gives its
-// entries): the CRC32 of a stored, whole, unencrypted file's data, else none.
+// entries): the CRC32 of a stored, whole, unencrypted file's data (not a
+// link's), else none.
 // None at all when the archive does not start with the signature or its
 // headers do not add up (an archive behind a self-extracting stub, damage).
 using RarStoredChecksums = std::vector<std::optional<std::uint32_t>>;
