@@ -26,10 +26,16 @@ Status write_fully(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-Result<ArchiveOutputFile> ArchiveOutputFile::create(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+Result<int> open_archive_destination(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return fail_errno(errno);
-  return ArchiveOutputFile(fd);
+  return fd;
+}
+
+Result<ArchiveOutputFile> ArchiveOutputFile::create(const std::filesystem::path& path) {
+  auto fd = open_archive_destination(path);
+  if (!fd) return std::unexpected(fd.error());
+  return ArchiveOutputFile(*fd);
 }
 
 ArchiveOutputFile::ArchiveOutputFile(ArchiveOutputFile&& other) noexcept

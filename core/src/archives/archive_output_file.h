@@ -13,6 +13,12 @@
 
 namespace quillmere {
 
+// Opens the archive file a writer produces for writing: created or
+// truncated, mode 0666 before the process mask. A symbolic link at that name
+// is refused (ELOOP): the chosen name was free, so a link there would send
+// the archive somewhere nobody picked.
+Result<int> open_archive_destination(const std::filesystem::path& path);
+
 class ArchiveOutputFile {
  public:
   // Created or truncated, mode 0666 before the process mask.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "archives/archive_output_file.h"
 #include "archives/entry_paths.h"
 #include "archives/gzip_file_inflater.h"
 #include "archives/libarchive_support.h"
@@ -179,8 +180,9 @@ void configure_tar_writer(archive* a) {
 
 Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs::path& destination, bool gzip) {
   ScopedUtf8Locale utf8;
-  int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail_errno(errno);
+  auto opened = open_archive_destination(destination);
+  if (!opened) return std::unexpected(opened.error());
+  int fd = *opened;
   const auto exclusion = walk_exclusion_for_descriptor(fd);
   Status status;
   {

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "archives/archive_output_file.h"
 #include "archives/entry_paths.h"
 #include "archives/extraction_folder.h"
 #include "archives/libarchive_support.h"
@@ -138,8 +139,9 @@ Status copy_entry_data(archive* reader, ExtractedFile& file) {
 
 Result<std::uint64_t> create_zip_archive(const std::vector<fs::path>& sources, const fs::path& destination) {
   ScopedUtf8Locale utf8;
-  int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail_errno(errno);
+  auto opened = open_archive_destination(destination);
+  if (!opened) return std::unexpected(opened.error());
+  int fd = *opened;
   const auto exclusion = walk_exclusion_for_descriptor(fd);
   ArchiveWriter writer(archive_write_new());
   archive* a = writer.get();

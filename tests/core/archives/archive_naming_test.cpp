@@ -116,3 +116,39 @@ TEST(ArchiveExtractNaming, CompressedTarNames) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// A link put at the chosen name after planning must not send the archive to
+// wherever it points.
+template <class Plan>
+void expect_link_at_destination_refused(const TempFolder& tmp, const std::filesystem::path& source) {
+  auto plan = Plan::for_sources(std::vector{source});
+  ASSERT_TRUE(plan);
+  const auto target = tmp / ("elsewhere" + plan->destination.extension().string());
+  std::filesystem::create_symlink(target, plan->destination);
+  auto written = plan->execute();
+  EXPECT_FALSE(written) << plan->destination;
+  EXPECT_FALSE(std::filesystem::exists(target)) << plan->destination;
+  EXPECT_TRUE(std::filesystem::is_symlink(plan->destination)) << plan->destination;
+  std::filesystem::remove(plan->destination);
+}
+
+TEST(ArchiveCreatePlans, ALinkAtTheChosenNameIsNotWrittenThrough) {
+  TempFolder tmp;
+  write_file(tmp / "notes.txt", "some notes");
+  const auto source = tmp / "notes.txt";
+  expect_link_at_destination_refused<ZipArchivePlan>(tmp, source);
+  expect_link_at_destination_refused<NuPkgArchivePlan>(tmp, source);
+  expect_link_at_destination_refused<SevenZipArchivePlan>(tmp, source);
+  expect_link_at_destination_refused<RarArchivePlan>(tmp, source);
+  expect_link_at_destination_refused<TarArchivePlan>(tmp, source);
+  expect_link_at_destination_refused<TarGzipArchivePlan>(tmp, source);
+  expect_link_at_destination_refused<CpioArchivePlan>(tmp, source);
+  expect_link_at_destination_refused<XarArchivePlan>(tmp, source);
+  expect_link_at_destination_refused<UuArchivePlan>(tmp, source);
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "archives/archive_output_file.h"
 #include "archives/entry_paths.h"
 #include "archives/rar/rar_archive.h"
 #include "archives/source_walk.h"
@@ -38,8 +39,9 @@ Result<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, std::uin
 }
 
 Status write_file_in_one_step(const fs::path& destination, const std::vector<std::uint8_t>& bytes) {
-  int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail_errno(errno);
+  auto opened = open_archive_destination(destination);
+  if (!opened) return std::unexpected(opened.error());
+  int fd = *opened;
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "archives/archive_output_file.h"
 #include "archives/xar/xar_digest.h"
 #include "archives/xar/xar_layout.h"
 
@@ -58,8 +59,9 @@ std::string xml_escaped(std::string_view text) {
 }
 
 Result<XarBuilder> XarBuilder::create(const std::filesystem::path& destination) {
-  int destination_fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (destination_fd < 0) return fail_errno(errno);
+  auto opened = open_archive_destination(destination);
+  if (!opened) return std::unexpected(opened.error());
+  int destination_fd = *opened;
   std::filesystem::path folder = destination.parent_path();
   if (folder.empty()) folder = ".";
   // A fixed short name: one built from the destination's could pass the
@@ -97,7 +99,9 @@ std::optional<ArchiveWalkExclusion> XarBuilder::destination_identity() const {
   return walk_exclusion_for_descriptor(destination_fd_);
 }
 
-Status XarBuilder::append_heap(std::span<const std::uint8_t> bytes) { return write_all(heap_fd_, bytes.data(), bytes.size()); }
+Status XarBuilder::append_heap(std::span<const std::uint8_t> bytes) {
+  return write_all(heap_fd_, bytes.data(), bytes.size());
+}
 
 Status XarBuilder::finish() {
   toc_ += " </toc>\n</xar>\n";
