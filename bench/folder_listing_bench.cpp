@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_folder_fixture.h"
+#include "bench_process.h"
 #include "native/file_list/directory_listing.h"
 #include "native/theme/fast_directory_listing.h"
 

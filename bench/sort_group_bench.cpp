@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
 #include "native/file_list/file_entry_order.h"
 #include "native/file_list/file_groups.h"
 

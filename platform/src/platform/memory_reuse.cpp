@@ -1,0 +1,14 @@
+#include "platform/memory_reuse.h"
+
+#include <malloc.h>
+
+namespace quillmere::platform {
+
+bool keep_freed_memory_for_reuse() {
+  // 32 MiB is the largest threshold glibc accepts for blocks served by mmap.
+  const bool heap_blocks = mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
+  const bool kept = mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024) == 1;
+  return heap_blocks && kept;
+}
+
+}  // namespace quillmere::platform
