@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillmere;
   // The checksum walks over the headers of RAR 1.5-4.x and RAR5, on the same bytes.
-  (void)rar4_stored_member_checksums(*memory_source(std::span(data, size)));
+  Rar15PackedMembers packed;
+  (void)rar4_stored_member_checksums(*memory_source(std::span(data, size)), &packed);
   (void)rar5_stored_member_checksums(*memory_source(std::span(data, size)));
   auto archive = RarArchive::open_rar13(memory_source(std::span(data, size)));
   if (!archive) return 0;

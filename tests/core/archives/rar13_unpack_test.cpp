@@ -181,6 +181,21 @@ TEST_F(Rar13UnpackOracle, ArbitraryStreamsDecodeAsUnarDecodesThem) {
   // Where we find a code no encoder writes, unar finds the data corrupt too.
   const auto bad = run_unar(temp_, "bad", rar15_archive(one_more, false), one_more);
   EXPECT_TRUE(bad.extracted.empty()) << bad.output;
+
+  // The same archives in RAR 1.5 headers extract through our decoder too
+  // (libarchive would take the method for RAR 2.9's).
+  auto ours = extract_rar_archive(temp_ / "good.rar", temp_ / "ours");
+  ASSERT_TRUE(ours) << ours.error().message();
+  EXPECT_EQ(*ours, streams.size());
+  for (const Stream& stream : streams) {
+    EXPECT_TRUE(read_file(temp_ / "ours" / stream.name) == std::string(stream.expected.begin(), stream.expected.end()))
+        << stream.name;
+  }
+  auto refused = extract_rar_archive(temp_ / "bad.rar", temp_ / "refused");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind(), ErrorKind::Other);
+  EXPECT_EQ(refused.error().message(), "RAR member data is damaged");
+  EXPECT_FALSE(fs::exists(temp_ / "refused" / one_more[0].name));
 }
 
 TEST_F(Rar13UnpackOracle, SolidMembersContinueOneStream) {

@@ -19,6 +19,7 @@
 
 #include "archives/extraction_folder.h"
 #include "archives/random_access_source.h"
+#include "archives/rar/rar_stored_checksums.h"
 #include "io_error.h"
 
 namespace quillmere {
@@ -127,6 +128,9 @@ class RarArchive {
   // which libarchive leaves unchecked; empty when the headers could not be
   // matched with libarchive's entries.
   std::vector<std::optional<std::uint32_t>> stored_checksums_;
+  // RAR 1.5-4.x: per member, where the data of a member packed by the RAR 1.5
+  // method lies (in `source_`); such members are decoded by our own decoder.
+  Rar15PackedMembers rar15_members_;
 };
 
 // A file whose first bytes are "RE~^", "Rar!\x1a\x07\x00" or "Rar!\x1a\x07\x01\x00".

@@ -3,18 +3,18 @@
 //
 // Sections: signatures; the 1.3 family; libarchive; extraction.
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
-#include <zlib.h>
-
 #include "archives/libarchive_support.h"
 #include "archives/rar/rar13_layout.h"
 #include "archives/rar/rar13_unpack.h"
-#include "archives/rar/rar_stored_checksums.h"
 #include "archives/rar/rar_archive.h"
+#include "archives/rar/rar_stored_checksums.h"
 
 namespace quillmere {
 
@@ -169,8 +169,9 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
 
   // Everything else goes to libarchive, which also finds archives behind a
   // self-extracting stub.
-  auto stored_checksums = generation == RarGeneration::Rar15To4 ? rar4_stored_member_checksums(**source)
-                         : generation == RarGeneration::Rar5    ? rar5_stored_member_checksums(**source)
+  Rar15PackedMembers rar15_members;
+  auto stored_checksums = generation == RarGeneration::Rar15To4 ? rar4_stored_member_checksums(**source, &rar15_members)
+                          : generation == RarGeneration::Rar5   ? rar5_stored_member_checksums(**source)
                                                                 : std::nullopt;
   ScopedUtf8Locale locale;
   auto reader = open_libarchive_rar(path);
@@ -189,6 +190,10 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
   }
   if (stored_checksums && stored_checksums->size() == archive.members_.size()) {
     archive.stored_checksums_ = std::move(*stored_checksums);
+    if (rar15_members.size() == archive.members_.size()) {
+      archive.rar15_members_ = std::move(rar15_members);
+      archive.source_ = std::move(*source);
+    }
   }
   return archive;
 }
@@ -229,6 +234,35 @@ Status copy_stored(const RandomAccessSource& source, std::uint64_t offset, std::
     done += chunk;
   }
   return {};
+}
+
+// Damaged data is the reader's error (kind Other, its own text); the sink's
+// errors are the file system's and pass unchanged.
+IoError member_data_error(const IoError& error) {
+  if (error.kind() == ErrorKind::InvalidData) return rar_error_to_io(RarError{error.display_text()});
+  return error;
+}
+
+// Decodes one member packed by the RAR 1.5 method into the target and checks
+// its CRC32; damaged data is removed again and ends the extraction.
+Status extract_rar15_member(const RandomAccessSource& source, const Rar15PackedMember& member,
+                            RarArchive::DataTarget& target) {
+  rar13::Unpacker unpacker;
+  uLong crc = crc32(0, nullptr, 0);
+  const rar13::UnpackedSink sink = [&](std::span<const std::uint8_t> bytes) -> Status {
+    crc = crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
+    return write_all(target, bytes.data(), bytes.size());
+  };
+  Status data = unpacker.unpack(source, member.data_offset, member.packed_size, member.unpacked_size, false, sink);
+  if (!data) {
+    discard_target(target);
+    return std::unexpected(member_data_error(data.error()));
+  }
+  if (crc != member.crc) {
+    discard_target(target);
+    return std::unexpected(rar_error_to_io(RarError{"RAR member checksum mismatch"}));
+  }
+  return close_target(target);
 }
 
 }  // namespace
@@ -275,12 +309,7 @@ Status RarArchive::extract(const MemberDecision& decide) const {
       if (member.method != rar13::method_stored) decoded_before = true;
       if (!data) {
         discard_target(*target);
-        // Damaged data is the reader's error (kind Other, its own text); the
-        // sink's errors are the file system's and pass unchanged.
-        if (data.error().kind() == ErrorKind::InvalidData) {
-          return std::unexpected(rar_error_to_io(RarError{data.error().display_text()}));
-        }
-        return data;
+        return std::unexpected(member_data_error(data.error()));
       }
       if (checksum != member.checksum) {
         discard_target(*target);
@@ -309,6 +338,12 @@ Status RarArchive::extract(const MemberDecision& decide) const {
     if (member.is_dir) continue;
     // A link's stored data is its target, which libarchive keeps as the link.
     const bool plain_file = archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+    // The RAR 1.5 method is the one of the 1.3 family, so our decoder reads it;
+    // libarchive then skips the data.
+    if (plain_file && index < rar15_members_.size() && rar15_members_[index]) {
+      if (auto decoded = extract_rar15_member(*source_, *rar15_members_[index], *target); !decoded) return decoded;
+      continue;
+    }
     const bool check_crc = plain_file && index < stored_checksums_.size() && stored_checksums_[index].has_value();
     const std::uint32_t expected_crc = check_crc ? stored_checksums_[index].value() : 0;
     uLong crc = crc32(0, nullptr, 0);

@@ -21,7 +21,11 @@ constexpr std::uint8_t rar4_signature[7] = {'R', 'a', 'r', '!', 0x1a, 0x07, 0x00
 constexpr std::size_t rar4_base_header_size = 7;   // CRC16, type, flags, size
 constexpr std::size_t rar4_file_fields_size = 25;  // after the base, up to the name
 
+constexpr std::uint8_t rar4_type_main = 0x73;
 constexpr std::uint8_t rar4_type_file = 0x74;
+constexpr std::uint16_t rar4_main_flag_solid = 0x08;
+constexpr std::uint8_t rar4_last_version15 = 15;
+constexpr std::uint8_t rar4_method_best = 0x35;
 constexpr std::uint8_t rar4_type_end = 0x7b;
 constexpr std::uint16_t rar4_flag_long_block = 0x8000;
 constexpr std::uint16_t rar4_file_flag_split = 0x01 | 0x02;
@@ -33,17 +37,21 @@ constexpr std::uint8_t rar4_host_unix = 3;
 
 }  // namespace
 
-std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAccessSource& in) {
+std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAccessSource& in,
+                                                               Rar15PackedMembers* packed) {
   std::array<std::uint8_t, sizeof rar4_signature> head{};
   if (!in.read_at(0, head) || std::memcmp(head.data(), rar4_signature, sizeof rar4_signature) != 0) {
     return std::nullopt;
   }
 
   RarStoredChecksums checksums;
+  Rar15PackedMembers version15;
+  bool solid = false;
   std::uint64_t position = sizeof rar4_signature;
   while (position < in.size()) {
     std::array<std::uint8_t, rar4_base_header_size + rar4_file_fields_size + 8> header{};
-    const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(header.size(), in.size() - position));
+    const std::size_t available =
+        static_cast<std::size_t>(std::min<std::uint64_t>(header.size(), in.size() - position));
     if (available < rar4_base_header_size || !in.read_at(position, std::span(header.data(), available))) {
       return std::nullopt;
     }
@@ -52,6 +60,7 @@ std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAcces
     const std::uint16_t size = rar13::read_u16(&header[5]);
     if (size < rar4_base_header_size) return std::nullopt;
     if (type == rar4_type_end) break;
+    if (type == rar4_type_main) solid = solid || (flags & rar4_main_flag_solid) != 0;
 
     std::uint64_t data_size = 0;
     if (type == rar4_type_file) {
@@ -71,6 +80,23 @@ std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAcces
                                 (flags & rar4_file_directory_mask) != rar4_file_directory_mask &&
                                 (flags & (rar4_file_flag_split | rar4_file_flag_encrypted)) == 0;
       checksums.push_back(plain_stored ? std::optional(rar13::read_u32(&fields[9])) : std::nullopt);
+      const bool plain_version15 = fields[17] <= rar4_last_version15 && fields[18] > rar4_method_stored &&
+                                   fields[18] <= rar4_method_best && !unix_link &&
+                                   (flags & rar4_file_directory_mask) != rar4_file_directory_mask &&
+                                   (flags & (rar4_file_flag_split | rar4_file_flag_encrypted)) == 0;
+      std::optional<Rar15PackedMember> member;
+      if (plain_version15) {
+        member.emplace();
+        member->data_offset = position + size;
+        member->packed_size = data_size;
+        member->unpacked_size = rar13::read_u32(&fields[4]);
+        if ((flags & rar4_file_flag_large) != 0) {
+          member->unpacked_size |= static_cast<std::uint64_t>(rar13::read_u32(&fields[rar4_file_fields_size + 4]))
+                                   << 32;
+        }
+        member->crc = rar13::read_u32(&fields[9]);
+      }
+      version15.push_back(member);
     } else if ((flags & rar4_flag_long_block) != 0) {
       if (available < rar4_base_header_size + 4) return std::nullopt;
       data_size = rar13::read_u32(&header[rar4_base_header_size]);
@@ -78,6 +104,7 @@ std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAcces
     if (!in.contains(position, size) || !in.contains(position + size, data_size)) return std::nullopt;
     position += size + data_size;
   }
+  if (packed != nullptr && !solid) *packed = std::move(version15);
   return checksums;
 }
 
@@ -209,8 +236,8 @@ std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAcces
       const auto unchecked = has_encryption_or_link_record(std::span(body).subspan(body.size() - extra_size));
       if (!unchecked) return std::nullopt;
       const bool stored = ((*compression >> 7) & 0x07) == 0;
-      const bool plain_stored = crc && stored && (*file_flags & rar5_file_directory) == 0 &&
-                                (*flags & rar5_flag_split) == 0 && !*unchecked;
+      const bool plain_stored =
+          crc && stored && (*file_flags & rar5_file_directory) == 0 && (*flags & rar5_flag_split) == 0 && !*unchecked;
       checksums.push_back(plain_stored ? crc : std::nullopt);
     }
     const std::uint64_t data_offset = body_offset + *header_size;

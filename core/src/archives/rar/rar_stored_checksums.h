@@ -31,7 +31,21 @@ namespace quillmere {
 // headers do not add up (an archive behind a self-extracting stub, damage).
 using RarStoredChecksums = std::vector<std::optional<std::uint32_t>>;
 
-std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAccessSource& in);
+// A member packed by the RAR 1.5 method (unpack version 15 or lower), which
+// libarchive cannot decode but the RAR 1.3 decoder can: the method is the same.
+struct Rar15PackedMember {
+  std::uint64_t data_offset = 0;
+  std::uint64_t packed_size = 0;
+  std::uint64_t unpacked_size = 0;
+  std::uint32_t crc = 0;  // CRC32 of the unpacked data
+};
+// One item per file header, like the checksums; left empty for a solid
+// archive, whose members continue each other's streams.
+using Rar15PackedMembers = std::vector<std::optional<Rar15PackedMember>>;
+
+// `packed`, when given, also receives the members packed by the RAR 1.5 method.
+std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAccessSource& in,
+                                                               Rar15PackedMembers* packed = nullptr);
 std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAccessSource& in);
 
 }  // namespace quillmere
