@@ -15,11 +15,15 @@
 #include "archives/rar/rar13_layout.h"
 #include "archives/rar/rar_archive.h"
 #include "core/archives/archive_test_support.h"
+#include "core/archives/rar_test_bytes.h"
 
 namespace quillmere {
 namespace {
 
 using testing::find_tool;
+using testing::put_block;
+using testing::put_u16;
+using testing::put_u32;
 using testing::read_file;
 using testing::run_tool;
 using testing::TempFolder;
@@ -63,22 +67,6 @@ std::uint64_t decodable_size(const rar13::Unpacker& state, const Bytes& packed, 
 }
 
 // ---- RAR 1.5 headers around a stream, for unar ----
-
-void put_u16(Bytes& out, unsigned value) {
-  out.push_back(value & 0xff);
-  out.push_back((value >> 8) & 0xff);
-}
-void put_u32(Bytes& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back((value >> shift) & 0xff);
-}
-void put_block(Bytes& out, std::uint8_t type, unsigned flags, const Bytes& body) {
-  Bytes rest = {type};
-  put_u16(rest, flags);
-  put_u16(rest, static_cast<unsigned>(7 + body.size()));
-  rest.insert(rest.end(), body.begin(), body.end());
-  put_u16(out, crc32(0, rest.data(), static_cast<uInt>(rest.size())) & 0xffff);
-  out.insert(out.end(), rest.begin(), rest.end());
-}
 
 struct Stream {
   std::string name;

@@ -14,11 +14,15 @@
 #include <cstring>
 
 #include "core/archives/archive_test_support.h"
+#include "core/archives/rar_test_bytes.h"
 
 namespace quillmere {
 namespace {
 
 using testing::read_file;
+using testing::put_block;
+using testing::put_u16;
+using testing::put_u32;
 using testing::run_tool;
 using testing::TempFolder;
 using testing::tree_listing;
@@ -255,24 +259,6 @@ TEST(RarReader, EveryTruncationIsAnError) {
 }
 
 // ---- RAR 4 through libarchive ----
-
-void put_u16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(v & 0xff);
-  out.push_back((v >> 8) & 0xff);
-}
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int s = 0; s < 32; s += 8) out.push_back((v >> s) & 0xff);
-}
-
-// A block of RAR 1.5-4.x: CRC16 (low half of the CRC32 of the rest), type, flags, size.
-void put_block(std::vector<std::uint8_t>& out, std::uint8_t type, unsigned flags, const std::vector<std::uint8_t>& body) {
-  std::vector<std::uint8_t> rest = {type};
-  put_u16(rest, flags);
-  put_u16(rest, static_cast<unsigned>(7 + body.size()));
-  rest.insert(rest.end(), body.begin(), body.end());
-  put_u16(out, crc32(0, rest.data(), static_cast<uInt>(rest.size())) & 0xffff);
-  out.insert(out.end(), rest.begin(), rest.end());
-}
 
 std::vector<std::uint8_t> rar4_stored(const std::vector<std::pair<std::string, std::string>>& files,
                                       unsigned file_flags = 0) {
