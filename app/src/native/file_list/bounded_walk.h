@@ -23,6 +23,9 @@
 
 namespace quillmere::native {
 
+// The folders one page walk may take, as the window calls the walks.
+inline constexpr std::size_t native_walk_folder_budget = 2000;
+
 // One directory entry met by the walk. `reader` belongs to `folder`.
 struct NativeWalkEntry {
   const std::filesystem::path& folder;

@@ -20,7 +20,6 @@ namespace quillmere::native {
 // The limits the window uses.
 inline constexpr std::size_t native_home_pinned_limit = 12;
 inline constexpr std::size_t native_home_recent_file_limit = 20;
-inline constexpr std::size_t native_walk_folder_budget = 2000;
 
 // The place of a standard folder among the pinned ones: Desktop 0, Downloads,
 // Documents, Pictures, Music, Videos 5, compared ignoring ASCII case.

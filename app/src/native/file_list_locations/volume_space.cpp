@@ -99,4 +99,14 @@ std::optional<NativeVolumeSpaceSummary> native_volume_space_summary(const fs::pa
   return native_volume_space_summary_from_space(reading.space, identity ? identity->file_system_type : std::string());
 }
 
+NativeVolumeSpaceLookup native_volume_space_lookup(std::shared_ptr<platform::VolumeCapacityService> capacities,
+                                                   bool wait) {
+  return [capacities = std::move(capacities), wait,
+          mounts = platform::current_mounts()](const fs::path& path) -> std::optional<NativeVolumeSpaceSummary> {
+    const platform::VolumeCapacityReading reading = wait ? capacities->wait_for(path) : capacities->read(path);
+    const auto identity = native_volume_mount_identity(path, mounts);
+    return native_volume_space_summary_from_space(reading.space, identity ? identity->file_system_type : "");
+  };
+}
+
 }  // namespace quillmere::native

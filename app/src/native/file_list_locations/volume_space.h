@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,5 +71,11 @@ std::optional<NativeVolumeSpaceSummary> native_volume_space_summary(const std::f
 std::optional<NativeVolumeSpaceSummary> native_volume_space_summary(const std::filesystem::path& path,
                                                                     platform::VolumeCapacityService& capacities,
                                                                     const std::vector<platform::MountRecord>& mounts);
+
+// A lookup through the capacity service, with the types of the mount table
+// as read now: the last value at once, or (`wait`, for background jobs) a
+// value waited for at most the service's time limit.
+NativeVolumeSpaceLookup native_volume_space_lookup(std::shared_ptr<platform::VolumeCapacityService> capacities,
+                                                   bool wait);
 
 }  // namespace quillmere::native
