@@ -13,11 +13,14 @@ constexpr std::string_view kMountinfo =
     "43 22 0:51 / /home/ann/remote rw - fuse.sshfs ann@host: rw\n"
     "44 22 0:52 / /run/media/ann/Disk rw - ext4 /dev/sdc1 rw\n"
     "garbage line\n"
-    "45 22 0:53 / /srv/cifs rw shared:3 master:2 - cifs //host/share rw\n";
+    "45 22 0:53 / /srv/cifs rw shared:3 master:2 - cifs //host/share rw\n"
+    "46 22 8:33 / /media/bob/Other rw - vfat /dev/sdd1 rw\n"
+    "47 22 8:34 / /media/cdrom0 rw - iso9660 /dev/sr0 ro\n"
+    "48 22 8:35 / /media/ann rw - ext4 /dev/sde1 rw\n";
 
 TEST(MountTable, ParsesFieldsAndEscapes) {
   std::vector<MountRecord> mounts = parse_mountinfo(kMountinfo);
-  ASSERT_EQ(mounts.size(), 7u);
+  ASSERT_EQ(mounts.size(), 10u);
   EXPECT_EQ(mounts[2].mount_point, "/media/ann/USB Stick");
   EXPECT_EQ(mounts[2].file_system_type, "vfat");
   EXPECT_EQ(mounts[2].source, "/dev/sdb1");
@@ -26,9 +29,16 @@ TEST(MountTable, ParsesFieldsAndEscapes) {
 
 TEST(MountTable, UserVolumesAreRemovableAndNetworkMounts) {
   std::vector<std::filesystem::path> points;
-  for (const MountRecord& mount : user_volume_mounts(parse_mountinfo(kMountinfo))) points.push_back(mount.mount_point);
+  for (const MountRecord& mount : user_volume_mounts(parse_mountinfo(kMountinfo), "ann")) {
+    points.push_back(mount.mount_point);
+  }
+  // Another user's disks and mounts beside the users' folders are not ann's volumes.
   EXPECT_EQ(points, (std::vector<std::filesystem::path>{"/media/ann/USB Stick", "/mnt/share", "/home/ann/remote",
                                                         "/run/media/ann/Disk", "/srv/cifs"}));
+  points.clear();
+  for (const MountRecord& mount : user_volume_mounts(parse_mountinfo(kMountinfo), ""))
+    points.push_back(mount.mount_point);
+  EXPECT_EQ(points, (std::vector<std::filesystem::path>{"/mnt/share", "/home/ann/remote", "/srv/cifs"}));
   EXPECT_TRUE(is_network_file_system_type("nfs4"));
   EXPECT_FALSE(is_network_file_system_type("ext4"));
 }

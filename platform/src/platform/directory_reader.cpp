@@ -70,7 +70,8 @@ std::expected<EntryMetadata, int> statx_metadata(int dirfd, const char* name, in
 }  // namespace
 
 struct DirectoryReader::Buffer {
-  std::unique_ptr<std::byte[]> bytes = std::make_unique<std::byte[]>(kBatchBytes);
+  // Not zeroed: getdents64 fills what is read, and a walk opens thousands of folders.
+  std::unique_ptr<std::byte[]> bytes = std::make_unique_for_overwrite<std::byte[]>(kBatchBytes);
   std::size_t filled = 0;
   std::size_t offset = 0;
   bool at_end = false;

@@ -1,6 +1,10 @@
 #include "platform/mount_table.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -92,18 +96,33 @@ bool is_network_file_system_type(std::string_view type) {
   return false;
 }
 
-std::vector<MountRecord> user_volume_mounts(const std::vector<MountRecord>& mounts) {
+std::vector<MountRecord> user_volume_mounts(const std::vector<MountRecord>& mounts, std::string_view user) {
+  const bool user_known = !user.empty() && user.find('/') == std::string_view::npos;
+  const std::string media = "/media/" + std::string(user);
+  const std::string run_media = "/run/media/" + std::string(user);
   std::vector<MountRecord> volumes;
   for (const MountRecord& mount : mounts) {
     if (mount.mount_point == "/") continue;
-    bool removable = lies_under(mount.mount_point, "/media") || lies_under(mount.mount_point, "/run/media") ||
-                     lies_under(mount.mount_point, "/mnt");
+    bool removable = lies_under(mount.mount_point, "/mnt") ||
+                     (user_known && (lies_under(mount.mount_point, media) || lies_under(mount.mount_point, run_media)));
     if (!removable && !is_network_file_system_type(mount.file_system_type)) continue;
     bool seen = false;
     for (const MountRecord& kept : volumes) seen = seen || kept.mount_point == mount.mount_point;
     if (!seen) volumes.push_back(mount);
   }
   return volumes;
+}
+
+std::string current_user_name() {
+  std::array<char, 4096> buffer{};
+  struct passwd record {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &record, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && found->pw_name[0] != '\0') {
+    return found->pw_name;
+  }
+  const char* user = std::getenv("USER");
+  return user != nullptr ? std::string(user) : std::string();
 }
 
 }  // namespace quillmere::platform

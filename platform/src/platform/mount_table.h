@@ -25,9 +25,13 @@ std::vector<MountRecord> current_mounts();
 // nfs, nfs4, cifs, smb3, smbfs, fuse.sshfs, 9p, afs, ceph, davfs, fuse.davfs2, fuse.rclone.
 bool is_network_file_system_type(std::string_view type);
 
-// The mounts a user sees as volumes: mount points under /media,
-// /run/media/<user> and /mnt, and every network mount. "/" is the system
-// volume and is never listed here.
-std::vector<MountRecord> user_volume_mounts(const std::vector<MountRecord>& mounts);
+// The mounts a user sees as volumes: mount points under /media/<user>,
+// /run/media/<user> (where the desktop mounts removable disks) and /mnt, and
+// every network mount. "/" is the system volume and is never listed here.
+std::vector<MountRecord> user_volume_mounts(const std::vector<MountRecord>& mounts, std::string_view user);
+
+// The name of the real user (the password database, else $USER); empty when
+// neither knows it.
+std::string current_user_name();
 
 }  // namespace quillmere::platform

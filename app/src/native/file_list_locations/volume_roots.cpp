@@ -2,24 +2,19 @@
 
 #include <algorithm>
 
+#include "native/file_list_locations/volume_space.h"
 #include "paths/path_parts.h"
 #include "paths/path_text.h"
 #include "text/unicode_text.h"
 
 namespace quillmere::native {
 
-namespace {
-
-bool is_network_mount(const platform::MountRecord& mount) {
-  return platform::is_network_file_system_type(mount.file_system_type) || mount.source.starts_with("//") ||
-         mount.source.find(":/") != std::string::npos;
-}
-
-}  // namespace
-
-std::vector<std::filesystem::path> native_volume_roots_from_mounts(const std::vector<platform::MountRecord>& mounts) {
+std::vector<std::filesystem::path> native_volume_roots_from_mounts(const std::vector<platform::MountRecord>& mounts,
+                                                                   std::string_view user) {
   std::vector<std::filesystem::path> roots;
-  for (const platform::MountRecord& mount : platform::user_volume_mounts(mounts)) roots.push_back(mount.mount_point);
+  for (const platform::MountRecord& mount : platform::user_volume_mounts(mounts, user)) {
+    roots.push_back(mount.mount_point);
+  }
   std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
     std::string la = unicode_lower(path_title(a));
     std::string lb = unicode_lower(path_title(b));
@@ -38,14 +33,14 @@ std::vector<std::filesystem::path> native_network_volume_roots_from_mounts(
     for (const platform::MountRecord& mount : mounts) {
       if (paths_equal(mount.mount_point, root)) found = &mount;
     }
-    if (found != nullptr && is_network_mount(*found)) network.push_back(root);
+    if (found != nullptr && native_is_network_volume(found->file_system_type, found->source)) network.push_back(root);
   }
   return network;
 }
 
 std::vector<std::filesystem::path> native_macos_mounted_volume_roots(const std::filesystem::path& volumes_folder) {
   (void)volumes_folder;
-  return native_volume_roots_from_mounts(platform::current_mounts());
+  return native_volume_roots_from_mounts(platform::current_mounts(), platform::current_user_name());
 }
 
 std::vector<std::filesystem::path> native_macos_network_volume_roots(const std::vector<std::filesystem::path>& roots) {

@@ -1,21 +1,22 @@
 #pragma once
 // The mounted volumes shown under This PC and Network. On this system they
-// come from the mount table: mount points under /media, /run/media/<user>
-// and /mnt, and every network mount; "/" is the system volume.
+// come from the mount table: mount points under /media/<user>,
+// /run/media/<user> and /mnt, and every network mount; "/" is the system volume.
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/mount_table.h"
 
 namespace quillmere::native {
 
-// The volume roots of `mounts`, sorted by lower-case name, then path.
-std::vector<std::filesystem::path> native_volume_roots_from_mounts(const std::vector<platform::MountRecord>& mounts);
+// The volume roots of `mounts` for the user, sorted by lower-case name, then path.
+std::vector<std::filesystem::path> native_volume_roots_from_mounts(const std::vector<platform::MountRecord>& mounts,
+                                                                   std::string_view user);
 
-// The roots whose mount is a network file system (by type, or a source that
-// begins with "//" or contains ":/").
+// The roots whose mount is a network volume (native_is_network_volume).
 std::vector<std::filesystem::path> native_network_volume_roots_from_mounts(
     const std::vector<std::filesystem::path>& roots, const std::vector<platform::MountRecord>& mounts);
 
