@@ -74,7 +74,7 @@ TEST(StartUp, LocationWordsSwitchAfterTheFolderIsBuilt) {
 }
 
 TEST(StartUp, WindowOptionsAndTheTrashFolder) {
-  platform::WindowOptions defaults = native_window_options(std::nullopt);
+  shell::WindowOptions defaults = native_window_options(std::nullopt);
   EXPECT_EQ(defaults.inner_width, 1680.0f);
   EXPECT_EQ(defaults.inner_height, 1000.0f);
   EXPECT_EQ(defaults.min_inner_size, std::pair(460.0f, 700.0f));

@@ -11,7 +11,7 @@
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/text_scale.h"
 #include "native/theme/visuals.h"
-#include "platform/window_fonts.h"
+#include "shell/window_fonts.h"
 
 namespace quillmere::native {
 
@@ -19,14 +19,14 @@ namespace {
 
 constexpr float kInterfaceFontPixels = 15.0f;
 
-platform::CjkFace cjk_face_for_language(NativeLanguage language) {
+shell::CjkFace cjk_face_for_language(NativeLanguage language) {
   switch (language) {
     case NativeLanguage::Korean:
-      return platform::CjkFace::Korean;
+      return shell::CjkFace::Korean;
     case NativeLanguage::SimplifiedChinese:
-      return platform::CjkFace::SimplifiedChinese;
+      return shell::CjkFace::SimplifiedChinese;
     default:
-      return platform::CjkFace::Japanese;
+      return shell::CjkFace::Japanese;
   }
 }
 
@@ -38,7 +38,7 @@ void configure_native_fonts(ImGuiContext* context) {
                               NativeLanguage::SimplifiedChinese}) {
     interface_text += native_language_resource(language);
   }
-  platform::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels,
+  shell::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels,
                                  cjk_face_for_language(native_system_language()), interface_text);
 }
 
@@ -63,9 +63,9 @@ void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCrea
   }
 }
 
-std::unique_ptr<platform::WindowApp> native_create_app(std::unique_ptr<NativeQuillmereApp> app,
+std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillmereApp> app,
                                                        const NativeAppCreatorOptions& options,
-                                                       platform::WindowCreationContext& context) {
+                                                       shell::WindowCreationContext& context) {
   // Step 1, the macOS menu bar: this system has none to install into.
   configure_native_fonts(context.interface_context);
   ImGui::SetCurrentContext(context.interface_context);
@@ -78,7 +78,7 @@ std::unique_ptr<platform::WindowApp> native_create_app(std::unique_ptr<NativeQui
                                                   native_system_preferred_text_scale()));
   // The observer replaces an earlier one, which stops polling when dropped.
   app->accessibility_observer = NativeAccessibilityDisplayChangeObserver::install(
-      app->accessibility_display_changed, [] { platform::request_window_repaint_from_any_thread(); });
+      app->accessibility_display_changed, [] { shell::request_window_repaint_from_any_thread(); });
   native_apply_creation_settings(*app, options, context.store);
   return app;
 }

@@ -55,7 +55,7 @@ std::string size_text(const std::optional<std::uint64_t>& size) {
 
 }  // namespace
 
-void NativeQuillmereApp::draw(platform::WindowFrame& frame) {
+void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
@@ -79,13 +79,13 @@ void NativeQuillmereApp::draw(platform::WindowFrame& frame) {
   }
 }
 
-void NativeQuillmereApp::handle_items_view_keyboard(platform::WindowFrame& frame) {
+void NativeQuillmereApp::handle_items_view_keyboard(shell::WindowFrame& frame) {
   // Keys go to the Items view unless a text field has the keyboard.
   if (ImGui::GetIO().WantTextInput) return;
-  platform::InputEventList& events = frame.events();
+  shell::InputEventList& events = frame.events();
   const bool grid = native_items_view_rows_form_grid(location_kind, view_mode);
   for (auto event = events.begin(); event != events.end(); ++event) {
-    if (event->kind != platform::InputEventKind::Key || !event->pressed) continue;
+    if (event->kind != shell::InputEventKind::Key || !event->pressed) continue;
     const auto command = native_items_view_key_command(event->key, event->modifiers, grid);
     if (!command) continue;
     events.erase(event);
@@ -95,7 +95,7 @@ void NativeQuillmereApp::handle_items_view_keyboard(platform::WindowFrame& frame
   }
   const auto text = native_items_view_typeahead_text(events);
   if (!text) return;
-  std::erase_if(events, [](const platform::InputEvent& event) { return event.kind == platform::InputEventKind::Text; });
+  std::erase_if(events, [](const shell::InputEvent& event) { return event.kind == shell::InputEventKind::Text; });
   auto landed = select_displayed_entry_by_typeahead_text(*text, std::chrono::steady_clock::now());
   if (!landed) error_message = landed.error().display_text();
   frame.request_repaint();

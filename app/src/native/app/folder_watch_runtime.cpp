@@ -18,7 +18,7 @@
 #include "native/theme/fast_directory_listing.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
-#include "platform/window_shell.h"
+#include "shell/window_shell.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -71,7 +71,7 @@ void NativeQuillmereApp::start_background_directory_entries_load(const fs::path&
   platform::spawn_background_job([sender = listing_sender, folder] {
     sender.send(NativeDirectoryEntriesLoadResult{folder, native_list_directory_entries(folder)});
     // Shown at once rather than at the next timed repaint.
-    platform::request_window_repaint_from_any_thread();
+    shell::request_window_repaint_from_any_thread();
   });
   status_message = native_text("status.folder_entries_loading");
 }
@@ -108,7 +108,7 @@ Result<NativeFolderWatchHandle> native_watch_folder_changes(const fs::path& fold
     const std::int64_t spacing = std::chrono::steady_clock::duration(kWatchRepaintSpacing).count();
     std::int64_t previous = last_repaint->load();
     if (now - previous >= spacing && last_repaint->compare_exchange_strong(previous, now)) {
-      platform::request_window_repaint_from_any_thread();
+      shell::request_window_repaint_from_any_thread();
     }
   };
   auto watch = platform::FolderWatch::start(folder, std::move(handler));

@@ -13,14 +13,14 @@ constexpr auto kTimedStepsInterval = std::chrono::seconds(5);
 
 }  // namespace
 
-void NativeQuillmereApp::raw_input(platform::WindowFrame& frame, const platform::InputEvent& event) {
+void NativeQuillmereApp::raw_input(shell::WindowFrame& frame, const shell::InputEvent& event) {
   (void)frame;
   (void)event;
 }
 
-void NativeQuillmereApp::frame_logic(platform::WindowFrame& frame) { run_frame_logic(frame); }
+void NativeQuillmereApp::frame_logic(shell::WindowFrame& frame) { run_frame_logic(frame); }
 
-void NativeQuillmereApp::run_frame_logic(platform::WindowFrame& frame) {
+void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   // Window title.
   std::string title = native_tab_title(location_kind, state.current_path);
   if (!window_title_sent || *window_title_sent != title) {

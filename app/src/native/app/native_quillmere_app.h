@@ -44,7 +44,7 @@
 #include "platform/background_job.h"
 #include "platform/folder_watch.h"
 #include "platform/settings_store.h"
-#include "platform/window_shell.h"
+#include "shell/window_shell.h"
 
 namespace quillmere::native {
 
@@ -81,14 +81,14 @@ Result<NativeFolderWatchHandle> native_watch_folder_changes(const std::filesyste
 // launcher runs but fails).
 Status native_open_with_default_application(const std::filesystem::path& path);
 
-class NativeQuillmereApp final : public platform::WindowApp {
+class NativeQuillmereApp final : public shell::WindowApp {
  public:
   NativeQuillmereApp(NativeQuillmereState state, NativeInstant start);
 
   // -- Window-shell callbacks
-  void raw_input(platform::WindowFrame& frame, const platform::InputEvent& event) override;
-  void frame_logic(platform::WindowFrame& frame) override;
-  void draw(platform::WindowFrame& frame) override;
+  void raw_input(shell::WindowFrame& frame, const shell::InputEvent& event) override;
+  void frame_logic(shell::WindowFrame& frame) override;
+  void draw(shell::WindowFrame& frame) override;
   void save(platform::SettingsStore& store) override;
 
   // -- Stored settings (settings_persistence.cpp)
@@ -147,7 +147,7 @@ class NativeQuillmereApp final : public platform::WindowApp {
   void run_periodic_rescans(NativeInstant now);
 
   // -- Per-frame logic (frame_runtime.cpp)
-  void run_frame_logic(platform::WindowFrame& frame);
+  void run_frame_logic(shell::WindowFrame& frame);
   void accept_directory_listing_results();
 
   // -- Drawing (file_view_render.cpp)
@@ -156,7 +156,7 @@ class NativeQuillmereApp final : public platform::WindowApp {
   void run_pending_navigation(NativePendingNavigation navigation);
   void show_status_line();
   // Takes the Items view's keys and typed text out of the frame's events.
-  void handle_items_view_keyboard(platform::WindowFrame& frame);
+  void handle_items_view_keyboard(shell::WindowFrame& frame);
 
   // -- Items view keyboard selection and type-ahead (file_view_selection.cpp)
   // The entries the Items view shows, in view order (folders first, then the

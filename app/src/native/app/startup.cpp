@@ -33,8 +33,8 @@ NativeQuillmereApp::NativeQuillmereApp(NativeQuillmereState folder_state, Native
       listing_sender(std::move(listing.first)),
       listing_receiver(std::move(listing.second)) {}
 
-platform::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size) {
-  platform::WindowOptions options;
+shell::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size) {
+  shell::WindowOptions options;
   std::pair<float, float> size = inner_size.value_or(std::pair(1680.0f, 1000.0f));
   options.inner_width = size.first;
   options.inner_height = size.second;
@@ -119,7 +119,7 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 }
 
 Status run_native_app_with_options(NativeRunOptions options) {
-  platform::WindowOptions window = native_window_options(options.window_inner_size);
+  shell::WindowOptions window = native_window_options(options.window_inner_size);
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
   NativeAppCreatorOptions creator_options{
       .quick_access_pins = options.quick_access_pins,
@@ -129,10 +129,10 @@ Status run_native_app_with_options(NativeRunOptions options) {
       .initial_path_is_default = options.initial_path_is_default,
       .theme_mode = options.theme_mode,
   };
-  auto creator = [app = std::move(app), creator_options](platform::WindowCreationContext& context) mutable {
+  auto creator = [app = std::move(app), creator_options](shell::WindowCreationContext& context) mutable {
     return native_create_app(std::move(app), creator_options, context);
   };
-  return platform::run_window(kNativeApplicationName, window, std::move(creator));
+  return shell::run_window(kNativeApplicationName, window, std::move(creator));
 }
 
 std::string native_about_version_text() {

@@ -8,15 +8,15 @@
 #include <string>
 
 #include "native/commands/command.h"
-#include "platform/window_input.h"
+#include "shell/window_input.h"
 
 namespace quillmere::native {
 
-using NativeInputEventKind = platform::InputEventKind;
-using NativeInputKey = platform::Key;
-using NativeInputModifiers = platform::Modifiers;
-using NativeInputEvent = platform::InputEvent;
-using NativeInputEventList = platform::InputEventList;
+using NativeInputEventKind = shell::InputEventKind;
+using NativeInputKey = shell::Key;
+using NativeInputModifiers = shell::Modifiers;
+using NativeInputEvent = shell::InputEvent;
+using NativeInputEventList = shell::InputEventList;
 
 // The shell's mouse buttons: 0 primary, 1 secondary, 2 middle, 3 the fourth
 // (back), 4 the fifth (forward).
