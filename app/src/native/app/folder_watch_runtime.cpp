@@ -12,10 +12,10 @@
 #include <chrono>
 
 #include "native/app/native_quillmere_app.h"
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 #include "shell/window_shell.h"

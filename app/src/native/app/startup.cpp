@@ -9,7 +9,7 @@
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 
 namespace quillmere::native {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "native/file_list/directory_listing.h"
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"

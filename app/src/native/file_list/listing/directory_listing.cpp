@@ -1,4 +1,4 @@
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 
 #include <cstdint>
 #include <deque>

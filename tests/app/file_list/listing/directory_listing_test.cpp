@@ -1,9 +1,9 @@
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 
 #include <gtest/gtest.h>
 
 #include "core/support/temp_folder.h"
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 
 namespace quillmere::native {
 namespace {

@@ -1,10 +1,10 @@
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 
 #include <optional>
 #include <string>
 
 #include "model/file_kind.h"
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 #include "native/formatting_files/package_paths.h"
 #include "paths/path_parts.h"
 #include "text/utf8.h"
