@@ -105,10 +105,16 @@ TEST(FileViewSelectionTest, TheDisplayedListFollowsEveryChangeOfEntriesAndSettin
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "alpha.txt", "beta.md", "zeta.txt"}));
   app.sort_descending = true;
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "zeta.txt", "beta.md", "alpha.txt"}));
-  app.state.entries[0].name = "aaa.txt";  // changed in place, same count
-  app.state.entries[0].path = "/work-folder/aaa.txt";
+  app.state.entries.change([](std::vector<FileEntry>& entries) {  // changed in place, same count
+    entries[0].name = "aaa.txt";
+    entries[0].path = "/work-folder/aaa.txt";
+    return true;
+  });
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "beta.md", "alpha.txt", "aaa.txt"}));
-  app.state.entries.pop_back();
+  app.state.entries.change([](std::vector<FileEntry>& entries) {
+    entries.pop_back();
+    return true;
+  });
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "alpha.txt", "aaa.txt"}));
 
   app.group_key = NativeGroupKey::Name;

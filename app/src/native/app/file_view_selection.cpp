@@ -15,34 +15,21 @@ Result<std::vector<FileEntry>> NativeQuillmereApp::displayed_entries() const {
   // Until the view options, filters and searches shape the list, the Items
   // view shows the current folder's entries in view order.
   if (location_kind != NativeLocationKind::Folder) return std::vector<FileEntry>{};
-  std::vector<FileEntry> entries = state.entries;
+  std::vector<FileEntry> entries = state.entries.list();
   sort_file_entries_for_view(entries, sort_descending, sort_key);
   return entries;
 }
 
-namespace {
-
-// Byte-for-byte equal entries (any change of spelling counts as a change).
-bool same_entries(const std::vector<FileEntry>& a, const std::vector<FileEntry>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const FileEntry& x, const FileEntry& y) {
-    return x.is_dir == y.is_dir && x.kind == y.kind && x.size == y.size && x.modified == y.modified &&
-           x.created == y.created && x.accessed == y.accessed && x.name == y.name &&
-           x.path.native() == y.path.native();
-  });
-}
-
-}  // namespace
-
 Result<NativeQuillmereApp::DisplayedEntriesView> NativeQuillmereApp::displayed_entries_view() {
   auto& cache = displayed_entries_cache;
-  const std::vector<FileEntry> no_entries;
-  const std::vector<FileEntry>& source = location_kind == NativeLocationKind::Folder ? state.entries : no_entries;
+  // Other locations show no entries of the folder: generation 0 stands for none.
+  const std::uint64_t source = location_kind == NativeLocationKind::Folder ? state.entries.generation() : 0;
   const bool same_order = cache.valid && cache.location_kind == location_kind && cache.sort_key == sort_key &&
-                          cache.sort_descending == sort_descending && same_entries(cache.source, source);
+                          cache.sort_descending == sort_descending && cache.source_generation == source;
   if (!same_order) {
     auto displayed = displayed_entries();
     if (!displayed) return std::unexpected(displayed.error());
-    cache.source = source;
+    cache.source_generation = source;
     cache.location_kind = location_kind;
     cache.sort_key = sort_key;
     cache.sort_descending = sort_descending;
@@ -57,14 +44,15 @@ Result<NativeQuillmereApp::DisplayedEntriesView> NativeQuillmereApp::displayed_e
 }
 
 NativeItemsViewSelection NativeQuillmereApp::items_view_selection() {
-  return {state.selected_paths,
-          state.focus_path,
-          state.anchor_path,
-          [this](const std::filesystem::path& path, NativeSelectionMode mode) { state.select_path_with_mode(path, mode); },
-          file_list_keyboard_focus,
-          file_list_scroll_target,
-          status_message,
-          error_message};
+  return {
+      state.selected_paths,
+      state.focus_path,
+      state.anchor_path,
+      [this](const std::filesystem::path& path, NativeSelectionMode mode) { state.select_path_with_mode(path, mode); },
+      file_list_keyboard_focus,
+      file_list_scroll_target,
+      status_message,
+      error_message};
 }
 
 NativeItemsViewContext NativeQuillmereApp::items_view_context() const {
@@ -93,8 +81,8 @@ Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_offset_d
   auto shown = displayed_entries_view();
   if (!shown) return std::unexpected(shown.error());
   auto selection = items_view_selection();
-  return native::select_offset_displayed_entry_with_endpoint_mode(shown->entries, selection, items_view_context(), forward,
-                                                                  mode, from_keyboard_focus, step);
+  return native::select_offset_displayed_entry_with_endpoint_mode(shown->entries, selection, items_view_context(),
+                                                                  forward, mode, from_keyboard_focus, step);
 }
 
 Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_grid_row_displayed_entry(bool forward) {
@@ -115,8 +103,8 @@ Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_edge_dis
   auto shown = displayed_entries_view();
   if (!shown) return std::unexpected(shown.error());
   auto selection = items_view_selection();
-  return native::select_edge_displayed_entry_with_endpoint_mode(shown->entries, selection, items_view_context(), to_first,
-                                                                mode, from_keyboard_focus);
+  return native::select_edge_displayed_entry_with_endpoint_mode(shown->entries, selection, items_view_context(),
+                                                                to_first, mode, from_keyboard_focus);
 }
 
 Result<std::optional<std::filesystem::path>> NativeQuillmereApp::toggle_focused_displayed_entry_selection() {

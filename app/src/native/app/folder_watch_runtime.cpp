@@ -13,9 +13,9 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
-#include "native/file_list/listing/fast_directory_listing.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 #include "shell/window_shell.h"
@@ -28,35 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kQuickListingThreshold = 64;
 constexpr auto kRescanInterval = std::chrono::seconds(5);
 // A burst of changes asks for at most one repaint per frame's time.
 constexpr auto kWatchRepaintSpacing = std::chrono::milliseconds(16);
-
-// The entry a changed item gets: what the full listing would give it (its
-// own metadata, links not followed, the directory entry's own name).
-Result<std::optional<FileEntry>> read_changed_entry(const fs::path& path) {
-  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, false);
-  if (!metadata) {
-    if (metadata.error() == ENOENT || metadata.error() == ENOTDIR) return std::optional<FileEntry>();
-    return fail_errno(metadata.error());
-  }
-  FileEntry entry = native_file_entry_from_path_with_metadata(path, *metadata);
-  entry.name = native_directory_entry_name(path.filename().native());
-  return std::optional(std::move(entry));
-}
-
-std::string lower_name(std::string_view name) {
-  const bool ascii = std::ranges::all_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? ascii_lower(name) : unicode_lower(name);
-}
-
-// The listing order: folders first, then lower-cased names, then names.
-bool listing_order_less(const FileEntry& a, const FileEntry& b) {
-  if (a.is_dir != b.is_dir) return a.is_dir;
-  if (int c = lower_name(a.name).compare(lower_name(b.name)); c != 0) return c < 0;
-  return a.name < b.name;
-}
 
 }  // namespace
 
@@ -80,11 +54,9 @@ Result<NativeQuickRefreshOutcome> NativeQuillmereApp::refresh_folder_with_fast_e
     const fs::path& folder, bool start_background, bool force_replace) {
   Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder);
   if (!quick) return std::unexpected(quick.error());
-  if (quick->size() < kQuickListingThreshold && !native_should_use_fast_application_folder_listing(folder, *quick)) {
-    return NativeQuickRefreshOutcome::NotHandled;
-  }
+  if (!native_folder_shows_quick_listing_first(folder, *quick)) return NativeQuickRefreshOutcome::NotHandled;
   const bool is_current = paths_equal(folder, state.current_path);
-  const bool changed = native_quick_listing_changed(folder, state.current_path, state.entries, *quick);
+  const bool changed = native_quick_listing_changed(folder, state.current_path, state.entries.list(), *quick);
   if (changed || force_replace) {
     if (is_current) {
       state.replace_current_directory_entries_preserving_selection(folder, std::move(*quick));
@@ -191,9 +163,11 @@ void NativeQuillmereApp::take_folder_change_events(NativeInstant now) {
   }
   // Only the changed items are read again, so that a large folder that keeps
   // changing does not cost a whole listing every frame.
-  if (!native_merge_folder_changes(state.entries, batch.changed_children, read_changed_entry, listing_order_less)) {
-    return;
-  }
+  const bool merged = state.entries.change([&](std::vector<FileEntry>& entries) {
+    return native_merge_folder_changes(entries, batch.changed_children, native_read_changed_entry,
+                                       native_listing_order_less);
+  });
+  if (!merged) return;
   state.retain_selection_to_current_entries();
   // A listing under way read the folder before these changes.
   if (awaited_listing_path && paths_equal(*awaited_listing_path, state.current_path)) {

@@ -57,7 +57,7 @@ void NativeQuillmereApp::accept_directory_listing_results() {
       error_message = result->entries.error().display_text();
       continue;
     }
-    state.entries = std::move(*result->entries);
+    state.entries.assign(std::move(*result->entries));
     status_message = native_text("status.folder_details_loaded");
     error_message.reset();
   }

@@ -280,7 +280,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // What displayed_entries_view() last worked out, and from what.
   struct DisplayedEntriesCache {
     bool valid = false;
-    std::vector<FileEntry> source;
+    std::uint64_t source_generation = 0;  // of the folder's entries
     NativeLocationKind location_kind = NativeLocationKind::Folder;
     NativeSortKey sort_key = NativeSortKey::Name;
     bool sort_descending = false;

@@ -5,27 +5,21 @@
 
 #include "native/app/app_creation.h"
 #include "native/app_version.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "native/file_list_locations/volume_roots.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
-#include "native/file_list/listing/fast_directory_listing.h"
 
 namespace quillmere::native {
-
-namespace {
-
-constexpr std::size_t kQuickListingThreshold = 64;
-
-}  // namespace
 
 NativeQuillmereApp::NativeQuillmereApp(NativeQuillmereState folder_state, NativeInstant start)
     : NativeQuillmereApp(std::move(folder_state), start, platform::make_channel<NativeDirectoryEntriesLoadResult>()) {}
 
-NativeQuillmereApp::NativeQuillmereApp(NativeQuillmereState folder_state, NativeInstant start,
-                                       std::pair<platform::Sender<NativeDirectoryEntriesLoadResult>,
-                                                 platform::Receiver<NativeDirectoryEntriesLoadResult>>
-                                           listing)
+NativeQuillmereApp::NativeQuillmereApp(
+    NativeQuillmereState folder_state, NativeInstant start,
+    std::pair<platform::Sender<NativeDirectoryEntriesLoadResult>, platform::Receiver<NativeDirectoryEntriesLoadResult>>
+        listing)
     : state(std::move(folder_state)),
       last_folder_poll(start),
       last_this_pc_refresh(start),
@@ -60,8 +54,7 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
   Result<std::vector<FileEntry>> quick = native_fast_directory_entries(start_folder);
   if (!quick) {
     listing_error = quick.error();
-  } else if (quick->size() >= kQuickListingThreshold ||
-             native_should_use_fast_application_folder_listing(start_folder, *quick)) {
+  } else if (native_folder_shows_quick_listing_first(start_folder, *quick)) {
     state = NativeQuillmereState::from_entries(start_folder, std::move(*quick));
     details_follow = true;
   } else {

@@ -30,4 +30,10 @@ bool native_should_use_fast_application_folder_listing(const std::filesystem::pa
   return applications && packages >= 2;
 }
 
+bool native_folder_shows_quick_listing_first(const std::filesystem::path& folder,
+                                             const std::vector<FileEntry>& entries) {
+  return entries.size() >= native_quick_listing_threshold ||
+         native_should_use_fast_application_folder_listing(folder, entries);
+}
+
 }  // namespace quillmere::native
