@@ -21,7 +21,7 @@ std::unique_ptr<NativeQuillmereApp> app_on(const std::filesystem::path& folder) 
   auto app = native_build_app(options);
   // Away from a folder, a save leaves the recent folders as they are.
   app->show_location_page(NativeLocationKind::Trash);
-  app->recent_folders = {"/srv/recent/one", "/srv/recent/two"};
+  app->folder_lists.recent_folders = {"/srv/recent/one", "/srv/recent/two"};
   return app;
 }
 
@@ -108,37 +108,38 @@ TEST(SettingsFile, StartValuesAreWrittenAsBefore) {
 TEST(SettingsFile, ChangedValuesAreWrittenAsBefore) {
   testing::TempFolder folder;
   auto app = app_on(folder.path());
-  app->details_column_widths.name = 512.4f;
-  app->details_column_widths.size = 88;
-  app->details_column_visibility.type = false;
-  app->details_column_order = *NativeDetailsColumnOrder::from_storage_value("size,name,type,date_modified");
-  app->quick_access_pins = {"/srv/pins/a", "/srv/pins/b"};
-  app->favorite_folders = {"/srv/favorites/one"};
-  app->search_history = {"report", "2026 budget"};
-  app->theme_mode = NativeWindows11ThemeMode::HighContrast;
-  app->preferred_icon_view_mode = NativeFileViewMode::MediumIcons;
-  app->global_view_mode = NativeFileViewMode::Tiles;
-  app->preview_details_split_height = 312.5f;
-  app->navigation_favorites_split_height = 190.25f;
-  app->preview_text_font_size = 14;
-  app->expanded_text_preview_file_list_width = 333.3f;
-  app->right_pane_visible = true;
-  app->right_pane_shows_details = false;
-  app->navigation_pane_visible = false;
-  app->navigation_section_modes[kNavigationHomeSection] = NativeNavigationSectionMode::Compact;
-  app->navigation_section_modes[kNavigationQuickAccessSection] = NativeNavigationSectionMode::Closed;
-  app->navigation_section_modes[kNavigationLibrariesSection] = NativeNavigationSectionMode::Compact;
-  app->navigation_section_modes[kNavigationFavoritesSection] = NativeNavigationSectionMode::Closed;
-  app->folder_options_start_location = NativeFolderOptionsStartLocation::ThisPc;
-  app->folder_options_browse_folders = NativeFolderOptionsBrowseFoldersMode::OwnWindow;
-  app->folder_options_privacy.recent_files = false;
-  app->folder_options_view.show_hidden = true;
-  app->folder_options_view.show_extensions = true;
-  app->folder_options_view.compact_view = true;
-  app->folder_options_view.thumbnail_icons = false;
-  app->per_folder_view_modes_storage = "tiles\t/srv/a\nlist\t/srv/b";
-  app->folder_options_search.mode = NativeFolderOptionsSearchMode::AlwaysContents;
-  app->folder_options_search.compressed_files = true;
+  app->details_columns.details_column_widths.name = 512.4f;
+  app->details_columns.details_column_widths.size = 88;
+  app->details_columns.details_column_visibility.type = false;
+  app->details_columns.details_column_order =
+      *NativeDetailsColumnOrder::from_storage_value("size,name,type,date_modified");
+  app->folder_lists.quick_access_pins = {"/srv/pins/a", "/srv/pins/b"};
+  app->folder_lists.favorite_folders = {"/srv/favorites/one"};
+  app->search_box.search_history = {"report", "2026 budget"};
+  app->theme.theme_mode = NativeWindows11ThemeMode::HighContrast;
+  app->file_view.preferred_icon_view_mode = NativeFileViewMode::MediumIcons;
+  app->file_view.global_view_mode = NativeFileViewMode::Tiles;
+  app->right_pane.preview_details_split_height = 312.5f;
+  app->navigation_pane.navigation_favorites_split_height = 190.25f;
+  app->right_pane.preview_text_font_size = 14;
+  app->right_pane.expanded_text_preview_file_list_width = 333.3f;
+  app->right_pane.right_pane_visible = true;
+  app->right_pane.right_pane_shows_details = false;
+  app->navigation_pane.navigation_pane_visible = false;
+  app->navigation_pane.navigation_section_modes[kNavigationHomeSection] = NativeNavigationSectionMode::Compact;
+  app->navigation_pane.navigation_section_modes[kNavigationQuickAccessSection] = NativeNavigationSectionMode::Closed;
+  app->navigation_pane.navigation_section_modes[kNavigationLibrariesSection] = NativeNavigationSectionMode::Compact;
+  app->navigation_pane.navigation_section_modes[kNavigationFavoritesSection] = NativeNavigationSectionMode::Closed;
+  app->folder_options.folder_options_start_location = NativeFolderOptionsStartLocation::ThisPc;
+  app->folder_options.folder_options_browse_folders = NativeFolderOptionsBrowseFoldersMode::OwnWindow;
+  app->folder_options.folder_options_privacy.recent_files = false;
+  app->folder_options.folder_options_view.show_hidden = true;
+  app->folder_options.folder_options_view.show_extensions = true;
+  app->folder_options.folder_options_view.compact_view = true;
+  app->folder_options.folder_options_view.thumbnail_icons = false;
+  app->file_view.per_folder_view_modes_storage = "tiles\t/srv/a\nlist\t/srv/b";
+  app->folder_options.folder_options_search.mode = NativeFolderOptionsSearchMode::AlwaysContents;
+  app->folder_options.folder_options_search.compressed_files = true;
   EXPECT_EQ(saved_file(*app, folder), kChangedValuesFile);
 }
 
@@ -150,7 +151,7 @@ TEST(SettingsFile, AReadFileIsWrittenAgainUnchanged) {
     std::filesystem::create_directories(folder / "config");
     std::ofstream(folder / "config" / "settings", std::ios::binary) << file;
     auto app = app_on(folder.path());
-    app->recent_folders.clear();
+    app->folder_lists.recent_folders.clear();
     app->restore_settings(platform::SettingsStore::open(folder / "config" / "settings"), std::nullopt);
     EXPECT_EQ(saved_file(*app, folder), file);
   }

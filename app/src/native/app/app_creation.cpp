@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 #include "native/localization/language.h"
 #include "native/localization/language_table.h"
 #include "native/navigation/stored_folder_lists.h"
@@ -50,16 +49,18 @@ void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCrea
   if (store != nullptr) {
     app.restore_settings(*store, options.initial_details_column_order);
   } else {
-    app.details_column_order = options.initial_details_column_order.value_or(NativeDetailsColumnOrder{});
+    app.details_columns.details_column_order =
+        options.initial_details_column_order.value_or(NativeDetailsColumnOrder{});
   }
   // Step 7: the command line's pins replace the stored ones.
   if (!options.quick_access_pins.empty()) {
-    app.apply_quick_access_pinned_paths_storage(native_quick_access_pinned_paths_storage_value(options.quick_access_pins));
+    app.folder_lists.apply_quick_access_pinned_paths_storage(
+        native_quick_access_pinned_paths_storage_value(options.quick_access_pins));
   }
   // Step 8: the start-location rule.
   if (Status started = app.restore_recent_folder_start_location_if_allowed(options.initial_path_is_default);
       !started) {
-    app.error_message = started.error().display_text();
+    app.status.error_message = started.error().display_text();
   }
 }
 
@@ -77,8 +78,9 @@ std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillm
       ImGui::GetIO(), native_effective_text_scale(options.text_scale, options.text_scale_from_command_line,
                                                   native_system_preferred_text_scale()));
   // The observer replaces an earlier one, which stops polling when dropped.
-  app->accessibility_observer = NativeAccessibilityDisplayChangeObserver::install(
-      app->accessibility_display_changed, [] { shell::request_window_repaint_from_any_thread(); });
+  NativeAccessibilityDisplayState& display = app->accessibility_display;
+  display.accessibility_observer = NativeAccessibilityDisplayChangeObserver::install(
+      display.accessibility_display_changed, [] { shell::request_window_repaint_from_any_thread(); });
   native_apply_creation_settings(*app, options, context.store);
   return app;
 }

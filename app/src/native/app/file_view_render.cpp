@@ -64,7 +64,7 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   ImGui::Begin("##quillmere-window", nullptr, kFlags);
   show_navigation_buttons();
   ImGui::SameLine(0, 12);
-  ImGui::TextUnformatted(address_bar_text.c_str());
+  ImGui::TextUnformatted(address_bar.address_bar_text.c_str());
   ImGui::Separator();
   handle_items_view_keyboard(frame);
   show_plain_file_list();
@@ -83,13 +83,14 @@ void NativeQuillmereApp::handle_items_view_keyboard(shell::WindowFrame& frame) {
   // Keys go to the Items view unless a text field has the keyboard.
   if (ImGui::GetIO().WantTextInput) return;
   shell::InputEventList& events = frame.events();
-  const bool grid = native_items_view_rows_form_grid(location_kind, view_mode);
+  const bool grid = native_items_view_rows_form_grid(location_kind, file_view.view_mode);
   for (auto event = events.begin(); event != events.end(); ++event) {
     if (event->kind != shell::InputEventKind::Key || !event->pressed) continue;
     const auto command = native_items_view_key_command(event->key, event->modifiers, grid);
     if (!command) continue;
     events.erase(event);
-    if (auto landed = run_file_list_keyboard_command(*command); !landed) error_message = landed.error().display_text();
+    if (auto landed = run_file_list_keyboard_command(*command); !landed)
+      status.error_message = landed.error().display_text();
     frame.request_repaint();
     return;  // one command a frame
   }
@@ -97,7 +98,7 @@ void NativeQuillmereApp::handle_items_view_keyboard(shell::WindowFrame& frame) {
   if (!text) return;
   std::erase_if(events, [](const shell::InputEvent& event) { return event.kind == shell::InputEventKind::Text; });
   auto landed = select_displayed_entry_by_typeahead_text(*text, std::chrono::steady_clock::now());
-  if (!landed) error_message = landed.error().display_text();
+  if (!landed) status.error_message = landed.error().display_text();
   frame.request_repaint();
 }
 
@@ -144,16 +145,17 @@ void NativeQuillmereApp::run_pending_navigation(NativePendingNavigation navigati
         break;
       }
       const std::string name = native_path_title(opened->path);
-      status_message = opened->new_window_folder ? native_format_text("status.new_window_requested", {{"name", name}})
-                                                 : native_format_text("status.opened", {{"name", name}});
+      status.status_message = opened->new_window_folder
+                                  ? native_format_text("status.new_window_requested", {{"name", name}})
+                                  : native_format_text("status.opened", {{"name", name}});
       break;
     }
   }
-  if (!done) error_message = done.error().display_text();
+  if (!done) status.error_message = done.error().display_text();
 }
 
 void NativeQuillmereApp::show_plain_file_list() {
-  float status_height = layout_metrics.start;
+  float status_height = layout.layout_metrics.start;
   ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y - status_height, 1.0f));
   auto shown = displayed_entries_view();
   if (!shown) {
@@ -169,13 +171,13 @@ void NativeQuillmereApp::show_plain_file_list() {
   if (!ImGui::BeginTable("##plain-file-list", 4, kTableFlags, size)) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn(native_text("sort.name").c_str(), ImGuiTableColumnFlags_WidthFixed,
-                          details_column_widths.name);
+                          details_columns.details_column_widths.name);
   ImGui::TableSetupColumn(native_text("sort.date_modified").c_str(), ImGuiTableColumnFlags_WidthFixed,
-                          details_column_widths.date_modified);
+                          details_columns.details_column_widths.date_modified);
   ImGui::TableSetupColumn(native_text("sort.type").c_str(), ImGuiTableColumnFlags_WidthFixed,
-                          details_column_widths.type);
+                          details_columns.details_column_widths.type);
   ImGui::TableSetupColumn(native_text("sort.size").c_str(), ImGuiTableColumnFlags_WidthFixed,
-                          details_column_widths.size);
+                          details_columns.details_column_widths.size);
   ImGui::TableHeadersRow();
 
   // The groups of the window's group key; each non-empty label heads its
@@ -194,17 +196,17 @@ void NativeQuillmereApp::show_plain_file_list() {
   // One row of text with the cell padding; the page is what fits below the header.
   const float row_height = ImGui::GetTextLineHeight() + ImGui::GetStyle().CellPadding.y * 2;
   const float visible_height = std::max(ImGui::GetWindowHeight() - row_height, 0.0f);
-  file_list_page_size = native_rows_per_page(visible_height, row_height);
-  file_list_column_count = 1;
-  if (file_list_scroll_target) {
+  items_view.file_list_page_size = native_rows_per_page(visible_height, row_height);
+  items_view.file_list_column_count = 1;
+  if (items_view.file_list_scroll_target) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path, *file_list_scroll_target)) continue;
+      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path, *items_view.file_list_scroll_target)) continue;
       const float top = static_cast<float>(i) * row_height;
       const float scroll = ImGui::GetScrollY();
       if (top < scroll || top + row_height > scroll + visible_height) {
         ImGui::SetScrollY(std::max(top - (visible_height - row_height) / 2, 0.0f));
       }
-      file_list_scroll_target.reset();
+      items_view.file_list_scroll_target.reset();
       break;
     }
   }
@@ -235,7 +237,7 @@ void NativeQuillmereApp::show_plain_file_list() {
                                    : io.KeyCtrl ? NativeSelectionMode::Toggle
                                                 : NativeSelectionMode::Replace;
         state.select_path_with_mode(entry.path, mode);
-        file_list_keyboard_focus = entry.path;
+        items_view.file_list_keyboard_focus = entry.path;
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) pending_navigation = NativePendingNavigation::Open;
       }
       ImGui::PopID();
@@ -257,14 +259,14 @@ void NativeQuillmereApp::show_status_line() {
       "status.item_count",
       {{"count", std::to_string(count)}, {"noun", native_text(count == 1 ? "status.item" : "status.items")}});
   ImGui::TextUnformatted(items.c_str());
-  if (error_message) {
+  if (status.error_message) {
     ImGui::SameLine(0, 24);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));
-    ImGui::TextUnformatted(error_message->c_str());
+    ImGui::TextUnformatted(status.error_message->c_str());
     ImGui::PopStyleColor();
-  } else if (status_message) {
+  } else if (status.status_message) {
     ImGui::SameLine(0, 24);
-    ImGui::TextUnformatted(status_message->c_str());
+    ImGui::TextUnformatted(status.status_message->c_str());
   }
 }
 

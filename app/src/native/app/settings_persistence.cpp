@@ -2,7 +2,6 @@
 // and read back once by the creator.
 //
 // [SECTION] Text forms of numbers and flags
-// [SECTION] Applying single stored values
 // [SECTION] Save
 // [SECTION] Restore
 
@@ -38,16 +37,6 @@ std::string float_text(float value) {
   return std::string(buffer, end);
 }
 
-
-std::optional<bool> flag_ignoring_case(std::string_view text) {
-  std::string value = ascii_lower(trim_unicode_whitespace(text));
-  if (value == "true") return true;
-  if (value == "false") return false;
-  return std::nullopt;
-}
-
-bool is_blank(std::string_view text) { return trim_unicode_whitespace(text).empty(); }
-
 std::uint64_t grid_columns_for(NativeFileViewMode mode) {
   switch (mode) {
     case NativeFileViewMode::SmallIcons:
@@ -65,62 +54,6 @@ std::uint64_t grid_columns_for(NativeFileViewMode mode) {
 }  // namespace
 
 //-----------------------------------------------------------------------------
-// [SECTION] Applying single stored values
-//-----------------------------------------------------------------------------
-
-bool NativeQuillmereApp::apply_quick_access_pinned_paths_storage(std::string_view text) {
-  std::vector<std::filesystem::path> paths = native_quick_access_pinned_paths_from_storage_value(text);
-  if (paths.empty() && !is_blank(text)) return false;
-  quick_access_pins = std::move(paths);
-  return true;
-}
-
-bool NativeQuillmereApp::apply_favorite_folder_paths_storage(std::string_view text) {
-  std::vector<std::filesystem::path> paths = native_quick_access_pinned_paths_from_storage_value(text);
-  if (paths.empty() && !is_blank(text)) return false;
-  favorite_folders = std::move(paths);
-  return true;
-}
-
-bool NativeQuillmereApp::apply_recent_folders_storage(std::string_view text) {
-  std::vector<std::filesystem::path> paths = native_recent_folder_paths_from_storage_value(text);
-  if (paths.empty() && !is_blank(text)) return false;
-  recent_folders = std::move(paths);
-  return true;
-}
-
-bool NativeQuillmereApp::apply_preview_pane_visible_storage(std::string_view text) {
-  std::optional<bool> shown = flag_ignoring_case(text);
-  if (!shown) return false;
-  if (*shown) {
-    right_pane_visible = true;
-    right_pane_shows_details = false;
-  } else if (right_pane_visible && !right_pane_shows_details) {
-    right_pane_visible = false;
-  }
-  return true;
-}
-
-bool NativeQuillmereApp::apply_details_pane_visible_storage(std::string_view text) {
-  std::optional<bool> shown = flag_ignoring_case(text);
-  if (!shown) return false;
-  if (*shown) {
-    right_pane_visible = true;
-    right_pane_shows_details = true;
-  } else if (right_pane_visible && right_pane_shows_details) {
-    right_pane_visible = false;
-  }
-  return true;
-}
-
-bool NativeQuillmereApp::apply_navigation_pane_visible_storage(std::string_view text) {
-  std::optional<bool> shown = flag_ignoring_case(text);
-  if (!shown) return false;
-  navigation_pane_visible = *shown;
-  return true;
-}
-
-//-----------------------------------------------------------------------------
 // [SECTION] Save
 //-----------------------------------------------------------------------------
 
@@ -132,47 +65,54 @@ void NativeQuillmereApp::save_settings(platform::SettingsStore& store) {
     std::error_code error;
     if (std::filesystem::is_directory(state.current_path, error)) {
       const std::filesystem::path current = state.current_path;
-      std::erase_if(recent_folders, [&](const std::filesystem::path& path) { return paths_equal(path, current); });
-      recent_folders.insert(recent_folders.begin(), current);
-      if (recent_folders.size() > kRecentFolderLimit) recent_folders.resize(kRecentFolderLimit);
+      std::erase_if(folder_lists.recent_folders,
+                    [&](const std::filesystem::path& path) { return paths_equal(path, current); });
+      folder_lists.recent_folders.insert(folder_lists.recent_folders.begin(), current);
+      if (folder_lists.recent_folders.size() > kRecentFolderLimit)
+        folder_lists.recent_folders.resize(kRecentFolderLimit);
     }
   }
 
   // 2. The values, in order.
   auto section = [&](std::size_t index) {
-    return std::string(native_navigation_section_mode_storage_value(navigation_section_modes[index]));
+    return std::string(native_navigation_section_mode_storage_value(navigation_pane.navigation_section_modes[index]));
   };
-  store.set(kNativeSettingsKeys[0], details_column_widths.to_storage_value());
-  store.set(kNativeSettingsKeys[1], details_column_visibility.to_storage_value());
-  store.set(kNativeSettingsKeys[2], details_column_order.to_storage_value());
-  store.set(kNativeSettingsKeys[3], native_quick_access_pinned_paths_storage_value(quick_access_pins));
-  store.set(kNativeSettingsKeys[4], native_quick_access_pinned_paths_storage_value(favorite_folders));
-  store.set(kNativeSettingsKeys[5], native_recent_folder_paths_storage_value(recent_folders));
-  store.set(kNativeSettingsKeys[6], native_search_history_storage_value(search_history));
-  store.set(kNativeSettingsKeys[7], std::string(native_theme_mode_storage_value(theme_mode)));
-  store.set(kNativeSettingsKeys[8], std::string(preferred_icon_view_mode.token()));
-  store.set(kNativeSettingsKeys[9], global_view_mode ? std::string(global_view_mode->token()) : std::string());
-  store.set(kNativeSettingsKeys[10], float_text(preview_details_split_height));
-  store.set(kNativeSettingsKeys[11], float_text(navigation_favorites_split_height));
-  store.set(kNativeSettingsKeys[12], float_text(preview_text_font_size));
-  if (expanded_text_preview_file_list_width) {
-    store.set(kNativeSettingsKeys[13], float_text(*expanded_text_preview_file_list_width));
+  store.set(kNativeSettingsKeys[0], details_columns.details_column_widths.to_storage_value());
+  store.set(kNativeSettingsKeys[1], details_columns.details_column_visibility.to_storage_value());
+  store.set(kNativeSettingsKeys[2], details_columns.details_column_order.to_storage_value());
+  store.set(kNativeSettingsKeys[3], native_quick_access_pinned_paths_storage_value(folder_lists.quick_access_pins));
+  store.set(kNativeSettingsKeys[4], native_quick_access_pinned_paths_storage_value(folder_lists.favorite_folders));
+  store.set(kNativeSettingsKeys[5], native_recent_folder_paths_storage_value(folder_lists.recent_folders));
+  store.set(kNativeSettingsKeys[6], native_search_history_storage_value(search_box.search_history));
+  store.set(kNativeSettingsKeys[7], std::string(native_theme_mode_storage_value(theme.theme_mode)));
+  store.set(kNativeSettingsKeys[8], std::string(file_view.preferred_icon_view_mode.token()));
+  store.set(kNativeSettingsKeys[9],
+            file_view.global_view_mode ? std::string(file_view.global_view_mode->token()) : std::string());
+  store.set(kNativeSettingsKeys[10], float_text(right_pane.preview_details_split_height));
+  store.set(kNativeSettingsKeys[11], float_text(navigation_pane.navigation_favorites_split_height));
+  store.set(kNativeSettingsKeys[12], float_text(right_pane.preview_text_font_size));
+  if (right_pane.expanded_text_preview_file_list_width) {
+    store.set(kNativeSettingsKeys[13], float_text(*right_pane.expanded_text_preview_file_list_width));
   }
-  store.set(kNativeSettingsKeys[14], right_pane_visible && !right_pane_shows_details ? "true" : "false");
-  store.set(kNativeSettingsKeys[15], right_pane_visible && right_pane_shows_details ? "true" : "false");
-  store.set(kNativeSettingsKeys[16], navigation_pane_visible ? "true" : "false");
+  store.set(kNativeSettingsKeys[14],
+            right_pane.right_pane_visible && !right_pane.right_pane_shows_details ? "true" : "false");
+  store.set(kNativeSettingsKeys[15],
+            right_pane.right_pane_visible && right_pane.right_pane_shows_details ? "true" : "false");
+  store.set(kNativeSettingsKeys[16], navigation_pane.navigation_pane_visible ? "true" : "false");
   store.set(kNativeSettingsKeys[17], section(kNavigationHomeSection));
   store.set(kNativeSettingsKeys[18], section(kNavigationQuickAccessSection));
   store.set(kNativeSettingsKeys[19], section(kNavigationFavoritesSection));
   store.set(kNativeSettingsKeys[20], section(kNavigationLibrariesSection));
-  store.set(kNativeSettingsKeys[21],
-            std::string(native_folder_options_start_location_storage_value(folder_options_start_location)));
-  store.set(kNativeSettingsKeys[22],
-            std::string(native_folder_options_browse_folders_storage_value(folder_options_browse_folders)));
-  store.set(kNativeSettingsKeys[23], folder_options_privacy.storage_value());
-  store.set(kNativeSettingsKeys[24], native_folder_options_view_storage_value(folder_options_view));
-  store.set(kNativeSettingsKeys[25], per_folder_view_modes_storage);
-  store.set(kNativeSettingsKeys[26], folder_options_search.storage_value());
+  store.set(
+      kNativeSettingsKeys[21],
+      std::string(native_folder_options_start_location_storage_value(folder_options.folder_options_start_location)));
+  store.set(
+      kNativeSettingsKeys[22],
+      std::string(native_folder_options_browse_folders_storage_value(folder_options.folder_options_browse_folders)));
+  store.set(kNativeSettingsKeys[23], folder_options.folder_options_privacy.storage_value());
+  store.set(kNativeSettingsKeys[24], native_folder_options_view_storage_value(folder_options.folder_options_view));
+  store.set(kNativeSettingsKeys[25], file_view.per_folder_view_modes_storage);
+  store.set(kNativeSettingsKeys[26], folder_options.folder_options_search.storage_value());
   // 3. The shell writes the file after this callback.
 }
 
@@ -186,51 +126,53 @@ void NativeQuillmereApp::restore_settings(const platform::SettingsStore& store,
 
   // Keys 1 to 9.
   if (auto text = value(0)) {
-    if (auto widths = NativeDetailsColumnWidths::from_storage_value(*text)) details_column_widths = *widths;
+    if (auto widths = NativeDetailsColumnWidths::from_storage_value(*text))
+      details_columns.details_column_widths = *widths;
   }
   if (auto text = value(1)) {
     if (auto visibility = NativeDetailsColumnVisibility::from_storage_value(*text)) {
-      details_column_visibility = *visibility;
+      details_columns.details_column_visibility = *visibility;
     }
   }
   std::optional<NativeDetailsColumnOrder> order = command_line_column_order;
   if (!order) {
     if (auto text = value(2)) order = NativeDetailsColumnOrder::from_storage_value(*text);
   }
-  details_column_order = order.value_or(NativeDetailsColumnOrder{});
-  if (auto text = value(3)) apply_quick_access_pinned_paths_storage(*text);
-  if (auto text = value(4)) apply_favorite_folder_paths_storage(*text);
-  if (auto text = value(5)) apply_recent_folders_storage(*text);
-  if (auto text = value(6)) search_history = native_search_history_from_storage_value(*text);
+  details_columns.details_column_order = order.value_or(NativeDetailsColumnOrder{});
+  if (auto text = value(3)) folder_lists.apply_quick_access_pinned_paths_storage(*text);
+  if (auto text = value(4)) folder_lists.apply_favorite_folder_paths_storage(*text);
+  if (auto text = value(5)) folder_lists.apply_recent_folders_storage(*text);
+  if (auto text = value(6)) search_box.search_history = native_search_history_from_storage_value(*text);
   if (auto text = value(7)) {
     if (NativeStoredThemeMode stored = native_theme_mode_from_storage_value(*text); stored.readable) {
-      theme_mode = stored.mode;
+      theme.theme_mode = stored.mode;
     }
   }
   if (auto text = value(8)) {
     auto mode = NativeFileViewMode::from_token(trim_unicode_whitespace(*text));
-    if (mode && mode->is_icon_view()) preferred_icon_view_mode = *mode;
+    if (mode && mode->is_icon_view()) file_view.preferred_icon_view_mode = *mode;
   }
 
   // Keys 11 to 25.
   if (auto text = value(10)) {
-    if (auto height = parse_positive_float(*text)) preview_details_split_height = *height;
+    if (auto height = parse_positive_float(*text)) right_pane.preview_details_split_height = *height;
   }
   if (auto text = value(11)) {
-    if (auto height = parse_positive_float(*text)) navigation_favorites_split_height = *height;
+    if (auto height = parse_positive_float(*text)) navigation_pane.navigation_favorites_split_height = *height;
   }
   if (auto text = value(12)) {
-    if (auto size = parse_positive_float(*text)) preview_text_font_size = std::clamp(*size, 11.0f, 32.0f);
+    if (auto size = parse_positive_float(*text)) right_pane.preview_text_font_size = std::clamp(*size, 11.0f, 32.0f);
   }
   if (auto text = value(13)) {
-    if (auto width = parse_positive_float(*text)) expanded_text_preview_file_list_width = *width;
+    if (auto width = parse_positive_float(*text)) right_pane.expanded_text_preview_file_list_width = *width;
   }
-  if (auto text = value(14)) apply_preview_pane_visible_storage(*text);
-  if (auto text = value(15)) apply_details_pane_visible_storage(*text);
-  if (auto text = value(16)) apply_navigation_pane_visible_storage(*text);
+  if (auto text = value(14)) right_pane.apply_preview_pane_visible_storage(*text);
+  if (auto text = value(15)) right_pane.apply_details_pane_visible_storage(*text);
+  if (auto text = value(16)) navigation_pane.apply_navigation_pane_visible_storage(*text);
   auto section = [&](std::size_t key, std::size_t index) {
     if (auto text = value(key)) {
-      if (auto mode = native_navigation_section_mode_from_storage_value(*text)) navigation_section_modes[index] = *mode;
+      if (auto mode = native_navigation_section_mode_from_storage_value(*text))
+        navigation_pane.navigation_section_modes[index] = *mode;
     }
   };
   section(17, kNavigationHomeSection);
@@ -239,31 +181,33 @@ void NativeQuillmereApp::restore_settings(const platform::SettingsStore& store,
   section(20, kNavigationLibrariesSection);
   if (auto text = value(21)) {
     if (auto start = native_folder_options_start_location_from_storage_value(*text)) {
-      folder_options_start_location = *start;
+      folder_options.folder_options_start_location = *start;
     }
   }
   if (auto text = value(22)) {
     if (auto browse = native_folder_options_browse_folders_from_storage_value(*text)) {
-      folder_options_browse_folders = *browse;
+      folder_options.folder_options_browse_folders = *browse;
     }
   }
   if (auto text = value(23)) {
-    if (auto privacy = NativeFolderOptionsPrivacyOptions::from_storage_value(*text)) folder_options_privacy = *privacy;
+    if (auto privacy = NativeFolderOptionsPrivacyOptions::from_storage_value(*text))
+      folder_options.folder_options_privacy = *privacy;
   }
-  if (auto text = value(24)) native_apply_folder_options_view_storage_value(folder_options_view, *text);
+  if (auto text = value(24)) native_apply_folder_options_view_storage_value(folder_options.folder_options_view, *text);
 
   // Key 26, then key 10, then key 27.
-  if (auto text = value(25)) per_folder_view_modes_storage = *text;
+  if (auto text = value(25)) file_view.per_folder_view_modes_storage = *text;
   if (auto text = value(9)) {
     if (auto mode = NativeFileViewMode::from_token(trim_unicode_whitespace(*text))) {
-      global_view_mode = *mode;
-      view_mode = *mode;
-      if (mode->is_icon_view()) preferred_icon_view_mode = *mode;
-      file_view_grid_columns = grid_columns_for(*mode);
+      file_view.global_view_mode = *mode;
+      file_view.view_mode = *mode;
+      if (mode->is_icon_view()) file_view.preferred_icon_view_mode = *mode;
+      file_view.file_view_grid_columns = grid_columns_for(*mode);
     }
   }
   if (auto text = value(26)) {
-    if (auto search = NativeFolderOptionsSearchOptions::from_storage_value(*text)) folder_options_search = *search;
+    if (auto search = NativeFolderOptionsSearchOptions::from_storage_value(*text))
+      folder_options.folder_options_search = *search;
   }
 }
 
