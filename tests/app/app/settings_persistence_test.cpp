@@ -2,8 +2,8 @@
 
 #include "core/support/temp_folder.h"
 #include "native/app/app_creation.h"
-#include "native/app/settings_keys.h"
 #include "native/app/startup.h"
+#include "native/app/stored_settings.h"
 #include "platform/settings_store.h"
 
 namespace quillmere::native {
@@ -27,8 +27,10 @@ TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidth) {
   auto app = app_on(folder.path());
   platform::SettingsStore store;
   app->save_settings(store);
-  for (std::string_view key : kNativeSettingsKeys) {
-    EXPECT_EQ(store.get(key).has_value(), key != "native_expanded_text_preview_file_list_width") << key;
+  ASSERT_EQ(native_stored_settings().size(), 27u);
+  for (const NativeStoredSetting& setting : native_stored_settings()) {
+    EXPECT_EQ(store.get(setting.key).has_value(), setting.key != "native_expanded_text_preview_file_list_width")
+        << setting.key;
   }
   EXPECT_EQ(store.get("native_details_column_widths"), "name=420;date_modified=170;type=150;size=100");
   EXPECT_EQ(store.get("native_theme_mode"), "system");
