@@ -12,7 +12,6 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/file_groups.h"
-#include "native/file_list/items_view_keys.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
@@ -56,105 +55,52 @@ std::string size_text(const std::optional<std::uint64_t>& size) {
 }  // namespace
 
 void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
+  // The keys first, before any widget sees them.
+  std::optional<std::string> typeahead;
+  if (std::optional<NativeQuillmereCommand> command =
+          handle_keyboard_shortcuts_with_context(frame.events(), ImGui::GetIO().WantTextInput, typeahead)) {
+    handle_ui_command(*command);
+    frame.request_repaint();
+  } else if (typeahead) {
+    auto landed = select_displayed_entry_by_typeahead_text(*typeahead, std::chrono::steady_clock::now());
+    if (!landed) status.error_message = landed.error().display_text();
+    frame.request_repaint();
+  }
+
+  // The views raise commands while they draw; they run once the window is
+  // drawn, as the list they came from may change under them.
+  std::vector<NativeQuillmereCommand> raised;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
   ImGui::Begin("##quillmere-window", nullptr, kFlags);
-  show_navigation_buttons();
+  show_navigation_buttons(raised);
   ImGui::SameLine(0, 12);
   ImGui::TextUnformatted(address_bar.address_bar_text.c_str());
   ImGui::Separator();
-  handle_items_view_keyboard(frame);
-  show_plain_file_list();
+  show_plain_file_list(raised);
   show_status_line();
   ImGui::End();
 
-  if (pending_navigation) {
-    const NativePendingNavigation navigation = *pending_navigation;
-    pending_navigation.reset();
-    run_pending_navigation(navigation);
-    frame.request_repaint();
-  }
+  for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
+  if (!raised.empty()) frame.request_repaint();
 }
 
-void NativeQuillmereApp::handle_items_view_keyboard(shell::WindowFrame& frame) {
-  // Keys go to the Items view unless a text field has the keyboard.
-  if (ImGui::GetIO().WantTextInput) return;
-  shell::InputEventList& events = frame.events();
-  const bool grid = native_items_view_rows_form_grid(location_kind, file_view.view_mode);
-  for (auto event = events.begin(); event != events.end(); ++event) {
-    if (event->kind != shell::InputEventKind::Key || !event->pressed) continue;
-    const auto command = native_items_view_key_command(event->key, event->modifiers, grid);
-    if (!command) continue;
-    events.erase(event);
-    if (auto landed = run_file_list_keyboard_command(*command); !landed)
-      status.error_message = landed.error().display_text();
-    frame.request_repaint();
-    return;  // one command a frame
-  }
-  const auto text = native_items_view_typeahead_text(events);
-  if (!text) return;
-  std::erase_if(events, [](const shell::InputEvent& event) { return event.kind == shell::InputEventKind::Text; });
-  auto landed = select_displayed_entry_by_typeahead_text(*text, std::chrono::steady_clock::now());
-  if (!landed) status.error_message = landed.error().display_text();
-  frame.request_repaint();
-}
-
-void NativeQuillmereApp::show_navigation_buttons() {
-  auto button = [&](const char* id, ImGuiDir direction, const char* label_key, NativePendingNavigation action) {
-    if (ImGui::ArrowButton(id, direction)) pending_navigation = action;
+void NativeQuillmereApp::show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised) {
+  auto button = [&](const char* id, ImGuiDir direction, const char* label_key, NativeCommandKind command) {
+    if (ImGui::ArrowButton(id, direction)) raised.push_back(command);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_text(label_key).c_str());
     ImGui::SameLine(0, 4);
   };
-  button("toolbar-Back", ImGuiDir_Left, "command.back", NativePendingNavigation::Back);
-  button("toolbar-Forward", ImGuiDir_Right, "command.forward", NativePendingNavigation::Forward);
-  button("toolbar-Up", ImGuiDir_Up, "command.up", NativePendingNavigation::Up);
-  if (ImGui::Button(native_text("command.refresh").c_str())) pending_navigation = NativePendingNavigation::Refresh;
-  // Keys of the file view until the command dispatch takes them over.
-  const ImGuiIO& io = ImGui::GetIO();
-  if (!io.WantTextInput) {
-    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
-    if (io.KeyAlt && pressed(ImGuiKey_LeftArrow)) pending_navigation = NativePendingNavigation::Back;
-    if (io.KeyAlt && pressed(ImGuiKey_RightArrow)) pending_navigation = NativePendingNavigation::Forward;
-    if (io.KeyAlt && pressed(ImGuiKey_UpArrow)) pending_navigation = NativePendingNavigation::Up;
-    if (!io.KeyAlt && pressed(ImGuiKey_Enter)) pending_navigation = NativePendingNavigation::Open;
-  }
+  button("toolbar-Back", ImGuiDir_Left, "command.back", NativeCommandKind::Back);
+  button("toolbar-Forward", ImGuiDir_Right, "command.forward", NativeCommandKind::Forward);
+  button("toolbar-Up", ImGuiDir_Up, "command.up", NativeCommandKind::Up);
+  if (ImGui::Button(native_text("command.refresh").c_str())) raised.push_back(NativeCommandKind::Refresh);
 }
 
-void NativeQuillmereApp::run_pending_navigation(NativePendingNavigation navigation) {
-  Status done;
-  switch (navigation) {
-    case NativePendingNavigation::Back:
-      done = go_back();
-      break;
-    case NativePendingNavigation::Forward:
-      done = go_forward();
-      break;
-    case NativePendingNavigation::Up:
-      done = go_up();
-      break;
-    case NativePendingNavigation::Refresh:
-      done = refresh_current_folder();
-      break;
-    case NativePendingNavigation::Open: {
-      Result<NativeOpenedPath> opened = open_selected_path_with_browse_folders_policy_and_default_opener();
-      if (!opened) {
-        done = std::unexpected(opened.error());
-        break;
-      }
-      const std::string name = native_path_title(opened->path);
-      status.status_message = opened->new_window_folder
-                                  ? native_format_text("status.new_window_requested", {{"name", name}})
-                                  : native_format_text("status.opened", {{"name", name}});
-      break;
-    }
-  }
-  if (!done) status.error_message = done.error().display_text();
-}
-
-void NativeQuillmereApp::show_plain_file_list() {
+void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand>& raised) {
   float status_height = layout.layout_metrics.start;
   ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y - status_height, 1.0f));
   auto shown = displayed_entries_view();
@@ -238,7 +184,7 @@ void NativeQuillmereApp::show_plain_file_list() {
                                                 : NativeSelectionMode::Replace;
         state.select_path_with_mode(entry.path, mode);
         items_view.file_list_keyboard_focus = entry.path;
-        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) pending_navigation = NativePendingNavigation::Open;
+        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) raised.push_back(NativeCommandKind::Open);
       }
       ImGui::PopID();
       ImGui::TableSetColumnIndex(1);

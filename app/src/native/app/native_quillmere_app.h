@@ -18,7 +18,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "native/address_search/address_bar.h"
 #include "native/address_search/search_box.h"
@@ -49,9 +51,6 @@
 #include "shell/window_shell.h"
 
 namespace quillmere::native {
-
-// A move the plain list's buttons and keys ask for.
-enum class NativePendingNavigation : std::uint8_t { Back, Forward, Up, Refresh, Open };
 
 class NativeQuillmereApp final : public shell::WindowApp {
  public:
@@ -108,17 +107,25 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void take_folder_change_events(NativeInstant now);
   void run_periodic_rescans(NativeInstant now);
 
+  // -- Keys and commands (keyboard.cpp, command_dispatch.cpp)
+  // Turns the frame's keys into at most one command, or into the Items
+  // view's type-ahead text; takes the events it used out of the list.
+  std::optional<NativeQuillmereCommand> handle_keyboard_shortcuts_with_context(
+      shell::InputEventList& events, bool text_edit_focus, std::optional<std::string>& file_list_typeahead);
+  // The one match over the commands.
+  Status perform_command(const NativeQuillmereCommand& command);
+  // Every command of the keys, the toolbar and the views: performs it and
+  // shows its error in the error line.
+  void handle_ui_command(const NativeQuillmereCommand& command);
+
   // -- Per-frame logic (frame_runtime.cpp)
   void run_frame_logic(shell::WindowFrame& frame);
   void accept_directory_listing_results();
 
-  // -- Drawing (file_view_render.cpp)
-  void show_plain_file_list();
-  void show_navigation_buttons();
-  void run_pending_navigation(NativePendingNavigation navigation);
+  // -- Drawing (file_view_render.cpp); the views add the commands they raise
+  void show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised);
+  void show_plain_file_list(std::vector<NativeQuillmereCommand>& raised);
   void show_status_line();
-  // Takes the Items view's keys and typed text out of the frame's events.
-  void handle_items_view_keyboard(shell::WindowFrame& frame);
 
   // -- Displayed entries, keyboard selection and type-ahead (file_view_selection.cpp)
   // The entries the Items view shows, in view order (folders first, then the
@@ -161,8 +168,6 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeDetailsColumnsState details_columns;
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
-  // A move asked for while drawing, run after the list is drawn.
-  std::optional<NativePendingNavigation> pending_navigation;
 
   // -- Look and options
   NativeThemeState theme;

@@ -23,6 +23,29 @@ using NativeInputEventList = shell::InputEventList;
 inline constexpr int native_back_mouse_button = 3;
 inline constexpr int native_forward_mouse_button = 4;
 
+// Key tests.
+
+// A key and the modifiers a shortcut names. "Command" is the platform's
+// command modifier, the Control key here; "Mac Command" is the Super key.
+struct NativeKeyTest {
+  NativeInputKey key = NativeInputKey::Unknown;
+  bool control = false;
+  bool shift = false;
+  bool option = false;
+  bool command = false;
+  bool mac_command = false;
+};
+
+// Whether held modifiers match a test logically: Option and Shift named must
+// be held (more of them is allowed); with Mac Command named, Super must be
+// held and Control exactly when Control is named; with neither Control nor
+// Command named, Control must not be held; otherwise Control must be held.
+bool native_key_test_modifiers_match(const NativeKeyTest& test, const NativeInputModifiers& modifiers);
+
+// Removes every press of the test's key whose modifiers match (a key held
+// down acts once: its repeats are left alone); true when there was one.
+bool native_take_key_test(NativeInputEventList& events, const NativeKeyTest& test);
+
 // Readers.
 
 // Control+Shift with a digit 1 to 8 (key press), or a one-byte text typed with
