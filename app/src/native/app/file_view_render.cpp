@@ -1,7 +1,8 @@
-// Drawing the window: the address line, the displayed entries as a plain,
-// clipped table (name, date modified, type, size) in the window's sort and
-// groups, in which a double-click on a folder opens it and the keys and typed
-// text of the Items view move the selection, and the status line.
+// Drawing the window: the keys of the frame first, then the toolbar and the
+// address line, the displayed entries as a plain, clipped table (name, date
+// modified, type, size) in the window's sort and groups, in which a
+// double-click opens an item, and the status line. What the views raise runs
+// as commands once the window is drawn.
 
 #include <imgui.h>
 
@@ -14,45 +15,13 @@
 #include "native/file_list/file_groups.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_text.h"
+#include "native/formatting_files/file_type_labels.h"
+#include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
-
-namespace {
-
-const char* kind_label_key(FileKind kind) {
-  switch (kind) {
-    case FileKind::Folder:
-      return "common.folder";
-    case FileKind::Image:
-      return "common.image_file";
-    case FileKind::Document:
-      return "common.document_file";
-    case FileKind::SourceCode:
-      return "common.source_file";
-    case FileKind::Archive:
-      return "common.archive_file";
-    default:
-      return "common.file";
-  }
-}
-
-// Whole kilobytes rounded up, with thousands separators ("1,234 KB").
-std::string size_text(const std::optional<std::uint64_t>& size) {
-  if (!size) return {};
-  std::string digits = std::to_string((*size + 1023) / 1024);
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
-    text.push_back(digits[i]);
-  }
-  text += " KB";
-  return text;
-}
-
-}  // namespace
 
 void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   // The keys first, before any widget sees them.
@@ -190,9 +159,10 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
       ImGui::TableSetColumnIndex(1);
       ImGui::TextUnformatted(native_modified_date_cell_label(entry.modified).c_str());
       ImGui::TableSetColumnIndex(2);
-      ImGui::TextUnformatted(native_text(kind_label_key(entry.kind)).c_str());
+      // The same texts as the Type groups and every other view of the item.
+      ImGui::TextUnformatted(native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir).c_str());
       ImGui::TableSetColumnIndex(3);
-      ImGui::TextUnformatted(size_text(entry.size).c_str());
+      ImGui::TextUnformatted(format_file_list_size_cell(entry.size).c_str());
       if (selected) ImGui::PopStyleColor();
     }
   }
