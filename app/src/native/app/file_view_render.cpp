@@ -1,8 +1,8 @@
 // Drawing the window: the keys of the frame first, then the toolbar and the
 // address line, the displayed entries as a plain, clipped table (name, date
 // modified, type, size) in the window's sort and groups, in which a
-// double-click opens an item, and the status line. What the views raise runs
-// as commands once the window is drawn.
+// double-click opens an item, and the status line (status_activity.cpp).
+// What the views raise runs as commands once the window is drawn.
 
 #include <imgui.h>
 
@@ -167,23 +167,6 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
     }
   }
   ImGui::EndTable();
-}
-
-void NativeQuillmereApp::show_status_line() {
-  std::size_t count = location_kind == NativeLocationKind::Folder ? state.entries.size() : 0;
-  std::string items = native_format_text(
-      "status.item_count",
-      {{"count", std::to_string(count)}, {"noun", native_text(count == 1 ? "status.item" : "status.items")}});
-  ImGui::TextUnformatted(items.c_str());
-  if (status.error_message) {
-    ImGui::SameLine(0, 24);
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));
-    ImGui::TextUnformatted(status.error_message->c_str());
-    ImGui::PopStyleColor();
-  } else if (status.status_message) {
-    ImGui::SameLine(0, 24);
-    ImGui::TextUnformatted(status.status_message->c_str());
-  }
 }
 
 }  // namespace quillmere::native

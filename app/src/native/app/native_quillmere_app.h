@@ -12,6 +12,7 @@
 //   location_navigation.cpp  opening folders and the virtual locations
 //   folder_watch_runtime.cpp the background listing, the folder watch, rescans
 //   file_view_render.cpp     drawing the window
+//   status_activity.cpp      the status bar
 //   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
@@ -122,7 +123,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void run_frame_logic(shell::WindowFrame& frame);
   void accept_directory_listing_results();
 
-  // -- Drawing (file_view_render.cpp); the views add the commands they raise
+  // -- Drawing (file_view_render.cpp, status_activity.cpp); the views add
+  // the commands they raise
   void show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised);
   void show_plain_file_list(std::vector<NativeQuillmereCommand>& raised);
   void show_status_line();
