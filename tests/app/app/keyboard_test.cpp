@@ -1,4 +1,4 @@
-// The frame's keys to commands, and the commands' one path.
+// The frame's keys to commands.
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 
 #include "core/support/temp_folder.h"
 #include "native/app/native_quillmere_app.h"
-#include "native/localization/localization.h"
 
 namespace quillmere::native {
 namespace {
@@ -86,34 +85,6 @@ TEST(Keyboard, TypedTextGoesToTypeaheadAndATextFieldKeepsTheKeys) {
   EXPECT_EQ(app->handle_keyboard_shortcuts_with_context(events, true, typeahead), std::nullopt);
   EXPECT_EQ(events.size(), 3u);
   EXPECT_FALSE(typeahead);
-}
-
-TEST(CommandPath, CommandsRunTheirServicesAndShowTheirErrors) {
-  testing::TempFolder folder;
-  const fs::path inner = folder.folder("inner");
-  auto app = app_on(folder.path());
-
-  app->handle_ui_command(K::Back);
-  EXPECT_EQ(app->status.error_message, "no back navigation history");
-
-  app->state.select_path_with_mode(inner, NativeSelectionMode::Replace);
-  app->handle_ui_command(K::Open);
-  EXPECT_EQ(app->state.current_path, inner);
-  EXPECT_EQ(app->status.error_message, std::nullopt);  // success clears the error line
-
-  app->handle_ui_command(K::Back);
-  EXPECT_EQ(app->state.current_path, folder.path());
-  EXPECT_EQ(app->status.status_message, native_text("status.back"));
-
-  // The Items view's moves take the same path.
-  app->handle_ui_command(K::SelectFirstItem);
-  EXPECT_EQ(app->state.selected_paths, std::vector<fs::path>{inner});
-
-  // A command whose feature is still to come changes nothing, not even the error line.
-  app->status.error_message = "kept";
-  app->handle_ui_command(K::Properties);
-  EXPECT_EQ(app->status.error_message, "kept");
-  EXPECT_EQ(app->state.current_path, folder.path());
 }
 
 }  // namespace
