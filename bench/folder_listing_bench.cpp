@@ -12,8 +12,8 @@
 
 #include "bench_folder_fixture.h"
 #include "bench_process.h"
-#include "native/file_list/directory_listing.h"
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 
 extern char** environ;
 

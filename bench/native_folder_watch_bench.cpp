@@ -28,9 +28,9 @@ namespace {
 
 // A frame of a window that is not there: the frame logic only sets the title
 // and asks for repaints.
-class HeadlessFrame final : public platform::WindowFrame {
+class HeadlessFrame final : public shell::WindowFrame {
  public:
-  platform::InputEventList& events() override { return events_; }
+  shell::InputEventList& events() override { return events_; }
   void request_repaint() override {}
   void request_repaint_after(std::chrono::milliseconds) override {}
   void set_title(const std::string&) override {}
@@ -44,7 +44,7 @@ class HeadlessFrame final : public platform::WindowFrame {
   float scale_factor() const override { return 1; }
 
  private:
-  platform::InputEventList events_;
+  shell::InputEventList events_;
 };
 
 void touch(const fs::path& path) {

@@ -18,16 +18,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 400;
 
-class TimedWindow final : public quillmere::platform::WindowApp {
+class TimedWindow final : public quillmere::shell::WindowApp {
  public:
-  TimedWindow(std::unique_ptr<quillmere::platform::WindowApp> app, std::vector<double>& intervals_ms,
+  TimedWindow(std::unique_ptr<quillmere::shell::WindowApp> app, std::vector<double>& intervals_ms,
               std::vector<double>& draw_ms)
       : intervals_ms(intervals_ms), draw_ms(draw_ms), app_(std::move(app)) {}
 
-  void raw_input(quillmere::platform::WindowFrame& frame, const quillmere::platform::InputEvent& event) override {
+  void raw_input(quillmere::shell::WindowFrame& frame, const quillmere::shell::InputEvent& event) override {
     app_->raw_input(frame, event);
   }
-  void frame_logic(quillmere::platform::WindowFrame& frame) override {
+  void frame_logic(quillmere::shell::WindowFrame& frame) override {
     Clock::time_point now = Clock::now();
     if (frames_ > 10) intervals_ms.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
     last_ = now;
@@ -46,7 +46,7 @@ class TimedWindow final : public quillmere::platform::WindowApp {
     frame.request_repaint();
     if (++frames_ >= kFrames) frame.close();
   }
-  void draw(quillmere::platform::WindowFrame& frame) override {
+  void draw(quillmere::shell::WindowFrame& frame) override {
     Clock::time_point start = Clock::now();
     app_->draw(frame);
     if (frames_ > 10) draw_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -57,7 +57,7 @@ class TimedWindow final : public quillmere::platform::WindowApp {
   std::vector<double>& draw_ms;
 
  private:
-  std::unique_ptr<quillmere::platform::WindowApp> app_;
+  std::unique_ptr<quillmere::shell::WindowApp> app_;
   int frames_ = 0;
   Clock::time_point last_;
 };
@@ -76,9 +76,9 @@ void BM_WindowFrameOn100kFolder(benchmark::State& state) {
     auto app = quillmere::native::native_build_app(options);
     std::vector<double> intervals;
     std::vector<double> draws;
-    quillmere::Status result = quillmere::platform::run_window(
+    quillmere::Status result = quillmere::shell::run_window(
         "frame benchmark", quillmere::native::native_window_options(std::pair(1280.0f, 800.0f)),
-        [&](quillmere::platform::WindowCreationContext& context) -> std::unique_ptr<quillmere::platform::WindowApp> {
+        [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
           return std::make_unique<TimedWindow>(quillmere::native::native_create_app(std::move(app), {}, context),
                                                intervals, draws);
         });

@@ -28,7 +28,7 @@ TEST(BackgroundJob, ResultsArriveInOrderAndTheChannelReportsDisconnection) {
 }
 
 TEST(BackgroundJob, AJobThatOutlivesItsReceiverOnlyDropsItsResults) {
-  CancelFlag cancel = make_cancel_flag();
+  SharedCancelFlag cancel = make_cancel_flag();
   auto done = make_channel<bool>();
   {
     auto [sender, receiver] = make_channel<std::string>();

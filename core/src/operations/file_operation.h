@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/job_control.h"
+
 namespace quillmere {
 
 enum class FileOperationKind : std::uint8_t {
@@ -28,22 +30,9 @@ struct FileOperation {
   bool operator==(const FileOperation&) const = default;
 };
 
-// The snapshot the operation worker publishes. A total_bytes of 0 means no
-// byte total was counted.
-struct FileOperationProgress {
-  std::optional<std::filesystem::path> current_path;
-  std::uint64_t total_items = 0;
-  std::uint64_t completed_items = 0;
-  std::uint64_t total_bytes = 0;
-  std::uint64_t completed_bytes = 0;
-  std::uint64_t current_item_bytes = 0;
-  std::uint64_t current_item_completed_bytes = 0;
-
-  // Bytes when their total is known, else items; 0 to 100.
-  std::uint64_t progress_percent() const;
-
-  bool operator==(const FileOperationProgress&) const = default;
-};
+// The snapshot the operation worker publishes: the progress report of every
+// long job (a total_bytes of 0 means no byte total was counted).
+using FileOperationProgress = platform::JobProgress;
 
 struct FileOperationOutcome {
   // Where the item ended up; for Delete the source itself.

@@ -1,12 +1,12 @@
 #pragma once
 // The one mechanism for background work: a short-lived thread per job, an
 // unbounded channel to the window, drained with non-blocking receives, and a
-// shared atomic cancel flag. A job owns copies of its inputs and a sender; it
+// shared cancel flag (platform/job_control.h). A job owns copies of its inputs and a sender; it
 // never refers to the window, so a job that outlives the window only sends
 // into a channel nobody reads.
 //
 //   auto [sender, receiver] = make_channel<Listing>();
-//   CancelFlag cancel = make_cancel_flag();
+//   SharedCancelFlag cancel = make_cancel_flag();
 //   spawn_background_job([sender, cancel, folder] { sender.send(list(folder, *cancel)); });
 //   ... each frame: while (auto result = receiver.try_receive()) accept(*result);
 
@@ -18,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "platform/job_control.h"
 
 namespace quillmere::platform {
 
@@ -120,10 +122,6 @@ std::pair<Sender<T>, Receiver<T>> make_channel() {
   auto state = std::make_shared<channel_detail::State<T>>();
   return {Sender<T>(state), Receiver<T>(state)};
 }
-
-// Shared between the window and one job; set means "stop as soon as you can".
-using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-inline CancelFlag make_cancel_flag() { return std::make_shared<std::atomic<bool>>(false); }
 
 // Starts `job` on a detached thread of its own. A thread that cannot be
 // started ends the program with "failed to spawn thread".

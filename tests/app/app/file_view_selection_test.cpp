@@ -35,16 +35,16 @@ NativeQuillmereApp window() {
 
 TEST(FileViewSelectionTest, MovesFollowTheViewOrder) {
   auto app = window();
-  ASSERT_TRUE(app.select_grid_row_displayed_entry(true).has_value());
+  ASSERT_TRUE(app.run_file_list_keyboard_command(NativeCommandKind::SelectNextGridRowItem).has_value());
   EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/Docs"});
-  ASSERT_TRUE(app.select_grid_row_displayed_entry(true).has_value());
+  ASSERT_TRUE(app.run_file_list_keyboard_command(NativeCommandKind::SelectNextGridRowItem).has_value());
   EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/alpha.txt"});
-  EXPECT_EQ(app.file_list_keyboard_focus, Path("/work-folder/alpha.txt"));
-  EXPECT_EQ(app.file_list_scroll_target, Path("/work-folder/alpha.txt"));
+  EXPECT_EQ(app.items_view.file_list_keyboard_focus, Path("/work-folder/alpha.txt"));
+  EXPECT_EQ(app.items_view.file_list_scroll_target, Path("/work-folder/alpha.txt"));
 
-  app.sort_key = NativeSortKey::Size;
-  app.sort_descending = true;
-  auto last = app.select_edge_displayed_entry_with_endpoint_mode(false, NativeSelectionMode::Range, false);
+  app.file_view.sort_key = NativeSortKey::Size;
+  app.file_view.sort_descending = true;
+  auto last = app.run_file_list_keyboard_command(NativeCommandKind::SelectLastRangeItem);
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(*last, Path("/work-folder/beta.md"));  // smallest last when descending
   EXPECT_EQ(app.state.selected_paths,
@@ -58,12 +58,12 @@ TEST(FileViewSelectionTest, KeyboardCommandsAndTypeahead) {
   auto typed = app.select_displayed_entry_by_typeahead_text("B", start);
   ASSERT_TRUE(typed.has_value());
   EXPECT_EQ(*typed, Path("/work-folder/beta.md"));
-  EXPECT_EQ(app.status_message, native_format_text("status.typeahead_selected", {{"name", "beta"}}));
+  EXPECT_EQ(app.status.status_message, native_format_text("status.typeahead_selected", {{"name", "beta"}}));
 
   ASSERT_TRUE(app.run_file_list_keyboard_command(NativeQuillmereCommand::move_file_list_focus(true)).has_value());
-  EXPECT_EQ(app.file_list_keyboard_focus, Path("/work-folder/zeta.txt"));
+  EXPECT_EQ(app.items_view.file_list_keyboard_focus, Path("/work-folder/zeta.txt"));
   EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/beta.md"});
-  ASSERT_TRUE(app.toggle_focused_displayed_entry_selection().has_value());
+  ASSERT_TRUE(app.run_file_list_keyboard_command(NativeCommandKind::ToggleFocusedItemSelection).has_value());
   EXPECT_EQ(app.state.selected_paths, (std::vector<Path>{"/work-folder/beta.md", "/work-folder/zeta.txt"}));
 
   // Within the second "d" extends the text to "bd": nothing begins with it.
@@ -79,10 +79,10 @@ TEST(FileViewSelectionTest, KeyboardCommandsAndTypeahead) {
 TEST(FileViewSelectionTest, OtherLocationsShowNoEntriesYet) {
   auto app = window();
   app.location_kind = NativeLocationKind::ThisPc;
-  auto landed = app.select_grid_row_displayed_entry(true);
+  auto landed = app.run_file_list_keyboard_command(NativeCommandKind::SelectNextGridRowItem);
   ASSERT_TRUE(landed.has_value());
   EXPECT_EQ(*landed, std::nullopt);
-  EXPECT_EQ(app.status_message, native_text("status.items_view_empty"));
+  EXPECT_EQ(app.status.status_message, native_text("status.items_view_empty"));
 }
 
 }  // namespace
@@ -103,20 +103,26 @@ std::vector<std::string> shown_names(NativeQuillmereApp& app) {
 TEST(FileViewSelectionTest, TheDisplayedListFollowsEveryChangeOfEntriesAndSettings) {
   auto app = window();
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "alpha.txt", "beta.md", "zeta.txt"}));
-  app.sort_descending = true;
+  app.file_view.sort_descending = true;
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "zeta.txt", "beta.md", "alpha.txt"}));
-  app.state.entries[0].name = "aaa.txt";  // changed in place, same count
-  app.state.entries[0].path = "/work-folder/aaa.txt";
+  app.state.entries.change([](std::vector<FileEntry>& entries) {  // changed in place, same count
+    entries[0].name = "aaa.txt";
+    entries[0].path = "/work-folder/aaa.txt";
+    return true;
+  });
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "beta.md", "alpha.txt", "aaa.txt"}));
-  app.state.entries.pop_back();
+  app.state.entries.change([](std::vector<FileEntry>& entries) {
+    entries.pop_back();
+    return true;
+  });
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "alpha.txt", "aaa.txt"}));
 
-  app.group_key = NativeGroupKey::Name;
+  app.file_view.group_key = NativeGroupKey::Name;
   auto shown = app.displayed_entries_view();
   ASSERT_TRUE(shown.has_value());
   ASSERT_EQ(shown->groups.size(), 1u);  // Docs, alpha.txt and aaa.txt all start with A to H
   EXPECT_EQ(shown->groups[0].label, "A - H");
-  app.group_key = NativeGroupKey::None;
+  app.file_view.group_key = NativeGroupKey::None;
   shown = app.displayed_entries_view();
   ASSERT_TRUE(shown.has_value());
   ASSERT_EQ(shown->groups.size(), 1u);

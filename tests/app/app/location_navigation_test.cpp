@@ -19,7 +19,8 @@ std::unique_ptr<NativeQuillmereApp> app_on(const fs::path& folder) {
   auto state = NativeQuillmereState::load(folder);
   EXPECT_TRUE(state.has_value());
   auto app = std::make_unique<NativeQuillmereApp>(std::move(*state), std::chrono::steady_clock::now());
-  app->tabs.push_back(NativeQuillmereTab{.title = "", .path = folder, .id = 1, .location_kind = NativeLocationKind::Folder});
+  app->tab_bar.tabs.push_back(
+      NativeQuillmereTab{.title = "", .path = folder, .id = 1, .location_kind = NativeLocationKind::Folder});
   return app;
 }
 
@@ -53,7 +54,7 @@ TEST(LocationNavigation, VirtualLocationsAreNeverRecordedInTheHistory) {
   app->navigate_home();
   EXPECT_EQ(app->location_kind, NativeLocationKind::Home);
   EXPECT_EQ(app->state.current_path, f.a);  // the last folder stays current
-  EXPECT_EQ(app->status_message, native_text("status.home_selected"));
+  EXPECT_EQ(app->status.status_message, native_text("status.home_selected"));
   ASSERT_TRUE(app->navigate_to_with_history(f.b).has_value());
   EXPECT_EQ(app->location_kind, NativeLocationKind::Folder);
   EXPECT_EQ(app->history.back, Paths{f.a});
@@ -61,8 +62,8 @@ TEST(LocationNavigation, VirtualLocationsAreNeverRecordedInTheHistory) {
   ASSERT_TRUE(app->go_back().has_value());
   EXPECT_EQ(app->state.current_path, f.a);
   EXPECT_EQ(app->history.forward, Paths{f.b});
-  EXPECT_EQ(app->status_message, native_text("status.back"));
-  EXPECT_EQ(app->tabs.front().path, f.a);
+  EXPECT_EQ(app->status.status_message, native_text("status.back"));
+  EXPECT_EQ(app->tab_bar.tabs.front().path, f.a);
 }
 
 TEST(LocationNavigation, BackTwiceAndForwardTwiceReturnWithTheStacksAsTheyWere) {
@@ -100,14 +101,14 @@ TEST(LocationNavigation, MovingToTheCurrentFolderListsNothingAndKeepsTheErrorTex
   Folders f;
   auto app = app_on(f.a);
   app->navigate_this_pc();
-  app->error_message = "earlier";
+  app->status.error_message = "earlier";
   ASSERT_TRUE(app->navigate_to_with_history(fs::path(f.a.string() + "/")).has_value());
   EXPECT_EQ(app->location_kind, NativeLocationKind::Folder);
   EXPECT_TRUE(app->history.back.empty());
-  EXPECT_EQ(app->error_message, "earlier");
-  EXPECT_FALSE(app->awaited_listing_path.has_value());
-  EXPECT_EQ(app->recent_folders.front(), fs::path(f.a.string() + "/"));
-  EXPECT_TRUE(app->watched_folder.has_value());
+  EXPECT_EQ(app->status.error_message, "earlier");
+  EXPECT_FALSE(app->listing.awaited_listing_path.has_value());
+  EXPECT_EQ(app->folder_lists.recent_folders.front(), fs::path(f.a.string() + "/"));
+  EXPECT_TRUE(app->folder_watch.watched_folder.has_value());
 }
 
 TEST(LocationNavigation, AMoveThatFailsChangesNothing) {
@@ -137,7 +138,7 @@ TEST(LocationNavigation, UpGoesToTheParentOfTheLastFolderWhateverIsShown) {
   ASSERT_TRUE(app->go_up().has_value());
   EXPECT_EQ(app->state.current_path, f.temp.path());
   EXPECT_EQ(app->location_kind, NativeLocationKind::Folder);
-  EXPECT_EQ(app->status_message, native_text("status.up"));
+  EXPECT_EQ(app->status.status_message, native_text("status.up"));
 
   auto root = app_on("/");
   auto failed = root->go_up();
@@ -152,13 +153,13 @@ TEST(LocationNavigation, OpenFollowsTheBrowseFoldersOption) {
             "no selected file for open command");
 
   app->state.select_path_with_mode(f.b, NativeSelectionMode::Replace);
-  app->folder_options_browse_folders = NativeFolderOptionsBrowseFoldersMode::OwnWindow;
+  app->folder_options.folder_options_browse_folders = NativeFolderOptionsBrowseFoldersMode::OwnWindow;
   auto elsewhere = app->open_selected_path_with_browse_folders_policy_and_default_opener();
   ASSERT_TRUE(elsewhere.has_value());
   EXPECT_EQ(elsewhere->new_window_folder, f.b);
   EXPECT_EQ(app->state.current_path, f.temp.path());
 
-  app->folder_options_browse_folders = NativeFolderOptionsBrowseFoldersMode::SameWindow;
+  app->folder_options.folder_options_browse_folders = NativeFolderOptionsBrowseFoldersMode::SameWindow;
   auto in_place = app->open_selected_path_with_browse_folders_policy_and_default_opener();
   ASSERT_TRUE(in_place.has_value());
   EXPECT_FALSE(in_place->new_window_folder.has_value());
@@ -171,11 +172,12 @@ TEST(BackgroundListing, ASecondRequestWhileListingRunsOnceMoreAndShowsTheSecond)
   app->start_background_directory_entries_load(temp.path());
   temp.file("late.txt");
   app->start_background_directory_entries_load(temp.path());
-  EXPECT_EQ(app->reload_requested_path, temp.path());
-  EXPECT_EQ(app->status_message, native_text("status.folder_entries_loading"));
-  ASSERT_TRUE(run_frames_until(*app, [&] { return !app->awaited_listing_path && lists(*app, temp / "late.txt"); }));
-  EXPECT_FALSE(app->reload_requested_path.has_value());
-  EXPECT_EQ(app->status_message, native_text("status.folder_details_loaded"));
+  EXPECT_EQ(app->listing.reload_requested_path, temp.path());
+  EXPECT_EQ(app->status.status_message, native_text("status.folder_entries_loading"));
+  ASSERT_TRUE(
+      run_frames_until(*app, [&] { return !app->listing.awaited_listing_path && lists(*app, temp / "late.txt"); }));
+  EXPECT_FALSE(app->listing.reload_requested_path.has_value());
+  EXPECT_EQ(app->status.status_message, native_text("status.folder_details_loaded"));
 }
 
 TEST(BackgroundListing, AResultForAFolderLeftBehindIsDropped) {
@@ -184,7 +186,7 @@ TEST(BackgroundListing, AResultForAFolderLeftBehindIsDropped) {
   auto app = app_on(f.a);
   app->start_background_directory_entries_load(f.a);
   ASSERT_TRUE(app->navigate_to_with_history(f.b).has_value());
-  ASSERT_TRUE(run_frames_until(*app, [&] { return !app->awaited_listing_path; }));
+  ASSERT_TRUE(run_frames_until(*app, [&] { return !app->listing.awaited_listing_path; }));
   EXPECT_EQ(app->state.current_path, f.b);
   EXPECT_FALSE(lists(*app, f.a / "only-in-a.txt"));
 }
@@ -194,11 +196,11 @@ TEST(FolderWatchInTheWindow, CreateRenameAndDeleteAppearWithoutARefresh) {
   temp.file("keep.txt");
   auto app = app_on(temp.path());
   app->restart_current_folder_watcher();
-  ASSERT_TRUE(app->folder_watcher);
+  ASSERT_TRUE(app->folder_watch.folder_watcher);
 
   temp.file("new.txt", "x");
   ASSERT_TRUE(run_frames_until(*app, [&] { return lists(*app, temp / "new.txt"); }));
-  EXPECT_EQ(app->status_message, native_text("status.folder_updated"));
+  EXPECT_EQ(app->status.status_message, native_text("status.folder_updated"));
 
   fs::rename(temp / "new.txt", temp / "renamed.txt");
   ASSERT_TRUE(run_frames_until(*app, [&] { return lists(*app, temp / "renamed.txt") && !lists(*app, temp / "new.txt"); }));
@@ -210,25 +212,25 @@ TEST(FolderWatchInTheWindow, CreateRenameAndDeleteAppearWithoutARefresh) {
   // A change two levels down is not the folder's.
   temp.folder("sub");
   ASSERT_TRUE(run_frames_until(*app, [&] { return lists(*app, temp / "sub"); }));
-  app->status_message.reset();
+  app->status.status_message.reset();
   temp.file("sub/deep.txt");
   std::this_thread::sleep_for(100ms);
   app->take_folder_change_events(std::chrono::steady_clock::now());
-  EXPECT_FALSE(app->status_message.has_value());
+  EXPECT_FALSE(app->status.status_message.has_value());
 }
 
 TEST(FolderWatchInTheWindow, TheWatchFollowsTheLocation) {
   Folders f;
   auto app = app_on(f.a);
   app->restart_current_folder_watcher();
-  EXPECT_EQ(app->watched_folder, f.a);
+  EXPECT_EQ(app->folder_watch.watched_folder, f.a);
   ASSERT_TRUE(app->navigate_to_with_history(f.b).has_value());
-  EXPECT_EQ(app->watched_folder, f.b);
+  EXPECT_EQ(app->folder_watch.watched_folder, f.b);
   app->navigate_gallery();
-  EXPECT_FALSE(app->watched_folder.has_value());
-  EXPECT_FALSE(app->folder_watcher);
+  EXPECT_FALSE(app->folder_watch.watched_folder.has_value());
+  EXPECT_FALSE(app->folder_watch.folder_watcher);
   ASSERT_TRUE(app->go_back().has_value());
-  EXPECT_EQ(app->watched_folder, f.a);
+  EXPECT_EQ(app->folder_watch.watched_folder, f.a);
 }
 
 TEST(FolderWatchInTheWindow, AWatchedFolderThatIsDeletedLeavesTheWindowWorking) {
@@ -237,12 +239,13 @@ TEST(FolderWatchInTheWindow, AWatchedFolderThatIsDeletedLeavesTheWindowWorking) 
   auto app = app_on(f.a);
   app->restart_current_folder_watcher();
   fs::remove_all(f.a);
-  ASSERT_TRUE(run_frames_until(*app, [&] { return !app->folder_watcher && app->error_message.has_value(); }));
-  EXPECT_FALSE(app->watched_folder.has_value());
+  ASSERT_TRUE(run_frames_until(
+      *app, [&] { return !app->folder_watch.folder_watcher && app->status.error_message.has_value(); }));
+  EXPECT_FALSE(app->folder_watch.watched_folder.has_value());
   // The window goes on: moving away works, and the rescan reports its error
   // rather than failing.
   ASSERT_TRUE(app->navigate_to_with_history(f.b).has_value());
-  EXPECT_EQ(app->watched_folder, f.b);
+  EXPECT_EQ(app->folder_watch.watched_folder, f.b);
 }
 
 TEST(FolderWatchInTheWindow, LostEventsMakeTheWholeFolderReadAgain) {
@@ -254,13 +257,13 @@ TEST(FolderWatchInTheWindow, LostEventsMakeTheWholeFolderReadAgain) {
     testing::TempFolder temp;
     auto app = app_on(temp.path());
     auto [sender, receiver] = platform::make_channel<NativeFolderChangeEvent>();
-    app->folder_change_receiver.emplace(std::move(receiver));
+    app->folder_watch.folder_change_receiver.emplace(std::move(receiver));
     for (int i = 0; i < c.files; ++i) temp.file("f" + std::to_string(i));
     // Only the overflow's rescan arrives; the changes themselves were lost.
     sender.send(NativeFolderChangeEvent{temp.path(), true});
     app->take_folder_change_events(std::chrono::steady_clock::now());
     EXPECT_EQ(app->state.entries.size(), static_cast<std::size_t>(c.files));
-    EXPECT_EQ(app->status_message, native_text("status.folder_updated"));
+    EXPECT_EQ(app->status.status_message, native_text("status.folder_updated"));
   }
 }
 
@@ -269,14 +272,14 @@ TEST(PeriodicRescan, FindsChangesWithoutAWatchAndReportsOnlyRealOnes) {
   auto app = app_on(temp.path());
   const auto later = std::chrono::steady_clock::now() + 6s;
   app->run_periodic_rescans(later);
-  EXPECT_FALSE(app->status_message.has_value());
+  EXPECT_FALSE(app->status.status_message.has_value());
 
   temp.file("appeared.txt");
   app->run_periodic_rescans(later);  // within 5 s of the last rescan: nothing
   EXPECT_FALSE(lists(*app, temp / "appeared.txt"));
   app->run_periodic_rescans(later + 6s);
   EXPECT_TRUE(lists(*app, temp / "appeared.txt"));
-  EXPECT_EQ(app->status_message, native_text("status.folder_updated"));
+  EXPECT_EQ(app->status.status_message, native_text("status.folder_updated"));
 }
 
 TEST(PeriodicRescan, VolumeRootsReportOnlyWhenTheListChanges) {
@@ -284,18 +287,18 @@ TEST(PeriodicRescan, VolumeRootsReportOnlyWhenTheListChanges) {
   const fs::path usb = temp.folder("usb");
   auto app = app_on(temp.path());
   Paths mounted = {usb};
-  app->this_pc_root_provider = [&] { return mounted; };
-  app->refresh_this_pc_volume_roots();
+  app->volumes.this_pc_root_provider = [&] { return mounted; };
+  app->volumes.refresh_this_pc_volume_roots();
   app->navigate_this_pc();
-  app->status_message.reset();
+  app->status.status_message.reset();
   auto now = std::chrono::steady_clock::now();
   app->run_periodic_rescans(now + 6s);
-  EXPECT_FALSE(app->status_message.has_value());
+  EXPECT_FALSE(app->status.status_message.has_value());
   mounted.push_back(temp.folder("Backup"));
   mounted.push_back(temp / "gone");
   app->run_periodic_rescans(now + 12s);
-  EXPECT_EQ(app->this_pc_volume_roots, (Paths{temp / "Backup", usb}));
-  EXPECT_EQ(app->status_message, native_text("status.this_pc_updated"));
+  EXPECT_EQ(app->volumes.this_pc_volume_roots, (Paths{temp / "Backup", usb}));
+  EXPECT_EQ(app->status.status_message, native_text("status.this_pc_updated"));
 }
 
 }  // namespace

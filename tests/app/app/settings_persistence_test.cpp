@@ -2,8 +2,8 @@
 
 #include "core/support/temp_folder.h"
 #include "native/app/app_creation.h"
-#include "native/app/settings_keys.h"
 #include "native/app/startup.h"
+#include "native/app/stored_settings.h"
 #include "platform/settings_store.h"
 
 namespace quillmere::native {
@@ -27,8 +27,10 @@ TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidth) {
   auto app = app_on(folder.path());
   platform::SettingsStore store;
   app->save_settings(store);
-  for (std::string_view key : kNativeSettingsKeys) {
-    EXPECT_EQ(store.get(key).has_value(), key != "native_expanded_text_preview_file_list_width") << key;
+  ASSERT_EQ(native_stored_settings().size(), 27u);
+  for (const NativeStoredSetting& setting : native_stored_settings()) {
+    EXPECT_EQ(store.get(setting.key).has_value(), setting.key != "native_expanded_text_preview_file_list_width")
+        << setting.key;
   }
   EXPECT_EQ(store.get("native_details_column_widths"), "name=420;date_modified=170;type=150;size=100");
   EXPECT_EQ(store.get("native_theme_mode"), "system");
@@ -40,43 +42,44 @@ TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidth) {
 TEST(StoredSettings, SavedValuesComeBack) {
   testing::TempFolder folder;
   auto first = app_on(folder.path());
-  first->details_column_widths.name = 512.4f;
-  first->theme_mode = NativeWindows11ThemeMode::Dark;
-  first->preview_details_split_height = 312.5f;
-  first->expanded_text_preview_file_list_width = 333;
-  first->right_pane_visible = true;
-  first->right_pane_shows_details = false;
-  first->navigation_section_modes[kNavigationFavoritesSection] = NativeNavigationSectionMode::Closed;
-  first->folder_options_view.show_hidden = true;
-  first->folder_options_search.compressed_files = true;
-  first->global_view_mode = NativeFileViewMode::SmallIcons;
-  first->search_history = {"report", "2026"};
-  first->quick_access_pins = {folder.path()};
+  first->details_columns.details_column_widths.name = 512.4f;
+  first->theme.theme_mode = NativeWindows11ThemeMode::Dark;
+  first->right_pane.preview_details_split_height = 312.5f;
+  first->right_pane.expanded_text_preview_file_list_width = 333;
+  first->right_pane.right_pane_visible = true;
+  first->right_pane.right_pane_shows_details = false;
+  first->navigation_pane.navigation_section_modes[kNavigationFavoritesSection] = NativeNavigationSectionMode::Closed;
+  first->folder_options.folder_options_view.show_hidden = true;
+  first->folder_options.folder_options_search.compressed_files = true;
+  first->file_view.global_view_mode = NativeFileViewMode::SmallIcons;
+  first->search_box.search_history = {"report", "2026"};
+  first->folder_lists.quick_access_pins = {folder.path()};
   platform::SettingsStore store;
   first->save_settings(store);
 
   auto second = app_on(folder.path());
   second->restore_settings(store, std::nullopt);
-  EXPECT_EQ(second->details_column_widths.name, 512.0f);
-  EXPECT_EQ(second->theme_mode, NativeWindows11ThemeMode::Dark);
-  EXPECT_EQ(second->preview_details_split_height, 312.5f);
-  EXPECT_EQ(second->expanded_text_preview_file_list_width, 333.0f);
-  EXPECT_TRUE(second->right_pane_visible);
-  EXPECT_FALSE(second->right_pane_shows_details);
-  EXPECT_EQ(second->navigation_section_modes[kNavigationFavoritesSection], NativeNavigationSectionMode::Closed);
-  EXPECT_TRUE(second->folder_options_view.show_hidden);
-  EXPECT_TRUE(second->folder_options_search.compressed_files);
-  EXPECT_EQ(second->global_view_mode, NativeFileViewMode::SmallIcons);
-  EXPECT_EQ(second->preferred_icon_view_mode, NativeFileViewMode::SmallIcons);
-  EXPECT_EQ(second->file_view_grid_columns, 5u);
-  EXPECT_EQ(second->search_history, (std::vector<std::string>{"report", "2026"}));
-  EXPECT_EQ(second->quick_access_pins, (std::vector<std::filesystem::path>{folder.path()}));
+  EXPECT_EQ(second->details_columns.details_column_widths.name, 512.0f);
+  EXPECT_EQ(second->theme.theme_mode, NativeWindows11ThemeMode::Dark);
+  EXPECT_EQ(second->right_pane.preview_details_split_height, 312.5f);
+  EXPECT_EQ(second->right_pane.expanded_text_preview_file_list_width, 333.0f);
+  EXPECT_TRUE(second->right_pane.right_pane_visible);
+  EXPECT_FALSE(second->right_pane.right_pane_shows_details);
+  EXPECT_EQ(second->navigation_pane.navigation_section_modes[kNavigationFavoritesSection],
+            NativeNavigationSectionMode::Closed);
+  EXPECT_TRUE(second->folder_options.folder_options_view.show_hidden);
+  EXPECT_TRUE(second->folder_options.folder_options_search.compressed_files);
+  EXPECT_EQ(second->file_view.global_view_mode, NativeFileViewMode::SmallIcons);
+  EXPECT_EQ(second->file_view.preferred_icon_view_mode, NativeFileViewMode::SmallIcons);
+  EXPECT_EQ(second->file_view.file_view_grid_columns, 5u);
+  EXPECT_EQ(second->search_box.search_history, (std::vector<std::string>{"report", "2026"}));
+  EXPECT_EQ(second->folder_lists.quick_access_pins, (std::vector<std::filesystem::path>{folder.path()}));
 }
 
 TEST(StoredSettings, UnreadableValuesKeepTheStartValues) {
   testing::TempFolder folder;
   auto app = app_on(folder.path());
-  app->theme_mode = NativeWindows11ThemeMode::Light;
+  app->theme.theme_mode = NativeWindows11ThemeMode::Light;
   app->restore_settings(store_with({{"native_details_column_widths", "date_modified=150;type=120;size=80"},
                                     {"native_theme_mode", "purple"},
                                     {"native_preview_text_font_size", "-3"},
@@ -87,14 +90,15 @@ TEST(StoredSettings, UnreadableValuesKeepTheStartValues) {
                                     {"native_navigation_home_section_mode", "Closed"},
                                     {"native_folder_options_privacy", "recent-files=maybe;frequent-folders=true"}}),
                          std::nullopt);
-  EXPECT_EQ(app->details_column_widths, NativeDetailsColumnWidths{});
-  EXPECT_EQ(app->theme_mode, NativeWindows11ThemeMode::Light);
-  EXPECT_EQ(app->preview_text_font_size, 12.0f);
-  EXPECT_EQ(app->preview_details_split_height, 260.0f);
-  EXPECT_FALSE(app->global_view_mode);
-  EXPECT_EQ(app->preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
-  EXPECT_EQ(app->navigation_section_modes[kNavigationHomeSection], NativeNavigationSectionMode::Expanded);
-  EXPECT_EQ(app->folder_options_privacy, NativeFolderOptionsPrivacyOptions{});
+  EXPECT_EQ(app->details_columns.details_column_widths, NativeDetailsColumnWidths{});
+  EXPECT_EQ(app->theme.theme_mode, NativeWindows11ThemeMode::Light);
+  EXPECT_EQ(app->right_pane.preview_text_font_size, 12.0f);
+  EXPECT_EQ(app->right_pane.preview_details_split_height, 260.0f);
+  EXPECT_FALSE(app->file_view.global_view_mode);
+  EXPECT_EQ(app->file_view.preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
+  EXPECT_EQ(app->navigation_pane.navigation_section_modes[kNavigationHomeSection],
+            NativeNavigationSectionMode::Expanded);
+  EXPECT_EQ(app->folder_options.folder_options_privacy, NativeFolderOptionsPrivacyOptions{});
 }
 
 TEST(StoredSettings, ValuesAreClampedAndReadLeniently) {
@@ -110,26 +114,26 @@ TEST(StoredSettings, ValuesAreClampedAndReadLeniently) {
                                     {"native_folder_options_start_location", " This PC "},
                                     {"native_folder_options_view", "show-hidden=true;bogus=true;compact-view=yes"}}),
                          std::nullopt);
-  EXPECT_EQ(app->details_column_widths.name, 1200.0f);
-  EXPECT_EQ(app->details_column_widths.date_modified, 170.0f);
-  EXPECT_EQ(app->details_column_widths.type, 100.0f);
-  EXPECT_EQ(app->theme_mode, NativeWindows11ThemeMode::Dark);
-  EXPECT_EQ(app->preview_text_font_size, 32.0f);
+  EXPECT_EQ(app->details_columns.details_column_widths.name, 1200.0f);
+  EXPECT_EQ(app->details_columns.details_column_widths.date_modified, 170.0f);
+  EXPECT_EQ(app->details_columns.details_column_widths.type, 100.0f);
+  EXPECT_EQ(app->theme.theme_mode, NativeWindows11ThemeMode::Dark);
+  EXPECT_EQ(app->right_pane.preview_text_font_size, 32.0f);
   // "false" for the preview pane leaves the details pane shown.
-  EXPECT_TRUE(app->right_pane_visible);
-  EXPECT_TRUE(app->right_pane_shows_details);
-  EXPECT_EQ(app->view_mode, NativeFileViewMode::Tiles);
-  EXPECT_EQ(app->preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
-  EXPECT_EQ(app->file_view_grid_columns, 1u);
-  EXPECT_EQ(app->details_column_order.to_storage_value(), "size,type,name,date_modified");
-  EXPECT_EQ(app->folder_options_start_location, NativeFolderOptionsStartLocation::ThisPc);
-  EXPECT_TRUE(app->folder_options_view.show_hidden);
-  EXPECT_FALSE(app->folder_options_view.compact_view);
+  EXPECT_TRUE(app->right_pane.right_pane_visible);
+  EXPECT_TRUE(app->right_pane.right_pane_shows_details);
+  EXPECT_EQ(app->file_view.view_mode, NativeFileViewMode::Tiles);
+  EXPECT_EQ(app->file_view.preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
+  EXPECT_EQ(app->file_view.file_view_grid_columns, 1u);
+  EXPECT_EQ(app->details_columns.details_column_order.to_storage_value(), "size,type,name,date_modified");
+  EXPECT_EQ(app->folder_options.folder_options_start_location, NativeFolderOptionsStartLocation::ThisPc);
+  EXPECT_TRUE(app->folder_options.folder_options_view.show_hidden);
+  EXPECT_FALSE(app->folder_options.folder_options_view.compact_view);
 
   // A valid column order of the command line wins over the stored one.
   NativeDetailsColumnOrder command_line = *NativeDetailsColumnOrder::from_storage_value("type,size,name,modified");
   app->restore_settings(store_with({{"native_details_column_order", "size,type,name,date_modified"}}), command_line);
-  EXPECT_EQ(app->details_column_order, command_line);
+  EXPECT_EQ(app->details_columns.details_column_order, command_line);
 }
 
 TEST(StoredSettings, RecentFoldersKeepTheTenNewest) {
@@ -142,7 +146,7 @@ TEST(StoredSettings, RecentFoldersKeepTheTenNewest) {
     app->save_settings(store);
   }
   app->save_settings(store);
-  std::vector<std::filesystem::path> stored = app->recent_folders;
+  std::vector<std::filesystem::path> stored = app->folder_lists.recent_folders;
   ASSERT_EQ(stored.size(), 10u);
   EXPECT_EQ(stored.front(), folder / "visited-10");
   EXPECT_EQ(stored.back(), folder / "visited-1");
@@ -151,7 +155,7 @@ TEST(StoredSettings, RecentFoldersKeepTheTenNewest) {
   app->show_location_page(NativeLocationKind::Trash);
   std::filesystem::remove_all(folder / "visited-9");
   app->save_settings(store);
-  EXPECT_EQ(app->recent_folders, stored);
+  EXPECT_EQ(app->folder_lists.recent_folders, stored);
 }
 
 TEST(Creation, CommandLinePinsReplaceStoredOnesAndTheStartLocationRuleApplies) {
@@ -164,7 +168,7 @@ TEST(Creation, CommandLinePinsReplaceStoredOnesAndTheStartLocationRuleApplies) {
   options.quick_access_pins = {"/a", "relative"};
   options.initial_path_is_default = true;
   native_apply_creation_settings(*app, options, &store);
-  EXPECT_EQ(app->quick_access_pins, (std::vector<std::filesystem::path>{"/a"}));
+  EXPECT_EQ(app->folder_lists.quick_access_pins, (std::vector<std::filesystem::path>{"/a"}));
   EXPECT_EQ(app->state.current_path, last);
 
   // Started with a folder, the start location is ignored.

@@ -19,7 +19,7 @@ std::unique_ptr<NativeQuillmereApp> start_on(const std::filesystem::path& folder
 
 // Waits for the background listing and lets the frame logic take it.
 void accept_listing(NativeQuillmereApp& app) {
-  for (int i = 0; i < 2000 && app.awaited_listing_path; ++i) {
+  for (int i = 0; i < 2000 && app.listing.awaited_listing_path; ++i) {
     app.accept_directory_listing_results();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -33,33 +33,33 @@ TEST(StartUp, SmallFoldersAreListedFullyLargeOnesQuicklyFirst) {
   for (int i = 0; i < 64; ++i) folder.file("large/f" + std::to_string(i), "x");
 
   auto small_app = start_on(small, NativeLocationKind::Folder);
-  EXPECT_FALSE(small_app->awaited_listing_path);
+  EXPECT_FALSE(small_app->listing.awaited_listing_path);
   ASSERT_EQ(small_app->state.entries.size(), 63u);
   EXPECT_TRUE(small_app->state.entries.front().size);
-  EXPECT_EQ(small_app->view_mode, NativeFileViewMode::Tiles);
-  EXPECT_FALSE(small_app->toast);
-  ASSERT_EQ(small_app->tabs.size(), 1u);
-  EXPECT_EQ(small_app->tabs.front().title, "small");
-  EXPECT_EQ(small_app->recent_folders, (std::vector<std::filesystem::path>{small}));
+  EXPECT_EQ(small_app->file_view.view_mode, NativeFileViewMode::Tiles);
+  EXPECT_FALSE(small_app->status.toast);
+  ASSERT_EQ(small_app->tab_bar.tabs.size(), 1u);
+  EXPECT_EQ(small_app->tab_bar.tabs.front().title, "small");
+  EXPECT_EQ(small_app->folder_lists.recent_folders, (std::vector<std::filesystem::path>{small}));
 
   auto large_app = start_on(large, NativeLocationKind::Folder);
-  ASSERT_TRUE(large_app->awaited_listing_path);
+  ASSERT_TRUE(large_app->listing.awaited_listing_path);
   EXPECT_FALSE(large_app->state.entries.front().size);
   accept_listing(*large_app);
-  EXPECT_FALSE(large_app->awaited_listing_path);
+  EXPECT_FALSE(large_app->listing.awaited_listing_path);
   ASSERT_EQ(large_app->state.entries.size(), 64u);
   EXPECT_EQ(large_app->state.entries.front().size, 1u);
-  EXPECT_EQ(large_app->status_message, "Folder details loaded.");
+  EXPECT_EQ(large_app->status.status_message, "Folder details loaded.");
 }
 
 TEST(StartUp, AnUnreadableStartFolderOpensEmptyWithTheError) {
   testing::TempFolder folder;
   auto app = start_on(folder / "missing", NativeLocationKind::Folder);
   EXPECT_TRUE(app->state.entries.empty());
-  ASSERT_TRUE(app->error_message);
-  EXPECT_NE(app->error_message->find("No such file"), std::string::npos);
-  EXPECT_TRUE(app->recent_folders.empty());
-  EXPECT_FALSE(app->awaited_listing_path);
+  ASSERT_TRUE(app->status.error_message);
+  EXPECT_NE(app->status.error_message->find("No such file"), std::string::npos);
+  EXPECT_TRUE(app->folder_lists.recent_folders.empty());
+  EXPECT_FALSE(app->listing.awaited_listing_path);
   EXPECT_EQ(app->state.current_path, folder / "missing");
 }
 
@@ -70,11 +70,11 @@ TEST(StartUp, LocationWordsSwitchAfterTheFolderIsBuilt) {
   EXPECT_EQ(app->state.current_path, folder.path());
   EXPECT_EQ(app->state.entries.size(), 1u);
   EXPECT_EQ(app->location_kind, NativeLocationKind::Trash);
-  EXPECT_EQ(app->tabs.front().location_kind, NativeLocationKind::Trash);
+  EXPECT_EQ(app->tab_bar.tabs.front().location_kind, NativeLocationKind::Trash);
 }
 
 TEST(StartUp, WindowOptionsAndTheTrashFolder) {
-  platform::WindowOptions defaults = native_window_options(std::nullopt);
+  shell::WindowOptions defaults = native_window_options(std::nullopt);
   EXPECT_EQ(defaults.inner_width, 1680.0f);
   EXPECT_EQ(defaults.inner_height, 1000.0f);
   EXPECT_EQ(defaults.min_inner_size, std::pair(460.0f, 700.0f));

@@ -130,7 +130,7 @@ TEST(FolderState, RefreshPrunesTheSelectionAndReportsChanges) {
   EXPECT_EQ(state.anchor_path, folder / "a.txt");
 
   std::filesystem::remove_all(folder.path());
-  std::vector<FileEntry> before = state.entries;
+  std::vector<FileEntry> before = state.entries.list();
   EXPECT_FALSE(state.refresh_current_entries_preserving_selection());
   EXPECT_EQ(state.entries.size(), before.size());
 }

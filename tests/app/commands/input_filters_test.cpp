@@ -127,5 +127,57 @@ TEST(NativeInputFilters, TypeAheadTextAndAsterisk) {
   EXPECT_EQ(events[0].text, "c");
 }
 
+TEST(NativeInputFilters, KeyTestsMatchModifiersLogically) {
+  using Key = NativeInputKey;
+  const NativeKeyTest option_left{.key = Key::Left, .option = true};
+  const NativeKeyTest enter{.key = Key::Enter};
+  const NativeKeyTest command_t{.key = Key::T, .command = true};
+  const NativeKeyTest mac_command_z{.key = Key::Z, .mac_command = true};
+  const NativeKeyTest shift_mac_command_z{.key = Key::Z, .shift = true, .mac_command = true};
+  const struct {
+    NativeKeyTest test;
+    NativeInputModifiers held;
+    bool matches;
+  } cases[] = {
+      {option_left, {.alt = true}, true},
+      {option_left, {.shift = true, .alt = true}, true},  // more Shift is allowed
+      {option_left, {}, false},
+      {option_left, {.control = true, .alt = true}, false},
+      {enter, {}, true},
+      {enter, {.shift = true}, true},
+      {enter, {.control = true}, false},
+      {command_t, {.control = true}, true},
+      {command_t, {.control = true, .shift = true}, true},  // which is why Shift+Cmd+T is tested first
+      {command_t, {}, false},
+      {mac_command_z, {.super = true}, true},
+      {mac_command_z, {.control = true, .super = true}, false},
+      {mac_command_z, {.control = true}, false},
+      {shift_mac_command_z, {.super = true}, false},
+      {shift_mac_command_z, {.shift = true, .super = true}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(native_key_test_modifiers_match(c.test, c.held), c.matches)
+        << static_cast<int>(c.test.key) << " " << c.held.control << c.held.shift << c.held.alt << c.held.super;
+  }
+
+  // Every matching press goes; a repeat, a release, another key or other
+  // modifiers stay.
+  NativeInputEvent repeat = key(Key::Left, {.alt = true});
+  repeat.repeat = true;
+  NativeInputEventList events = {key(Key::Left, {.alt = true}),
+                                 key(Key::Left, {}),
+                                 repeat,
+                                 key(Key::Left, {.alt = true}, false),
+                                 key(Key::Right, {.alt = true}),
+                                 key(Key::Left, {.shift = true, .alt = true})};
+  EXPECT_TRUE(native_take_key_test(events, option_left));
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].modifiers, NativeInputModifiers{});
+  EXPECT_TRUE(events[1].repeat);
+  EXPECT_FALSE(events[2].pressed);
+  EXPECT_EQ(events[3].key, Key::Right);
+  EXPECT_FALSE(native_take_key_test(events, option_left));
+}
+
 }  // namespace
 }  // namespace quillmere::native

@@ -7,8 +7,8 @@
 namespace quillmere::native {
 namespace {
 
-using platform::Key;
-using platform::Modifiers;
+using shell::Key;
+using shell::Modifiers;
 
 constexpr Modifiers none{};
 constexpr Modifiers shift{false, true, false, false};
@@ -67,14 +67,14 @@ TEST(ItemsViewKeysTest, KeysGiveTheirCommands) {
 
 TEST(ItemsViewKeysTest, TypeaheadTextIsTheFirstUsableTypedText) {
   const auto text = [](std::string value, Modifiers modifiers = {}) {
-    platform::InputEvent event;
-    event.kind = platform::InputEventKind::Text;
+    shell::InputEvent event;
+    event.kind = shell::InputEventKind::Text;
     event.text = std::move(value);
     event.modifiers = modifiers;
     return event;
   };
-  platform::InputEvent key;
-  key.kind = platform::InputEventKind::Key;
+  shell::InputEvent key;
+  key.kind = shell::InputEventKind::Key;
   key.key = Key::B;
   key.pressed = true;
 

@@ -1,8 +1,7 @@
 #pragma once
-// A window's selection for the keyboard and type-ahead tests: the folder
-// state's fields with its Replace and Toggle rules, and the view's cursors.
+// A window's selection for the keyboard and type-ahead tests: a folder
+// state, the Items view's cursors and the status texts, under short names.
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,48 +9,34 @@
 
 #include "model/file_entry.h"
 #include "native/file_list/keyboard_selection.h"
-#include "paths/path_parts.h"
 
 namespace quillmere::native::testing {
 
 struct TestItemsView {
-  std::vector<std::filesystem::path> selected_paths;
-  std::optional<std::filesystem::path> focus_path;
-  std::optional<std::filesystem::path> anchor_path;
-  std::optional<std::filesystem::path> keyboard_focus;
-  std::optional<std::filesystem::path> scroll_target;
-  std::optional<std::string> status_message;
-  std::optional<std::string> error_message = std::string("old error");
+  // A folder state with no entries of its own: the moves work on the
+  // entries they are given, and on its selection with its Replace and
+  // Toggle rules.
+  NativeQuillmereState folder = NativeQuillmereState::from_entries("/data", {});
+  NativeItemsViewState view;
+  NativeStatusTexts status{.error_message = std::string("old error"), .status_message = {}, .toast = {}};
 
-  // The folder state's rules for Replace and Toggle.
+  std::vector<std::filesystem::path>& selected_paths = folder.selected_paths;
+  std::optional<std::filesystem::path>& focus_path = folder.focus_path;
+  std::optional<std::filesystem::path>& anchor_path = folder.anchor_path;
+  std::optional<std::filesystem::path>& keyboard_focus = view.file_list_keyboard_focus;
+  std::optional<std::filesystem::path>& scroll_target = view.file_list_scroll_target;
+  std::optional<std::string>& status_message = status.status_message;
+  std::optional<std::string>& error_message = status.error_message;
+
+  TestItemsView() = default;
+  TestItemsView(const TestItemsView&) = delete;
+  TestItemsView& operator=(const TestItemsView&) = delete;
+
   void select_path_with_mode(const std::filesystem::path& path, NativeSelectionMode mode) {
-    if (mode == NativeSelectionMode::Replace) {
-      selected_paths = {path};
-      focus_path = path;
-      anchor_path = path;
-      return;
-    }
-    auto found = std::find_if(selected_paths.begin(), selected_paths.end(),
-                              [&](const auto& selected) { return paths_equal(selected, path); });
-    if (found != selected_paths.end()) {
-      selected_paths.erase(found);
-    } else {
-      selected_paths.push_back(path);
-    }
-    focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
-    anchor_path = path;
+    folder.select_path_with_mode(path, mode);
   }
 
-  NativeItemsViewSelection selection() {
-    return {selected_paths,
-            focus_path,
-            anchor_path,
-            [this](const std::filesystem::path& path, NativeSelectionMode mode) { select_path_with_mode(path, mode); },
-            keyboard_focus,
-            scroll_target,
-            status_message,
-            error_message};
-  }
+  NativeItemsViewSelection selection() { return {folder, view, status}; }
 };
 
 inline std::vector<FileEntry> numbered_entries(std::size_t count) {

@@ -132,7 +132,7 @@ TEST(NativeHomeSnapshot, BuiltOnABackgroundJob) {
 
   // A cancelled job sends nothing.
   auto [quiet_sender, quiet] = platform::make_channel<NativeHomeSnapshotJobResult>();
-  platform::CancelFlag cancel = platform::make_cancel_flag();
+  platform::SharedCancelFlag cancel = platform::make_cancel_flag();
   cancel->store(true);
   native_start_home_snapshot_job(f.inputs(true, true), std::move(quiet_sender), cancel);
   for (int i = 0; i < 500 && quiet.status() == platform::ReceiveStatus::Empty; ++i) std::this_thread::sleep_for(10ms);

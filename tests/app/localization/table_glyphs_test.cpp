@@ -9,7 +9,7 @@
 #include <string>
 
 #include "native/localization/language_table.h"
-#include "platform/window_fonts.h"
+#include "shell/window_fonts.h"
 
 namespace quillmere::native {
 namespace {
@@ -25,7 +25,7 @@ TEST(NativeLanguageTableGlyphs, EveryCharacterHasAGlyph) {
   for (const auto language : all_languages) interface_text += native_language_resource(language);
 
   ImFontAtlas atlas;
-  ASSERT_TRUE(platform::load_interface_fonts(atlas, 15.0f, platform::CjkFace::SimplifiedChinese, interface_text));
+  ASSERT_TRUE(shell::load_interface_fonts(atlas, 15.0f, shell::CjkFace::SimplifiedChinese, interface_text));
   ASSERT_FALSE(atlas.Fonts.empty());
   const ImFont* font = atlas.Fonts[0];
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/support/temp_folder.h"
-#include "native/app/native_quillmere_app.h"
 #include "platform/settings_store.h"
 
 namespace quillmere::native {
@@ -75,38 +74,37 @@ TEST(StoredFolderLists, StartListHoldsOnlyAnExistingAbsoluteFolder) {
 
 TEST(StoredFolderLists, RoundTripThroughTheSettingsStoreSkippingMalformedValues) {
   testing::TempFolder temp;
-  auto state = NativeQuillmereState::load(temp.path());
-  ASSERT_TRUE(state.has_value());
-  NativeQuillmereApp app(std::move(*state), std::chrono::steady_clock::now());
-  app.quick_access_pins = {"/pinned/one", "/pinned/two words", "/pinned/one/"};
-  app.favorite_folders = {"/fav"};
-  app.recent_folders = {"/r1", "/r2"};
+  NativeFolderLists lists;
+  lists.quick_access_pins = {"/pinned/one", "/pinned/two words", "/pinned/one/"};
+  lists.favorite_folders = {"/fav"};
+  lists.recent_folders = {"/r1", "/r2"};
 
   // Written, saved to the file, read back into a new store.
   const fs::path file = temp / "settings";
   {
     auto store = platform::SettingsStore::open(file);
-    store.set("native_quick_access_pinned_paths", native_quick_access_pinned_paths_storage_value(app.quick_access_pins));
-    store.set("native_favorite_folder_paths", native_quick_access_pinned_paths_storage_value(app.favorite_folders));
-    store.set("native_recent_folders", native_recent_folder_paths_storage_value(app.recent_folders));
+    store.set("native_quick_access_pinned_paths",
+              native_quick_access_pinned_paths_storage_value(lists.quick_access_pins));
+    store.set("native_favorite_folder_paths", native_quick_access_pinned_paths_storage_value(lists.favorite_folders));
+    store.set("native_recent_folders", native_recent_folder_paths_storage_value(lists.recent_folders));
     ASSERT_TRUE(store.flush().has_value());
   }
   const auto reopened = platform::SettingsStore::open(file);
-  app.quick_access_pins.clear();
-  app.favorite_folders.clear();
-  app.recent_folders.clear();
-  EXPECT_TRUE(app.apply_quick_access_pinned_paths_storage(*reopened.get("native_quick_access_pinned_paths")));
-  EXPECT_TRUE(app.apply_favorite_folder_paths_storage(*reopened.get("native_favorite_folder_paths")));
-  EXPECT_TRUE(app.apply_recent_folders_storage(*reopened.get("native_recent_folders")));
-  EXPECT_EQ(app.quick_access_pins, (Paths{"/pinned/one", "/pinned/two words"}));
-  EXPECT_EQ(app.favorite_folders, Paths{"/fav"});
-  EXPECT_EQ(app.recent_folders, (Paths{"/r1", "/r2"}));
+  lists.quick_access_pins.clear();
+  lists.favorite_folders.clear();
+  lists.recent_folders.clear();
+  EXPECT_TRUE(lists.apply_quick_access_pinned_paths_storage(*reopened.get("native_quick_access_pinned_paths")));
+  EXPECT_TRUE(lists.apply_favorite_folder_paths_storage(*reopened.get("native_favorite_folder_paths")));
+  EXPECT_TRUE(lists.apply_recent_folders_storage(*reopened.get("native_recent_folders")));
+  EXPECT_EQ(lists.quick_access_pins, (Paths{"/pinned/one", "/pinned/two words"}));
+  EXPECT_EQ(lists.favorite_folders, Paths{"/fav"});
+  EXPECT_EQ(lists.recent_folders, (Paths{"/r1", "/r2"}));
 
   // A value of only unusable lines leaves the list alone; a blank one empties it.
-  EXPECT_FALSE(app.apply_quick_access_pinned_paths_storage(" /a\nrelative"));
-  EXPECT_EQ(app.quick_access_pins.size(), 2u);
-  EXPECT_TRUE(app.apply_recent_folders_storage("\n\n"));
-  EXPECT_TRUE(app.recent_folders.empty());
+  EXPECT_FALSE(lists.apply_quick_access_pinned_paths_storage(" /a\nrelative"));
+  EXPECT_EQ(lists.quick_access_pins.size(), 2u);
+  EXPECT_TRUE(lists.apply_recent_folders_storage("\n\n"));
+  EXPECT_TRUE(lists.recent_folders.empty());
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 
 #include <string>
 
-
 #include "native/localization/language.h"
 #include "native/localization/language_table.h"
 #include "native/navigation/stored_folder_lists.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/text_scale.h"
 #include "native/theme/visuals.h"
-#include "platform/window_fonts.h"
+#include "shell/window_fonts.h"
 
 namespace quillmere::native {
 
@@ -19,14 +18,14 @@ namespace {
 
 constexpr float kInterfaceFontPixels = 15.0f;
 
-platform::CjkFace cjk_face_for_language(NativeLanguage language) {
+shell::CjkFace cjk_face_for_language(NativeLanguage language) {
   switch (language) {
     case NativeLanguage::Korean:
-      return platform::CjkFace::Korean;
+      return shell::CjkFace::Korean;
     case NativeLanguage::SimplifiedChinese:
-      return platform::CjkFace::SimplifiedChinese;
+      return shell::CjkFace::SimplifiedChinese;
     default:
-      return platform::CjkFace::Japanese;
+      return shell::CjkFace::Japanese;
   }
 }
 
@@ -38,7 +37,7 @@ void configure_native_fonts(ImGuiContext* context) {
                               NativeLanguage::SimplifiedChinese}) {
     interface_text += native_language_resource(language);
   }
-  platform::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels,
+  shell::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels,
                                  cjk_face_for_language(native_system_language()), interface_text);
 }
 
@@ -50,22 +49,24 @@ void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCrea
   if (store != nullptr) {
     app.restore_settings(*store, options.initial_details_column_order);
   } else {
-    app.details_column_order = options.initial_details_column_order.value_or(NativeDetailsColumnOrder{});
+    app.details_columns.details_column_order =
+        options.initial_details_column_order.value_or(NativeDetailsColumnOrder{});
   }
   // Step 7: the command line's pins replace the stored ones.
   if (!options.quick_access_pins.empty()) {
-    app.apply_quick_access_pinned_paths_storage(native_quick_access_pinned_paths_storage_value(options.quick_access_pins));
+    app.folder_lists.apply_quick_access_pinned_paths_storage(
+        native_quick_access_pinned_paths_storage_value(options.quick_access_pins));
   }
   // Step 8: the start-location rule.
   if (Status started = app.restore_recent_folder_start_location_if_allowed(options.initial_path_is_default);
       !started) {
-    app.error_message = started.error().display_text();
+    app.status.error_message = started.error().display_text();
   }
 }
 
-std::unique_ptr<platform::WindowApp> native_create_app(std::unique_ptr<NativeQuillmereApp> app,
+std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillmereApp> app,
                                                        const NativeAppCreatorOptions& options,
-                                                       platform::WindowCreationContext& context) {
+                                                       shell::WindowCreationContext& context) {
   // Step 1, the macOS menu bar: this system has none to install into.
   configure_native_fonts(context.interface_context);
   ImGui::SetCurrentContext(context.interface_context);
@@ -77,8 +78,9 @@ std::unique_ptr<platform::WindowApp> native_create_app(std::unique_ptr<NativeQui
       ImGui::GetIO(), native_effective_text_scale(options.text_scale, options.text_scale_from_command_line,
                                                   native_system_preferred_text_scale()));
   // The observer replaces an earlier one, which stops polling when dropped.
-  app->accessibility_observer = NativeAccessibilityDisplayChangeObserver::install(
-      app->accessibility_display_changed, [] { platform::request_window_repaint_from_any_thread(); });
+  NativeAccessibilityDisplayState& display = app->accessibility_display;
+  display.accessibility_observer = NativeAccessibilityDisplayChangeObserver::install(
+      display.accessibility_display_changed, [] { shell::request_window_repaint_from_any_thread(); });
   native_apply_creation_settings(*app, options, context.store);
   return app;
 }

@@ -12,7 +12,7 @@
 #include "native/navigation/details_columns.h"
 #include "native/theme/theme_mode.h"
 #include "platform/settings_store.h"
-#include "platform/window_shell.h"
+#include "shell/window_shell.h"
 
 namespace quillmere::native {
 
@@ -31,8 +31,8 @@ struct NativeAppCreatorOptions {
 void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCreatorOptions& options,
                                     const platform::SettingsStore* store);
 
-std::unique_ptr<platform::WindowApp> native_create_app(std::unique_ptr<NativeQuillmereApp> app,
+std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillmereApp> app,
                                                        const NativeAppCreatorOptions& options,
-                                                       platform::WindowCreationContext& context);
+                                                       shell::WindowCreationContext& context);
 
 }  // namespace quillmere::native

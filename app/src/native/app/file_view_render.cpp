@@ -1,7 +1,8 @@
-// Drawing the window: the address line, the displayed entries as a plain,
-// clipped table (name, date modified, type, size) in the window's sort and
-// groups, in which a double-click on a folder opens it and the keys and typed
-// text of the Items view move the selection, and the status line.
+// Drawing the window: the keys of the frame first, then the toolbar and the
+// address line, the displayed entries as a plain, clipped table (name, date
+// modified, type, size) in the window's sort and groups, in which a
+// double-click opens an item, and the status line (status_activity.cpp).
+// What the views raise runs as commands once the window is drawn.
 
 #include <imgui.h>
 
@@ -12,148 +13,64 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/file_groups.h"
-#include "native/file_list/items_view_keys.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_text.h"
+#include "native/formatting_files/file_type_labels.h"
+#include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
 
-namespace {
-
-const char* kind_label_key(FileKind kind) {
-  switch (kind) {
-    case FileKind::Folder:
-      return "common.folder";
-    case FileKind::Image:
-      return "common.image_file";
-    case FileKind::Document:
-      return "common.document_file";
-    case FileKind::SourceCode:
-      return "common.source_file";
-    case FileKind::Archive:
-      return "common.archive_file";
-    default:
-      return "common.file";
+void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
+  // The keys first, before any widget sees them.
+  std::optional<std::string> typeahead;
+  if (std::optional<NativeQuillmereCommand> command =
+          handle_keyboard_shortcuts_with_context(frame.events(), ImGui::GetIO().WantTextInput, typeahead)) {
+    handle_ui_command(*command);
+    frame.request_repaint();
+  } else if (typeahead) {
+    auto landed = select_displayed_entry_by_typeahead_text(*typeahead, std::chrono::steady_clock::now());
+    if (!landed) status.error_message = landed.error().display_text();
+    frame.request_repaint();
   }
-}
 
-// Whole kilobytes rounded up, with thousands separators ("1,234 KB").
-std::string size_text(const std::optional<std::uint64_t>& size) {
-  if (!size) return {};
-  std::string digits = std::to_string((*size + 1023) / 1024);
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
-    text.push_back(digits[i]);
-  }
-  text += " KB";
-  return text;
-}
-
-}  // namespace
-
-void NativeQuillmereApp::draw(platform::WindowFrame& frame) {
+  // The views raise commands while they draw; they run once the window is
+  // drawn, as the list they came from may change under them.
+  std::vector<NativeQuillmereCommand> raised;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
   ImGui::Begin("##quillmere-window", nullptr, kFlags);
-  show_navigation_buttons();
+  show_navigation_buttons(raised);
   ImGui::SameLine(0, 12);
-  ImGui::TextUnformatted(address_bar_text.c_str());
+  ImGui::TextUnformatted(address_bar.address_bar_text.c_str());
   ImGui::Separator();
-  handle_items_view_keyboard(frame);
-  show_plain_file_list();
+  show_plain_file_list(raised);
   show_status_line();
   ImGui::End();
 
-  if (pending_navigation) {
-    const NativePendingNavigation navigation = *pending_navigation;
-    pending_navigation.reset();
-    run_pending_navigation(navigation);
-    frame.request_repaint();
-  }
+  for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
+  if (!raised.empty()) frame.request_repaint();
 }
 
-void NativeQuillmereApp::handle_items_view_keyboard(platform::WindowFrame& frame) {
-  // Keys go to the Items view unless a text field has the keyboard.
-  if (ImGui::GetIO().WantTextInput) return;
-  platform::InputEventList& events = frame.events();
-  const bool grid = native_items_view_rows_form_grid(location_kind, view_mode);
-  for (auto event = events.begin(); event != events.end(); ++event) {
-    if (event->kind != platform::InputEventKind::Key || !event->pressed) continue;
-    const auto command = native_items_view_key_command(event->key, event->modifiers, grid);
-    if (!command) continue;
-    events.erase(event);
-    if (auto landed = run_file_list_keyboard_command(*command); !landed) error_message = landed.error().display_text();
-    frame.request_repaint();
-    return;  // one command a frame
-  }
-  const auto text = native_items_view_typeahead_text(events);
-  if (!text) return;
-  std::erase_if(events, [](const platform::InputEvent& event) { return event.kind == platform::InputEventKind::Text; });
-  auto landed = select_displayed_entry_by_typeahead_text(*text, std::chrono::steady_clock::now());
-  if (!landed) error_message = landed.error().display_text();
-  frame.request_repaint();
-}
-
-void NativeQuillmereApp::show_navigation_buttons() {
-  auto button = [&](const char* id, ImGuiDir direction, const char* label_key, NativePendingNavigation action) {
-    if (ImGui::ArrowButton(id, direction)) pending_navigation = action;
+void NativeQuillmereApp::show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised) {
+  auto button = [&](const char* id, ImGuiDir direction, const char* label_key, NativeCommandKind command) {
+    if (ImGui::ArrowButton(id, direction)) raised.push_back(command);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_text(label_key).c_str());
     ImGui::SameLine(0, 4);
   };
-  button("toolbar-Back", ImGuiDir_Left, "command.back", NativePendingNavigation::Back);
-  button("toolbar-Forward", ImGuiDir_Right, "command.forward", NativePendingNavigation::Forward);
-  button("toolbar-Up", ImGuiDir_Up, "command.up", NativePendingNavigation::Up);
-  if (ImGui::Button(native_text("command.refresh").c_str())) pending_navigation = NativePendingNavigation::Refresh;
-  // Keys of the file view until the command dispatch takes them over.
-  const ImGuiIO& io = ImGui::GetIO();
-  if (!io.WantTextInput) {
-    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
-    if (io.KeyAlt && pressed(ImGuiKey_LeftArrow)) pending_navigation = NativePendingNavigation::Back;
-    if (io.KeyAlt && pressed(ImGuiKey_RightArrow)) pending_navigation = NativePendingNavigation::Forward;
-    if (io.KeyAlt && pressed(ImGuiKey_UpArrow)) pending_navigation = NativePendingNavigation::Up;
-    if (!io.KeyAlt && pressed(ImGuiKey_Enter)) pending_navigation = NativePendingNavigation::Open;
-  }
+  button("toolbar-Back", ImGuiDir_Left, "command.back", NativeCommandKind::Back);
+  button("toolbar-Forward", ImGuiDir_Right, "command.forward", NativeCommandKind::Forward);
+  button("toolbar-Up", ImGuiDir_Up, "command.up", NativeCommandKind::Up);
+  if (ImGui::Button(native_text("command.refresh").c_str())) raised.push_back(NativeCommandKind::Refresh);
 }
 
-void NativeQuillmereApp::run_pending_navigation(NativePendingNavigation navigation) {
-  Status done;
-  switch (navigation) {
-    case NativePendingNavigation::Back:
-      done = go_back();
-      break;
-    case NativePendingNavigation::Forward:
-      done = go_forward();
-      break;
-    case NativePendingNavigation::Up:
-      done = go_up();
-      break;
-    case NativePendingNavigation::Refresh:
-      done = refresh_current_folder();
-      break;
-    case NativePendingNavigation::Open: {
-      Result<NativeOpenedPath> opened = open_selected_path_with_browse_folders_policy_and_default_opener();
-      if (!opened) {
-        done = std::unexpected(opened.error());
-        break;
-      }
-      const std::string name = native_path_title(opened->path);
-      status_message = opened->new_window_folder ? native_format_text("status.new_window_requested", {{"name", name}})
-                                                 : native_format_text("status.opened", {{"name", name}});
-      break;
-    }
-  }
-  if (!done) error_message = done.error().display_text();
-}
-
-void NativeQuillmereApp::show_plain_file_list() {
-  float status_height = layout_metrics.start;
+void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand>& raised) {
+  float status_height = layout.layout_metrics.start;
   ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y - status_height, 1.0f));
   auto shown = displayed_entries_view();
   if (!shown) {
@@ -169,13 +86,13 @@ void NativeQuillmereApp::show_plain_file_list() {
   if (!ImGui::BeginTable("##plain-file-list", 4, kTableFlags, size)) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn(native_text("sort.name").c_str(), ImGuiTableColumnFlags_WidthFixed,
-                          details_column_widths.name);
+                          details_columns.details_column_widths.name);
   ImGui::TableSetupColumn(native_text("sort.date_modified").c_str(), ImGuiTableColumnFlags_WidthFixed,
-                          details_column_widths.date_modified);
+                          details_columns.details_column_widths.date_modified);
   ImGui::TableSetupColumn(native_text("sort.type").c_str(), ImGuiTableColumnFlags_WidthFixed,
-                          details_column_widths.type);
+                          details_columns.details_column_widths.type);
   ImGui::TableSetupColumn(native_text("sort.size").c_str(), ImGuiTableColumnFlags_WidthFixed,
-                          details_column_widths.size);
+                          details_columns.details_column_widths.size);
   ImGui::TableHeadersRow();
 
   // The groups of the window's group key; each non-empty label heads its
@@ -194,17 +111,17 @@ void NativeQuillmereApp::show_plain_file_list() {
   // One row of text with the cell padding; the page is what fits below the header.
   const float row_height = ImGui::GetTextLineHeight() + ImGui::GetStyle().CellPadding.y * 2;
   const float visible_height = std::max(ImGui::GetWindowHeight() - row_height, 0.0f);
-  file_list_page_size = native_rows_per_page(visible_height, row_height);
-  file_list_column_count = 1;
-  if (file_list_scroll_target) {
+  items_view.file_list_page_size = native_rows_per_page(visible_height, row_height);
+  items_view.file_list_column_count = 1;
+  if (items_view.file_list_scroll_target) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path, *file_list_scroll_target)) continue;
+      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path, *items_view.file_list_scroll_target)) continue;
       const float top = static_cast<float>(i) * row_height;
       const float scroll = ImGui::GetScrollY();
       if (top < scroll || top + row_height > scroll + visible_height) {
         ImGui::SetScrollY(std::max(top - (visible_height - row_height) / 2, 0.0f));
       }
-      file_list_scroll_target.reset();
+      items_view.file_list_scroll_target.reset();
       break;
     }
   }
@@ -235,37 +152,21 @@ void NativeQuillmereApp::show_plain_file_list() {
                                    : io.KeyCtrl ? NativeSelectionMode::Toggle
                                                 : NativeSelectionMode::Replace;
         state.select_path_with_mode(entry.path, mode);
-        file_list_keyboard_focus = entry.path;
-        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) pending_navigation = NativePendingNavigation::Open;
+        items_view.file_list_keyboard_focus = entry.path;
+        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) raised.push_back(NativeCommandKind::Open);
       }
       ImGui::PopID();
       ImGui::TableSetColumnIndex(1);
       ImGui::TextUnformatted(native_modified_date_cell_label(entry.modified).c_str());
       ImGui::TableSetColumnIndex(2);
-      ImGui::TextUnformatted(native_text(kind_label_key(entry.kind)).c_str());
+      // The same texts as the Type groups and every other view of the item.
+      ImGui::TextUnformatted(native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir).c_str());
       ImGui::TableSetColumnIndex(3);
-      ImGui::TextUnformatted(size_text(entry.size).c_str());
+      ImGui::TextUnformatted(format_file_list_size_cell(entry.size).c_str());
       if (selected) ImGui::PopStyleColor();
     }
   }
   ImGui::EndTable();
-}
-
-void NativeQuillmereApp::show_status_line() {
-  std::size_t count = location_kind == NativeLocationKind::Folder ? state.entries.size() : 0;
-  std::string items = native_format_text(
-      "status.item_count",
-      {{"count", std::to_string(count)}, {"noun", native_text(count == 1 ? "status.item" : "status.items")}});
-  ImGui::TextUnformatted(items.c_str());
-  if (error_message) {
-    ImGui::SameLine(0, 24);
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));
-    ImGui::TextUnformatted(error_message->c_str());
-    ImGui::PopStyleColor();
-  } else if (status_message) {
-    ImGui::SameLine(0, 24);
-    ImGui::TextUnformatted(status_message->c_str());
-  }
 }
 
 }  // namespace quillmere::native

@@ -2,9 +2,9 @@
 // brings a folder's details, the quick refresh, the folder watch and the
 // frame steps that take its events and run the periodic rescans.
 //
-//   start_background_directory_entries_load   one listing thread per folder
+//   start_background_directory_entries_load   one listing job per folder
 //   refresh_folder_with_fast_entries_before_details
-//   native_watch_folder_changes, restart/clear_current_folder_watcher
+//   restart/clear_current_folder_watcher
 //   take_folder_change_events, run_periodic_rescans   (frame steps)
 
 #include <algorithm>
@@ -12,13 +12,13 @@
 #include <chrono>
 
 #include "native/app/native_quillmere_app.h"
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
-#include "native/theme/fast_directory_listing.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
-#include "platform/window_shell.h"
+#include "shell/window_shell.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -28,63 +28,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kQuickListingThreshold = 64;
 constexpr auto kRescanInterval = std::chrono::seconds(5);
-// A burst of changes asks for at most one repaint per frame's time.
-constexpr auto kWatchRepaintSpacing = std::chrono::milliseconds(16);
-
-// The entry a changed item gets: what the full listing would give it (its
-// own metadata, links not followed, the directory entry's own name).
-Result<std::optional<FileEntry>> read_changed_entry(const fs::path& path) {
-  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, false);
-  if (!metadata) {
-    if (metadata.error() == ENOENT || metadata.error() == ENOTDIR) return std::optional<FileEntry>();
-    return fail_errno(metadata.error());
-  }
-  FileEntry entry = native_file_entry_from_path_with_metadata(path, *metadata);
-  entry.name = native_directory_entry_name(path.filename().native());
-  return std::optional(std::move(entry));
-}
-
-std::string lower_name(std::string_view name) {
-  const bool ascii = std::ranges::all_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? ascii_lower(name) : unicode_lower(name);
-}
-
-// The listing order: folders first, then lower-cased names, then names.
-bool listing_order_less(const FileEntry& a, const FileEntry& b) {
-  if (a.is_dir != b.is_dir) return a.is_dir;
-  if (int c = lower_name(a.name).compare(lower_name(b.name)); c != 0) return c < 0;
-  return a.name < b.name;
-}
 
 }  // namespace
 
 void NativeQuillmereApp::start_background_directory_entries_load(const fs::path& folder) {
-  if (awaited_listing_path && paths_equal(*awaited_listing_path, folder)) {
-    reload_requested_path = folder;
-    status_message = native_text("status.folder_entries_loading");
-    return;
-  }
-  reload_requested_path.reset();
-  awaited_listing_path = folder;
-  platform::spawn_background_job([sender = listing_sender, folder] {
-    sender.send(NativeDirectoryEntriesLoadResult{folder, native_list_directory_entries(folder)});
-    // Shown at once rather than at the next timed repaint.
-    platform::request_window_repaint_from_any_thread();
-  });
-  status_message = native_text("status.folder_entries_loading");
+  listing.start(folder);
+  status.status_message = native_text("status.folder_entries_loading");
 }
 
 Result<NativeQuickRefreshOutcome> NativeQuillmereApp::refresh_folder_with_fast_entries_before_details(
     const fs::path& folder, bool start_background, bool force_replace) {
   Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder);
   if (!quick) return std::unexpected(quick.error());
-  if (quick->size() < kQuickListingThreshold && !native_should_use_fast_application_folder_listing(folder, *quick)) {
-    return NativeQuickRefreshOutcome::NotHandled;
-  }
+  if (!native_folder_shows_quick_listing_first(folder, *quick)) return NativeQuickRefreshOutcome::NotHandled;
   const bool is_current = paths_equal(folder, state.current_path);
-  const bool changed = native_quick_listing_changed(folder, state.current_path, state.entries, *quick);
+  const bool changed = native_quick_listing_changed(folder, state.current_path, state.entries.list(), *quick);
   if (changed || force_replace) {
     if (is_current) {
       state.replace_current_directory_entries_preserving_selection(folder, std::move(*quick));
@@ -98,43 +57,16 @@ Result<NativeQuickRefreshOutcome> NativeQuillmereApp::refresh_folder_with_fast_e
   return NativeQuickRefreshOutcome::Unchanged;
 }
 
-Result<NativeFolderWatchHandle> native_watch_folder_changes(const fs::path& folder) {
-  auto [sender, receiver] = platform::make_channel<NativeFolderChangeEvent>();
-  auto last_repaint = std::make_shared<std::atomic<std::int64_t>>(0);
-  auto handler = [sender = std::move(sender), last_repaint](platform::FolderWatchEvent event) {
-    const bool rescan = event.kind != platform::FolderWatchEventKind::Changed;
-    sender.send(NativeFolderChangeEvent{std::move(event.path), rescan});
-    const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::int64_t spacing = std::chrono::steady_clock::duration(kWatchRepaintSpacing).count();
-    std::int64_t previous = last_repaint->load();
-    if (now - previous >= spacing && last_repaint->compare_exchange_strong(previous, now)) {
-      platform::request_window_repaint_from_any_thread();
-    }
-  };
-  auto watch = platform::FolderWatch::start(folder, std::move(handler));
-  if (!watch) return std::unexpected(native_notify_error_to_io(watch.error()));
-  return NativeFolderWatchHandle{std::move(*watch), std::move(receiver)};
-}
-
 void NativeQuillmereApp::restart_current_folder_watcher() {
   if (location_kind != NativeLocationKind::Folder) {
     clear_current_folder_watcher();
     return;
   }
-  if (watched_folder && folder_watcher && paths_equal(*watched_folder, state.current_path)) return;
-  clear_current_folder_watcher();
-  Result<NativeFolderWatchHandle> handle = native_watch_folder_changes(state.current_path);
-  if (!handle) return;  // unwatched: the periodic rescan still finds changes
-  folder_watcher = std::move(handle->watch);
-  folder_change_receiver.emplace(std::move(handle->receiver));
-  watched_folder = state.current_path;
+  if (folder_watch.watches(state.current_path)) return;
+  folder_watch.watch(state.current_path);
 }
 
-void NativeQuillmereApp::clear_current_folder_watcher() {
-  folder_change_receiver.reset();
-  folder_watcher.reset();
-  watched_folder.reset();
-}
+void NativeQuillmereApp::clear_current_folder_watcher() { folder_watch.clear(); }
 
 Status NativeQuillmereApp::refresh_current_folder() {
   Result<NativeQuickRefreshOutcome> refreshed =
@@ -144,8 +76,7 @@ Status NativeQuillmereApp::refresh_current_folder() {
     Result<bool> listed = state.refresh_current_entries_preserving_selection();
     if (!listed) return std::unexpected(listed.error());
   }
-  status_message = native_text("status.folder_refreshed");
-  error_message.reset();
+  status.show_status(native_text("status.folder_refreshed"));
   restart_current_folder_watcher();
   return {};
 }
@@ -159,7 +90,7 @@ void refresh_after_change(NativeQuillmereApp& app, bool from_watch) {
   Result<NativeQuickRefreshOutcome> refreshed =
       app.refresh_folder_with_fast_entries_before_details(app.state.current_path, from_watch, false);
   if (!refreshed) {
-    app.error_message = refreshed.error().display_text();
+    app.status.error_message = refreshed.error().display_text();
     return;
   }
   bool updated = *refreshed == NativeQuickRefreshOutcome::Replaced ||
@@ -167,59 +98,58 @@ void refresh_after_change(NativeQuillmereApp& app, bool from_watch) {
   if (*refreshed == NativeQuickRefreshOutcome::NotHandled) {
     Result<bool> listed = app.state.refresh_current_entries_preserving_selection();
     if (!listed) {
-      app.error_message = listed.error().display_text();
+      app.status.error_message = listed.error().display_text();
       return;
     }
     updated = *listed;
   }
   if (!updated) return;
-  app.status_message = native_text("status.folder_updated");
-  app.error_message.reset();
+  app.status.show_status(native_text("status.folder_updated"));
 }
 
 }  // namespace
 
 void NativeQuillmereApp::take_folder_change_events(NativeInstant now) {
-  if (location_kind != NativeLocationKind::Folder || !folder_change_receiver) return;
-  NativeFolderChangeBatch batch = native_take_folder_change_events(*folder_change_receiver, state.current_path);
+  if (location_kind != NativeLocationKind::Folder || !folder_watch.folder_change_receiver) return;
+  NativeFolderChangeBatch batch =
+      native_take_folder_change_events(*folder_watch.folder_change_receiver, state.current_path);
   if (batch.disconnected) clear_current_folder_watcher();
   if (!batch.affects_folder) return;
-  last_folder_poll = now;
+  folder_watch.last_folder_poll = now;
   if (batch.needs_rescan) {
     refresh_after_change(*this, true);
     return;
   }
   // Only the changed items are read again, so that a large folder that keeps
   // changing does not cost a whole listing every frame.
-  if (!native_merge_folder_changes(state.entries, batch.changed_children, read_changed_entry, listing_order_less)) {
-    return;
-  }
+  const bool merged = state.entries.change([&](std::vector<FileEntry>& entries) {
+    return native_merge_folder_changes(entries, batch.changed_children, native_read_changed_entry,
+                                       native_listing_order_less);
+  });
+  if (!merged) return;
   state.retain_selection_to_current_entries();
   // A listing under way read the folder before these changes.
-  if (awaited_listing_path && paths_equal(*awaited_listing_path, state.current_path)) {
-    start_background_directory_entries_load(state.current_path);
-  }
-  status_message = native_text("status.folder_updated");
-  error_message.reset();
+  if (listing.awaits(state.current_path)) start_background_directory_entries_load(state.current_path);
+  status.show_status(native_text("status.folder_updated"));
 }
 
 void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
-  if (location_kind == NativeLocationKind::Folder && now - last_folder_poll >= kRescanInterval) {
-    last_folder_poll = now;
+  if (location_kind == NativeLocationKind::Folder && now - folder_watch.last_folder_poll >= kRescanInterval) {
+    folder_watch.last_folder_poll = now;
     refresh_after_change(*this, false);
   }
   auto rescan_roots = [&](NativeLocationKind kind, NativeInstant& last, std::vector<fs::path>& roots,
-                          void (NativeQuillmereApp::*refresh)(), const char* status_key) {
+                          void (NativeVolumeRootsState::*refresh)(), const char* status_key) {
     if (location_kind != kind || now - last < kRescanInterval) return;
     last = now;
     const std::vector<fs::path> before = roots;
-    (this->*refresh)();
-    if (before != roots) status_message = native_text(status_key);
+    (volumes.*refresh)();
+    if (before != roots) status.status_message = native_text(status_key);
   };
-  rescan_roots(NativeLocationKind::ThisPc, last_this_pc_refresh, this_pc_volume_roots,
-               &NativeQuillmereApp::refresh_this_pc_volume_roots, "status.this_pc_updated");
-  rescan_roots(NativeLocationKind::Network, last_network_refresh, network_volume_roots,
-               &NativeQuillmereApp::refresh_network_volume_roots, "status.network_updated");
+  rescan_roots(NativeLocationKind::ThisPc, volumes.last_this_pc_refresh, volumes.this_pc_volume_roots,
+               &NativeVolumeRootsState::refresh_this_pc_volume_roots, "status.this_pc_updated");
+  rescan_roots(NativeLocationKind::Network, volumes.last_network_refresh, volumes.network_volume_roots,
+               &NativeVolumeRootsState::refresh_network_volume_roots, "status.network_updated");
 }
 
 }  // namespace quillmere::native

@@ -13,19 +13,19 @@ constexpr auto kTimedStepsInterval = std::chrono::seconds(5);
 
 }  // namespace
 
-void NativeQuillmereApp::raw_input(platform::WindowFrame& frame, const platform::InputEvent& event) {
+void NativeQuillmereApp::raw_input(shell::WindowFrame& frame, const shell::InputEvent& event) {
   (void)frame;
   (void)event;
 }
 
-void NativeQuillmereApp::frame_logic(platform::WindowFrame& frame) { run_frame_logic(frame); }
+void NativeQuillmereApp::frame_logic(shell::WindowFrame& frame) { run_frame_logic(frame); }
 
-void NativeQuillmereApp::run_frame_logic(platform::WindowFrame& frame) {
+void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   // Window title.
   std::string title = native_tab_title(location_kind, state.current_path);
-  if (!window_title_sent || *window_title_sent != title) {
+  if (window.window_title_sent != title) {
     frame.set_title(title);
-    window_title_sent = std::move(title);
+    window.window_title_sent = std::move(title);
   }
 
   // Listing results for the awaited folder.
@@ -42,24 +42,20 @@ void NativeQuillmereApp::run_frame_logic(platform::WindowFrame& frame) {
 }
 
 void NativeQuillmereApp::accept_directory_listing_results() {
-  while (std::optional<NativeDirectoryEntriesLoadResult> result = listing_receiver.try_receive()) {
-    if (!awaited_listing_path || !paths_equal(result->path, *awaited_listing_path) ||
-        !paths_equal(result->path, state.current_path)) {
-      continue;
-    }
-    awaited_listing_path.reset();
-    if (reload_requested_path && paths_equal(*reload_requested_path, result->path)) {
-      reload_requested_path.reset();
+  while (std::optional<NativeDirectoryEntriesLoadResult> result = listing.listing_receiver.try_receive()) {
+    if (!listing.awaits(result->path) || !paths_equal(result->path, state.current_path)) continue;
+    listing.awaited_listing_path.reset();
+    if (listing.reload_requested_path && paths_equal(*listing.reload_requested_path, result->path)) {
+      listing.reload_requested_path.reset();
       start_background_directory_entries_load(result->path);
       continue;
     }
     if (!result->entries) {
-      error_message = result->entries.error().display_text();
+      status.error_message = result->entries.error().display_text();
       continue;
     }
-    state.entries = std::move(*result->entries);
-    status_message = native_text("status.folder_details_loaded");
-    error_message.reset();
+    state.entries.assign(std::move(*result->entries));
+    status.show_status(native_text("status.folder_details_loaded"));
   }
 }
 

@@ -1,22 +1,19 @@
 // Moving the window between folders and the virtual locations, with the back
-// and forward history, Up, the Open command's policy and the volume roots of
-// the Locations and Network pages.
+// and forward history, Up and the Open command's policy.
 //
 //   navigate_to_with_history   quick listing, details in the background
 //   navigate_home ... this_pc  virtual locations (no history, no listing)
 //   go_back, go_forward, go_up
 //   open_selected_path_...     the Open command
-//   refresh_*_volume_roots, remember_recent_folder, sync_* helpers
+//   sync_* helpers, the start-location rule
 
 #include <system_error>
 
 #include "native/app/native_quillmere_app.h"
-#include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
 #include "native/navigation/stored_folder_lists.h"
 #include "paths/path_parts.h"
-#include "platform/default_application.h"
 #include "platform/directory_reader.h"
 
 namespace quillmere::native {
@@ -31,14 +28,14 @@ Status NativeQuillmereApp::navigate_to_with_history(const fs::path& requested) {
     // The same folder (perhaps under a virtual location): nothing is listed
     // again and the history stays as it is.
     location_kind = NativeLocationKind::Folder;
-    remember_recent_folder(folder);
+    folder_lists.remember_recent_folder(folder);
     sync_address_bar_to_current_path();
     sync_active_tab_to_current_location();
     restart_current_folder_watcher();
     return {};
   }
   if (Status shown = state.navigate_to_fast(folder); !shown) return shown;
-  remember_recent_folder(folder);
+  folder_lists.remember_recent_folder(folder);
   start_background_directory_entries_load(folder);
   location_kind = NativeLocationKind::Folder;
   restart_current_folder_watcher();
@@ -46,7 +43,7 @@ Status NativeQuillmereApp::navigate_to_with_history(const fs::path& requested) {
   history.forward.clear();
   sync_address_bar_to_current_path();
   sync_active_tab_to_current_location();
-  error_message.reset();
+  status.error_message.reset();
   return {};
 }
 
@@ -70,8 +67,7 @@ void NativeQuillmereApp::show_location_page(NativeLocationKind kind) {
       state.clear_selection();
       sync_address_bar_to_location();
       sync_active_tab_to_current_location();
-      status_message = native_text("status.trash_selected");
-      error_message.reset();
+      status.show_status(native_text("status.trash_selected"));
       return;
     case NativeLocationKind::Folder:
       (void)navigate_to_with_history(state.current_path);
@@ -107,8 +103,7 @@ void enter_virtual_location(NativeQuillmereApp& app, NativeLocationKind kind) {
   app.state.clear_selection();
   app.sync_address_bar_to_location();
   app.sync_active_tab_to_current_location();
-  app.status_message = native_text(virtual_location_status_key(kind));
-  app.error_message.reset();
+  app.status.show_status(native_text(virtual_location_status_key(kind)));
 }
 
 }  // namespace
@@ -131,8 +126,7 @@ Status step_through_history(NativeQuillmereApp& app, std::vector<fs::path>& from
   app.restart_current_folder_watcher();
   app.sync_address_bar_to_current_path();
   app.sync_active_tab_to_current_location();
-  app.status_message = native_text(status_key);
-  app.error_message.reset();
+  app.status.show_status(native_text(status_key));
   return {};
 }
 
@@ -151,7 +145,7 @@ Status NativeQuillmereApp::go_up() {
   Result<fs::path> parent = native_up_target(state.current_path);
   if (!parent) return std::unexpected(parent.error());
   if (Status moved = navigate_to_with_history(*parent); !moved) return moved;
-  status_message = native_text("status.up");
+  status.status_message = native_text("status.up");
   return {};
 }
 
@@ -161,18 +155,17 @@ Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_fold
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(resolved, true);
   if (!metadata) return fail_errno(metadata.error());
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
-  switch (native_open_action(resolved, is_folder,
-                             folder_options_browse_folders == NativeFolderOptionsBrowseFoldersMode::OwnWindow)) {
+  switch (native_open_action(
+      resolved, is_folder,
+      folder_options.folder_options_browse_folders == NativeFolderOptionsBrowseFoldersMode::OwnWindow)) {
     case NativeOpenAction::DefaultApplication:
       if (Status opened = native_open_with_default_application(resolved); !opened) {
         return std::unexpected(opened.error());
       }
       state.select_path_with_mode(resolved, NativeSelectionMode::Replace);
-      error_message.reset();
+      status.error_message.reset();
       return NativeOpenedPath{resolved, std::nullopt};
-    case NativeOpenAction::NewWindow:
-      error_message.reset();
-      return NativeOpenedPath{resolved, resolved};
+    case NativeOpenAction::NewWindow: status.error_message.reset(); return NativeOpenedPath{resolved, resolved};
     case NativeOpenAction::InPlace:
       break;
   }
@@ -180,50 +173,19 @@ Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_fold
   return NativeOpenedPath{resolved, std::nullopt};
 }
 
-Status native_open_with_default_application(const fs::path& path) {
-  auto opened = platform::open_in_default_application(path);
-  if (opened) return {};
-  if (!opened.error().started()) return fail_errno(opened.error().start_errno);
-  return fail(ErrorKind::Other, "failed to open " + native_path_display_text(path));
-}
-
-void NativeQuillmereApp::refresh_this_pc_volume_roots() {
-  if (this_pc_root_provider) this_pc_volume_roots = native_volume_roots_from_candidates(this_pc_root_provider());
-}
-
-void NativeQuillmereApp::refresh_network_volume_roots() {
-  if (network_root_provider) network_volume_roots = native_volume_roots_from_candidates(network_root_provider());
-}
-
-void NativeQuillmereApp::remember_recent_folder(const fs::path& folder) {
-  std::error_code error;
-  if (!folder.is_absolute() || !fs::is_directory(folder, error)) return;
-  std::erase_if(recent_folders, [&](const fs::path& path) { return paths_equal(path, folder); });
-  recent_folders.insert(recent_folders.begin(), folder);
-  constexpr std::size_t kRecentFolderLimit = 10;
-  if (recent_folders.size() > kRecentFolderLimit) recent_folders.resize(kRecentFolderLimit);
-}
-
 void NativeQuillmereApp::sync_active_tab_to_current_location() {
-  for (NativeQuillmereTab& tab : tabs) {
-    if (tab.id != active_tab_id) continue;
-    tab.location_kind = location_kind;
-    tab.path = state.current_path;
-    tab.title = native_tab_title(location_kind, state.current_path);
-  }
+  tab_bar.sync_active_tab(location_kind, state.current_path);
 }
 
-void NativeQuillmereApp::sync_address_bar_to_current_path() {
-  address_bar_text = native_path_display_text(state.current_path);
-}
+void NativeQuillmereApp::sync_address_bar_to_current_path() { address_bar.show_path(state.current_path); }
 
 void NativeQuillmereApp::sync_address_bar_to_location() {
-  address_bar_text = native_tab_title(location_kind, state.current_path);
+  address_bar.show_location(location_kind, state.current_path);
 }
 
 Status NativeQuillmereApp::restore_recent_folder_start_location_if_allowed(bool initial_path_is_default) {
   if (!initial_path_is_default) return {};
-  switch (folder_options_start_location) {
+  switch (folder_options.folder_options_start_location) {
     case NativeFolderOptionsStartLocation::Home:
       navigate_home();
       return {};
@@ -233,7 +195,7 @@ Status NativeQuillmereApp::restore_recent_folder_start_location_if_allowed(bool 
     case NativeFolderOptionsStartLocation::LastFolder:
       break;
   }
-  for (const fs::path& folder : recent_folders) {
+  for (const fs::path& folder : folder_lists.recent_folders) {
     std::error_code error;
     if (!folder.is_absolute() || !fs::is_directory(folder, error)) continue;
     if (paths_equal(folder, state.current_path) && location_kind == NativeLocationKind::Folder) return {};

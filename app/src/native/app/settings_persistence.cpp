@@ -1,34 +1,41 @@
 // The window's stored settings: 27 named texts written by the save callback
-// and read back once by the creator.
+// and read back once by the creator, all declared in one table.
 //
-// [SECTION] Text forms of numbers and flags
-// [SECTION] Applying single stored values
-// [SECTION] Save
-// [SECTION] Restore
+// [SECTION] Codecs: the text forms of the field types
+// [SECTION] The table
+// [SECTION] Save and restore
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "native/app/native_quillmere_app.h"
-#include "native/app/settings_keys.h"
+#include "native/app/stored_settings.h"
 #include "native/navigation/stored_folder_lists.h"
 #include "native/navigation/view_options_storage.h"
-#include "paths/path_parts.h"
+#include "native/per_folder_view/per_folder_view_modes.h"
 #include "text/number_text.h"
 #include "text/unicode_text.h"
-#include "text/utf8.h"
 
 namespace quillmere::native {
 
-//-----------------------------------------------------------------------------
-// [SECTION] Text forms of numbers and flags
-//-----------------------------------------------------------------------------
-
 namespace {
 
-constexpr std::size_t kRecentFolderLimit = 10;
+using App = NativeQuillmereApp;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Codecs: the text forms of the field types
+//-----------------------------------------------------------------------------
+
+// How a value of one type becomes its stored text and back: `read` gives
+// none for a text it cannot read, which leaves the field as it was.
+template <class T>
+struct Codec {
+  std::function<std::string(const T&)> write;
+  std::function<std::optional<T>(std::string_view)> read;
+};
 
 // The shortest decimal text that reads back as the same 32-bit value.
 std::string float_text(float value) {
@@ -38,232 +45,263 @@ std::string float_text(float value) {
   return std::string(buffer, end);
 }
 
-
-std::optional<bool> flag_ignoring_case(std::string_view text) {
-  std::string value = ascii_lower(trim_unicode_whitespace(text));
-  if (value == "true") return true;
-  if (value == "false") return false;
-  return std::nullopt;
+// A finite number above zero, clamped to the limits when there are any.
+Codec<float> positive_float(std::optional<std::pair<float, float>> limits = std::nullopt) {
+  return {float_text, [limits](std::string_view text) -> std::optional<float> {
+            std::optional<float> value = parse_positive_float(text);
+            if (value && limits) value = std::clamp(*value, limits->first, limits->second);
+            return value;
+          }};
 }
 
-bool is_blank(std::string_view text) { return trim_unicode_whitespace(text).empty(); }
+Codec<bool> true_or_false() {
+  return {[](bool value) { return std::string(value ? "true" : "false"); }, native_storage_flag_ignoring_case};
+}
 
-std::uint64_t grid_columns_for(NativeFileViewMode mode) {
-  switch (mode) {
-    case NativeFileViewMode::SmallIcons:
-      return 5;
-    case NativeFileViewMode::MediumIcons:
-    case NativeFileViewMode::LargeIcons:
-      return 4;
-    case NativeFileViewMode::ExtraLargeIcons:
-      return 3;
-    default:
-      return 1;
-  }
+// A type with to_storage_value and from_storage_value.
+template <class T>
+Codec<T> storage_value_of() {
+  return {[](const T& value) { return value.to_storage_value(); }, T::from_storage_value};
+}
+
+// A type with storage_value and from_storage_value.
+template <class T>
+Codec<T> options_value_of() {
+  return {[](const T& value) { return value.storage_value(); }, T::from_storage_value};
+}
+
+template <class T>
+Codec<T> word(std::string_view (*write)(T), std::optional<T> (*read)(std::string_view)) {
+  return {[write](const T& value) { return std::string(write(value)); }, read};
+}
+
+Codec<std::optional<NativeWindows11ThemeMode>> theme_word() {
+  return {[](const std::optional<NativeWindows11ThemeMode>& mode) {
+            return std::string(native_theme_mode_storage_value(mode));
+          },
+          [](std::string_view text) -> std::optional<std::optional<NativeWindows11ThemeMode>> {
+            NativeStoredThemeMode stored = native_theme_mode_from_storage_value(text);
+            if (!stored.readable) return std::nullopt;
+            return stored.mode;
+          }};
+}
+
+// Only the four icon sizes are taken.
+Codec<NativeFileViewMode> icon_view_token() {
+  return {[](const NativeFileViewMode& mode) { return std::string(mode.token()); },
+          [](std::string_view text) -> std::optional<NativeFileViewMode> {
+            auto mode = NativeFileViewMode::from_token(trim_unicode_whitespace(text));
+            if (!mode || !mode->is_icon_view()) return std::nullopt;
+            return mode;
+          }};
+}
+
+Codec<std::string> text_as_written() {
+  return {[](const std::string& text) { return text; },
+          [](std::string_view text) -> std::optional<std::string> { return std::string(text); }};
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The table
+//-----------------------------------------------------------------------------
+
+// A row for a field: `field` gives the field of the application object
+// (const or not), the codec writes and reads it.
+template <class T, class Field>
+NativeStoredSetting stored(std::string_view key, Codec<T> codec, Field field, std::string_view read_after = {}) {
+  return {key, [codec, field](const App& app) -> std::optional<std::string> { return codec.write(field(app)); },
+          [codec, field](App& app, std::string_view text, const NativeSettingsRestoreInputs&) {
+            if (std::optional<T> value = codec.read(text)) field(app) = std::move(*value);
+          },
+          read_after};
+}
+
+// A row whose stored text is taken by a feature's own apply function.
+NativeStoredSetting applied(std::string_view key, std::function<std::string(const App&)> write,
+                            std::function<void(App&, std::string_view)> apply) {
+  return {key,
+          [write](const App& app) -> std::optional<std::string> { return write(app); },
+          [apply](App& app, std::string_view text, const NativeSettingsRestoreInputs&) { apply(app, text); },
+          {}};
+}
+
+NativeStoredSetting section_mode(std::string_view key, std::size_t section) {
+  return stored(
+      key, word(native_navigation_section_mode_storage_value, native_navigation_section_mode_from_storage_value),
+      [section](auto& app) -> auto& { return app.navigation_pane.navigation_section_modes[section]; });
+}
+
+std::vector<NativeStoredSetting> make_stored_settings() {
+  return {
+      stored(
+          "native_details_column_widths", storage_value_of<NativeDetailsColumnWidths>(),
+          [](auto& app) -> auto& { return app.details_columns.details_column_widths; }),
+      stored(
+          "native_details_column_visibility", storage_value_of<NativeDetailsColumnVisibility>(),
+          [](auto& app) -> auto& { return app.details_columns.details_column_visibility; }),
+      // Read only when the command line gave no valid order (restoring sets
+      // the command line's order, or the default, before the walk).
+      {"native_details_column_order",
+       [](const App& app) -> std::optional<std::string> {
+         return app.details_columns.details_column_order.to_storage_value();
+       },
+       [](App& app, std::string_view text, const NativeSettingsRestoreInputs& inputs) {
+         if (inputs.command_line_column_order) return;
+         if (auto order = NativeDetailsColumnOrder::from_storage_value(text)) {
+           app.details_columns.details_column_order = *order;
+         }
+       },
+       {}},
+      applied(
+          "native_quick_access_pinned_paths",
+          [](const App& app) {
+            return native_quick_access_pinned_paths_storage_value(app.folder_lists.quick_access_pins);
+          },
+          [](App& app, std::string_view text) { app.folder_lists.apply_quick_access_pinned_paths_storage(text); }),
+      applied(
+          "native_favorite_folder_paths",
+          [](const App& app) {
+            return native_quick_access_pinned_paths_storage_value(app.folder_lists.favorite_folders);
+          },
+          [](App& app, std::string_view text) { app.folder_lists.apply_favorite_folder_paths_storage(text); }),
+      applied(
+          "native_recent_folders",
+          [](const App& app) { return native_recent_folder_paths_storage_value(app.folder_lists.recent_folders); },
+          [](App& app, std::string_view text) { app.folder_lists.apply_recent_folders_storage(text); }),
+      stored(
+          "native_search_history",
+          Codec<std::vector<std::string>>{native_search_history_storage_value,
+                                          [](std::string_view text) -> std::optional<std::vector<std::string>> {
+                                            return native_search_history_from_storage_value(text);
+                                          }},
+          [](auto& app) -> auto& { return app.search_box.search_history; }),
+      stored(
+          native_theme_mode_settings_key, theme_word(), [](auto& app) -> auto& { return app.theme.theme_mode; }),
+      stored(
+          "native_preferred_icon_view_mode", icon_view_token(),
+          [](auto& app) -> auto& { return app.file_view.preferred_icon_view_mode; }),
+      // The mode chosen for every folder: the empty text when none is. Read
+      // after the per-folder modes; it sets the current mode too, and an icon
+      // size becomes the preferred icon size with its grid columns.
+      {"native_global_file_view_mode_v1",
+       [](const App& app) -> std::optional<std::string> {
+         const auto& mode = app.file_view.global_view_mode;
+         return mode ? std::string(mode->token()) : std::string();
+       },
+       [](App& app, std::string_view text, const NativeSettingsRestoreInputs&) {
+         auto mode = NativeFileViewMode::from_token(trim_unicode_whitespace(text));
+         if (!mode) return;
+         NativeFileViewSettings& view = app.file_view;
+         view.global_view_mode = *mode;
+         view.view_mode = *mode;
+         if (mode->is_icon_view()) view.preferred_icon_view_mode = *mode;
+         view.file_view_grid_columns = native_default_grid_columns(*mode);
+       },
+       native_per_folder_view_modes_settings_key},
+      stored(
+          "native_preview_details_split_height", positive_float(),
+          [](auto& app) -> auto& { return app.right_pane.preview_details_split_height; }),
+      stored(
+          "native_navigation_favorites_split_height", positive_float(),
+          [](auto& app) -> auto& { return app.navigation_pane.navigation_favorites_split_height; }),
+      stored(
+          "native_preview_text_font_size", positive_float(std::pair(11.0f, 32.0f)),
+          [](auto& app) -> auto& { return app.right_pane.preview_text_font_size; }),
+      // Written only while the width is set.
+      {"native_expanded_text_preview_file_list_width",
+       [](const App& app) -> std::optional<std::string> {
+         const auto& width = app.right_pane.expanded_text_preview_file_list_width;
+         if (!width) return std::nullopt;
+         return float_text(*width);
+       },
+       [](App& app, std::string_view text, const NativeSettingsRestoreInputs&) {
+         if (auto width = positive_float().read(text)) app.right_pane.expanded_text_preview_file_list_width = *width;
+       },
+       {}},
+      applied(
+          "native_preview_pane_visible",
+          [](const App& app) { return true_or_false().write(app.right_pane.preview_pane_shown()); },
+          [](App& app, std::string_view text) { app.right_pane.apply_preview_pane_visible_storage(text); }),
+      applied(
+          "native_details_pane_visible",
+          [](const App& app) { return true_or_false().write(app.right_pane.details_pane_shown()); },
+          [](App& app, std::string_view text) { app.right_pane.apply_details_pane_visible_storage(text); }),
+      applied(
+          "native_navigation_pane_visible",
+          [](const App& app) { return true_or_false().write(app.navigation_pane.navigation_pane_visible); },
+          [](App& app, std::string_view text) { app.navigation_pane.apply_navigation_pane_visible_storage(text); }),
+      section_mode("native_navigation_home_section_mode", kNavigationHomeSection),
+      section_mode("native_navigation_quick_access_section_mode", kNavigationQuickAccessSection),
+      section_mode("native_navigation_favorites_section_mode", kNavigationFavoritesSection),
+      section_mode("native_navigation_libraries_section_mode", kNavigationLibrariesSection),
+      stored(
+          "native_folder_options_start_location",
+          word(native_folder_options_start_location_storage_value,
+               native_folder_options_start_location_from_storage_value),
+          [](auto& app) -> auto& { return app.folder_options.folder_options_start_location; }),
+      stored(
+          "native_folder_options_browse_folders",
+          word(native_folder_options_browse_folders_storage_value,
+               native_folder_options_browse_folders_from_storage_value),
+          [](auto& app) -> auto& { return app.folder_options.folder_options_browse_folders; }),
+      stored(
+          "native_folder_options_privacy", options_value_of<NativeFolderOptionsPrivacyOptions>(),
+          [](auto& app) -> auto& { return app.folder_options.folder_options_privacy; }),
+      // Sets each flag it can read; the others keep their values.
+      applied(
+          "native_folder_options_view",
+          [](const App& app) {
+            return native_folder_options_view_storage_value(app.folder_options.folder_options_view);
+          },
+          [](App& app, std::string_view text) {
+            native_apply_folder_options_view_storage_value(app.folder_options.folder_options_view, text);
+          }),
+      stored(
+          native_per_folder_view_modes_settings_key, text_as_written(),
+          [](auto& app) -> auto& { return app.file_view.per_folder_view_modes_storage; }),
+      stored(
+          "native_folder_options_search", options_value_of<NativeFolderOptionsSearchOptions>(),
+          [](auto& app) -> auto& { return app.folder_options.folder_options_search; }),
+  };
 }
 
 }  // namespace
 
-//-----------------------------------------------------------------------------
-// [SECTION] Applying single stored values
-//-----------------------------------------------------------------------------
-
-bool NativeQuillmereApp::apply_quick_access_pinned_paths_storage(std::string_view text) {
-  std::vector<std::filesystem::path> paths = native_quick_access_pinned_paths_from_storage_value(text);
-  if (paths.empty() && !is_blank(text)) return false;
-  quick_access_pins = std::move(paths);
-  return true;
-}
-
-bool NativeQuillmereApp::apply_favorite_folder_paths_storage(std::string_view text) {
-  std::vector<std::filesystem::path> paths = native_quick_access_pinned_paths_from_storage_value(text);
-  if (paths.empty() && !is_blank(text)) return false;
-  favorite_folders = std::move(paths);
-  return true;
-}
-
-bool NativeQuillmereApp::apply_recent_folders_storage(std::string_view text) {
-  std::vector<std::filesystem::path> paths = native_recent_folder_paths_from_storage_value(text);
-  if (paths.empty() && !is_blank(text)) return false;
-  recent_folders = std::move(paths);
-  return true;
-}
-
-bool NativeQuillmereApp::apply_preview_pane_visible_storage(std::string_view text) {
-  std::optional<bool> shown = flag_ignoring_case(text);
-  if (!shown) return false;
-  if (*shown) {
-    right_pane_visible = true;
-    right_pane_shows_details = false;
-  } else if (right_pane_visible && !right_pane_shows_details) {
-    right_pane_visible = false;
-  }
-  return true;
-}
-
-bool NativeQuillmereApp::apply_details_pane_visible_storage(std::string_view text) {
-  std::optional<bool> shown = flag_ignoring_case(text);
-  if (!shown) return false;
-  if (*shown) {
-    right_pane_visible = true;
-    right_pane_shows_details = true;
-  } else if (right_pane_visible && right_pane_shows_details) {
-    right_pane_visible = false;
-  }
-  return true;
-}
-
-bool NativeQuillmereApp::apply_navigation_pane_visible_storage(std::string_view text) {
-  std::optional<bool> shown = flag_ignoring_case(text);
-  if (!shown) return false;
-  navigation_pane_visible = *shown;
-  return true;
+std::span<const NativeStoredSetting> native_stored_settings() {
+  static const std::vector<NativeStoredSetting> settings = make_stored_settings();
+  return settings;
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Save
+// [SECTION] Save and restore
 //-----------------------------------------------------------------------------
 
 void NativeQuillmereApp::save(platform::SettingsStore& store) { save_settings(store); }
 
 void NativeQuillmereApp::save_settings(platform::SettingsStore& store) {
   // 1. The current folder becomes the newest recent folder.
-  if (location_kind == NativeLocationKind::Folder && state.current_path.is_absolute()) {
-    std::error_code error;
-    if (std::filesystem::is_directory(state.current_path, error)) {
-      const std::filesystem::path current = state.current_path;
-      std::erase_if(recent_folders, [&](const std::filesystem::path& path) { return paths_equal(path, current); });
-      recent_folders.insert(recent_folders.begin(), current);
-      if (recent_folders.size() > kRecentFolderLimit) recent_folders.resize(kRecentFolderLimit);
-    }
-  }
-
+  if (location_kind == NativeLocationKind::Folder) folder_lists.remember_recent_folder(state.current_path);
   // 2. The values, in order.
-  auto section = [&](std::size_t index) {
-    return std::string(native_navigation_section_mode_storage_value(navigation_section_modes[index]));
-  };
-  store.set(kNativeSettingsKeys[0], details_column_widths.to_storage_value());
-  store.set(kNativeSettingsKeys[1], details_column_visibility.to_storage_value());
-  store.set(kNativeSettingsKeys[2], details_column_order.to_storage_value());
-  store.set(kNativeSettingsKeys[3], native_quick_access_pinned_paths_storage_value(quick_access_pins));
-  store.set(kNativeSettingsKeys[4], native_quick_access_pinned_paths_storage_value(favorite_folders));
-  store.set(kNativeSettingsKeys[5], native_recent_folder_paths_storage_value(recent_folders));
-  store.set(kNativeSettingsKeys[6], native_search_history_storage_value(search_history));
-  store.set(kNativeSettingsKeys[7], std::string(native_theme_mode_storage_value(theme_mode)));
-  store.set(kNativeSettingsKeys[8], std::string(preferred_icon_view_mode.token()));
-  store.set(kNativeSettingsKeys[9], global_view_mode ? std::string(global_view_mode->token()) : std::string());
-  store.set(kNativeSettingsKeys[10], float_text(preview_details_split_height));
-  store.set(kNativeSettingsKeys[11], float_text(navigation_favorites_split_height));
-  store.set(kNativeSettingsKeys[12], float_text(preview_text_font_size));
-  if (expanded_text_preview_file_list_width) {
-    store.set(kNativeSettingsKeys[13], float_text(*expanded_text_preview_file_list_width));
+  for (const NativeStoredSetting& setting : native_stored_settings()) {
+    if (std::optional<std::string> text = setting.write(*this)) store.set(setting.key, std::move(*text));
   }
-  store.set(kNativeSettingsKeys[14], right_pane_visible && !right_pane_shows_details ? "true" : "false");
-  store.set(kNativeSettingsKeys[15], right_pane_visible && right_pane_shows_details ? "true" : "false");
-  store.set(kNativeSettingsKeys[16], navigation_pane_visible ? "true" : "false");
-  store.set(kNativeSettingsKeys[17], section(kNavigationHomeSection));
-  store.set(kNativeSettingsKeys[18], section(kNavigationQuickAccessSection));
-  store.set(kNativeSettingsKeys[19], section(kNavigationFavoritesSection));
-  store.set(kNativeSettingsKeys[20], section(kNavigationLibrariesSection));
-  store.set(kNativeSettingsKeys[21],
-            std::string(native_folder_options_start_location_storage_value(folder_options_start_location)));
-  store.set(kNativeSettingsKeys[22],
-            std::string(native_folder_options_browse_folders_storage_value(folder_options_browse_folders)));
-  store.set(kNativeSettingsKeys[23], folder_options_privacy.storage_value());
-  store.set(kNativeSettingsKeys[24], native_folder_options_view_storage_value(folder_options_view));
-  store.set(kNativeSettingsKeys[25], per_folder_view_modes_storage);
-  store.set(kNativeSettingsKeys[26], folder_options_search.storage_value());
   // 3. The shell writes the file after this callback.
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Restore
-//-----------------------------------------------------------------------------
-
 void NativeQuillmereApp::restore_settings(const platform::SettingsStore& store,
                                           const std::optional<NativeDetailsColumnOrder>& command_line_column_order) {
-  auto value = [&](std::size_t index) { return store.get(kNativeSettingsKeys[index]); };
-
-  // Keys 1 to 9.
-  if (auto text = value(0)) {
-    if (auto widths = NativeDetailsColumnWidths::from_storage_value(*text)) details_column_widths = *widths;
-  }
-  if (auto text = value(1)) {
-    if (auto visibility = NativeDetailsColumnVisibility::from_storage_value(*text)) {
-      details_column_visibility = *visibility;
-    }
-  }
-  std::optional<NativeDetailsColumnOrder> order = command_line_column_order;
-  if (!order) {
-    if (auto text = value(2)) order = NativeDetailsColumnOrder::from_storage_value(*text);
-  }
-  details_column_order = order.value_or(NativeDetailsColumnOrder{});
-  if (auto text = value(3)) apply_quick_access_pinned_paths_storage(*text);
-  if (auto text = value(4)) apply_favorite_folder_paths_storage(*text);
-  if (auto text = value(5)) apply_recent_folders_storage(*text);
-  if (auto text = value(6)) search_history = native_search_history_from_storage_value(*text);
-  if (auto text = value(7)) {
-    if (NativeStoredThemeMode stored = native_theme_mode_from_storage_value(*text); stored.readable) {
-      theme_mode = stored.mode;
-    }
-  }
-  if (auto text = value(8)) {
-    auto mode = NativeFileViewMode::from_token(trim_unicode_whitespace(*text));
-    if (mode && mode->is_icon_view()) preferred_icon_view_mode = *mode;
-  }
-
-  // Keys 11 to 25.
-  if (auto text = value(10)) {
-    if (auto height = parse_positive_float(*text)) preview_details_split_height = *height;
-  }
-  if (auto text = value(11)) {
-    if (auto height = parse_positive_float(*text)) navigation_favorites_split_height = *height;
-  }
-  if (auto text = value(12)) {
-    if (auto size = parse_positive_float(*text)) preview_text_font_size = std::clamp(*size, 11.0f, 32.0f);
-  }
-  if (auto text = value(13)) {
-    if (auto width = parse_positive_float(*text)) expanded_text_preview_file_list_width = *width;
-  }
-  if (auto text = value(14)) apply_preview_pane_visible_storage(*text);
-  if (auto text = value(15)) apply_details_pane_visible_storage(*text);
-  if (auto text = value(16)) apply_navigation_pane_visible_storage(*text);
-  auto section = [&](std::size_t key, std::size_t index) {
-    if (auto text = value(key)) {
-      if (auto mode = native_navigation_section_mode_from_storage_value(*text)) navigation_section_modes[index] = *mode;
-    }
+  const NativeSettingsRestoreInputs inputs{command_line_column_order};
+  details_columns.details_column_order = command_line_column_order.value_or(NativeDetailsColumnOrder{});
+  const std::span<const NativeStoredSetting> settings = native_stored_settings();
+  auto read = [&](const NativeStoredSetting& setting) {
+    if (std::optional<std::string> text = store.get(setting.key)) setting.read(*this, *text, inputs);
   };
-  section(17, kNavigationHomeSection);
-  section(18, kNavigationQuickAccessSection);
-  section(19, kNavigationFavoritesSection);
-  section(20, kNavigationLibrariesSection);
-  if (auto text = value(21)) {
-    if (auto start = native_folder_options_start_location_from_storage_value(*text)) {
-      folder_options_start_location = *start;
+  for (const NativeStoredSetting& setting : settings) {
+    if (!setting.read_after.empty()) continue;
+    read(setting);
+    for (const NativeStoredSetting& later : settings) {
+      if (later.read_after == setting.key) read(later);
     }
-  }
-  if (auto text = value(22)) {
-    if (auto browse = native_folder_options_browse_folders_from_storage_value(*text)) {
-      folder_options_browse_folders = *browse;
-    }
-  }
-  if (auto text = value(23)) {
-    if (auto privacy = NativeFolderOptionsPrivacyOptions::from_storage_value(*text)) folder_options_privacy = *privacy;
-  }
-  if (auto text = value(24)) native_apply_folder_options_view_storage_value(folder_options_view, *text);
-
-  // Key 26, then key 10, then key 27.
-  if (auto text = value(25)) per_folder_view_modes_storage = *text;
-  if (auto text = value(9)) {
-    if (auto mode = NativeFileViewMode::from_token(trim_unicode_whitespace(*text))) {
-      global_view_mode = *mode;
-      view_mode = *mode;
-      if (mode->is_icon_view()) preferred_icon_view_mode = *mode;
-      file_view_grid_columns = grid_columns_for(*mode);
-    }
-  }
-  if (auto text = value(26)) {
-    if (auto search = NativeFolderOptionsSearchOptions::from_storage_value(*text)) folder_options_search = *search;
   }
 }
 

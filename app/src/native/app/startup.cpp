@@ -5,36 +5,22 @@
 
 #include "native/app/app_creation.h"
 #include "native/app_version.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "native/file_list_locations/volume_roots.h"
-#include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
-#include "native/theme/fast_directory_listing.h"
 
 namespace quillmere::native {
 
-namespace {
-
-constexpr std::size_t kQuickListingThreshold = 64;
-
-}  // namespace
-
 NativeQuillmereApp::NativeQuillmereApp(NativeQuillmereState folder_state, NativeInstant start)
-    : NativeQuillmereApp(std::move(folder_state), start, platform::make_channel<NativeDirectoryEntriesLoadResult>()) {}
+    : state(std::move(folder_state)) {
+  folder_watch.last_folder_poll = start;
+  volumes.last_this_pc_refresh = start;
+  volumes.last_network_refresh = start;
+}
 
-NativeQuillmereApp::NativeQuillmereApp(NativeQuillmereState folder_state, NativeInstant start,
-                                       std::pair<platform::Sender<NativeDirectoryEntriesLoadResult>,
-                                                 platform::Receiver<NativeDirectoryEntriesLoadResult>>
-                                           listing)
-    : state(std::move(folder_state)),
-      last_folder_poll(start),
-      last_this_pc_refresh(start),
-      last_network_refresh(start),
-      listing_sender(std::move(listing.first)),
-      listing_receiver(std::move(listing.second)) {}
-
-platform::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size) {
-  platform::WindowOptions options;
+shell::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size) {
+  shell::WindowOptions options;
   std::pair<float, float> size = inner_size.value_or(std::pair(1680.0f, 1000.0f));
   options.inner_width = size.first;
   options.inner_height = size.second;
@@ -60,8 +46,7 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
   Result<std::vector<FileEntry>> quick = native_fast_directory_entries(start_folder);
   if (!quick) {
     listing_error = quick.error();
-  } else if (quick->size() >= kQuickListingThreshold ||
-             native_should_use_fast_application_folder_listing(start_folder, *quick)) {
+  } else if (native_folder_shows_quick_listing_first(start_folder, *quick)) {
     state = NativeQuillmereState::from_entries(start_folder, std::move(*quick));
     details_follow = true;
   } else {
@@ -79,26 +64,28 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 
   // Steps 4 to 7.
   auto app = std::make_unique<NativeQuillmereApp>(std::move(*state), std::chrono::steady_clock::now());
-  if (listing_error) app->error_message = listing_error->display_text();
-  app->address_bar_text = native_path_display_text(app->state.current_path);
-  app->recent_folders = native_initial_recent_folder_paths(app->state.current_path);
-  app->tabs.push_back(NativeQuillmereTab{.title = native_tab_title(NativeLocationKind::Folder, app->state.current_path),
-                                         .path = app->state.current_path,
-                                         .id = 1,
-                                         .location_kind = NativeLocationKind::Folder});
-  app->active_tab_id = 1;
-  app->next_tab_id = 2;
+  if (listing_error) app->status.error_message = listing_error->display_text();
+  app->address_bar.show_path(app->state.current_path);
+  app->folder_lists.recent_folders = native_initial_recent_folder_paths(app->state.current_path);
+  app->tab_bar.tabs.push_back(
+      NativeQuillmereTab{.title = native_tab_title(NativeLocationKind::Folder, app->state.current_path),
+                         .path = app->state.current_path,
+                         .id = 1,
+                         .location_kind = NativeLocationKind::Folder});
+  app->tab_bar.active_tab_id = 1;
+  app->tab_bar.next_tab_id = 2;
 
   // Step 8: volumes and the Trash.
-  app->last_folder_poll = std::chrono::steady_clock::now();
-  app->this_pc_root_provider = [] { return native_macos_mounted_volume_roots("/Volumes"); };
-  app->network_root_provider = [] {
+  app->folder_watch.last_folder_poll = std::chrono::steady_clock::now();
+  NativeVolumeRootsState& volumes = app->volumes;
+  volumes.this_pc_root_provider = [] { return native_macos_mounted_volume_roots("/Volumes"); };
+  volumes.network_root_provider = [] {
     return native_macos_network_volume_roots(native_macos_mounted_volume_roots("/Volumes"));
   };
-  app->refresh_this_pc_volume_roots();
-  app->last_this_pc_refresh = std::chrono::steady_clock::now();
-  app->refresh_network_volume_roots();
-  app->last_network_refresh = std::chrono::steady_clock::now();
+  volumes.refresh_this_pc_volume_roots();
+  volumes.last_this_pc_refresh = std::chrono::steady_clock::now();
+  volumes.refresh_network_volume_roots();
+  volumes.last_network_refresh = std::chrono::steady_clock::now();
   app->trash_folder = default_macos_trash_dir();
 
   // Steps 10 and 11.
@@ -106,12 +93,12 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
   app->restart_current_folder_watcher();
 
   // Step 12: the command line's view settings, without a toast.
-  if (options.initial_view_mode != NativeFileViewMode::Details) app->view_mode = options.initial_view_mode;
-  if (options.initial_group_key != NativeGroupKey::None) app->group_key = options.initial_group_key;
-  app->toast.reset();
-  app->theme_mode = options.theme_mode;
-  app->text_scale = options.text_scale;
-  app->text_scale_from_command_line = options.text_scale_from_command_line;
+  if (options.initial_view_mode != NativeFileViewMode::Details) app->file_view.view_mode = options.initial_view_mode;
+  if (options.initial_group_key != NativeGroupKey::None) app->file_view.group_key = options.initial_group_key;
+  app->status.toast.reset();
+  app->theme.theme_mode = options.theme_mode;
+  app->theme.text_scale = options.text_scale;
+  app->theme.text_scale_from_command_line = options.text_scale_from_command_line;
 
   // Step 13: the start location.
   if (options.initial_location != NativeLocationKind::Folder) app->show_location_page(options.initial_location);
@@ -119,7 +106,7 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 }
 
 Status run_native_app_with_options(NativeRunOptions options) {
-  platform::WindowOptions window = native_window_options(options.window_inner_size);
+  shell::WindowOptions window = native_window_options(options.window_inner_size);
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
   NativeAppCreatorOptions creator_options{
       .quick_access_pins = options.quick_access_pins,
@@ -129,10 +116,10 @@ Status run_native_app_with_options(NativeRunOptions options) {
       .initial_path_is_default = options.initial_path_is_default,
       .theme_mode = options.theme_mode,
   };
-  auto creator = [app = std::move(app), creator_options](platform::WindowCreationContext& context) mutable {
+  auto creator = [app = std::move(app), creator_options](shell::WindowCreationContext& context) mutable {
     return native_create_app(std::move(app), creator_options, context);
   };
-  return platform::run_window(kNativeApplicationName, window, std::move(creator));
+  return shell::run_window(kNativeApplicationName, window, std::move(creator));
 }
 
 std::string native_about_version_text() {

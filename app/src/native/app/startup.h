@@ -11,7 +11,7 @@
 #include "io_error.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/navigation/run_options.h"
-#include "platform/window_shell.h"
+#include "shell/window_shell.h"
 
 namespace quillmere::native {
 
@@ -19,7 +19,7 @@ inline constexpr const char* kNativeApplicationName = "Quillmere for Mac";
 
 // The shell's default options with the inner size (1680 by 1000 points when
 // none is given) and the minimum inner size 460 by 700.
-platform::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size);
+shell::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size);
 
 // ".Trash" in HOME, or in the temporary folder when HOME is unset.
 std::filesystem::path default_macos_trash_dir();

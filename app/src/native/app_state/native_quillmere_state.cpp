@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "native/file_list/directory_listing.h"
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
@@ -41,11 +41,6 @@ Status require_folder(const std::filesystem::path& path, const char* not_a_folde
 
 }  // namespace
 
-bool native_file_entries_equal(const FileEntry& a, const FileEntry& b) {
-  return a.name == b.name && a.path == b.path && a.is_dir == b.is_dir && a.kind == b.kind && a.size == b.size &&
-         a.modified == b.modified && a.created == b.created && a.accessed == b.accessed;
-}
-
 Result<NativeQuillmereState> NativeQuillmereState::load(const std::filesystem::path& path) {
   Result<std::vector<FileEntry>> entries = native_list_directory_entries(path);
   if (!entries) return std::unexpected(entries.error());
@@ -59,7 +54,7 @@ NativeQuillmereState NativeQuillmereState::from_entries(const std::filesystem::p
   state.gallery_root = home_or(path);
   state.home_path = home_or(path);
   state.current_path = path;
-  state.entries = std::move(entries);
+  state.entries.assign(std::move(entries));
   return state;
 }
 
@@ -71,7 +66,7 @@ void NativeQuillmereState::replace_current_directory_entries(const std::filesyst
   }
   expand_tree_path_chain(path, false);
   current_path = path;
-  entries = std::move(new_entries);
+  entries.assign(std::move(new_entries));
   clear_selection();
 }
 
@@ -100,16 +95,18 @@ void NativeQuillmereState::replace_current_directory_entries_preserving_selectio
     replace_current_directory_entries(path, std::move(new_entries));
     return;
   }
-  entries = std::move(new_entries);
+  entries.assign(std::move(new_entries));
   retain_selection_to_current_entries();
 }
 
 Result<bool> NativeQuillmereState::refresh_current_entries_preserving_selection() {
   Result<std::vector<FileEntry>> listed = native_list_directory_entries(current_path);
   if (!listed) return std::unexpected(listed.error());
-  bool changed = listed->size() != entries.size() ||
-                 !std::equal(entries.begin(), entries.end(), listed->begin(), native_file_entries_equal);
-  entries = std::move(*listed);
+  const bool changed = listed->size() != entries.size() ||
+                       !std::equal(entries.begin(), entries.end(), listed->begin(), native_file_entries_equal);
+  // An unchanged listing keeps its generation, so nothing derived from it is
+  // worked out again.
+  if (changed) entries.assign(std::move(*listed));
   retain_selection_to_current_entries();
   return changed;
 }
@@ -171,7 +168,8 @@ void NativeQuillmereState::clear_selection() {
 
 void NativeQuillmereState::retain_selection_to_current_entries() {
   auto listed = [&](const std::filesystem::path& path) {
-    return std::any_of(entries.begin(), entries.end(), [&](const FileEntry& entry) { return paths_equal(entry.path, path); });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const FileEntry& entry) { return paths_equal(entry.path, path); });
   };
   std::erase_if(selected_paths, [&](const std::filesystem::path& path) { return !listed(path); });
   focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());

@@ -14,14 +14,12 @@
 #include "clipboard/payload.h"
 #include "io_error.h"
 #include "model/file_entry.h"
+#include "native/app_state/selection_mode.h"
+#include "native/file_list/listing/folder_entries.h"
 #include "operations/file_operation.h"
 #include "operations/file_operation_queue.h"
-#include "native/app_state/selection_mode.h"
 
 namespace quillmere::native {
-
-// Every field equal, times included.
-bool native_file_entries_equal(const FileEntry& a, const FileEntry& b);
 
 class NativeQuillmereState {
  public:
@@ -29,7 +27,8 @@ class NativeQuillmereState {
   std::filesystem::path gallery_root;
   std::filesystem::path home_path;
   std::filesystem::path current_path;
-  std::vector<FileEntry> entries;
+  // Changed only through its assign and change, which count the changes.
+  NativeFolderEntries entries;
   std::optional<std::filesystem::path> focus_path;
   std::vector<std::filesystem::path> selected_paths;
   std::optional<std::filesystem::path> anchor_path;

@@ -54,6 +54,23 @@ void remove_events(NativeInputEventList& events, Predicate matches) {
 
 }  // namespace
 
+bool native_key_test_modifiers_match(const NativeKeyTest& test, const NativeInputModifiers& modifiers) {
+  if (test.option && !modifiers.alt) return false;
+  if (test.shift && !modifiers.shift) return false;
+  if (test.mac_command) return modifiers.super && modifiers.control == test.control;
+  if (!test.control && !test.command) return !modifiers.control;
+  return modifiers.control;
+}
+
+bool native_take_key_test(NativeInputEventList& events, const NativeKeyTest& test) {
+  const std::size_t before = events.size();
+  remove_events(events, [&](const NativeInputEvent& event) {
+    return event.kind == NativeInputEventKind::Key && event.pressed && !event.repeat && event.key == test.key &&
+           native_key_test_modifiers_match(test, event.modifiers);
+  });
+  return events.size() != before;
+}
+
 std::optional<NativeQuillmereCommand> native_view_command_from_input_event(const NativeInputModifiers& modifiers,
                                                                            const NativeInputEvent& event) {
   if (event.kind == NativeInputEventKind::Key) {

@@ -8,20 +8,43 @@
 #include <string>
 
 #include "native/commands/command.h"
-#include "platform/window_input.h"
+#include "shell/window_input.h"
 
 namespace quillmere::native {
 
-using NativeInputEventKind = platform::InputEventKind;
-using NativeInputKey = platform::Key;
-using NativeInputModifiers = platform::Modifiers;
-using NativeInputEvent = platform::InputEvent;
-using NativeInputEventList = platform::InputEventList;
+using NativeInputEventKind = shell::InputEventKind;
+using NativeInputKey = shell::Key;
+using NativeInputModifiers = shell::Modifiers;
+using NativeInputEvent = shell::InputEvent;
+using NativeInputEventList = shell::InputEventList;
 
 // The shell's mouse buttons: 0 primary, 1 secondary, 2 middle, 3 the fourth
 // (back), 4 the fifth (forward).
 inline constexpr int native_back_mouse_button = 3;
 inline constexpr int native_forward_mouse_button = 4;
+
+// Key tests.
+
+// A key and the modifiers a shortcut names. "Command" is the platform's
+// command modifier, the Control key here; "Mac Command" is the Super key.
+struct NativeKeyTest {
+  NativeInputKey key = NativeInputKey::Unknown;
+  bool control = false;
+  bool shift = false;
+  bool option = false;
+  bool command = false;
+  bool mac_command = false;
+};
+
+// Whether held modifiers match a test logically: Option and Shift named must
+// be held (more of them is allowed); with Mac Command named, Super must be
+// held and Control exactly when Control is named; with neither Control nor
+// Command named, Control must not be held; otherwise Control must be held.
+bool native_key_test_modifiers_match(const NativeKeyTest& test, const NativeInputModifiers& modifiers);
+
+// Removes every press of the test's key whose modifiers match (a key held
+// down acts once: its repeats are left alone); true when there was one.
+bool native_take_key_test(NativeInputEventList& events, const NativeKeyTest& test);
 
 // Readers.
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 #include "paths/path_parts.h"
 #include "text/unicode_text.h"
 

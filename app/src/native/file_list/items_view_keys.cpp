@@ -27,10 +27,10 @@ bool usable_typeahead_text(std::string_view text) {
 
 }  // namespace
 
-std::optional<NativeQuillmereCommand> native_items_view_key_command(platform::Key key,
-                                                                    const platform::Modifiers& modifiers,
+std::optional<NativeQuillmereCommand> native_items_view_key_command(shell::Key key,
+                                                                    const shell::Modifiers& modifiers,
                                                                     bool rows_form_grid) {
-  using platform::Key;
+  using shell::Key;
   if (modifiers.alt || modifiers.super) return std::nullopt;
   const bool control = modifiers.control;
   const bool shift = modifiers.shift;
@@ -78,9 +78,9 @@ std::optional<NativeQuillmereCommand> native_items_view_key_command(platform::Ke
   }
 }
 
-std::optional<std::string> native_items_view_typeahead_text(const platform::InputEventList& events) {
+std::optional<std::string> native_items_view_typeahead_text(const shell::InputEventList& events) {
   for (const auto& event : events) {
-    if (event.kind != platform::InputEventKind::Text) continue;
+    if (event.kind != shell::InputEventKind::Text) continue;
     const auto& m = event.modifiers;
     if (m.control || m.alt || m.super) continue;
     if (usable_typeahead_text(event.text)) return event.text;

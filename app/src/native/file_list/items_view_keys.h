@@ -6,7 +6,7 @@
 #include <string>
 
 #include "native/commands/command.h"
-#include "platform/window_input.h"
+#include "shell/window_input.h"
 
 namespace quillmere::native {
 
@@ -15,12 +15,12 @@ namespace quillmere::native {
 // ranges; Control+Shift+Down/Up/Home/End: ranges from the keyboard focus;
 // Control+Down/Up and Control+Home/End: the keyboard focus alone;
 // Control+Space: toggle; Page Up/Down, Home, End. Alt or Super give nothing.
-std::optional<NativeQuillmereCommand> native_items_view_key_command(platform::Key key,
-                                                                    const platform::Modifiers& modifiers,
+std::optional<NativeQuillmereCommand> native_items_view_key_command(shell::Key key,
+                                                                    const shell::Modifiers& modifiers,
                                                                     bool rows_form_grid);
 
 // The text of the first typed-text event that holds a letter or a digit and no
 // control character, typed with no modifier or with Shift alone.
-std::optional<std::string> native_items_view_typeahead_text(const platform::InputEventList& events);
+std::optional<std::string> native_items_view_typeahead_text(const shell::InputEventList& events);
 
 }  // namespace quillmere::native

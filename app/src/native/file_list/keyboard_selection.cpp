@@ -23,8 +23,8 @@ std::size_t clamped_target(std::size_t current, std::size_t step, bool forward, 
 }
 
 void set_status(NativeItemsViewSelection& selection, std::string text) {
-  selection.status_message = std::move(text);
-  selection.error_message.reset();
+  selection.status.status_message = std::move(text);
+  selection.status.error_message.reset();
 }
 
 std::string display_name(const FileEntry& entry, const NativeItemsViewContext& context) {
@@ -35,17 +35,17 @@ std::string display_name(const FileEntry& entry, const NativeItemsViewContext& c
 // current entry, else the target itself, to the target.
 void select_displayed_range(std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
                             std::size_t target, Index current) {
-  const Index anchor_index = native_displayed_entry_index(entries, selection.anchor_path);
+  const Index anchor_index = native_displayed_entry_index(entries, selection.folder.anchor_path);
   const std::size_t anchor = anchor_index ? *anchor_index : (current ? *current : target);
   const std::size_t low = std::min(anchor, target);
   const std::size_t high = std::max(anchor, target);
   std::vector<Path> range;
   range.reserve(high - low + 1);
   for (std::size_t i = low; i <= high; ++i) range.push_back(entries[i].path);
-  selection.selected_paths = std::move(range);
-  selection.focus_path = entries[target].path;
-  selection.anchor_path = entries[anchor].path;
-  set_status(selection, format_item_count(selection.selected_paths.size(), "status.action.selected"));
+  selection.folder.selected_paths = std::move(range);
+  selection.folder.focus_path = entries[target].path;
+  selection.folder.anchor_path = entries[anchor].path;
+  set_status(selection, format_item_count(selection.folder.selected_paths.size(), "status.action.selected"));
 }
 
 // Applies the mode to the target and points both cursors at it.
@@ -55,31 +55,31 @@ Path land_on(std::span<const FileEntry> entries, NativeItemsViewSelection& selec
   const FileEntry& entry = entries[target];
   switch (mode) {
     case NativeSelectionMode::Replace:
-      selection.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
+      selection.folder.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
       set_status(selection, native_format_text("status.selected_name", {{"name", display_name(entry, context)}}));
       break;
     case NativeSelectionMode::Toggle:
-      selection.select_path_with_mode(entry.path, NativeSelectionMode::Toggle);
-      set_status(selection, format_item_count(selection.selected_paths.size(), "status.action.selected"));
+      selection.folder.select_path_with_mode(entry.path, NativeSelectionMode::Toggle);
+      set_status(selection, format_item_count(selection.folder.selected_paths.size(), "status.action.selected"));
       break;
     case NativeSelectionMode::Range: select_displayed_range(entries, selection, target, range_current); break;
   }
-  selection.keyboard_focus = entry.path;
-  selection.scroll_target = entry.path;
+  selection.view.file_list_keyboard_focus = entry.path;
+  selection.view.file_list_scroll_target = entry.path;
   return entry.path;
 }
 
 void clear_cursors_for_empty_list(NativeItemsViewSelection& selection) {
-  selection.keyboard_focus.reset();
-  selection.scroll_target.reset();
+  selection.view.file_list_keyboard_focus.reset();
+  selection.view.file_list_scroll_target.reset();
   set_status(selection, native_text("status.items_view_empty"));
 }
 
 Path focus_on(std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
               const NativeItemsViewContext& context, std::size_t target) {
   const FileEntry& entry = entries[target];
-  selection.keyboard_focus = entry.path;
-  selection.scroll_target = entry.path;
+  selection.view.file_list_keyboard_focus = entry.path;
+  selection.view.file_list_scroll_target = entry.path;
   set_status(selection, native_format_text("status.focused", {{"name", display_name(entry, context)}}));
   return entry.path;
 }
@@ -108,9 +108,9 @@ std::optional<std::size_t> native_displayed_entry_index(std::span<const FileEntr
 }
 
 void clear_items_view_selection_for_empty_list(NativeItemsViewSelection& selection) {
-  selection.focus_path.reset();
-  selection.selected_paths.clear();
-  selection.anchor_path.reset();
+  selection.folder.focus_path.reset();
+  selection.folder.selected_paths.clear();
+  selection.folder.anchor_path.reset();
   clear_cursors_for_empty_list(selection);
 }
 
@@ -120,8 +120,8 @@ std::optional<Path> move_file_list_focus(std::span<const FileEntry> entries, Nat
     clear_cursors_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index current = first_of(native_displayed_entry_index(entries, selection.keyboard_focus),
-                                 native_displayed_entry_index(entries, selection.focus_path));
+  const Index current = first_of(native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus),
+                                 native_displayed_entry_index(entries, selection.folder.focus_path));
   const std::size_t target = current ? clamped_target(*current, 1, forward, entries.size()) : 0;
   return focus_on(entries, selection, context, target);
 }
@@ -145,8 +145,8 @@ std::optional<Path> select_offset_displayed_entry_with_endpoint_mode(std::span<c
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index folder_focus = native_displayed_entry_index(entries, selection.focus_path);
-  const Index keyboard_focus = native_displayed_entry_index(entries, selection.keyboard_focus);
+  const Index folder_focus = native_displayed_entry_index(entries, selection.folder.focus_path);
+  const Index keyboard_focus = native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus);
   const Index current = from_keyboard_focus ? first_of(keyboard_focus, folder_focus) : first_of(folder_focus, keyboard_focus);
   const std::size_t target = current ? clamped_target(*current, step, forward, entries.size()) : 0;
   // A range grows from the anchor, else from the folder focus alone.
@@ -171,8 +171,9 @@ std::optional<Path> select_paged_displayed_entry_with_mode(std::span<const FileE
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index folder_focus = native_displayed_entry_index(entries, selection.focus_path);
-  const Index current = first_of(folder_focus, native_displayed_entry_index(entries, selection.keyboard_focus));
+  const Index folder_focus = native_displayed_entry_index(entries, selection.folder.focus_path);
+  const Index current =
+      first_of(folder_focus, native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus));
   const std::size_t target =
       current ? clamped_target(*current, at_least_one(context.page_size), forward, entries.size()) : 0;
   return land_on(entries, selection, context, target, mode, folder_focus);
@@ -187,8 +188,8 @@ std::optional<Path> select_edge_displayed_entry_with_endpoint_mode(std::span<con
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index folder_focus = native_displayed_entry_index(entries, selection.focus_path);
-  const Index keyboard_focus = native_displayed_entry_index(entries, selection.keyboard_focus);
+  const Index folder_focus = native_displayed_entry_index(entries, selection.folder.focus_path);
+  const Index keyboard_focus = native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus);
   const Index current = from_keyboard_focus ? first_of(keyboard_focus, folder_focus) : first_of(folder_focus, keyboard_focus);
   return land_on(entries, selection, context, to_first ? 0 : entries.size() - 1, mode, current);
 }
@@ -200,15 +201,15 @@ std::optional<Path> toggle_focused_displayed_entry_selection(std::span<const Fil
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index current = first_of(native_displayed_entry_index(entries, selection.keyboard_focus),
-                                 native_displayed_entry_index(entries, selection.focus_path));
+  const Index current = first_of(native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus),
+                                 native_displayed_entry_index(entries, selection.folder.focus_path));
   const Path& path = entries[current.value_or(0)].path;
-  selection.select_path_with_mode(path, NativeSelectionMode::Toggle);
-  selection.focus_path = path;
-  selection.anchor_path = path;
-  selection.keyboard_focus = path;
-  selection.scroll_target = path;
-  set_status(selection, format_item_count(selection.selected_paths.size(), "status.action.selected"));
+  selection.folder.select_path_with_mode(path, NativeSelectionMode::Toggle);
+  selection.folder.focus_path = path;
+  selection.folder.anchor_path = path;
+  selection.view.file_list_keyboard_focus = path;
+  selection.view.file_list_scroll_target = path;
+  set_status(selection, format_item_count(selection.folder.selected_paths.size(), "status.action.selected"));
   return path;
 }
 

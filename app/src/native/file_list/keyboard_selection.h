@@ -12,33 +12,30 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "model/file_entry.h"
+#include "native/app_state/native_quillmere_state.h"
 #include "native/app_state/selection_mode.h"
+#include "native/app_state/status_texts.h"
 #include "native/file_list/file_view_mode.h"
+#include "native/file_list/items_view_state.h"
 #include "native/navigation/location_kind.h"
 #include "native/navigation/view_options.h"
 
 namespace quillmere::native {
 
 // What a move changes: the folder state's selection (selected paths in
-// order, focus and anchor, with its select_path_with_mode for Replace and
+// order, focus and anchor; its select_path_with_mode for Replace and
 // Toggle), the Items view's keyboard focus and scroll request, and the
 // status line.
 struct NativeItemsViewSelection {
-  std::vector<std::filesystem::path>& selected_paths;
-  std::optional<std::filesystem::path>& focus_path;
-  std::optional<std::filesystem::path>& anchor_path;
-  std::function<void(const std::filesystem::path&, NativeSelectionMode)> select_path_with_mode;
-  std::optional<std::filesystem::path>& keyboard_focus;
-  std::optional<std::filesystem::path>& scroll_target;
-  std::optional<std::string>& status_message;
-  std::optional<std::string>& error_message;
+  NativeQuillmereState& folder;
+  NativeItemsViewState& view;
+  NativeStatusTexts& status;
 };
 
 // What a move reads of the window besides the entries.

@@ -86,23 +86,23 @@ std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(s
     return std::nullopt;
   }
   const std::string query = native_typeahead_query(state.buffer);
-  std::optional<std::size_t> current = native_displayed_entry_index(entries, selection.focus_path);
-  if (!current) current = native_displayed_entry_index(entries, selection.keyboard_focus);
+  std::optional<std::size_t> current = native_displayed_entry_index(entries, selection.folder.focus_path);
+  if (!current) current = native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus);
   const std::size_t start = current ? (*current + 1) % entries.size() : 0;
 
   for (std::size_t visited = 0; visited < entries.size(); ++visited) {
     const FileEntry& entry = entries[(start + visited) % entries.size()];
     const std::string name = native_display_name_for_entry(entry, options);
     if (!unicode_lower(name).starts_with(query)) continue;
-    selection.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
-    selection.keyboard_focus = entry.path;
-    selection.scroll_target = entry.path;
-    selection.status_message = native_format_text("status.typeahead_selected", {{"name", name}});
-    selection.error_message.reset();
+    selection.folder.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
+    selection.view.file_list_keyboard_focus = entry.path;
+    selection.view.file_list_scroll_target = entry.path;
+    selection.status.status_message = native_format_text("status.typeahead_selected", {{"name", name}});
+    selection.status.error_message.reset();
     return entry.path;
   }
-  selection.status_message = native_format_text("status.no_item_typeahead", {{"query", query}});
-  selection.error_message.reset();
+  selection.status.status_message = native_format_text("status.no_item_typeahead", {{"query", query}});
+  selection.status.error_message.reset();
   return std::nullopt;
 }
 

@@ -6,9 +6,9 @@
 // the current item and wraps around.
 //
 // The window calls these in two steps around its displayed entries:
-//   if (accept_typeahead_text(app.typeahead, text, now)) {
+//   if (accept_typeahead_text(app.items_view.typeahead, text, now)) {
 //     auto entries = app.displayed_entries();            // an error is passed on
-//     select_displayed_entry_by_typeahead_query(*entries, selection, options, app.typeahead);
+//     select_displayed_entry_by_typeahead_query(*entries, selection, options, app.items_view.typeahead);
 //   }
 
 #include <chrono>
@@ -19,17 +19,11 @@
 #include <string_view>
 
 #include "model/file_entry.h"
+#include "native/file_list/items_view_state.h"
 #include "native/file_list/keyboard_selection.h"
 #include "native/navigation/view_options.h"
 
 namespace quillmere::native {
-
-using NativeTypeaheadClock = std::chrono::steady_clock;
-
-struct NativeTypeaheadState {
-  std::string buffer;  // lower-cased text typed since the last reset
-  std::optional<NativeTypeaheadClock::time_point> last_input;
-};
 
 inline constexpr std::chrono::seconds native_typeahead_reset_after{1};
 

@@ -13,7 +13,7 @@ Result<std::vector<FileEntry>> native_build_gallery_entries_snapshot(const std::
 
 void native_start_gallery_snapshot_job(std::filesystem::path gallery_root,
                                        platform::Sender<NativeGallerySnapshotJobResult> sender,
-                                       platform::CancelFlag cancel, std::function<void()> wake) {
+                                       platform::SharedCancelFlag cancel, std::function<void()> wake) {
   platform::spawn_background_job([root = std::move(gallery_root), sender = std::move(sender),
                                   cancel = std::move(cancel), wake = std::move(wake)]() mutable {
     Result<std::vector<FileEntry>> entries = native_build_gallery_entries_snapshot(root, cancel.get());

@@ -27,6 +27,6 @@ struct NativeGallerySnapshotJobResult {
 // when given. A cancelled job sends nothing.
 void native_start_gallery_snapshot_job(std::filesystem::path gallery_root,
                                        platform::Sender<NativeGallerySnapshotJobResult> sender,
-                                       platform::CancelFlag cancel, std::function<void()> wake = {});
+                                       platform::SharedCancelFlag cancel, std::function<void()> wake = {});
 
 }  // namespace quillmere::native

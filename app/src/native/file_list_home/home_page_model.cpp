@@ -4,7 +4,7 @@
 #include <array>
 
 #include "native/file_list/bounded_walk.h"
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"

@@ -80,7 +80,7 @@ Result<std::string> native_home_empty_selection_summary(const NativeHomeEntriesS
 }
 
 void native_start_home_snapshot_job(NativeHomeSnapshotInputs inputs,
-                                    platform::Sender<NativeHomeSnapshotJobResult> sender, platform::CancelFlag cancel,
+                                    platform::Sender<NativeHomeSnapshotJobResult> sender, platform::SharedCancelFlag cancel,
                                     std::function<void()> wake) {
   platform::spawn_background_job([inputs = std::move(inputs), sender = std::move(sender), cancel = std::move(cancel),
                                   wake = std::move(wake)]() mutable {

@@ -64,7 +64,7 @@ struct NativeHomeSnapshotJobResult {
 // Builds the snapshot on a thread of its own and sends it, then calls `wake`
 // (a repaint request) when given. A cancelled job sends nothing.
 void native_start_home_snapshot_job(NativeHomeSnapshotInputs inputs,
-                                    platform::Sender<NativeHomeSnapshotJobResult> sender, platform::CancelFlag cancel,
+                                    platform::Sender<NativeHomeSnapshotJobResult> sender, platform::SharedCancelFlag cancel,
                                     std::function<void()> wake = {});
 
 }  // namespace quillmere::native

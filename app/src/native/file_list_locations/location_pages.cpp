@@ -1,7 +1,7 @@
 #include "native/file_list_locations/location_pages.h"
 
 #include "native/file_list/bounded_walk.h"
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 #include "native/file_list_locations/this_pc_page_model.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/search_result_count.h"
@@ -91,7 +91,7 @@ Result<std::string> native_network_empty_selection_summary(std::string_view quer
 }
 
 void native_start_locations_page_job(NativeLocationsPageRequest request, NativeVolumeSpaceLookup space,
-                                     platform::Sender<NativeLocationsPageJobResult> sender, platform::CancelFlag cancel,
+                                     platform::Sender<NativeLocationsPageJobResult> sender, platform::SharedCancelFlag cancel,
                                      std::function<void()> wake) {
   platform::spawn_background_job([request = std::move(request), space = std::move(space), sender = std::move(sender),
                                   cancel = std::move(cancel), wake = std::move(wake)]() mutable {

@@ -74,7 +74,7 @@ struct NativeLocationsPageJobResult {
 // `wake` when given. A cancelled job sends nothing. `space` is called on that
 // thread (a lookup that waits a bounded time suits it).
 void native_start_locations_page_job(NativeLocationsPageRequest request, NativeVolumeSpaceLookup space,
-                                     platform::Sender<NativeLocationsPageJobResult> sender, platform::CancelFlag cancel,
+                                     platform::Sender<NativeLocationsPageJobResult> sender, platform::SharedCancelFlag cancel,
                                      std::function<void()> wake = {});
 
 }  // namespace quillmere::native

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "native/file_list_locations/volume_space.h"
+#include "native/navigation/navigation_rules.h"
 #include "paths/path_parts.h"
 #include "paths/path_text.h"
 #include "text/unicode_text.h"
@@ -45,6 +46,14 @@ std::vector<std::filesystem::path> native_macos_mounted_volume_roots(const std::
 
 std::vector<std::filesystem::path> native_macos_network_volume_roots(const std::vector<std::filesystem::path>& roots) {
   return native_network_volume_roots_from_mounts(roots, platform::current_mounts());
+}
+
+void NativeVolumeRootsState::refresh_this_pc_volume_roots() {
+  if (this_pc_root_provider) this_pc_volume_roots = native_volume_roots_from_candidates(this_pc_root_provider());
+}
+
+void NativeVolumeRootsState::refresh_network_volume_roots() {
+  if (network_root_provider) network_volume_roots = native_volume_roots_from_candidates(network_root_provider());
 }
 
 }  // namespace quillmere::native

@@ -4,10 +4,12 @@
 // /run/media/<user> and /mnt, and every network mount; "/" is the system volume.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "native/app_state/instant.h"
 #include "platform/mount_table.h"
 
 namespace quillmere::native {
@@ -24,5 +26,21 @@ std::vector<std::filesystem::path> native_network_volume_roots_from_mounts(
 // is kept for the callers; the mount table answers for it here.
 std::vector<std::filesystem::path> native_macos_mounted_volume_roots(const std::filesystem::path& volumes_folder);
 std::vector<std::filesystem::path> native_macos_network_volume_roots(const std::vector<std::filesystem::path>& roots);
+
+// The volumes the This PC (Locations) and Network pages list, when each was
+// last read, and where they are read from.
+struct NativeVolumeRootsState {
+  std::vector<std::filesystem::path> this_pc_volume_roots;
+  std::vector<std::filesystem::path> network_volume_roots;
+  NativeInstant last_this_pc_refresh;
+  NativeInstant last_network_refresh;
+  // Where the This PC and Network pages take their candidate roots from.
+  std::function<std::vector<std::filesystem::path>()> this_pc_root_provider;
+  std::function<std::vector<std::filesystem::path>()> network_root_provider;
+
+  // The pages' roots read again from their providers (nothing without one).
+  void refresh_this_pc_volume_roots();
+  void refresh_network_volume_roots();
+};
 
 }  // namespace quillmere::native

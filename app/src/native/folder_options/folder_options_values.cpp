@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -36,6 +37,10 @@ std::optional<bool> native_storage_flag(std::string_view text) {
   if (value == "true") return true;
   if (value == "false") return false;
   return std::nullopt;
+}
+
+std::optional<bool> native_storage_flag_ignoring_case(std::string_view text) {
+  return native_storage_flag(ascii_lower(trim_unicode_whitespace(text)));
 }
 
 std::optional<NativeFolderOptionsStartLocation> native_folder_options_start_location_from_storage_value(

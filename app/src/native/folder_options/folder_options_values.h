@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "native/navigation/view_options.h"
+
 namespace quillmere::native {
 
 // Where a window opened without a folder starts.
@@ -45,5 +47,16 @@ struct NativeFolderOptionsSearchOptions {
 
 // "true"/"false" after trimming; none otherwise.
 std::optional<bool> native_storage_flag(std::string_view text);
+// The same with ASCII case ignored ("TRUE", " False ").
+std::optional<bool> native_storage_flag_ignoring_case(std::string_view text);
+
+// The Folder Options of a window.
+struct NativeFolderOptionsState {
+  NativeFolderOptionsStartLocation folder_options_start_location = NativeFolderOptionsStartLocation::LastFolder;
+  NativeFolderOptionsBrowseFoldersMode folder_options_browse_folders = NativeFolderOptionsBrowseFoldersMode::SameWindow;
+  NativeFolderOptionsPrivacyOptions folder_options_privacy;
+  NativeViewOptions folder_options_view;
+  NativeFolderOptionsSearchOptions folder_options_search;
+};
 
 }  // namespace quillmere::native

@@ -50,4 +50,11 @@ struct NativeDetailsColumnVisibility {
   bool operator==(const NativeDetailsColumnVisibility&) const = default;
 };
 
+// The Details view's column settings of a window.
+struct NativeDetailsColumnsState {
+  NativeDetailsColumnWidths details_column_widths;
+  NativeDetailsColumnVisibility details_column_visibility;
+  NativeDetailsColumnOrder details_column_order;
+};
+
 }  // namespace quillmere::native

@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "native/formatting_files/display_names.h"
+#include "native/formatting_files/display_text.h"
 #include "paths/path_parts.h"
 #include "paths/path_text.h"
+#include "platform/default_application.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -81,6 +83,13 @@ bool native_quick_listing_changed(const fs::path& folder, const fs::path& curren
     if (shown[i].path != quick[i].path) return true;
   }
   return false;
+}
+
+Status native_open_with_default_application(const std::filesystem::path& path) {
+  auto opened = platform::open_in_default_application(path);
+  if (opened) return {};
+  if (!opened.error().started()) return fail_errno(opened.error().start_errno);
+  return fail(ErrorKind::Other, "failed to open " + native_path_display_text(path));
 }
 
 }  // namespace quillmere::native

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,17 @@ enum class NativeOpenAction : std::uint8_t {
 // What opening the resolved item means.
 NativeOpenAction native_open_action(const std::filesystem::path& resolved, bool is_folder,
                                     bool folders_open_in_own_window);
+
+// What the Open command opened, and the folder to open in a new window when
+// folders open in their own window.
+struct NativeOpenedPath {
+  std::filesystem::path path;
+  std::optional<std::filesystem::path> new_window_folder;
+};
+
+// Opens the path in its default application ("failed to open PATH" when the
+// launcher runs but fails).
+Status native_open_with_default_application(const std::filesystem::path& path);
 
 // The volume roots a page lists: the candidates that are folders (links
 // followed), sorted by their lower-cased display name and then by path, with

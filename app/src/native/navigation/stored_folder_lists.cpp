@@ -109,4 +109,38 @@ std::vector<std::filesystem::path> native_initial_recent_folder_paths(const std:
   return {};
 }
 
+namespace {
+
+// A stored list replaces the list unless it gives no path although it is not blank.
+bool replace_unless_unreadable(std::vector<std::filesystem::path>& list, std::vector<std::filesystem::path> paths,
+                               std::string_view text) {
+  if (paths.empty() && !trim_unicode_whitespace(text).empty()) return false;
+  list = std::move(paths);
+  return true;
+}
+
+}  // namespace
+
+bool NativeFolderLists::apply_quick_access_pinned_paths_storage(std::string_view text) {
+  return replace_unless_unreadable(quick_access_pins, native_quick_access_pinned_paths_from_storage_value(text), text);
+}
+
+bool NativeFolderLists::apply_favorite_folder_paths_storage(std::string_view text) {
+  return replace_unless_unreadable(favorite_folders, native_quick_access_pinned_paths_from_storage_value(text), text);
+}
+
+bool NativeFolderLists::apply_recent_folders_storage(std::string_view text) {
+  return replace_unless_unreadable(recent_folders, native_recent_folder_paths_from_storage_value(text), text);
+}
+
+void NativeFolderLists::remember_recent_folder(const std::filesystem::path& requested) {
+  // A copy: the caller's path may live in the list this changes.
+  const std::filesystem::path folder = requested;
+  std::error_code error;
+  if (!folder.is_absolute() || !std::filesystem::is_directory(folder, error)) return;
+  std::erase_if(recent_folders, [&](const std::filesystem::path& path) { return paths_equal(path, folder); });
+  recent_folders.insert(recent_folders.begin(), folder);
+  if (recent_folders.size() > kRecentFolderLimit) recent_folders.resize(kRecentFolderLimit);
+}
+
 }  // namespace quillmere::native

@@ -25,4 +25,22 @@ std::vector<std::string> native_search_history_from_storage_value(std::string_vi
 // [path] when it is an absolute path of an existing folder, else empty.
 std::vector<std::filesystem::path> native_initial_recent_folder_paths(const std::filesystem::path& path);
 
+// The folder lists a window keeps: the Quick access pins, the favorites and
+// the recent folders (newest first).
+struct NativeFolderLists {
+  std::vector<std::filesystem::path> quick_access_pins;
+  std::vector<std::filesystem::path> favorite_folders;
+  std::vector<std::filesystem::path> recent_folders;
+
+  // Each takes a stored text: a text that gives no path although it is not
+  // blank is refused (false) and the list stays as it was.
+  bool apply_quick_access_pinned_paths_storage(std::string_view text);
+  bool apply_favorite_folder_paths_storage(std::string_view text);
+  bool apply_recent_folders_storage(std::string_view text);
+
+  // An absolute path of an existing folder becomes the newest recent folder
+  // (an equal one moves to the front); at most 10 are kept.
+  void remember_recent_folder(const std::filesystem::path& folder);
+};
+
 }  // namespace quillmere::native

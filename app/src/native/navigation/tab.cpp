@@ -23,4 +23,13 @@ std::string native_tab_title(NativeLocationKind kind, const std::filesystem::pat
   return native_path_title(current_folder);
 }
 
+void NativeTabBarState::sync_active_tab(NativeLocationKind kind, const std::filesystem::path& current_folder) {
+  for (NativeQuillmereTab& tab : tabs) {
+    if (tab.id != active_tab_id) continue;
+    tab.location_kind = kind;
+    tab.path = current_folder;
+    tab.title = native_tab_title(kind, current_folder);
+  }
+}
+
 }  // namespace quillmere::native

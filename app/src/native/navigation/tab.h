@@ -1,5 +1,6 @@
 #pragma once
-// A tab of the window and the back and forward history its tabs share.
+// The tabs of the window, the tab bar's state and the back and forward
+// history the tabs share.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,17 @@ struct NativeQuillmereTab {
   std::uint64_t id = 0;
   NativeLocationKind location_kind = NativeLocationKind::Folder;
   bool operator==(const NativeQuillmereTab&) const = default;
+};
+
+// The open tabs, left to right, and the closed ones that can be reopened.
+struct NativeTabBarState {
+  std::vector<NativeQuillmereTab> tabs;
+  std::vector<NativeQuillmereTab> closed_tabs;
+  std::uint64_t active_tab_id = 1;
+  std::uint64_t next_tab_id = 2;
+
+  // The active tab takes the location, the folder and the title they give.
+  void sync_active_tab(NativeLocationKind kind, const std::filesystem::path& current_folder);
 };
 
 // Folder paths only; newest last.

@@ -33,4 +33,10 @@ class NativeAccessibilityDisplayChangeObserver {
   Clock::time_point last_read_{};
 };
 
+// The observer the window installs and the flag it sets.
+struct NativeAccessibilityDisplayState {
+  std::shared_ptr<std::atomic<bool>> accessibility_display_changed = std::make_shared<std::atomic<bool>>(false);
+  std::unique_ptr<NativeAccessibilityDisplayChangeObserver> accessibility_observer;
+};
+
 }  // namespace quillmere::native

@@ -1,17 +1,15 @@
 #pragma once
-// What every long file operation is handed: a shared cancel flag, tested at
-// fixed points, and a callback that receives each progress report.
-
-#include <atomic>
-#include <functional>
+// What every long file operation is handed: the cancel flag and progress
+// callback of every long job (platform/job_control.h), under the core's names.
 
 #include "io_error.h"
 #include "operations/file_operation.h"
+#include "platform/job_control.h"
 
 namespace quillmere {
 
-using CancelFlag = std::atomic<bool>;
-using ProgressCallback = std::function<void(FileOperationProgress)>;
+using CancelFlag = platform::CancelFlag;
+using ProgressCallback = platform::ProgressCallback;
 
 // Success while the flag is clear; otherwise "file operation cancelled".
 Status check_file_operation_cancelled(const CancelFlag& cancel);

@@ -1,4 +1,4 @@
-#include "platform/window_fonts.h"
+#include "shell/window_fonts.h"
 
 #include <imgui.h>
 #include <imgui_freetype.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <filesystem>
 
-namespace quillmere::platform {
+namespace quillmere::shell {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
   return inter != nullptr || cjk != nullptr;
 }
 
-}  // namespace quillmere::platform
+}  // namespace quillmere::shell

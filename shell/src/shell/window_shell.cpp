@@ -5,7 +5,7 @@
 // [SECTION] Input-method composition
 // [SECTION] Event loop
 
-#include "platform/window_shell.h"
+#include "shell/window_shell.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -19,7 +19,7 @@
 #include <deque>
 #include <unordered_set>
 
-namespace quillmere::platform {
+namespace quillmere::shell {
 
 namespace {
 
@@ -404,9 +404,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   Uint32 wake_type = SDL_RegisterEvents(1);
   if (wake_type != static_cast<Uint32>(-1)) g_wake_event_type.store(wake_type);
 
-  SettingsStore store;
-  std::optional<std::filesystem::path> settings_file = SettingsStore::default_file();
-  if (settings_file) store = SettingsStore::open(*settings_file);
+  platform::SettingsStore store;
+  std::optional<std::filesystem::path> settings_file = platform::SettingsStore::default_file();
+  if (settings_file) store = platform::SettingsStore::open(*settings_file);
 
   ShellFrame frame(session.window);
   WindowCreationContext context{ImGui::GetCurrentContext(), settings_file ? &store : nullptr, &frame};
@@ -531,4 +531,4 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   return {};
 }
 
-}  // namespace quillmere::platform
+}  // namespace quillmere::shell

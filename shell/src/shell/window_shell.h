@@ -21,11 +21,11 @@
 
 #include "io_error.h"
 #include "platform/settings_store.h"
-#include "platform/window_input.h"
+#include "shell/window_input.h"
 
 struct ImGuiContext;
 
-namespace quillmere::platform {
+namespace quillmere::shell {
 
 struct WindowOptions {
   float inner_width = 800;  // points
@@ -69,14 +69,14 @@ class WindowApp {
   }
   virtual void frame_logic(WindowFrame& frame) = 0;
   virtual void draw(WindowFrame& frame) = 0;
-  virtual void save(SettingsStore& store) = 0;
+  virtual void save(platform::SettingsStore& store) = 0;
 };
 
 // What the creator gets: the interface context, the store (absent when no
 // settings folder could be found) and the frame for repaint requests.
 struct WindowCreationContext {
   ImGuiContext* interface_context = nullptr;
-  SettingsStore* store = nullptr;
+  platform::SettingsStore* store = nullptr;
   WindowFrame* frame = nullptr;
 };
 
@@ -91,4 +91,4 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
 // Does nothing while no window runs.
 void request_window_repaint_from_any_thread();
 
-}  // namespace quillmere::platform
+}  // namespace quillmere::shell

@@ -1,4 +1,4 @@
-#include "native/navigation/folder_changes.h"
+#include "native/file_list/listing/folder_changes.h"
 
 #include <algorithm>
 #include <bitset>
@@ -6,7 +6,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/folder_entries.h"
 #include "paths/path_parts.h"
+#include "platform/directory_reader.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -36,12 +39,18 @@ std::size_t fingerprint(std::string_view name) {
   return static_cast<std::size_t>(mixed >> 52);  // 12 bits
 }
 
-bool same_entry(const FileEntry& a, const FileEntry& b) {
-  return a.name == b.name && a.path == b.path && a.is_dir == b.is_dir && a.kind == b.kind && a.size == b.size &&
-         a.modified == b.modified && a.created == b.created && a.accessed == b.accessed;
-}
-
 }  // namespace
+
+Result<std::optional<FileEntry>> native_read_changed_entry(const fs::path& path) {
+  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, false);
+  if (!metadata) {
+    if (metadata.error() == ENOENT || metadata.error() == ENOTDIR) return std::optional<FileEntry>();
+    return fail_errno(metadata.error());
+  }
+  FileEntry entry = native_file_entry_from_path_with_metadata(path, *metadata);
+  entry.name = native_directory_entry_name(path.filename().native());
+  return std::optional(std::move(entry));
+}
 
 void native_add_folder_change_event(NativeFolderChangeBatch& batch, const NativeFolderChangeEvent& event,
                                     const fs::path& current) {
@@ -91,7 +100,7 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
       continue;
     }
     found->second.seen = true;
-    if (!same_entry(entries[i], *found->second.entry)) {
+    if (!native_file_entries_equal(entries[i], *found->second.entry)) {
       entries[i] = *found->second.entry;
       changed = true;
     }
@@ -122,8 +131,8 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   std::vector<std::size_t> positions;
   positions.reserve(added.size());
   for (const FileEntry& entry : added) {
-    positions.push_back(static_cast<std::size_t>(std::upper_bound(entries.begin(), entries.end(), entry, order) -
-                                                 entries.begin()));
+    positions.push_back(
+        static_cast<std::size_t>(std::upper_bound(entries.begin(), entries.end(), entry, order) - entries.begin()));
   }
   std::size_t read = entries.size();
   entries.resize(entries.size() + added.size());

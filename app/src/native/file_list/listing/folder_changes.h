@@ -30,9 +30,9 @@ inline constexpr std::size_t native_folder_change_events_per_frame = 128;
 // The events of one frame, as far as they concern the shown folder.
 struct NativeFolderChangeBatch {
   std::size_t taken = 0;
-  bool disconnected = false;   // the watch side has gone
-  bool affects_folder = false;  // some event concerns the folder or a direct child
-  bool needs_rescan = false;    // the folder itself changed, or events were lost
+  bool disconnected = false;                            // the watch side has gone
+  bool affects_folder = false;                          // some event concerns the folder or a direct child
+  bool needs_rescan = false;                            // the folder itself changed, or events were lost
   std::vector<std::filesystem::path> changed_children;  // distinct, in arrival order
 };
 
@@ -51,6 +51,10 @@ void native_add_folder_change_event(NativeFolderChangeBatch& batch, const Native
 // Reads the entry of one changed item: the entry, nothing when the item is
 // gone, or an error (the entry shown is then kept as it is).
 using NativeChangedEntryReader = std::function<Result<std::optional<FileEntry>>(const std::filesystem::path&)>;
+
+// The reader the window uses: the entry the full listing would give the item
+// (its own metadata, links not followed, the directory entry's own name).
+Result<std::optional<FileEntry>> native_read_changed_entry(const std::filesystem::path& path);
 
 // The order of the listing the entries are in (true when `a` comes first).
 using NativeEntryOrder = std::function<bool(const FileEntry& a, const FileEntry& b)>;

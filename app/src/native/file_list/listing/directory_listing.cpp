@@ -1,4 +1,4 @@
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 
 #include <cstdint>
 #include <deque>
@@ -108,7 +108,7 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
   if (!sequence) return std::unexpected(sequence.error());
   // Blocks rather than one growing list: nothing is moved while reading.
   std::deque<PendingEntry> pending;
-  std::deque<platform::EntryMetadata> metadata;  // full listing only, one per pending entry
+  std::deque<platform::EntryMetadata> metadata;            // full listing only, one per pending entry
   std::unordered_map<std::size_t, std::string> raw_names;  // the bytes of names that are not UTF-8
   const std::filesystem::path* folders[2] = {nullptr, nullptr};
   while (std::optional<Result<NativeDirectoryRawItem>> item = sequence->next_raw()) {
@@ -178,12 +178,18 @@ void native_sort_file_entries(std::vector<FileEntry>& entries) {
   native_apply_order(entries, std::move(keys).order(false));
 }
 
+bool native_listing_order_less(const FileEntry& a, const FileEntry& b) {
+  NativeViewSortKeys keys(2);
+  keys.add(a.name, a.is_dir, 0);
+  keys.add(b.name, b.is_dir, 0);
+  return keys.compare(0, 1, false) < 0;
+}
+
 FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
                                                     const platform::EntryMetadata& metadata) {
   FileEntry entry;
   std::optional<std::string> name = path_file_name(path);
-  entry.name = (name && !name->empty() && is_valid_utf8(*name)) ? precompose_hangul_syllables(*name)
-                                                                 : std::string("/");
+  entry.name = (name && !name->empty() && is_valid_utf8(*name)) ? precompose_hangul_syllables(*name) : std::string("/");
   entry.path = std::move(path);
   apply_metadata(entry, metadata);
   return entry;

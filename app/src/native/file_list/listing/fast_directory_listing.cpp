@@ -1,10 +1,10 @@
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 
 #include <optional>
 #include <string>
 
 #include "model/file_kind.h"
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 #include "native/formatting_files/package_paths.h"
 #include "paths/path_parts.h"
 #include "text/utf8.h"
@@ -28,6 +28,12 @@ bool native_should_use_fast_application_folder_listing(const std::filesystem::pa
   bool applications =
       equals_ignoring_ascii_case(*name, "applications") || equals_ignoring_ascii_case(*name, "applications.localized");
   return applications && packages >= 2;
+}
+
+bool native_folder_shows_quick_listing_first(const std::filesystem::path& folder,
+                                             const std::vector<FileEntry>& entries) {
+  return entries.size() >= native_quick_listing_threshold ||
+         native_should_use_fast_application_folder_listing(folder, entries);
 }
 
 }  // namespace quillmere::native

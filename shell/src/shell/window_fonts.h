@@ -7,7 +7,7 @@
 
 struct ImFontAtlas;
 
-namespace quillmere::platform {
+namespace quillmere::shell {
 
 // Which face of the CJK collection draws the Han characters.
 enum class CjkFace { Japanese = 0, Korean = 1, SimplifiedChinese = 2 };
@@ -19,4 +19,4 @@ enum class CjkFace { Japanese = 0, Korean = 1, SimplifiedChinese = 2 };
 // Gives false when neither font file could be loaded.
 bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text = {});
 
-}  // namespace quillmere::platform
+}  // namespace quillmere::shell

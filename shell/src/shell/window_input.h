@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quillmere::platform {
+namespace quillmere::shell {
 
 enum class Key : std::uint16_t {
   Unknown,
@@ -56,4 +56,4 @@ struct InputEvent {
 
 using InputEventList = std::vector<InputEvent>;
 
-}  // namespace quillmere::platform
+}  // namespace quillmere::shell

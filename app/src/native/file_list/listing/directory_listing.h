@@ -73,6 +73,8 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
 // Listing order: folders first, then the Unicode lower-case names byte by
 // byte, then the names byte by byte. Stable.
 void native_sort_file_entries(std::vector<FileEntry>& entries);
+// The same order for two entries: whether `a` comes before `b`.
+bool native_listing_order_less(const FileEntry& a, const FileEntry& b);
 
 // The entry of a path whose metadata is already read.
 FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,

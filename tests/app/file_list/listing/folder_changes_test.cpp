@@ -1,4 +1,4 @@
-#include "native/navigation/folder_changes.h"
+#include "native/file_list/listing/folder_changes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

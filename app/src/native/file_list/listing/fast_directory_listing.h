@@ -3,6 +3,7 @@
 // systems that report entry types) and the rule that says when a folder is
 // first shown from it.
 
+#include <cstddef>
 #include <filesystem>
 #include <vector>
 
@@ -19,5 +20,15 @@ Result<std::vector<FileEntry>> native_fast_directory_entries(const std::filesyst
 // named "Applications"/"Applications.localized" and holds at least 2.
 bool native_should_use_fast_application_folder_listing(const std::filesystem::path& folder,
                                                        const std::vector<FileEntry>& entries);
+
+// A folder of at least this many entries is shown from its quick listing.
+inline constexpr std::size_t native_quick_listing_threshold = 64;
+
+// The quick-or-full rule: a folder whose quick listing is `entries` is shown
+// from it at once, its details following from a full listing in the
+// background, when it holds at least native_quick_listing_threshold entries
+// or is application-like; any other folder is listed fully before it shows.
+bool native_folder_shows_quick_listing_first(const std::filesystem::path& folder,
+                                             const std::vector<FileEntry>& entries);
 
 }  // namespace quillmere::native

@@ -1,9 +1,9 @@
-#include "native/file_list/directory_listing.h"
+#include "native/file_list/listing/directory_listing.h"
 
 #include <gtest/gtest.h>
 
 #include "core/support/temp_folder.h"
-#include "native/theme/fast_directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 
 namespace quillmere::native {
 namespace {
@@ -84,11 +84,17 @@ TEST(FolderListing, NamesThatAreNotUtf8AndErrors) {
 }
 
 TEST(FolderListing, ListingOrder) {
-  std::vector<FileEntry> entries{named("abc"), named("Zeta"), named("ab"), named("Folder", true), named("a"),
-                                 named("alpha"), named("Éclair"), named("A"), named("émile")};
+  std::vector<FileEntry> entries{named("abc"),   named("Zeta"),   named("ab"), named("Folder", true), named("a"),
+                                 named("alpha"), named("Éclair"), named("A"),  named("émile")};
   native_sort_file_entries(entries);
   EXPECT_EQ(names_of(entries),
             (std::vector<std::string>{"Folder", "A", "a", "ab", "abc", "alpha", "Zeta", "Éclair", "émile"}));
+  // The comparison the folder watch inserts new entries by is the same order.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+      EXPECT_EQ(native_listing_order_less(entries[i], entries[j]), i < j) << entries[i].name << " " << entries[j].name;
+    }
+  }
 }
 
 TEST(FolderListing, SystemTwinsOfTheApplicationsFolder) {
@@ -116,15 +122,20 @@ TEST(FolderListing, FastApplicationRule) {
     bool package_files;
     bool expected;
   };
-  for (const Case& c : {Case{"/data", 8, 992, false, true}, Case{"/data", 4, 4, false, true},
-                        Case{"/data", 4, 5, false, false}, Case{"/data", 3, 0, false, false},
-                        Case{"/x/Applications", 2, 50, false, true}, Case{"/x/applications.LOCALIZED", 2, 0, false, true},
-                        Case{"/x/Applications", 1, 50, false, false}, Case{"/x/Foo.app/Contents", 0, 0, false, true},
-                        Case{"/data", 9, 0, true, false}}) {
-    EXPECT_EQ(native_should_use_fast_application_folder_listing(c.folder, entries_with(c.packages, c.others, c.package_files)),
+  for (const Case& c :
+       {Case{"/data", 8, 992, false, true}, Case{"/data", 4, 4, false, true}, Case{"/data", 4, 5, false, false},
+        Case{"/data", 3, 0, false, false}, Case{"/x/Applications", 2, 50, false, true},
+        Case{"/x/applications.LOCALIZED", 2, 0, false, true}, Case{"/x/Applications", 1, 50, false, false},
+        Case{"/x/Foo.app/Contents", 0, 0, false, true}, Case{"/data", 9, 0, true, false}}) {
+    EXPECT_EQ(native_should_use_fast_application_folder_listing(c.folder,
+                                                                entries_with(c.packages, c.others, c.package_files)),
               c.expected)
         << c.folder << " " << c.packages << "/" << c.others;
   }
+  // Shown from the quick listing first: 64 entries or more, or an application-like folder.
+  EXPECT_FALSE(native_folder_shows_quick_listing_first("/data", entries_with(0, 63)));
+  EXPECT_TRUE(native_folder_shows_quick_listing_first("/data", entries_with(0, 64)));
+  EXPECT_TRUE(native_folder_shows_quick_listing_first("/x/Applications", entries_with(2, 0)));
 }
 
 }  // namespace

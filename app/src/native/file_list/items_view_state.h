@@ -1,0 +1,30 @@
+#pragma once
+// The Items view's own state: its keyboard cursor, a pending request to
+// scroll an item into view (set by every keyboard move, cleared by the view
+// that draws the item), the items of one page and of one row as the view
+// last drew them (at least 1), and the type-ahead text.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quillmere::native {
+
+using NativeTypeaheadClock = std::chrono::steady_clock;
+
+struct NativeTypeaheadState {
+  std::string buffer;  // lower-cased text typed since the last reset
+  std::optional<NativeTypeaheadClock::time_point> last_input;
+};
+
+struct NativeItemsViewState {
+  std::optional<std::filesystem::path> file_list_keyboard_focus;
+  std::optional<std::filesystem::path> file_list_scroll_target;
+  std::uint32_t file_list_page_size = 1;
+  std::uint32_t file_list_column_count = 1;
+  NativeTypeaheadState typeahead;
+};
+
+}  // namespace quillmere::native

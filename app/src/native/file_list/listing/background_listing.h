@@ -1,0 +1,53 @@
+#pragma once
+// The background listing of the shown folder: the channel its jobs send
+// their full listings over, the folder the window waits for, and a listing
+// asked for again while one runs. One short-lived job per listing; the frame
+// loop takes the results with non-blocking receives and uses only the one
+// for the awaited folder while it is still the shown one.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "io_error.h"
+#include "model/file_entry.h"
+#include "platform/background_job.h"
+
+namespace quillmere::native {
+
+// The message of a background folder listing: the folder and its full
+// listing, or the error that stopped it.
+struct NativeDirectoryEntriesLoadResult {
+  std::filesystem::path path;
+  Result<std::vector<FileEntry>> entries;
+};
+
+// What a quick refresh of the shown folder did.
+enum class NativeQuickRefreshOutcome : std::uint8_t { NotHandled = 0, Unchanged = 1, Replaced = 2 };
+
+struct NativeBackgroundListing {
+  NativeBackgroundListing() : NativeBackgroundListing(platform::make_channel<NativeDirectoryEntriesLoadResult>()) {}
+
+  // Both ends live as long as the window, so that each job gets a copy of the sender.
+  platform::Sender<NativeDirectoryEntriesLoadResult> listing_sender;
+  platform::Receiver<NativeDirectoryEntriesLoadResult> listing_receiver;
+  std::optional<std::filesystem::path> awaited_listing_path;
+  std::optional<std::filesystem::path> reload_requested_path;
+
+  // Starts the job that lists `folder` fully and awaits it. While the same
+  // folder is already being listed, a new listing is asked for after it
+  // instead (its result would miss the changes since it began).
+  void start(const std::filesystem::path& folder);
+  // Whether a listing of `folder` runs now.
+  bool awaits(const std::filesystem::path& folder) const;
+
+ private:
+  explicit NativeBackgroundListing(std::pair<platform::Sender<NativeDirectoryEntriesLoadResult>,
+                                             platform::Receiver<NativeDirectoryEntriesLoadResult>>
+                                       channel)
+      : listing_sender(std::move(channel.first)), listing_receiver(std::move(channel.second)) {}
+};
+
+}  // namespace quillmere::native

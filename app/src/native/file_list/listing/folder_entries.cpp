@@ -1,0 +1,42 @@
+#include "native/file_list/listing/folder_entries.h"
+
+#include <atomic>
+
+namespace quillmere::native {
+
+bool native_file_entries_equal(const FileEntry& a, const FileEntry& b) {
+  return a.name == b.name && a.path == b.path && a.is_dir == b.is_dir && a.kind == b.kind && a.size == b.size &&
+         a.modified == b.modified && a.created == b.created && a.accessed == b.accessed;
+}
+
+std::uint64_t NativeFolderEntries::next_generation() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+NativeFolderEntries::NativeFolderEntries() : generation_(next_generation()) {}
+
+NativeFolderEntries::NativeFolderEntries(std::vector<FileEntry> entries)
+    : entries_(std::move(entries)), generation_(next_generation()) {}
+
+NativeFolderEntries::NativeFolderEntries(NativeFolderEntries&& other) noexcept
+    : entries_(std::move(other.entries_)), generation_(other.generation_) {
+  other.entries_.clear();
+  other.generation_ = next_generation();
+}
+
+NativeFolderEntries& NativeFolderEntries::operator=(NativeFolderEntries&& other) noexcept {
+  if (this == &other) return *this;
+  entries_ = std::move(other.entries_);
+  generation_ = other.generation_;
+  other.entries_.clear();
+  other.generation_ = next_generation();
+  return *this;
+}
+
+void NativeFolderEntries::assign(std::vector<FileEntry> entries) {
+  entries_ = std::move(entries);
+  generation_ = next_generation();
+}
+
+}  // namespace quillmere::native
