@@ -18,9 +18,13 @@ packages=(
   libpoppler-cpp-dev librsvg2-dev libcairo2-dev libwebkit2gtk-4.1-dev
   libturbojpeg0-dev libpng-dev nlohmann-json3-dev libcurl4-openssl-dev libglib2.0-dev
   libglib2.0-bin xdg-utils shared-mime-info desktop-file-utils libicu-dev libfmt-dev libhowardhinnant-date-dev
+  # application details: binary property lists
+  libplist-dev
   # tests: a display, input, screenshots and outside archive tools
   xvfb xauth xdotool xclip imagemagick
   unzip zip libarchive-tools cpio 7zip gzip unar
+  # tests: extended attributes and property lists made by outside tools
+  attr libplist-utils
 )
 
 missing=()
