@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 std::map<std::string, SizedEntry> read_all(const fs::path& folder) {
   FolderSizeReader reader;
-  EXPECT_TRUE(reader.open(folder));
+  EXPECT_TRUE(reader.open(folder.native()));
   std::map<std::string, SizedEntry> entries;
   SizedEntry entry;
   for (auto step = reader.next(entry); step != SizedEntryStep::End; step = reader.next(entry)) {
@@ -50,7 +50,7 @@ TEST(FolderSizes, EntriesCarryTheirOwnTypeSizeAndBlocks) {
   EXPECT_EQ(entries.at("link").type, DirectoryEntryType::SymbolicLink);
   EXPECT_EQ(entries.at("pipe").type, DirectoryEntryType::Other);
   EXPECT_EQ(entries.at("sparse").size, 1u << 30);
-  EXPECT_FALSE(FolderSizeReader().open(temp / "a.txt"));
+  EXPECT_FALSE(FolderSizeReader().open((temp / "a.txt").native()));
 }
 
 TEST(FolderSizes, AMountedFolderIsMarkedAsAnotherVolume) {

@@ -34,9 +34,8 @@ DirectoryEntryType type_from_mode(unsigned mode) {
 
 }  // namespace
 
-SysResult<int> open_folder_descriptor(const std::filesystem::path& folder) {
-  const std::string& path = folder.native();
-  if (has_zero_byte(folder)) return sys_fail(path_has_zero_byte);
+SysResult<int> open_folder_descriptor(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
   if (path.empty()) return sys_fail(ENOENT);
   if (path.size() < PATH_MAX) {
     const int fd = ::open(path.c_str(), kFolderFlags);
@@ -76,13 +75,33 @@ FolderSizeReader::~FolderSizeReader() { close(); }
 void FolderSizeReader::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  path_.clear();
   filled_ = offset_ = 0;
   at_end_ = true;
 }
 
-SysStatus FolderSizeReader::open(const std::filesystem::path& folder) {
+// A walk mostly goes from a folder into one of its own sub-folders: that one
+// is opened by name relative to the folder just read, which keeps a deep
+// chain from costing a lookup of its whole path at every level.
+std::optional<SysResult<int>> FolderSizeReader::open_as_child(const std::string& path) const {
+  if (fd_ < 0 || path_.empty() || !path.starts_with(path_)) return std::nullopt;
+  std::string_view rest = std::string_view(path).substr(path_.size());
+  if (path_.back() != '/') {
+    if (!rest.starts_with('/')) return std::nullopt;
+    rest.remove_prefix(1);
+  }
+  if (rest.empty() || rest.find('/') != std::string_view::npos || rest == "." || rest == "..") return std::nullopt;
+  // The entry was seen as a folder: one replaced by a link since is not followed.
+  const int fd = ::openat(fd_, std::string(rest).c_str(), kFolderFlags | O_NOFOLLOW);
+  if (fd < 0) return SysResult<int>(sys_fail(errno));
+  return SysResult<int>(fd);
+}
+
+SysStatus FolderSizeReader::open(const std::string& folder) {
+  if (folder.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  auto child = open_as_child(folder);
+  auto fd = child ? *child : open_folder_descriptor(folder);
   close();
-  auto fd = open_folder_descriptor(folder);
   if (!fd) return sys_fail(fd.error());
   struct stat own {};
   if (::fstat(*fd, &own) != 0) {
@@ -91,6 +110,7 @@ SysStatus FolderSizeReader::open(const std::filesystem::path& folder) {
     return sys_fail(error);
   }
   fd_ = *fd;
+  path_ = folder;
   device_ = own.st_dev;
   at_end_ = false;
   return {};

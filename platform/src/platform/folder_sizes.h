@@ -13,8 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/directory_reader.h"
@@ -41,16 +42,20 @@ class FolderSizeReader {
   FolderSizeReader& operator=(const FolderSizeReader&) = delete;
   ~FolderSizeReader();
 
-  // Starts reading a folder, closing the previous one. A path longer than
-  // the system takes in one call is opened part by part.
-  SysStatus open(const std::filesystem::path& folder);
+  // Starts reading a folder, closing the previous one. A sub-folder of the
+  // previous one is opened by name from it; a path longer than the system
+  // takes in one call is opened part by part.
+  // (A path as text: walks deep in a tree would pay for splitting each one.)
+  SysStatus open(const std::string& folder);
   // The next entry; Unreadable when its status cannot be read (it is left
   // out); End at the end of the folder or when reading it fails.
   SizedEntryStep next(SizedEntry& entry);
 
  private:
   void close();
+  std::optional<SysResult<int>> open_as_child(const std::string& path) const;
   int fd_ = -1;
+  std::string path_;
   std::uint64_t device_ = 0;
   std::unique_ptr<std::byte[]> buffer_;
   std::size_t filled_ = 0;
@@ -61,6 +66,6 @@ class FolderSizeReader {
 // Opens a folder for reading (O_DIRECTORY, close-on-exec), however long its
 // path: one that is too long for a single open is opened part by part, each
 // part below the system's path limit. Gives the descriptor or an errno.
-SysResult<int> open_folder_descriptor(const std::filesystem::path& folder);
+SysResult<int> open_folder_descriptor(const std::string& folder);
 
 }  // namespace quillmere::platform
