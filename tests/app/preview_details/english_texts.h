@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-namespace quillmere::native::testing {
+namespace quillmere::test_texts {
 
 inline const bool english_texts_chosen = [] {
   ::setenv("ZQM_LANGUAGE", "en", 0);
   return true;
 }();
 
-}  // namespace quillmere::native::testing
+}  // namespace quillmere::test_texts
