@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+#include "core/support/temp_folder.h"
+
 namespace quillmere::native {
 namespace {
 
@@ -143,6 +145,26 @@ TEST(FolderDetailsLoader, AnEarlyGatekeeperVerdictIsKeptForTheBundle) {
   EXPECT_EQ(details.app->gatekeeper, fake.verdict);
   EXPECT_EQ(details.app->signature.state, NativeAppSignatureState::AdHoc);
   EXPECT_TRUE(details.contents.complete);
+}
+
+// The real work on a bundle made on disk: where codesign and spctl are not
+// installed both read Unavailable, and the contents are counted.
+TEST(FolderDetailsLoader, ARealBundleGetsItsRecordVerdictsAndTotals) {
+  testing::TempFolder temp;
+  temp.file("Tool.app/Contents/Info.plist", "<key>CFBundleName</key><string>Tool</string>");
+  temp.file("Tool.app/Contents/MacOS/Tool", std::string(3000, 'x'));
+  std::atomic<int> repaints = 0;
+  const NativeRepaintRequest repaint = [&repaints] { ++repaints; };
+  NativeFolderDetailsLoader loader(
+      native_folder_details_work({"/usr/bin/quillmere-no-codesign", "/usr/sbin/quillmere-no-spctl"}));
+  const auto details = frames_until(loader, repaint, temp / "Tool.app", [&](auto&) { return loader.loaded(); });
+  ASSERT_TRUE(details.app);
+  EXPECT_EQ(details.app->name, "Tool");
+  EXPECT_EQ(details.app->signature.state, NativeAppSignatureState::Unavailable);
+  EXPECT_EQ(details.app->gatekeeper.state, NativeGatekeeperState::Unavailable);
+  EXPECT_EQ(details.contents, (NativeFolderContentsSummary{2, 2, 3000 + 44, details.contents.allocated_bytes, true}));
+  EXPECT_TRUE(details.permissions.has_value());
+  EXPECT_GE(repaints, 4);  // basic, signature, verdict and the final totals
 }
 
 }  // namespace

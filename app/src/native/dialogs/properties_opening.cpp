@@ -73,7 +73,9 @@ Result<NativePropertiesSummary> native_open_properties_summary(const fs::path& p
   const auto deadline = std::chrono::steady_clock::now() + opening.wait;
   // A network item is read beside the volume query, so both share the wait.
   std::optional<PendingFacts> pending;
-  if (native_path_is_on_network_mount(opening.mounts, path)) pending.emplace(opening.read_facts, path);
+  const bool network =
+      native_path_is_on_network_mount(opening.mounts ? *opening.mounts : platform::current_mounts(), path);
+  if (network) pending.emplace(opening.read_facts, path);
 
   std::optional<NativePropertiesDriveSummary> drive_summary;
   if (drive) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "io_error.h"
@@ -39,7 +40,8 @@ using NativePropertiesFactsReader = std::function<Result<NativePropertiesItemFac
 
 struct NativePropertiesOpening {
   platform::VolumeSpaceCache* volumes = nullptr;  // the shared cache when none
-  std::vector<platform::MountRecord> mounts;      // the mount table now
+  // The mount table; none reads the current one.
+  std::optional<std::vector<platform::MountRecord>> mounts{};
   NativePropertiesFactsReader read_facts = native_properties_item_facts;
   std::chrono::milliseconds wait = native_properties_volume_wait;
 };
