@@ -119,6 +119,9 @@ TEST(AppSecurity, AChattyAssessmentEndsAndAHungOneIsKilledOnCancel) {
   EXPECT_EQ(native_run_gatekeeper_assessment("/x.app", cancel, tools).state, NativeGatekeeperState::Unavailable);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   stopper.join();
+  // A hung codesign is stopped by the same flag, so the scan after it starts.
+  tools.codesign = tools.spctl;
+  EXPECT_EQ(native_app_signature("/x.app", cancel, tools).state, NativeAppSignatureState::Unavailable);
 
   // Output that is not UTF-8 gives no verdict.
   cancel = false;

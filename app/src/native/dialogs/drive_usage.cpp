@@ -6,6 +6,7 @@
 
 #include "native/localization/localization.h"
 #include "native/theme/text_scale.h"
+#include "native/theme/visuals.h"
 #include "native/theme/text_size_scope.h"
 
 namespace quillmere::native {
@@ -33,7 +34,10 @@ void show_usage_block(const NativePropertiesDriveUsageVisual& visual, const Nati
   ImGui::TextUnformatted(texts.free.c_str());
 
   const float width = native_drive_usage_bar_width(ImGui::GetContentRegionAvail().x);
+  // Filled in the accent colour, as the desktop draws a drive's usage.
+  ImGui::PushStyleColor(ImGuiCol_PlotHistogram, native_imgui_color(native_accent_color));
   ImGui::ProgressBar(native_drive_usage_bar_fraction(visual), ImVec2(width, native_drive_usage_bar_height), "");
+  ImGui::PopStyleColor();
 
   NativeTextSizeScope small(small_text_points());
   ImGui::TextUnformatted(texts.capacity.c_str());
