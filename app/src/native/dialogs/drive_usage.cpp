@@ -6,8 +6,8 @@
 
 #include "native/localization/localization.h"
 #include "native/theme/text_scale.h"
-#include "native/theme/visuals.h"
 #include "native/theme/text_size_scope.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 namespace {
