@@ -20,9 +20,13 @@ packages=(
   libglib2.0-bin xdg-utils shared-mime-info desktop-file-utils libicu-dev libfmt-dev libhowardhinnant-date-dev
   # the Git checkout-excluded items of sparse working copies
   git
+  # application details: binary property lists
+  libplist-dev
   # tests: a display, input, screenshots and outside archive tools
   xvfb xauth xdotool xclip imagemagick
   unzip zip libarchive-tools cpio 7zip gzip unar
+  # tests: extended attributes and property lists made by outside tools
+  attr libplist-utils
 )
 
 missing=()

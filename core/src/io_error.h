@@ -19,6 +19,7 @@ enum class ErrorKind : std::uint8_t {
   Unsupported,
   Interrupted,
   PermissionDenied,
+  TimedOut,
   Other,
 };
 

@@ -42,6 +42,35 @@ SysResult<std::optional<std::string>> read_attribute(const fs::path& path, std::
   return std::optional<std::string>(std::move(value));
 }
 
+SysResult<std::vector<std::string>> list_attribute_names(const fs::path& path) {
+  if (has_zero_byte(path)) return sys_fail(path_has_zero_byte);
+  // The list may grow between asking its size and reading it: ask again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+    if (size < 0) {
+      if (no_user_attributes(errno)) return std::vector<std::string>();
+      return sys_fail(errno);
+    }
+    std::string names(static_cast<std::size_t>(size), '\0');
+    const ssize_t read = size == 0 ? 0 : ::listxattr(path.c_str(), names.data(), names.size());
+    if (read < 0) {
+      if (errno == ERANGE) continue;
+      return sys_fail(errno);
+    }
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    const auto length = static_cast<std::size_t>(read);
+    while (start < length) {
+      const std::size_t end = names.find('\0', start);
+      const std::size_t stop = end == std::string::npos || end > length ? length : end;
+      if (stop > start) result.emplace_back(names, start, stop - start);
+      start = stop + 1;
+    }
+    return result;
+  }
+  return sys_fail(ERANGE);
+}
+
 SysStatus write_attribute(const fs::path& path, std::string_view name, std::string_view value) {
   const std::string stored = stored_attribute_name(name);
   if (has_zero_byte(path) || stored.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);

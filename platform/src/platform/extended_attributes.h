@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system_result.h"
 
@@ -22,6 +23,11 @@ SysResult<std::optional<std::string>> read_attribute(const std::filesystem::path
 SysStatus write_attribute(const std::filesystem::path& path, std::string_view name, std::string_view value);
 // Succeeds when there was nothing to remove.
 SysStatus remove_attribute(const std::filesystem::path& path, std::string_view name);
+
+// The attribute names of what the path names (links followed) in every
+// namespace, as listxattr gives them ("user.note", "security.selinux"). A
+// file system without attributes gives none.
+SysResult<std::vector<std::string>> list_attribute_names(const std::filesystem::path& path);
 
 // Copies every user attribute of one open file to another. A destination
 // file system without user attributes is skipped; other failures return.

@@ -19,6 +19,14 @@ constexpr std::array<const char*, 2> kCjkFiles = {
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
     "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc",
 };
+constexpr std::array<const char*, 2> kInterBoldFiles = {
+    "/usr/share/fonts/opentype/inter/Inter-Bold.otf",
+    "/usr/share/fonts/truetype/inter/Inter-Bold.ttf",
+};
+constexpr std::array<const char*, 2> kCjkBoldFiles = {
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+    "/usr/share/fonts/truetype/noto/NotoSansCJK-Bold.ttc",
+};
 
 const char* first_existing(const auto& files) {
   std::error_code error;
@@ -32,30 +40,36 @@ const char* first_existing(const auto& files) {
 // geometric shapes (view-mode glyphs), general punctuation.
 constexpr ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2500, 0x25FF, 0x2600, 0x26FF, 0};
 
-}  // namespace
-
-bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
-  atlas.Clear();
-  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-
-  const char* inter = first_existing(kInterFiles);
-  const char* cjk = first_existing(kCjkFiles);
-
+// One font: Inter (or the toolkit's own) with the CJK face merged in.
+ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, const ImWchar* cjk_ranges,
+                           const char* inter, const char* cjk) {
   ImFontConfig base;
   base.OversampleH = 1;
   base.OversampleV = 1;
+  ImFont* font = nullptr;
   if (inter != nullptr) {
     // Latin, Greek, Cyrillic and the punctuation ("…", dashes, quotes) come
     // from Inter; the merged CJK face only fills what Inter lacks.
-    static const ImWchar inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF,
-                                           0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x215F, 0};
-    atlas.AddFontFromFileTTF(inter, pixel_size, &base, inter_ranges);
+    static const ImWchar inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000,
+                                           0x206F, 0x20A0, 0x20CF, 0x2100, 0x215F, 0};
+    font = atlas.AddFontFromFileTTF(inter, pixel_size, &base, inter_ranges);
   } else {
     base.SizePixels = pixel_size;
-    atlas.AddFontDefault(&base);
+    font = atlas.AddFontDefault(&base);
   }
+  if (cjk != nullptr) {
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.FontNo = static_cast<int>(face);
+    merge.OversampleH = 1;
+    merge.OversampleV = 1;
+    atlas.AddFontFromFileTTF(cjk, pixel_size, &merge, cjk_ranges);
+  }
+  return font;
+}
 
-  // The ranges must stay alive until the atlas is built.
+// The ranges must stay alive until the atlas is built.
+const ImWchar* cjk_ranges_for(ImFontAtlas& atlas, std::string_view interface_text) {
   static ImVector<ImWchar> ranges;
   ranges.clear();
   ImFontGlyphRangesBuilder builder;
@@ -65,19 +79,41 @@ bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
   builder.AddRanges(kSymbolRanges);
   if (!interface_text.empty()) builder.AddText(interface_text.data(), interface_text.data() + interface_text.size());
   builder.BuildRanges(&ranges);
+  return ranges.Data;
+}
 
-  if (cjk != nullptr) {
-    ImFontConfig merge;
-    merge.MergeMode = true;
-    merge.FontNo = static_cast<int>(face);
-    merge.OversampleH = 1;
-    merge.OversampleV = 1;
-    atlas.AddFontFromFileTTF(cjk, pixel_size, &merge, ranges.Data);
+InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text,
+                          bool with_bold) {
+  atlas.Clear();
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  const char* inter = first_existing(kInterFiles);
+  const char* cjk = first_existing(kCjkFiles);
+  const ImWchar* ranges = cjk_ranges_for(atlas, interface_text);
+  InterfaceFonts fonts;
+  fonts.regular = add_interface_font(atlas, pixel_size, face, ranges, inter, cjk);
+  fonts.loaded = inter != nullptr || cjk != nullptr;
+  if (with_bold) {
+    const char* inter_bold = first_existing(kInterBoldFiles);
+    const char* cjk_bold = first_existing(kCjkBoldFiles);
+    if (inter_bold != nullptr || cjk_bold != nullptr) {
+      fonts.bold = add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold);
+    }
   }
   atlas.Build();
-  // The font files (19 MB for the CJK collection) are no longer needed.
+  // The font files (19 MB for each CJK collection) are no longer needed.
   atlas.ClearInputData();
-  return inter != nullptr || cjk != nullptr;
+  return fonts;
+}
+
+}  // namespace
+
+bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
+  return load_fonts(atlas, pixel_size, face, interface_text, false).loaded;
+}
+
+InterfaceFonts load_interface_fonts_with_bold(ImFontAtlas& atlas, float pixel_size, CjkFace face,
+                                              std::string_view interface_text) {
+  return load_fonts(atlas, pixel_size, face, interface_text, true);
 }
 
 }  // namespace quillmere::shell

@@ -6,6 +6,7 @@
 #include <string_view>
 
 struct ImFontAtlas;
+struct ImFont;
 
 namespace quillmere::shell {
 
@@ -18,5 +19,17 @@ enum class CjkFace { Japanese = 0, Korean = 1, SimplifiedChinese = 2 };
 // the CJK ranges, so characters outside the common ranges still draw.
 // Gives false when neither font file could be loaded.
 bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text = {});
+
+struct InterfaceFonts {
+  ImFont* regular = nullptr;
+  ImFont* bold = nullptr;  // none when no bold face is installed
+  bool loaded = false;     // false: neither font file could be loaded
+};
+
+// The same, with a second font for strong text (weight 700): Inter Bold
+// merged with Noto Sans CJK Bold over the same glyph ranges. The regular
+// font stays the atlas's first, the default one.
+InterfaceFonts load_interface_fonts_with_bold(ImFontAtlas& atlas, float pixel_size, CjkFace face,
+                                              std::string_view interface_text = {});
 
 }  // namespace quillmere::shell

@@ -1,0 +1,37 @@
+#include "native/dialogs/details_pane_properties.h"
+
+#include "native/formatting_files/details_type_labels.h"
+#include "native/formatting_files/display_text.h"
+#include "native/formatting_files/size_and_time_text.h"
+#include "native/localization/localization.h"
+#include "native/toolbar/file_kind_icons.h"
+#include "paths/path_parts.h"
+
+namespace quillmere::native {
+namespace {
+
+std::string time_or_unavailable(const std::optional<FileTime>& time) {
+  return time ? format_system_time(*time) : native_text("common.unavailable");
+}
+
+}  // namespace
+
+std::vector<NativeDetailsPaneProperty> native_details_pane_properties_for_entry(const FileEntry& entry) {
+  const auto parent = path_parent(entry.path);
+  return {
+      {native_text("dialog.properties.name"), entry.name},
+      {native_text("dialog.properties.type"), native_details_pane_type_label(entry)},
+      {native_text("dialog.properties.folder_path"), parent ? native_path_display_text(*parent) : std::string("/")},
+      {native_text("dialog.properties.size"),
+       entry.is_dir ? native_text("common.folder") : format_optional_size(entry.size)},
+      {native_text("dialog.properties.date_created"), time_or_unavailable(entry.created)},
+      {native_text("dialog.properties.date_modified"), time_or_unavailable(entry.modified)},
+      {native_text("dialog.properties.date_accessed"), time_or_unavailable(entry.accessed)},
+  };
+}
+
+std::string native_details_pane_title_fallback_text(FileKind kind, std::string name) {
+  return native_file_icon_for_kind(kind).glyph + " " + name;
+}
+
+}  // namespace quillmere::native
