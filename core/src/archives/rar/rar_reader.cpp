@@ -204,13 +204,20 @@ namespace {
 
 Status write_all(RarArchive::DataTarget& target, const void* data, std::size_t size) {
   if (!target.file || size == 0) return {};
-  return target.file->write_all(data, size);
+  // Data beyond the declared size is damage; none of it is written.
+  if (target.declared_size && size > *target.declared_size - target.written) {
+    return std::unexpected(rar_error_to_io(RarError{"RAR member data is longer than its declared size"}));
+  }
+  target.written += size;
+  if (auto written = target.file->write_all(data, size); !written) return written;
+  return target.progress != nullptr ? target.progress->advance(size) : Status{};
 }
 
 Status close_target(RarArchive::DataTarget& target) {
   if (!target.file) return {};
   Status closed = target.file->close();
   target.file.reset();
+  if (closed && target.progress != nullptr) target.progress->end_item();
   return closed;
 }
 
@@ -336,6 +343,19 @@ Status RarArchive::extract(const MemberDecision& decide) const {
     if (!target) return std::unexpected(target.error());
     // Reading data of a folder member is refused by the RAR5 reader.
     if (member.is_dir) continue;
+    // libarchive keeps a link's stored data as the link's target; that text
+    // is the file's content (no link is ever made).
+    const char* link =
+        archive_entry_filetype(entry) == AE_IFLNK ? archive_entry_symlink(entry) : archive_entry_hardlink(entry);
+    if (link != nullptr) {
+      target->declared_size.reset();
+      if (auto written = write_all(*target, link, std::strlen(link)); !written) {
+        discard_target(*target);
+        return written;
+      }
+      if (auto closed = close_target(*target); !closed) return closed;
+      continue;
+    }
     // A link's stored data is its target, which libarchive keeps as the link.
     const bool plain_file = archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
     // The RAR 1.5 method is the one of the 1.3 family, so our decoder reads it;

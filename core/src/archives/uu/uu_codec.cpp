@@ -191,22 +191,26 @@ Result<std::vector<UuArchiveEntry>> read_uu_archive_entries(const fs::path& arch
   return parse_uu_archive_text(text);
 }
 
-Status write_path_to_uu(ArchiveOutputFile& out, const fs::path& source, const std::string& entry_name) {
+Status write_path_to_uu(ArchiveOutputFile& out, const fs::path& source, const std::string& entry_name,
+                        ArchiveProgress* progress) {
   std::string name = entry_name;
   std::replace(name.begin(), name.end(), '\\', '/');
   if (auto checked = check_newlines(name); !checked) return checked;
-  return walk_archive_source(source, name, FolderEntryNaming::TrailingSlash, [&](const ArchiveWalkItem& item) {
-    if (auto checked = check_newlines(item.entry_name); !checked) return checked;
-    // Devices, pipes and sockets reached through a link are stored as empty
-    // files: reading them could block or never end.
-    if (!item.is_folder && !S_ISREG(item.metadata.st_mode)) {
-      if (auto written = out.write(header_line(0644, item.entry_name)); !written) return written;
-      return out.write(kTerminator);
-    }
-    if (!item.is_folder) return write_file_section(out, item.path, item.entry_name);
-    if (auto written = out.write(header_line(0755, item.entry_name)); !written) return written;
-    return out.write(kTerminator);
-  }, walk_exclusion_for_descriptor(out.descriptor()));
+  return walk_archive_source(
+      source, name, FolderEntryNaming::TrailingSlash,
+      [&](const ArchiveWalkItem& item) {
+        if (auto checked = check_newlines(item.entry_name); !checked) return checked;
+        // Devices, pipes and sockets reached through a link are stored as empty
+        // files: reading them could block or never end.
+        if (!item.is_folder && !S_ISREG(item.metadata.st_mode)) {
+          if (auto written = out.write(header_line(0644, item.entry_name)); !written) return written;
+          return out.write(kTerminator);
+        }
+        if (!item.is_folder) return write_file_section(out, item.path, item.entry_name);
+        if (auto written = out.write(header_line(0755, item.entry_name)); !written) return written;
+        return out.write(kTerminator);
+      },
+      walk_exclusion_for_descriptor(out.descriptor()), progress);
 }
 
 }  // namespace quillmere
