@@ -341,12 +341,14 @@ TEST(RarReader, ReadsRar4ThroughLibarchive) {
   EXPECT_FALSE(fs::exists(temp / "altered" / "solo.bin"));
 
   // A link's data is its target, read by libarchive as the link: the member
-  // is an empty file, and its checksum (of the target) is not the data's.
+  // becomes a file holding that text (never a link), and its checksum (of
+  // the target) is not compared with anything else.
   write_bytes(temp / "link.rar", rar4_stored({{"@link", "target.txt"}, {"after.txt", "after"}}));
   auto linked = extract_rar_archive(temp / "link.rar", temp / "link");
   ASSERT_TRUE(linked) << linked.error().message();
   EXPECT_EQ(*linked, 2u);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp / "link" / "link")));
+  EXPECT_EQ(read_file(temp / "link" / "link"), "target.txt");
   EXPECT_EQ(read_file(temp / "link" / "after.txt"), "after");
 
   write_file(temp / "junk.rar", "this is not an archive at all");

@@ -110,7 +110,8 @@ std::string header_line(unsigned mode, const std::string& name) {
   return "begin " + std::string(octal) + " " + name + "\n";
 }
 
-Status write_file_section(ArchiveOutputFile& out, const fs::path& path, const std::string& name) {
+Status write_file_section(ArchiveOutputFile& out, const fs::path& path, const std::string& name,
+                          ArchiveProgress* progress) {
   if (auto written = out.write(header_line(0644, name)); !written) return written;
   auto source = SourceFile::open(path);
   if (!source) return std::unexpected(source.error());
@@ -128,6 +129,9 @@ Status write_file_section(ArchiveOutputFile& out, const fs::path& path, const st
       lines += encode_uu_data_line(std::span(buffer.data() + offset, take));
     }
     if (auto written = out.write(lines); !written) return written;
+    if (progress != nullptr) {
+      if (auto advanced = progress->advance(*n); !advanced) return advanced;
+    }
     if (*n < buffer.size()) break;
   }
   return out.write(kTerminator);
@@ -206,7 +210,7 @@ Status write_path_to_uu(ArchiveOutputFile& out, const fs::path& source, const st
           if (auto written = out.write(header_line(0644, item.entry_name)); !written) return written;
           return out.write(kTerminator);
         }
-        if (!item.is_folder) return write_file_section(out, item.path, item.entry_name);
+        if (!item.is_folder) return write_file_section(out, item.path, item.entry_name, progress);
         if (auto written = out.write(header_line(0755, item.entry_name)); !written) return written;
         return out.write(kTerminator);
       },
