@@ -417,6 +417,14 @@ TEST(RarReader, ReadsRar5ThroughLibarchiveAndChecksStoredData) {
   EXPECT_EQ(read_file(temp / "five" / "top" / "inner.txt"), "inner data");
   EXPECT_EQ(read_file(temp / "five" / "solo.bin"), "solo data");
 
+  // Names as stored: libarchive would compose "e" + U+0301 and make the two
+  // spellings of "é.txt" one file.
+  write_bytes(temp / "names.rar", rar5_stored({{"e\xCC\x81.txt", "decomposed"}, {"\xC3\xA9.txt", "composed"}}));
+  auto names = extract_rar_archive(temp / "names.rar", temp / "names");
+  ASSERT_TRUE(names) << names.error().message();
+  EXPECT_EQ(read_file(temp / "names" / "e\xCC\x81.txt"), "decomposed");
+  EXPECT_EQ(read_file(temp / "names" / "\xC3\xA9.txt"), "composed");
+
   // libarchive does not compare the CRC32 of stored RAR5 data either.
   auto altered = rar5_stored({{"solo.bin", "solo data"}});
   altered[altered.size() - 8 - 2] ^= 0x01;  // the end header is 8 bytes

@@ -170,8 +170,9 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
   // Everything else goes to libarchive, which also finds archives behind a
   // self-extracting stub.
   Rar15PackedMembers rar15_members;
+  std::vector<std::string> rar5_names;
   auto stored_checksums = generation == RarGeneration::Rar15To4 ? rar4_stored_member_checksums(**source, &rar15_members)
-                          : generation == RarGeneration::Rar5   ? rar5_stored_member_checksums(**source)
+                          : generation == RarGeneration::Rar5   ? rar5_stored_member_checksums(**source, &rar5_names)
                                                                 : std::nullopt;
   ScopedUtf8Locale locale;
   auto reader = open_libarchive_rar(path);
@@ -189,6 +190,11 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
     if (archive_format(reader->get()) == ARCHIVE_FORMAT_RAR_V5) archive.generation_ = RarGeneration::Rar5;
   }
   if (stored_checksums && stored_checksums->size() == archive.members_.size()) {
+    // RAR5 names as stored: libarchive's are normalised, which would make
+    // two names that only look alike one.
+    if (rar5_names.size() == archive.members_.size()) {
+      for (std::size_t i = 0; i < rar5_names.size(); ++i) archive.members_[i].name = std::move(rar5_names[i]);
+    }
     archive.stored_checksums_ = std::move(*stored_checksums);
     if (rar15_members.size() == archive.members_.size()) {
       archive.rar15_members_ = std::move(rar15_members);
@@ -339,6 +345,7 @@ Status RarArchive::extract(const MemberDecision& decide) const {
       return std::unexpected(rar_error_to_io(libarchive_error(reader->get(), "RAR archive is damaged")));
     }
     RarMember member = member_of_entry(entry);
+    if (index < members_.size()) member.name = members_[index].name;
     auto target = decide(member);
     if (!target) return std::unexpected(target.error());
     // Reading data of a folder member is refused by the RAR5 reader.
