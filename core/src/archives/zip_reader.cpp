@@ -184,9 +184,10 @@ Result<EndRecord> read_end_record(const RandomAccessSource& in) {
   record.entries = le(end + 10, 2);
   record.directory_size = le(end + 12, 4);
   record.directory_offset = le(end + 16, 4);
-  const bool zip64 = record.entries == 0xFFFF || disk_entries == 0xFFFF || record.directory_size == 0xFFFFFFFF ||
-                     record.directory_offset == 0xFFFFFFFF;
-  if (zip64 && record.position >= kZip64LocatorSize) {
+  // A ZIP64 end record, when its locator sits right before the end record,
+  // holds the real values (streaming writers add one even when the 32-bit
+  // fields would do), and the directory ends where it starts.
+  if (record.position >= kZip64LocatorSize) {
     std::array<std::uint8_t, kZip64LocatorSize> locator{};
     if (in.read_at(record.position - kZip64LocatorSize, locator) && le(locator.data(), 4) == kZip64LocatorSignature) {
       const std::uint64_t at = le(&locator[8], 8);
@@ -194,7 +195,7 @@ Result<EndRecord> read_end_record(const RandomAccessSource& in) {
       if (!in.contains(at, kZip64EndSize) || !in.read_at(at, end64) || le(end64.data(), 4) != kZip64EndSignature) {
         return damaged("ZIP64 end record is damaged");
       }
-      if (le(&end64[16], 4) != 0 || le(&end64[20], 4) != 0) {
+      if (le(&end64[16], 4) != 0 || le(&end64[20], 4) != 0 || le(&end64[24], 8) != le(&end64[32], 8)) {
         return fail(ErrorKind::Unsupported, "ZIP archives split into parts are not supported");
       }
       record.position = at;
@@ -253,12 +254,20 @@ Result<ZipReader> ZipReader::open(std::unique_ptr<RandomAccessSource> source) {
       end->entries > end->directory_size / kCentralSize) {
     return damaged("ZIP central directory is damaged");
   }
-  // Where the directory really starts; data put in front of the archive
-  // moves every offset by the same amount.
-  const std::uint64_t start = end->position - end->directory_size;
-  if (start < end->directory_offset) return damaged("ZIP central directory is damaged");
+  // The directory is where the end record says, or, when data was put in
+  // front of the archive (a self-extracting stub), right before the end
+  // record, every offset moved by the same amount.
   ZipReader reader;
-  reader.base_offset_ = start - end->directory_offset;
+  std::uint64_t start = end->directory_offset;
+  std::array<std::uint8_t, 4> signature{};
+  const bool in_place = end->entries == 0 || (source->contains(start, 4) && source->read_at(start, signature) &&
+                                              le(signature.data(), 4) == kCentralSignature);
+  if (!in_place) {
+    start = end->position - end->directory_size;
+    if (start < end->directory_offset) return damaged("ZIP central directory is damaged");
+    reader.base_offset_ = start - end->directory_offset;
+  }
+  if (!source->contains(start, end->directory_size)) return damaged("ZIP central directory is damaged");
 
   std::vector<std::uint8_t> directory(static_cast<std::size_t>(end->directory_size));
   if (auto read = source->read_at(start, directory); !read) return std::unexpected(read.error());

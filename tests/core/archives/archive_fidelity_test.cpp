@@ -301,6 +301,40 @@ TEST(ArchiveFidelity, ZipDataStopsAtItsDeclaredSize) {
   EXPECT_FALSE(fs::exists(tmp / "crc" / "short.bin"));
 }
 
+TEST(ArchiveFidelity, ZipMembersOfOtherWritersReadByteForByte) {
+  auto python = find_tool({"python3"});
+  auto zip = find_tool({"zip"});
+  if (!python || !zip) GTEST_SKIP() << "python3/zip not installed";
+  TempFolder tmp;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + " of the notes\n";
+  write_file(tmp / "src" / "notes.txt", text);
+  const std::string script =
+      "import sys, os, zipfile\n"
+      "os.chdir(sys.argv[1])\n"
+      "for method, name in ((zipfile.ZIP_STORED, 'stored'), (zipfile.ZIP_DEFLATED, 'deflated'),\n"
+      "                     (zipfile.ZIP_BZIP2, 'bzip2'), (zipfile.ZIP_LZMA, 'lzma')):\n"
+      "    with zipfile.ZipFile('../' + name + '.zip', 'w', method) as z: z.write('notes.txt')\n";
+  ASSERT_EQ(run_tool({*python, "-c", script, (tmp / "src").string()}).status, 0);
+  // ZIP64 fields for every entry, and an entry whose sizes follow its data.
+  ASSERT_EQ(run_tool({*zip, "-q", "-fz", (tmp / "zip64.zip").string(), "notes.txt"}, tmp / "src").status, 0);
+  ASSERT_EQ(run_tool({"sh", "-c", "zip -q \"$0\" - < notes.txt", (tmp / "streamed.zip").string()}, tmp / "src").status,
+            0);
+  // Bytes in front of the archive, as a self-extracting stub puts them.
+  write_file(tmp / "stub.zip", std::string(1000, 'S') + read_file(tmp / "deflated.zip"));
+
+  for (const char* name : {"stored", "deflated", "bzip2", "lzma", "zip64", "streamed", "stub"}) {
+    const fs::path archive = tmp / (std::string(name) + ".zip");
+    auto count = ZipExtractPlan::for_archive(archive)->execute();
+    ASSERT_TRUE(count) << name << ": " << count.error().message();
+    EXPECT_EQ(*count, 1u) << name;
+    const fs::path out = tmp / name;
+    const std::vector<std::string> listing = tree_listing(out);
+    ASSERT_EQ(listing.size(), 1u) << name;
+    EXPECT_EQ(read_file(out / listing[0]), text) << name;
+  }
+}
+
 // ---- TAR entries as other programs write them ----
 
 TEST(ArchiveFidelity, TarContiguousFilesAreSkippedButCounted) {
