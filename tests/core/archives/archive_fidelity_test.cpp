@@ -362,6 +362,48 @@ TEST(ArchiveFidelity, TarContiguousFilesAreSkippedButCounted) {
   EXPECT_EQ(summary->entries[1].size, 5u);
 }
 
+TEST(ArchiveFidelity, TarLayoutsOfGnuTarReadByteForByte) {
+  auto tar = find_tool({"tar"});
+  if (!tar || run_tool({*tar, "--version"}).output.find("GNU tar") == std::string::npos) {
+    GTEST_SKIP() << "GNU tar not installed";
+  }
+  TempFolder tmp;
+  // A path of 175 bytes: a GNU long name, a pax path, or the ustar prefix.
+  const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(50, 'f') + ".txt";
+  write_file(tmp / "src" / deep, "deep");
+  write_file(tmp / "src" / "short.txt", std::string(1500, 's'));
+  for (const char* layout : {"gnu", "oldgnu", "posix", "ustar"}) {
+    const fs::path archive = tmp / (std::string(layout) + ".tar");
+    ASSERT_EQ(
+        run_tool({*tar, "--format", layout, "-cf", archive.string(), std::string(60, 'd'), "short.txt"}, tmp / "src")
+            .status,
+        0)
+        << layout;
+    auto count = TarExtractPlan::for_archive(archive)->execute();
+    ASSERT_TRUE(count) << layout << ": " << count.error().message();
+    EXPECT_EQ(tree_listing(tmp / layout), tree_listing(tmp / "src")) << layout;
+    EXPECT_EQ(read_file(tmp / layout / deep), "deep") << layout;
+    EXPECT_EQ(read_file(tmp / layout / "short.txt"), std::string(1500, 's')) << layout;
+  }
+
+  // Sparse files hold a map of their holes, not their bytes: they are passed
+  // over like the other special types, never written as garbage.
+  write_file(tmp / "sparse" / "holes.bin", "");
+  fs::resize_file(tmp / "sparse" / "holes.bin", 1 << 20);
+  write_file(tmp / "sparse" / "after.txt", "after");
+  for (const char* layout : {"gnu", "posix"}) {
+    const fs::path archive = tmp / (std::string("sparse-") + layout + ".tar");
+    ASSERT_EQ(run_tool({*tar, "--sparse", "--format", layout, "-cf", archive.string(), "holes.bin", "after.txt"},
+                       tmp / "sparse")
+                  .status,
+              0);
+    auto count = TarExtractPlan::for_archive(archive)->execute();
+    ASSERT_TRUE(count) << layout << ": " << count.error().message();
+    EXPECT_EQ(*count, 2u) << layout;
+    EXPECT_EQ(tree_listing(tmp / ("sparse-" + std::string(layout))), (std::vector<std::string>{"after.txt"})) << layout;
+  }
+}
+
 TEST(ArchiveFidelity, LinkEntriesOf7zBecomeFilesHoldingTheirTarget) {
   auto bsdtar = find_tool({"bsdtar"});
   if (!bsdtar) GTEST_SKIP() << "bsdtar not installed";
