@@ -121,6 +121,14 @@ TEST(ArchiveFidelity, BothSpellingsSurviveArchivesMadeByOtherTools) {
       "with tarfile.open('../made.tar.gz', 'w:gz', format=tarfile.PAX_FORMAT) as t: t.add('names')\n";
   ASSERT_EQ(run_tool({*python, "-c", script, (tmp / "src").string()}).status, 0);
   ASSERT_EQ(run_tool({*bsdtar, "--format", "7zip", "-cf", (tmp / "made.7z").string(), "names"}, tmp / "src").status, 0);
+  // 7-Zip's own header: compressed, or plain with its padding records.
+  auto seven_zip = find_tool({"7zz", "7z", "7za"});
+  if (seven_zip) {
+    for (const char* header : {"-mhc=on", "-mhc=off"}) {
+      const fs::path archive = tmp / (std::string("7-zip") + header + ".7z");
+      ASSERT_EQ(run_tool({*seven_zip, "a", "-t7z", header, archive.string(), "names"}, tmp / "src").status, 0);
+    }
+  }
 
   struct Case {
     const char* archive;
@@ -144,7 +152,11 @@ TEST(ArchiveFidelity, BothSpellingsSurviveArchivesMadeByOtherTools) {
          return SevenZipExtractPlan{a, d}.execute();
        }},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all = cases;
+  if (seven_zip) {
+    for (const char* archive : {"7-zip-mhc=on.7z", "7-zip-mhc=off.7z"}) all.push_back({archive, cases.back().extract});
+  }
+  for (const Case& c : all) {
     const fs::path out = tmp / (std::string(c.archive) + " out");
     auto count = c.extract(tmp / c.archive, out);
     ASSERT_TRUE(count) << c.archive << ": " << count.error().message();
