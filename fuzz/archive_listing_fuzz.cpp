@@ -25,10 +25,13 @@ using namespace quillmere;
 void list_zip(const std::uint8_t* data, std::size_t size) {
   auto reader = ZipReader::open(memory_source(std::span(data, size)));
   if (!reader) return;
+  // The reader stops each entry at its declared size; the sizes together
+  // are kept small so that one input cannot run for long.
+  std::uint64_t budget = 64u << 20;
   for (const ZipDirectoryEntry& entry : reader->entries()) {
     (void)zip_enclosed_relative_path(entry.name);
-    // Declared sizes are not trusted: the reader stops at them itself.
-    if (entry.uncompressed_size > (64u << 20)) continue;
+    if (entry.uncompressed_size > budget) continue;
+    budget -= entry.uncompressed_size;
     (void)reader->read_data(entry, [](std::span<const std::uint8_t>) { return Status{}; });
   }
 }

@@ -2,6 +2,7 @@
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -278,6 +279,31 @@ Result<StreamsInfo> read_streams_info(ByteReader& in) {
   }
 }
 
+// The reader sets up each LZMA decoder with the dictionary its coder names,
+// up to 4 GiB, before any data is read. A real writer never asks for more
+// than the data it packs (7-Zip shrinks the dictionary to small inputs), so
+// a folder asking for more than that, and more than 64 MiB, is refused.
+Status check_dictionaries(const StreamsInfo& info) {
+  constexpr std::uint64_t kAlwaysAllowed = 64ull << 20;
+  for (const Folder& folder : info.folders) {
+    std::uint64_t unpacked = 0;
+    for (std::uint64_t size : folder.unpack_sizes) unpacked = std::max(unpacked, size);
+    for (const Coder& coder : folder.coders) {
+      std::uint64_t dictionary = 0;
+      if (coder.id == std::vector<std::uint8_t>{0x03, 0x01, 0x01} && coder.properties.size() >= 5) {
+        for (int i = 4; i >= 1; --i) dictionary = (dictionary << 8) | coder.properties[static_cast<std::size_t>(i)];
+      } else if (coder.id == std::vector<std::uint8_t>{0x21} && !coder.properties.empty()) {
+        const unsigned p = coder.properties[0];
+        dictionary = p >= 40 ? 0xFFFFFFFFull : (std::uint64_t{2} | (p & 1u)) << (p / 2 + 11);
+      }
+      if (dictionary > kAlwaysAllowed && dictionary > unpacked) {
+        return fail(ErrorKind::Other, "7z archive asks for a dictionary larger than its data");
+      }
+    }
+  }
+  return {};
+}
+
 // Decodes the packed header a kEncodedHeader points to.
 Result<std::vector<std::uint8_t>> decode_header(const RandomAccessSource& archive, const StreamsInfo& info) {
   for (const Folder& folder : info.folders) {
@@ -314,9 +340,11 @@ Result<std::vector<std::uint8_t>> decode_header(const RandomAccessSource& archiv
   if (lzma_properties_decode(&filter, nullptr, coder.properties.data(), coder.properties.size()) != LZMA_OK) {
     return bad_header();
   }
-  // A header claiming a huge dictionary is refused by the memory limit.
+  // No stream reaches further back than its own length: a header claiming a
+  // huge dictionary gets one the size of the header.
   auto* options = static_cast<lzma_options_lzma*>(filter.options);
-  if (options->dict_size > (64u << 20)) options->dict_size = 64u << 20;
+  options->dict_size = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(options->dict_size, std::max<std::uint64_t>(unpacked_size, LZMA_DICT_SIZE_MIN)));
   std::array<lzma_filter, 2> filters{filter, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
   lzma_stream stream = LZMA_STREAM_INIT;
   const lzma_ret started = lzma_raw_decoder(&stream, filters.data());
@@ -452,7 +480,9 @@ Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& a
           if (!skipped) return std::unexpected(skipped.error());
         }
       } else if (*section == kAdditionalStreamsInfo || *section == kMainStreamsInfo) {
-        if (auto info = read_streams_info(in); !info) return std::unexpected(info.error());
+        auto info = read_streams_info(in);
+        if (!info) return std::unexpected(info.error());
+        if (auto sized = check_dictionaries(*info); !sized) return std::unexpected(sized.error());
       } else if (*section == kFilesInfo) {
         return read_files_info(in);
       } else {

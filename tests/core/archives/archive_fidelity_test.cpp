@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 
 #include "archives/plans/archive_plans.h"
@@ -429,6 +430,33 @@ TEST(ArchiveFidelity, LinkEntriesOf7zBecomeFilesHoldingTheirTarget) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tmp / "links" / "d" / "soft")));
   EXPECT_EQ(read_file(tmp / "links" / "d" / "soft"), "real.txt");
   EXPECT_EQ(read_file(tmp / "links" / "d" / "real.txt"), "real");
+}
+
+TEST(ArchiveFidelity, A7zDictionaryLargerThanItsDataIsRefusedBeforeItIsAllocated) {
+  TempFolder tmp;
+  write_file(tmp / "src" / "small.txt", std::string(5000, 's'));
+  auto created = SevenZipArchivePlan::for_sources(std::vector{tmp / "src" / "small.txt"});
+  ASSERT_TRUE(created && created->execute());
+  std::string bytes = read_file(created->destination);
+  // The coder: one simple coder with properties (0x21), LZMA2 (0x21), one
+  // byte of properties. 38 asks for a 3 GiB dictionary.
+  const std::size_t coder = bytes.rfind(std::string("\x21\x21\x01", 3));
+  ASSERT_NE(coder, std::string::npos);
+  bytes[coder + 3] = 38;
+  // The header's CRC-32 in the signature header, and that header's own.
+  const std::uint64_t header_offset = 32 + *reinterpret_cast<const std::uint64_t*>(&bytes[12]);
+  const auto header_crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(&bytes[header_offset]), static_cast<uInt>(bytes.size() - header_offset)));
+  std::memcpy(&bytes[28], &header_crc, 4);
+  const auto start_crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(&bytes[12]), 20));
+  std::memcpy(&bytes[8], &start_crc, 4);
+  write_file(tmp / "greedy.7z", bytes);
+
+  auto result = SevenZipExtractPlan::for_archive(tmp / "greedy.7z")->execute();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::Other);
+  EXPECT_EQ(result.error().message(), "7z archive asks for a dictionary larger than its data");
+  EXPECT_FALSE(fs::exists(tmp / "greedy"));
 }
 
 // ---- Free space ----
