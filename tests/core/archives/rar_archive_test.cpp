@@ -376,8 +376,10 @@ void put_rar5_header(std::vector<std::uint8_t>& out, const std::vector<std::uint
   out.insert(out.end(), sized.begin(), sized.end());
 }
 
-// Stored members; a name ending with "/" is a folder.
-std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, std::string>>& files) {
+// Stored members; a name ending with "/" is a folder. `unknown_sizes` marks
+// the files' unpacked sizes unknown, as a writer reading a pipe does.
+std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, std::string>>& files,
+                                      bool unknown_sizes = false) {
   std::vector<std::uint8_t> out = {'R', 'a', 'r', '!', 0x1a, 0x07, 0x01, 0x00};
   put_rar5_header(out, {1, 0, 0});  // main header: type, flags, archive flags
   for (const auto& [name, data] : files) {
@@ -387,7 +389,7 @@ std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, s
     put_vint(body, 2);                // file header
     put_vint(body, 0x02);  // a data area follows (empty for a folder)
     put_vint(body, data.size());
-    put_vint(body, dir ? 0x01 : 0x04);  // folder, or CRC32 present
+    put_vint(body, dir ? 0x01 : unknown_sizes ? 0x0C : 0x04);  // folder, or CRC32 (and size unknown)
     put_vint(body, data.size());
     put_vint(body, dir ? 0x10 : 0x20);
     if (!dir) put_u32(body, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
@@ -424,6 +426,14 @@ TEST(RarReader, ReadsRar5ThroughLibarchiveAndChecksStoredData) {
   ASSERT_TRUE(names) << names.error().message();
   EXPECT_EQ(read_file(temp / "names" / "e\xCC\x81.txt"), "decomposed");
   EXPECT_EQ(read_file(temp / "names" / "\xC3\xA9.txt"), "composed");
+
+  // Data of no declared size could run on without end: refused before the
+  // folder is made (libarchive itself already declines such members).
+  write_bytes(temp / "unknown.rar", rar5_stored({{"piped.bin", "piped data"}}, true));
+  auto unknown = extract_rar_archive(temp / "unknown.rar", temp / "unknown");
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().kind(), ErrorKind::Other);
+  EXPECT_FALSE(fs::exists(temp / "unknown"));
 
   // libarchive does not compare the CRC32 of stored RAR5 data either.
   auto altered = rar5_stored({{"solo.bin", "solo data"}});

@@ -51,7 +51,10 @@ Result<std::uint64_t> extract_rar_archive(const fs::path& archive_path, const fs
   }
   std::uint64_t declared = 0;
   for (const RarMember& member : archive->members()) {
-    if (!member.is_dir) declared = add_declared_size(declared, member.size.value_or(0));
+    if (member.is_dir) continue;
+    // Data of no declared size could run on without end.
+    if (!member.size) return std::unexpected(rar_error_to_io(RarError{"RAR member size is unknown"}));
+    declared = add_declared_size(declared, *member.size);
   }
   if (auto space = require_space_for_extraction(archive_path, destination, declared); !space) {
     return std::unexpected(space.error());

@@ -3,6 +3,7 @@
 #include "archives/entry_paths.h"
 #include "archives/extraction_space.h"
 #include "archives/xar/xar_archive.h"
+#include "archives/xar/xar_codecs.h"
 #include "text/utf8.h"
 
 namespace quillmere {
@@ -82,7 +83,13 @@ Result<std::uint64_t> extract_xar_archive(const std::filesystem::path& archive_p
   if (auto valid = validate_records(*archive); !valid) return std::unexpected(valid.error());
   if (auto extractable = archive->check_extractable(); !extractable) return std::unexpected(extractable.error());
   std::uint64_t declared = 0;
-  for (const XarFileRecord& record : archive->files()) declared = add_declared_size(declared, declared_size(record));
+  for (const XarFileRecord& record : archive->files()) {
+    // Compressed data with no size of its own could expand without end.
+    if (record.is_file() && record.data && !record.data->size && xar::encoding_decompresses(record.data->encoding)) {
+      return fail(ErrorKind::InvalidData, "XAR file record has no extracted size");
+    }
+    declared = add_declared_size(declared, declared_size(record));
+  }
   if (auto space = require_space_for_extraction(archive_path, destination, declared); !space) {
     return std::unexpected(space.error());
   }
