@@ -444,7 +444,9 @@ TEST(ArchiveFidelity, A7zDictionaryLargerThanItsDataIsRefusedBeforeItIsAllocated
   ASSERT_NE(coder, std::string::npos);
   bytes[coder + 3] = 38;
   // The header's CRC-32 in the signature header, and that header's own.
-  const std::uint64_t header_offset = 32 + *reinterpret_cast<const std::uint64_t*>(&bytes[12]);
+  std::uint64_t header_offset = 0;
+  std::memcpy(&header_offset, &bytes[12], 8);
+  header_offset += 32;
   const auto header_crc = static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(&bytes[header_offset]), static_cast<uInt>(bytes.size() - header_offset)));
   std::memcpy(&bytes[28], &header_crc, 4);
