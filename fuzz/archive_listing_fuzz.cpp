@@ -1,6 +1,8 @@
 // Lists an arbitrary byte string as each archive format we read, with the
-// name checks that run before anything is extracted: libarchive's ZIP, TAR,
-// TAR.GZ and 7z readers over memory, and our own CPIO reader.
+// name checks that run before anything is extracted: our own ZIP reader
+// (every entry's data decoded too), our own TAR reader, the 7z header names
+// with libarchive's 7z reader beside them, and our own CPIO reader. Whole
+// files of every format, gzip included, are the archive_files target's.
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -11,26 +13,49 @@
 #include "archives/cpio_archive.h"
 #include "archives/entry_paths.h"
 #include "archives/libarchive_support.h"
+#include "archives/seven_zip_names.h"
+#include "archives/tar_reader.h"
+#include "archives/zip_reader.h"
 #include "text/utf8.h"
 
 namespace {
 
-using quillmere::ArchiveReader;
+using namespace quillmere;
 
-void list_with_libarchive(const std::uint8_t* data, std::size_t size, int (*support)(archive*), bool gzip,
-                          int which) {
+void list_zip(const std::uint8_t* data, std::size_t size) {
+  auto reader = ZipReader::open(memory_source(std::span(data, size)));
+  if (!reader) return;
+  // The reader stops each entry at its declared size; the sizes together
+  // are kept small so that one input cannot run for long.
+  std::uint64_t budget = 64u << 20;
+  for (const ZipDirectoryEntry& entry : reader->entries()) {
+    (void)zip_enclosed_relative_path(entry.name);
+    if (entry.uncompressed_size > budget) continue;
+    budget -= entry.uncompressed_size;
+    (void)reader->read_data(entry, [](std::span<const std::uint8_t>) { return Status{}; });
+  }
+}
+
+void list_tar(const std::uint8_t* data, std::size_t size) {
+  TarReader reader(tar_memory_input(std::span(data, size)));
+  for (int n = 0; n < 10000; ++n) {
+    auto header = reader.next();
+    if (!header || !*header) return;
+    (void)tar_entry_relative_path((*header)->path);
+    if ((*header)->is_regular() && !reader.read_data([](std::span<const char>) { return Status{}; })) return;
+  }
+}
+
+void list_7z(const std::uint8_t* data, std::size_t size) {
+  if (auto names = read_7z_entry_names(*memory_source(std::span(data, size)))) {
+    for (const auto& name : *names) (void)safe_archive_entry_relative_path(name, "7z");
+  }
   ArchiveReader reader(archive_read_new());
-  support(reader.get());
-  if (gzip) archive_read_support_filter_gzip(reader.get());
+  archive_read_support_format_7zip(reader.get());
   if (archive_read_open_memory(reader.get(), data, size) != ARCHIVE_OK) return;
   archive_entry* entry = nullptr;
   char buffer[4096];
   for (int n = 0; n < 10000 && archive_read_next_header(reader.get(), &entry) >= ARCHIVE_WARN; ++n) {
-    const char* name = archive_entry_pathname(entry);
-    const std::string text = name != nullptr ? name : "";
-    if (which == 0) (void)quillmere::zip_enclosed_relative_path(text);
-    if (which == 1) (void)quillmere::tar_entry_relative_path(text);
-    if (which == 2) (void)quillmere::safe_archive_entry_relative_path(text, "7z");
     if (archive_entry_filetype(entry) == AE_IFREG) {
       while (archive_read_data(reader.get(), buffer, sizeof buffer) > 0) {
       }
@@ -39,12 +64,12 @@ void list_with_libarchive(const std::uint8_t* data, std::size_t size, int (*supp
 }
 
 void list_cpio(const std::uint8_t* data, std::size_t size) {
-  auto input = quillmere::cpio_memory_input(std::string_view(reinterpret_cast<const char*>(data), size));
-  quillmere::CpioReader reader(*input);
+  auto input = cpio_memory_input(std::string_view(reinterpret_cast<const char*>(data), size));
+  CpioReader reader(*input);
   for (int n = 0; n < 10000; ++n) {
     auto header = reader.next();
     if (!header || !*header) return;
-    (void)quillmere::safe_archive_entry_relative_path(quillmere::lossy_utf8((*header)->name), "CPIO");
+    (void)safe_archive_entry_relative_path(lossy_utf8((*header)->name), "CPIO");
     if (!reader.skip_data()) return;
   }
 }
@@ -52,11 +77,10 @@ void list_cpio(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  quillmere::ScopedUtf8Locale utf8;
-  list_with_libarchive(data, size, archive_read_support_format_zip_seekable, false, 0);
-  list_with_libarchive(data, size, archive_read_support_format_tar, false, 1);
-  list_with_libarchive(data, size, archive_read_support_format_tar, true, 1);
-  list_with_libarchive(data, size, archive_read_support_format_7zip, false, 2);
+  ScopedUtf8Locale utf8;
+  list_zip(data, size);
+  list_tar(data, size);
+  list_7z(data, size);
   list_cpio(data, size);
   return 0;
 }

@@ -34,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require_enclosed(*safe, false);
     if (safe->native().find('\\') != std::string::npos) std::abort();
   }
-  // TAR names reach the rule as C strings from the TAR reader: never with a NUL.
-  const std::string_view tar_name = name.substr(0, name.find('\0'));
-  if (auto tar = quillmere::tar_entry_relative_path(std::filesystem::path(std::string(tar_name)))) {
+  // TAR names come whole from pax records too, NUL bytes included.
+  if (auto tar = quillmere::tar_entry_relative_path(std::filesystem::path(std::string(name)))) {
     require_enclosed(*tar, false);
   }
   if (auto zip = quillmere::zip_enclosed_relative_path(name)) require_enclosed(*zip, true);

@@ -21,13 +21,22 @@ if [ -z "$cxx" ]; then echo "fuzz: no clang++ found" >&2; exit 1; fi
 std_flags=(-std=c++2b -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 includes=(-I"$root/core/src" -I"$root/platform/src")
-libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto) -lbz2)
+libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto libisal) -lbz2)
 includes+=($(pkg-config --cflags-only-I libxml-2.0))
 
 # The core sources the targets need.
 core_sources=(
-  io_error.cpp text/utf8.cpp text/unicode_text.cpp paths/path_parts.cpp
+  io_error.cpp text/utf8.cpp text/unicode_text.cpp text/hangul.cpp paths/path_parts.cpp paths/path_text.cpp
+  paths/unique_destination.cpp
   archives/entry_paths.cpp archives/source_walk.cpp archives/archive_output_file.cpp
+  archives/archive_progress.cpp archives/archive_format.cpp archives/archive_dispatch.cpp
+  archives/extraction_space.cpp archives/gzip_file_inflater.cpp
+  archives/zip_reader.cpp archives/zip_archive.cpp archives/tar_reader.cpp archives/tar_archive.cpp
+  archives/seven_zip_names.cpp archives/seven_zip_writer.cpp archives/seven_zip_archive.cpp
+  archives/plans/archive_plans.cpp archives/plans/archive_naming.cpp
+  archives/preview/archive_preview.cpp archives/preview/own_format_previews.cpp
+  archives/uu/uu_archive.cpp
+  ../../platform/src/platform/file_birth_time.cpp
   archives/libarchive_support.cpp archives/cpio_archive.cpp archives/extraction_folder.cpp
   archives/uu/uu_codec.cpp
   archives/random_access_source.cpp
@@ -40,6 +49,7 @@ mkdir -p "$out/obj" "$out/bin"
 objects=()
 for src in "${core_sources[@]}"; do
   obj="$out/obj/${src//\//_}.o"
+  obj=${obj//.._/}
   # Rebuilt when its source or any header changed: a stale object built
   # against an older struct layout gives false overflow reports.
   if [ ! -f "$obj" ] || [ "$root/core/src/$src" -nt "$obj" ] ||
@@ -50,7 +60,7 @@ for src in "${core_sources[@]}"; do
   objects+=("$obj")
 done
 
-targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader)
+targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -82,13 +92,19 @@ printf 'not an archive' >"$seeds/archive_listing/text"
   "$root"/fuzz/seeds/*.cpp "${objects[@]}" "${libs[@]}" -o "$out/bin/make_fuzz_seeds"
 "$out/bin/make_fuzz_seeds" "$seeds"
 
+# Whole archive files go through every reader and decoder of the program, as
+# a user's file would: they run under a tighter memory limit.
+memory_limit_mb() {
+  if [ "$1" = archive_files ]; then echo 1024; else echo 2048; fi
+}
+
 for t in "${targets[@]}"; do
   corpus=$out/corpus/$t
   mkdir -p "$corpus"
   cp -f "$seeds/$t"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz: $t for ${seconds}s"
   (cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$out/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    "$out/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$(memory_limit_mb "$t")" -print_final_stats=0 \
     -artifact_prefix="$out/$t-" "$corpus" 2>"$out/$t.log") || {
     tail -60 "$out/$t.log" >&2
     echo "fuzz: $t failed" >&2

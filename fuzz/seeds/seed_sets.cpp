@@ -5,8 +5,13 @@
 #include <random>
 #include <string>
 
+#include "archives/cpio_archive.h"
 #include "archives/rar/rar_archive.h"
+#include "archives/seven_zip_archive.h"
+#include "archives/tar_archive.h"
+#include "archives/uu/uu_archive.h"
 #include "archives/xar/xar_archive.h"
+#include "archives/zip_archive.h"
 
 namespace quillmere::fuzz_seeds {
 namespace {
@@ -49,6 +54,37 @@ bool xar_seeds(const fs::path& samples, const fs::path& folder) {
   return ok;
 }
 
+// Archive files for archive_files: one byte naming the format (its index in
+// that target's table), then the archive our own writer made.
+bool archive_file_seeds(const fs::path& samples, const fs::path& folder) {
+  using Create = Result<std::uint64_t> (*)(const std::vector<fs::path>&, const fs::path&, ArchiveProgress);
+  struct Kind {
+    char selector;
+    const char* name;
+    Create create;
+  };
+  const Kind kinds[] = {
+      {0, "zip", &create_zip_archive}, {2, "7z", &create_7z_archive},        {3, "rar", &create_rar_archive},
+      {4, "tar", &create_tar_archive}, {5, "tgz", &create_tar_gzip_archive}, {6, "cpio", &create_cpio_archive},
+      {7, "xar", &create_xar_archive}, {8, "uu", &create_uu_archive},
+  };
+  bool ok = true;
+  const fs::path made = folder / "made";
+  for (const Kind& kind : kinds) {
+    std::error_code ignored;
+    fs::remove(made, ignored);
+    ok = kind.create({samples / "docs", samples / "one.txt"}, made, {}).has_value() && ok;
+    std::ifstream in(made, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    write_text(folder / kind.name, std::string(1, kind.selector) + bytes);
+  }
+  std::error_code ignored;
+  fs::remove(made, ignored);
+  // An empty ZIP: the end record alone.
+  write_text(folder / "empty-zip", std::string(1, '\0') + std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  return ok;
+}
+
 }  // namespace
 
 void write_sample_tree(const fs::path& root) {
@@ -63,6 +99,7 @@ std::vector<SeedSet> all_seed_sets() {
       {"rar13_reader", &rar13_seeds},
       {"rar13_unpack", &rar13_unpack_seeds},
       {"xar_reader", &xar_seeds},
+      {"archive_files", &archive_file_seeds},
   };
 }
 

@@ -5,6 +5,7 @@
 
 #include "archives/entry_paths.h"
 #include "archives/extraction_folder.h"
+#include "archives/extraction_space.h"
 #include "archives/source_walk.h"
 #include "text/utf8.h"
 
@@ -23,7 +24,8 @@ std::size_t padding_after(std::uint64_t length) { return static_cast<std::size_t
 
 std::unexpected<IoError> damaged(const char* message) { return fail(ErrorKind::InvalidData, message); }
 
-Status write_file_data(ArchiveOutputFile& out, const ArchiveWalkItem& item, std::uint64_t size) {
+Status write_file_data(ArchiveOutputFile& out, const ArchiveWalkItem& item, std::uint64_t size,
+                       ArchiveProgress* progress) {
   if (size == 0) return {};
   auto source = SourceFile::open(item.path);
   if (!source) return std::unexpected(source.error());
@@ -35,6 +37,9 @@ Status write_file_data(ArchiveOutputFile& out, const ArchiveWalkItem& item, std:
     if (*n == 0) return damaged("file became shorter while it was archived");
     if (auto written = out.write(buffer.data(), *n); !written) return written;
     remaining -= *n;
+    if (progress != nullptr) {
+      if (auto advanced = progress->advance(*n); !advanced) return advanced;
+    }
   }
   return {};
 }
@@ -102,11 +107,6 @@ std::optional<std::uint32_t> parse_hex_field(const char* text) {
   return value;
 }
 
-struct CheckedCpioEntry {
-  CpioHeader header;
-  fs::path relative;
-};
-
 }  // namespace
 
 std::string encode_cpio_header(const CpioHeader& header) {
@@ -123,7 +123,7 @@ std::string encode_cpio_header(const CpioHeader& header) {
 }
 
 Status write_path_to_cpio(ArchiveOutputFile& out, const fs::path& source, const std::string& entry_name,
-                          std::uint32_t& next_inode) {
+                          std::uint32_t& next_inode, ArchiveProgress* progress) {
   return walk_archive_source(
       source, entry_name, FolderEntryNaming::Plain,
       [&](const ArchiveWalkItem& item) -> Status {
@@ -137,17 +137,18 @@ Status write_path_to_cpio(ArchiveOutputFile& out, const fs::path& source, const 
         }
         // Devices, pipes and sockets reached through a link are stored as
         // empty files: reading them could block or never end.
-        const std::uint64_t size = S_ISREG(item.metadata.st_mode) ? static_cast<std::uint64_t>(item.metadata.st_size) : 0;
+        const std::uint64_t size =
+            S_ISREG(item.metadata.st_mode) ? static_cast<std::uint64_t>(item.metadata.st_size) : 0;
         if (size > 0xFFFFFFFFu) return fail(ErrorKind::InvalidInput, "CPIO entry is too large");
         header.inode = next_inode++;
         header.mode = 0100644;
         header.link_count = 1;
         header.file_size = static_cast<std::uint32_t>(size);
         if (auto written = out.write(encode_cpio_header(header)); !written) return written;
-        if (auto copied = write_file_data(out, item, size); !copied) return copied;
+        if (auto copied = write_file_data(out, item, size, progress); !copied) return copied;
         return out.write(std::string(padding_after(size), '\0'));
       },
-      walk_exclusion_for_descriptor(out.descriptor()));
+      walk_exclusion_for_descriptor(out.descriptor()), progress);
 }
 
 std::unique_ptr<CpioInput> cpio_memory_input(std::string_view bytes) { return std::make_unique<MemoryInput>(bytes); }
@@ -174,8 +175,8 @@ Result<std::optional<CpioHeader>> CpioReader::next() {
     if (!value) return damaged("CPIO header has an invalid field");
     fields[i] = *value;
   }
-  CpioHeader header{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
-                    fields[7], fields[8], fields[9], fields[10], {}};
+  CpioHeader header{fields[0], fields[1], fields[2], fields[3], fields[4],  fields[5],
+                    fields[6], fields[7], fields[8], fields[9], fields[10], {}};
   const std::uint32_t name_size = fields[11];
   if (name_size == 0 || name_size > kMaxNameSize) return damaged("CPIO entry name has an invalid length");
   std::string name(name_size, '\0');
@@ -215,33 +216,39 @@ Status CpioReader::consume_padding(std::uint64_t length) {
 
 namespace {
 
-// Reads every header up to the trailer and checks each name.
-Result<std::vector<CheckedCpioEntry>> checked_entries(CpioReader& reader, bool keep) {
-  std::vector<CheckedCpioEntry> entries;
+struct CpioTotals {
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;
+};
+
+// Reads every header up to the trailer, checks each name and sums the sizes
+// of the regular files.
+Result<CpioTotals> check_cpio_entries(const fs::path& archive) {
+  auto input = cpio_file_input(archive);
+  if (!input) return std::unexpected(input.error());
+  CpioReader reader(**input);
+  CpioTotals totals;
   for (;;) {
     auto header = reader.next();
     if (!header) return std::unexpected(header.error());
-    if (!*header) return entries;
+    if (!*header) return totals;
     auto relative = safe_archive_entry_relative_path(lossy_utf8((*header)->name), "CPIO");
     if (!relative) return std::unexpected(relative.error());
-    if (keep) entries.push_back(CheckedCpioEntry{std::move(**header), std::move(*relative)});
+    ++totals.entries;
+    if (((*header)->mode & 0170000) == 0100000) totals.bytes = add_declared_size(totals.bytes, (*header)->file_size);
   }
 }
 
 }  // namespace
 
 Status validate_cpio_archive_entries(const fs::path& archive) {
-  auto input = cpio_file_input(archive);
-  if (!input) return std::unexpected(input.error());
-  CpioReader reader(**input);
-  auto entries = checked_entries(reader, false);
-  if (!entries) return std::unexpected(entries.error());
+  auto totals = check_cpio_entries(archive);
+  if (!totals) return std::unexpected(totals.error());
   return {};
 }
 
-Result<std::uint64_t> extract_cpio_archive_entries(const fs::path& archive, const fs::path& destination) {
-  auto folder = ExtractionFolder::create(destination);
-  if (!folder) return std::unexpected(folder.error());
+Result<std::uint64_t> extract_cpio_archive_entries(const fs::path& archive, ExtractionFolder& folder,
+                                                   ArchiveProgress progress) {
   auto input = cpio_file_input(archive);
   if (!input) return std::unexpected(input.error());
   CpioReader reader(**input);
@@ -254,30 +261,41 @@ Result<std::uint64_t> extract_cpio_archive_entries(const fs::path& archive, cons
     if (!relative) return std::unexpected(relative.error());
     ++count;
     const std::uint32_t type = (*header)->mode & 0170000;
+    if (auto begun = progress.begin_item(folder.path() / *relative, type == 0100000 ? (*header)->file_size : 0);
+        !begun) {
+      return std::unexpected(begun.error());
+    }
     if (type == 0040000) {
-      if (auto made = folder->make_folder(*relative); !made) return std::unexpected(made.error());
-      continue;
-    }
-    if (type != 0100000) {
+      if (auto made = folder.make_folder(*relative); !made) return std::unexpected(made.error());
+    } else if (type != 0100000) {
       if (auto skipped = reader.skip_data(); !skipped) return std::unexpected(skipped.error());
-      continue;
+    } else {
+      auto file = folder.create_file(*relative);
+      if (!file) return std::unexpected(file.error());
+      Status copied = reader.read_data([&](const char* data, std::size_t size) -> Status {
+        if (auto written = file->write_all(data, size); !written) return written;
+        return progress.advance(size);
+      });
+      if (copied) copied = file->close();
+      if (!copied) {
+        if (copied.error().kind() != ErrorKind::Interrupted) folder.remove_file(*relative);
+        return std::unexpected(copied.error());
+      }
     }
-    auto file = folder->create_file(*relative);
-    if (!file) return std::unexpected(file.error());
-    auto copied = reader.read_data([&](const char* data, std::size_t size) { return file->write_all(data, size); });
-    if (!copied) return std::unexpected(copied.error());
-    if (auto closed = file->close(); !closed) return std::unexpected(closed.error());
+    progress.end_item();
   }
 }
 
-Result<std::uint64_t> create_cpio_archive(const std::vector<fs::path>& sources, const fs::path& destination) {
+Result<std::uint64_t> create_cpio_archive(const std::vector<fs::path>& sources, const fs::path& destination,
+                                          ArchiveProgress progress) {
+  if (auto measured = measure_archive_sources(sources, progress); !measured) return std::unexpected(measured.error());
   auto out = ArchiveOutputFile::create(destination);
   if (!out) return std::unexpected(out.error());
   std::uint32_t next_inode = 1;
   for (const auto& source : sources) {
     auto name = archive_entry_name_for_path(source);
     if (!name) return std::unexpected(name.error());
-    if (auto written = write_path_to_cpio(*out, source, *name, next_inode); !written) {
+    if (auto written = write_path_to_cpio(*out, source, *name, next_inode, &progress); !written) {
       return std::unexpected(written.error());
     }
   }
@@ -289,9 +307,17 @@ Result<std::uint64_t> create_cpio_archive(const std::vector<fs::path>& sources, 
   return sources.size();
 }
 
-Result<std::uint64_t> extract_cpio_archive(const fs::path& archive, const fs::path& destination) {
-  if (auto valid = validate_cpio_archive_entries(archive); !valid) return std::unexpected(valid.error());
-  return extract_cpio_archive_entries(archive, destination);
+Result<std::uint64_t> extract_cpio_archive(const fs::path& archive, const fs::path& destination,
+                                           ArchiveProgress progress) {
+  auto totals = check_cpio_entries(archive);
+  if (!totals) return std::unexpected(totals.error());
+  if (auto space = require_space_for_extraction(archive, destination, totals->bytes); !space) {
+    return std::unexpected(space.error());
+  }
+  if (auto go_on = progress.check_cancelled(); !go_on) return std::unexpected(go_on.error());
+  progress.set_totals(totals->entries, totals->bytes);
+  return extract_into_new_folder(
+      destination, [&](ExtractionFolder& folder) { return extract_cpio_archive_entries(archive, folder, progress); });
 }
 
 }  // namespace quillmere

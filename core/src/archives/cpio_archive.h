@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "archives/archive_output_file.h"
+#include "archives/archive_progress.h"
+#include "archives/extraction_folder.h"
 #include "io_error.h"
 
 namespace quillmere {
@@ -43,7 +45,7 @@ std::string encode_cpio_header(const CpioHeader& header);
 // Appends `source` (and everything under a folder); `next_inode` starts at 1
 // and runs on across all sources of one archive.
 Status write_path_to_cpio(ArchiveOutputFile& out, const std::filesystem::path& source, const std::string& entry_name,
-                          std::uint32_t& next_inode);
+                          std::uint32_t& next_inode, ArchiveProgress* progress = nullptr);
 
 // Where the reader takes its bytes from: the archive file or memory.
 class CpioInput {
@@ -77,12 +79,14 @@ class CpioReader {
 };
 
 Status validate_cpio_archive_entries(const std::filesystem::path& archive);
-Result<std::uint64_t> extract_cpio_archive_entries(const std::filesystem::path& archive,
-                                                   const std::filesystem::path& destination);
+Result<std::uint64_t> extract_cpio_archive_entries(const std::filesystem::path& archive, ExtractionFolder& destination,
+                                                   ArchiveProgress progress = {});
 
 Result<std::uint64_t> create_cpio_archive(const std::vector<std::filesystem::path>& sources,
-                                          const std::filesystem::path& destination);
+                                          const std::filesystem::path& destination, ArchiveProgress progress = {});
+// The sizes of the regular files are compared with the free space before
+// the destination folder is made.
 Result<std::uint64_t> extract_cpio_archive(const std::filesystem::path& archive,
-                                           const std::filesystem::path& destination);
+                                           const std::filesystem::path& destination, ArchiveProgress progress = {});
 
 }  // namespace quillmere

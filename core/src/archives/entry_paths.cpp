@@ -64,9 +64,7 @@ std::string archive_child_name(std::string_view directory_entry_name) {
 
 Result<fs::path> safe_archive_entry_relative_path(std::string_view name, std::string_view label) {
   const std::string copy = with_forward_slashes(std::string(name));
-  auto escapes = [&] {
-    return fail(ErrorKind::InvalidData, std::string(label) + " entry path escapes destination");
-  };
+  auto escapes = [&] { return fail(ErrorKind::InvalidData, std::string(label) + " entry path escapes destination"); };
   if (trim_unicode_whitespace(copy).empty() || copy.front() == '/') return escapes();
   // The system reads a name only up to a NUL: "..\0x" would be "..".
   if (copy.find('\0') != std::string::npos) return escapes();
@@ -83,7 +81,8 @@ Result<fs::path> safe_archive_entry_relative_path(std::string_view name, std::st
 Result<fs::path> tar_entry_relative_path(const fs::path& path) {
   std::vector<std::string_view> kept;
   const std::string& native = path.native();
-  if (!native.empty() && native.front() == '/') {
+  // A pax record can carry a NUL, at which the system would cut the name.
+  if ((!native.empty() && native.front() == '/') || native.find('\0') != std::string::npos) {
     return fail(ErrorKind::InvalidData, "TAR entry path escapes destination");
   }
   for (auto component : split_components(native, "/")) {

@@ -26,8 +26,8 @@ std::string archive_child_name(std::string_view directory_entry_name);
 // byte is an escape. The label names the format in the message.
 Result<std::filesystem::path> safe_archive_entry_relative_path(std::string_view name, std::string_view label);
 
-// The TAR rule: only "/" separates; a root or ".." is an escape; the result
-// holds the normal components only.
+// The TAR rule: only "/" separates; a root, ".." or a NUL byte is an escape;
+// the result holds the normal components only.
 Result<std::filesystem::path> tar_entry_relative_path(const std::filesystem::path& path);
 Status validate_tar_entry_path(const std::filesystem::path& path);
 

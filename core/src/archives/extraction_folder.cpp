@@ -33,9 +33,10 @@ Result<std::vector<std::string>> checked_components(const std::string& relative)
 }
 
 // Opens (making it first when missing) the folder `name` inside `parent`,
-// refusing a symbolic link in its place.
-Result<int> enter_folder(int parent, const std::string& name) {
-  if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return fail_errno(errno);
+// refusing a symbolic link in its place; `made` tells whether it was made.
+Result<int> enter_folder(int parent, const std::string& name, bool& made) {
+  made = ::mkdirat(parent, name.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) return fail_errno(errno);
   int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return fail_errno(errno == ELOOP ? ENOTDIR : errno);
   return fd;
@@ -68,20 +69,22 @@ Status ExtractedFile::close() {
 
 Result<ExtractionFolder> ExtractionFolder::create(const fs::path& destination) {
   std::error_code ec;
-  fs::create_directories(destination, ec);
+  const bool made = fs::create_directories(destination, ec);
   if (ec) return fail_code(ec);
   // The folder was just made; a link in its place (put there by someone
   // else since) would send every entry to wherever it leads.
   int fd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return fail_errno(errno == ELOOP ? ENOTDIR : errno);
-  return ExtractionFolder(destination, fd);
+  return ExtractionFolder(destination, fd, made);
 }
 
 ExtractionFolder::ExtractionFolder(ExtractionFolder&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(other.fd_),
+      made_root_(other.made_root_),
       cached_relative_(std::move(other.cached_relative_)),
-      cached_fd_(other.cached_fd_) {
+      cached_fd_(other.cached_fd_),
+      made_(std::move(other.made_)) {
   other.fd_ = -1;
   other.cached_fd_ = -1;
 }
@@ -97,10 +100,14 @@ Result<int> ExtractionFolder::open_folder(const std::string& relative) {
   auto parts = checked_components(relative);
   if (!parts) return std::unexpected(parts.error());
   int current = fd_;
+  std::string walked;
   for (const auto& part : *parts) {
-    auto next = enter_folder(current, part);
+    bool made = false;
+    auto next = enter_folder(current, part, made);
     if (current != fd_) ::close(current);
     if (!next) return std::unexpected(next.error());
+    walked += walked.empty() ? part : "/" + part;
+    if (made) made_.push_back(MadeItem{walked, true});
     current = *next;
   }
   if (current == fd_) return fd_;
@@ -124,9 +131,30 @@ Result<ExtractedFile> ExtractionFolder::create_file(const fs::path& relative) {
   if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return fail_errno(EPERM);
   auto folder = open_folder(parent);
   if (!folder) return std::unexpected(folder.error());
-  int fd = ::openat(*folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::openat(*folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    made_.push_back(MadeItem{parent.empty() ? name : parent + "/" + name, false});
+  } else if (errno == EEXIST) {
+    // An earlier entry of the same name: the later one replaces it.
+    fd = ::openat(*folder, name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  }
   if (fd < 0) return fail_errno(errno == ELOOP ? EEXIST : errno);
   return ExtractedFile(fd);
+}
+
+void ExtractionFolder::remove_file(const fs::path& relative) {
+  if (fd_ >= 0) ::unlinkat(fd_, relative.c_str(), 0);
+}
+
+void ExtractionFolder::remove_everything_made() {
+  if (cached_fd_ >= 0) ::close(cached_fd_);
+  cached_fd_ = -1;
+  cached_relative_.clear();
+  for (auto item = made_.rbegin(); item != made_.rend(); ++item) {
+    ::unlinkat(fd_, item->relative.c_str(), item->is_folder ? AT_REMOVEDIR : 0);
+  }
+  made_.clear();
+  if (made_root_) ::rmdir(path_.c_str());
 }
 
 }  // namespace quillmere

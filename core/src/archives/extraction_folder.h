@@ -5,9 +5,11 @@
 // if a name check were wrong.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io_error.h"
 
@@ -50,9 +52,17 @@ class ExtractionFolder {
   // Creates the missing parents, then the file (created or truncated, mode
   // 0666 before the mask). A folder in its place fails with the system error.
   Result<ExtractedFile> create_file(const std::filesystem::path& relative);
+  // Removes a file this extraction made (damaged data must not stay behind
+  // looking whole).
+  void remove_file(const std::filesystem::path& relative);
+
+  // Takes back everything this extraction made, newest first, the folder
+  // itself last; what others put there meanwhile stays, and so do the
+  // folders holding it.
+  void remove_everything_made();
 
  private:
-  ExtractionFolder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ExtractionFolder(std::filesystem::path path, int fd, bool made) : path_(std::move(path)), fd_(fd), made_root_(made) {}
 
   // A handle of the folder `relative` (made when missing); the caller must
   // not close it. The last one is remembered, since entries come in runs.
@@ -60,8 +70,27 @@ class ExtractionFolder {
 
   std::filesystem::path path_;
   int fd_;
+  bool made_root_ = false;
   std::string cached_relative_;
   int cached_fd_ = -1;
+  // What this extraction created, relative to the folder, in order.
+  struct MadeItem {
+    std::string relative;
+    bool is_folder;
+  };
+  std::vector<MadeItem> made_;
 };
+
+// Makes the destination folder, runs `extract` into it and returns its count.
+// A cancelled extraction takes back everything it made; any other failure
+// leaves what was written so far.
+template <class Extract>
+Result<std::uint64_t> extract_into_new_folder(const std::filesystem::path& destination, Extract&& extract) {
+  auto folder = ExtractionFolder::create(destination);
+  if (!folder) return std::unexpected(folder.error());
+  Result<std::uint64_t> count = extract(*folder);
+  if (!count && count.error().kind() == ErrorKind::Interrupted) folder->remove_everything_made();
+  return count;
+}
 
 }  // namespace quillmere

@@ -1,23 +1,41 @@
 #pragma once
 // 7z archives. We write them ourselves so that every file is its own LZMA2
 // stream (non-solid: one damaged file does not take the others with it);
-// libarchive reads them.
+// libarchive reads the data, and the names come from our own reading of the
+// header, byte for byte.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "archives/archive_progress.h"
+#include "archives/extraction_folder.h"
 #include "io_error.h"
 
 namespace quillmere {
 
 Result<std::uint64_t> create_7z_archive(const std::vector<std::filesystem::path>& sources,
-                                        const std::filesystem::path& destination);
+                                        const std::filesystem::path& destination, ArchiveProgress progress = {});
+
+struct SevenZipListedEntry {
+  std::string name;  // as the header stores it, in UTF-8
+  bool is_dir = false;
+  std::optional<std::uint64_t> size;
+  bool encrypted = false;
+};
+
+// Every entry in archive order; names are not checked here.
+Result<std::vector<SevenZipListedEntry>> list_7z_archive_entries(const std::filesystem::path& archive);
 
 Status validate_7z_archive_entries(const std::filesystem::path& archive);
-Result<std::uint64_t> extract_7z_archive_entries(const std::filesystem::path& archive,
-                                                 const std::filesystem::path& destination);
-Result<std::uint64_t> extract_7z_archive(const std::filesystem::path& archive,
-                                         const std::filesystem::path& destination);
+// Folders become folders; every other entry, a link included (its target
+// text is its content), becomes a file holding the entry's data, stopped at
+// its declared size.
+Result<std::uint64_t> extract_7z_archive_entries(const std::filesystem::path& archive, ExtractionFolder& destination,
+                                                 ArchiveProgress progress = {});
+Result<std::uint64_t> extract_7z_archive(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                                         ArchiveProgress progress = {});
 
 }  // namespace quillmere

@@ -18,6 +18,8 @@
 
 namespace quillmere {
 
+class ArchiveProgress;
+
 enum class FolderEntryNaming {
   // ZIP and UU: a folder entry ends with "/" and children are "folder/child".
   TrailingSlash,
@@ -52,10 +54,17 @@ struct ArchiveWalkExclusion {
 };
 
 // Visits `source` and everything under it; the first error (of the visitor,
-// of reading metadata or of listing a folder) stops the walk.
-Status walk_archive_source(const std::filesystem::path& source, const std::string& entry_name,
-                           FolderEntryNaming naming, const ArchiveWalkVisitor& visit,
-                           std::optional<ArchiveWalkExclusion> exclude = std::nullopt);
+// of reading metadata or of listing a folder) stops the walk. With
+// `progress`, each item is begun before its visit (which tests the cancel
+// flag) and ended after it.
+Status walk_archive_source(const std::filesystem::path& source, const std::string& entry_name, FolderEntryNaming naming,
+                           const ArchiveWalkVisitor& visit, std::optional<ArchiveWalkExclusion> exclude = std::nullopt,
+                           ArchiveProgress* progress = nullptr);
+
+// Counts the items and the bytes of regular files the walk of `sources` will
+// visit and hands them to `progress` as its totals. A source that cannot be
+// walked is left for the writer to report.
+Status measure_archive_sources(const std::vector<std::filesystem::path>& sources, ArchiveProgress& progress);
 
 // The identity of an open file, for ArchiveWalkExclusion.
 std::optional<ArchiveWalkExclusion> walk_exclusion_for_descriptor(int fd);

@@ -12,9 +12,10 @@
 
 #include "archives/archive_output_file.h"
 #include "archives/entry_paths.h"
-#include "archives/gzip_file_inflater.h"
+#include "archives/extraction_space.h"
 #include "archives/libarchive_support.h"
 #include "archives/source_walk.h"
+#include "archives/tar_reader.h"
 
 namespace quillmere {
 namespace {
@@ -102,12 +103,12 @@ int gzip_sink_close(archive*, void*) { return ARCHIVE_OK; }
 
 class TarBuilder {
  public:
-  explicit TarBuilder(archive* a) : archive_(a) {}
+  TarBuilder(archive* a, ArchiveProgress& progress) : archive_(a), progress_(progress) {}
 
   Status add(const ArchiveWalkItem& item) {
     ArchiveEntry entry(archive_entry_new());
     const struct stat& st = item.metadata;
-    archive_entry_set_pathname_utf8(entry.get(), item.entry_name.c_str());
+    archive_entry_copy_pathname(entry.get(), item.entry_name.c_str());
     archive_entry_set_mode(entry.get(), st.st_mode);
     archive_entry_set_uid(entry.get(), st.st_uid);
     archive_entry_set_gid(entry.get(), st.st_gid);
@@ -146,24 +147,27 @@ class TarBuilder {
         return std::unexpected(failure());
       }
       remaining -= n;
+      if (auto advanced = progress_.advance(static_cast<std::uint64_t>(n)); !advanced) return advanced;
     }
     return {};
   }
 
   archive* archive_;
+  ArchiveProgress& progress_;
   std::vector<char> buffer_ = std::vector<char>(kCopyBufferSize);
 };
 
-Status write_tar_sources(archive* a, const std::vector<fs::path>& sources, std::optional<ArchiveWalkExclusion> exclusion,
-                         const std::function<IoError()>& failure_source) {
-  TarBuilder builder(a);
+Status write_tar_sources(archive* a, const std::vector<fs::path>& sources,
+                         std::optional<ArchiveWalkExclusion> exclusion, const std::function<IoError()>& failure_source,
+                         ArchiveProgress& progress) {
+  TarBuilder builder(a, progress);
   builder.failure_source = failure_source;
   for (const auto& source : sources) {
     auto name = archive_entry_name_for_path(source);
     if (!name) return std::unexpected(name.error());
     auto walked = walk_archive_source(
         source, *name, FolderEntryNaming::Plain, [&](const ArchiveWalkItem& item) { return builder.add(item); },
-        exclusion);
+        exclusion, &progress);
     if (!walked) return walked;
   }
   return {};
@@ -178,7 +182,11 @@ void configure_tar_writer(archive* a) {
   archive_write_set_bytes_in_last_block(a, 1);
 }
 
-Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs::path& destination, bool gzip) {
+Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs::path& destination, bool gzip,
+                                 ArchiveProgress progress) {
+  if (auto measured = measure_archive_sources(sources, progress); !measured) return std::unexpected(measured.error());
+  // The pax writer records names as UTF-8 only under a UTF-8 character
+  // locale; they are handed over as bytes, so nothing converts them.
   ScopedUtf8Locale utf8;
   auto opened = open_archive_destination(destination);
   if (!opened) return std::unexpected(opened.error());
@@ -201,7 +209,7 @@ Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs:
     if (status && opened != ARCHIVE_OK) status = std::unexpected(archive_write_error(a));
     if (status) {
       auto failure = [&] { return sink.error ? *sink.error : archive_write_error(a); };
-      status = write_tar_sources(a, sources, exclusion, failure);
+      status = write_tar_sources(a, sources, exclusion, failure, progress);
       // The end-of-archive blocks are written after a failure too.
       if (archive_write_close(a) != ARCHIVE_OK && status) status = std::unexpected(failure());
       if (gzip) {
@@ -215,138 +223,123 @@ Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs:
   return sources.size();
 }
 
-// A TAR reader over the file, or over the decompressed stream of a gzip
-// file. The inflater outlives the reader, whose callbacks use it.
-struct TarSource {
-  std::unique_ptr<GzipFileInflater> inflater;
-  std::optional<IoError> inflate_error;
-  ArchiveReader reader;
+Result<TarReader> open_tar_reader(const fs::path& path, bool gzip) {
+  auto input = gzip ? tar_gzip_file_input(path) : tar_file_input(path);
+  if (!input) return std::unexpected(input.error());
+  return TarReader(std::move(*input));
+}
 
-  // The inflater's own error when it stopped the reader, else libarchive's.
-  IoError error() const { return inflate_error ? *inflate_error : archive_read_error(reader.get()); }
+// Reads every header (and so, for TAR.GZ, the whole stream) and applies
+// the TAR rule; returns the number of entries and the bytes of their data
+// that extraction would write.
+struct TarTotals {
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;
 };
 
-la_ssize_t read_inflated(archive* a, void* client, const void** block) {
-  auto* source = static_cast<TarSource*>(client);
-  auto next = source->inflater->next_block();
-  if (!next) {
-    source->inflate_error = next.error();
-    archive_set_error(a, EILSEQ, "%s", next.error().message().c_str());
-    return -1;
-  }
-  *block = next->data();
-  return static_cast<la_ssize_t>(next->size());
-}
-
-Result<std::unique_ptr<TarSource>> open_tar_reader(const fs::path& path, bool gzip) {
-  auto source = std::make_unique<TarSource>();
-  source->reader.reset(archive_read_new());
-  archive* a = source->reader.get();
-  archive_read_support_format_tar(a);
-  int opened;
-  if (gzip) {
-    auto inflater = GzipFileInflater::open(path);
-    if (!inflater) return std::unexpected(inflater.error());
-    source->inflater = std::make_unique<GzipFileInflater>(std::move(*inflater));
-    opened = archive_read_open(a, source.get(), nullptr, read_inflated, nullptr);
-  } else {
-    opened = archive_read_open_filename(a, path.c_str(), 64 * 1024);
-  }
-  if (opened != ARCHIVE_OK) return std::unexpected(source->error());
-  return source;
-}
-
-Result<archive_entry*> next_tar_entry(archive* reader, const TarSource* source) {
-  archive_entry* entry = nullptr;
-  const int status = archive_read_next_header(reader, &entry);
-  if (status == ARCHIVE_EOF) return nullptr;
-  if (status < ARCHIVE_WARN) return std::unexpected(source ? source->error() : archive_read_error(reader));
-  return entry;
-}
-
-fs::path entry_path(archive_entry* entry) {
-  const char* name = archive_entry_pathname(entry);
-  return fs::path(name != nullptr ? name : "");
-}
-
-Status validate_tar(const fs::path& archive, bool gzip) {
-  ScopedUtf8Locale utf8;
+Result<TarTotals> validate_tar(const fs::path& archive, bool gzip, ArchiveProgress* progress) {
   auto reader = open_tar_reader(archive, gzip);
   if (!reader) return std::unexpected(reader.error());
-  struct archive* a = (*reader)->reader.get();
+  TarTotals totals;
   for (;;) {
-    auto entry = next_tar_entry(a, reader->get());
-    if (!entry) return std::unexpected(entry.error());
-    if (*entry == nullptr) return {};
-    if (auto checked = validate_tar_entry_path(entry_path(*entry)); !checked) return checked;
-    // A cut-off archive fails while its data is skipped, before anything
-    // exists on disk.
-    if (archive_read_data_skip(a) != ARCHIVE_OK) return std::unexpected((*reader)->error());
+    auto header = reader->next();
+    if (!header) return std::unexpected(header.error());
+    if (!*header) return totals;
+    if (auto checked = validate_tar_entry_path(fs::path((*header)->path)); !checked) {
+      return std::unexpected(checked.error());
+    }
+    ++totals.entries;
+    if ((*header)->is_regular()) totals.bytes = add_declared_size(totals.bytes, (*header)->size);
+    if (progress != nullptr && totals.entries % 128 == 0) {
+      if (auto go_on = progress->check_cancelled(); !go_on) return std::unexpected(go_on.error());
+    }
   }
 }
 
-Result<std::uint64_t> extract_tar(const fs::path& archive, const fs::path& destination, bool gzip) {
-  if (auto valid = validate_tar(archive, gzip); !valid) return std::unexpected(valid.error());
-  ScopedUtf8Locale utf8;
-  auto folder = ExtractionFolder::create(destination);
-  if (!folder) return std::unexpected(folder.error());
-  auto reader = open_tar_reader(archive, gzip);
-  if (!reader) return std::unexpected(reader.error());
-  auto count = extract_tar_archive_entries((*reader)->reader.get(), *folder);
-  if (!count && (*reader)->inflate_error) return std::unexpected(*(*reader)->inflate_error);
-  return count;
+Result<std::uint64_t> extract_tar(const fs::path& archive, const fs::path& destination, bool gzip,
+                                  ArchiveProgress progress) {
+  auto totals = validate_tar(archive, gzip, &progress);
+  if (!totals) return std::unexpected(totals.error());
+  if (auto space = require_space_for_extraction(archive, destination, totals->bytes); !space) {
+    return std::unexpected(space.error());
+  }
+  if (auto go_on = progress.check_cancelled(); !go_on) return std::unexpected(go_on.error());
+  progress.set_totals(totals->entries, totals->bytes);
+  return extract_into_new_folder(destination, [&](ExtractionFolder& folder) -> Result<std::uint64_t> {
+    auto reader = open_tar_reader(archive, gzip);
+    if (!reader) return std::unexpected(reader.error());
+    return extract_tar_archive_entries(*reader, folder, progress);
+  });
 }
 
 }  // namespace
 
-Result<std::uint64_t> create_tar_archive(const std::vector<fs::path>& sources, const fs::path& destination) {
-  return create_tar(sources, destination, false);
+Status validate_tar_archive_entries(const fs::path& archive) {
+  auto totals = validate_tar(archive, false, nullptr);
+  if (!totals) return std::unexpected(totals.error());
+  return {};
 }
 
-Result<std::uint64_t> create_tar_gzip_archive(const std::vector<fs::path>& sources, const fs::path& destination) {
-  return create_tar(sources, destination, true);
+Status validate_targzip_archive_entries(const fs::path& archive) {
+  auto totals = validate_tar(archive, true, nullptr);
+  if (!totals) return std::unexpected(totals.error());
+  return {};
 }
 
-Status validate_tar_archive_entries(const fs::path& archive) { return validate_tar(archive, false); }
-Status validate_targzip_archive_entries(const fs::path& archive) { return validate_tar(archive, true); }
-
-Result<std::uint64_t> extract_tar_archive_entries(archive* reader, ExtractionFolder& folder) {
+Result<std::uint64_t> extract_tar_archive_entries(TarReader& reader, ExtractionFolder& folder,
+                                                  ArchiveProgress progress) {
   std::uint64_t count = 0;
-  std::vector<char> buffer(kCopyBufferSize);
   for (;;) {
-    auto entry = next_tar_entry(reader, nullptr);
-    if (!entry) return std::unexpected(entry.error());
-    if (*entry == nullptr) return count;
-    auto relative = tar_entry_relative_path(entry_path(*entry));
+    auto header = reader.next();
+    if (!header) return std::unexpected(header.error());
+    if (!*header) return count;
+    const TarHeader& entry = **header;
+    auto relative = tar_entry_relative_path(fs::path(entry.path));
     if (!relative) return std::unexpected(relative.error());
     ++count;
-    const bool is_link = archive_entry_hardlink(*entry) != nullptr || archive_entry_symlink(*entry) != nullptr;
-    const auto type = archive_entry_filetype(*entry);
-    if (!is_link && type == AE_IFDIR) {
-      if (auto made = folder.make_folder(*relative); !made) return std::unexpected(made.error());
-      continue;
+    const bool regular = entry.is_regular();
+    if (auto begun = progress.begin_item(folder.path() / *relative, regular ? entry.size : 0); !begun) {
+      return std::unexpected(begun.error());
     }
-    if (is_link || type != AE_IFREG) continue;
-    auto file = folder.create_file(*relative);
-    if (!file) return std::unexpected(file.error());
-    for (;;) {
-      la_ssize_t n = archive_read_data(reader, buffer.data(), buffer.size());
-      if (n < 0) return std::unexpected(archive_read_error(reader));
-      if (n == 0) break;
-      if (auto written = file->write_all(buffer.data(), static_cast<std::size_t>(n)); !written) {
-        return std::unexpected(written.error());
+    if (entry.is_folder()) {
+      if (auto made = folder.make_folder(*relative); !made) return std::unexpected(made.error());
+    } else if (regular) {
+      // Only the header's own regular type is a file: links, devices,
+      // contiguous and sparse files are counted and passed over.
+      auto file = folder.create_file(*relative);
+      if (!file) return std::unexpected(file.error());
+      Status copied = reader.read_data([&](std::span<const char> bytes) -> Status {
+        if (auto written = file->write_all(bytes.data(), bytes.size()); !written) return written;
+        return progress.advance(bytes.size());
+      });
+      if (copied) copied = file->close();
+      if (!copied) {
+        if (copied.error().kind() != ErrorKind::Interrupted) folder.remove_file(*relative);
+        return std::unexpected(copied.error());
       }
     }
-    if (auto closed = file->close(); !closed) return std::unexpected(closed.error());
+    progress.end_item();
   }
 }
 
-Result<std::uint64_t> extract_tar_archive(const fs::path& archive, const fs::path& destination) {
-  return extract_tar(archive, destination, false);
+Result<std::uint64_t> create_tar_archive(const std::vector<fs::path>& sources, const fs::path& destination,
+                                         ArchiveProgress progress) {
+  return create_tar(sources, destination, false, progress);
 }
 
-Result<std::uint64_t> extract_tar_gzip_archive(const fs::path& archive, const fs::path& destination) {
-  return extract_tar(archive, destination, true);
+Result<std::uint64_t> create_tar_gzip_archive(const std::vector<fs::path>& sources, const fs::path& destination,
+                                              ArchiveProgress progress) {
+  return create_tar(sources, destination, true, progress);
+}
+
+Result<std::uint64_t> extract_tar_archive(const fs::path& archive, const fs::path& destination,
+                                          ArchiveProgress progress) {
+  return extract_tar(archive, destination, false, progress);
+}
+
+Result<std::uint64_t> extract_tar_gzip_archive(const fs::path& archive, const fs::path& destination,
+                                               ArchiveProgress progress) {
+  return extract_tar(archive, destination, true, progress);
 }
 
 }  // namespace quillmere

@@ -11,8 +11,10 @@
 #include "archives/archive_output_file.h"
 #include "archives/entry_paths.h"
 #include "archives/extraction_folder.h"
+#include "archives/extraction_space.h"
 #include "archives/libarchive_support.h"
 #include "archives/source_walk.h"
+#include "archives/zip_reader.h"
 
 namespace quillmere {
 namespace {
@@ -34,20 +36,21 @@ std::time_t dos_epoch() {
 
 class ZipWriter {
  public:
-  explicit ZipWriter(archive* a) : archive_(a), epoch_(dos_epoch()) {}
+  ZipWriter(archive* a, ArchiveProgress& progress) : archive_(a), progress_(progress), epoch_(dos_epoch()) {}
 
   Status add(const ArchiveWalkItem& item) {
     if (!names_.insert(item.entry_name).second) {
       return fail(ErrorKind::InvalidInput, "duplicate file name in ZIP archive: " + item.entry_name);
     }
     ArchiveEntry entry(archive_entry_new());
-    archive_entry_set_pathname_utf8(entry.get(), item.entry_name.c_str());
+    archive_entry_copy_pathname(entry.get(), item.entry_name.c_str());
     archive_entry_set_mtime(entry.get(), epoch_, 0);
     if (item.is_folder) {
       archive_entry_set_filetype(entry.get(), AE_IFDIR);
       archive_entry_set_perm(entry.get(), 0755);
       archive_entry_set_size(entry.get(), 0);
-      if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) return std::unexpected(archive_write_error(archive_));
+      if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK)
+        return std::unexpected(archive_write_error(archive_));
       return {};
     }
     archive_entry_set_filetype(entry.get(), AE_IFREG);
@@ -56,7 +59,8 @@ class ZipWriter {
     // files: opening or reading them could block or never end.
     if (!S_ISREG(item.metadata.st_mode)) {
       archive_entry_set_size(entry.get(), 0);
-      if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) return std::unexpected(archive_write_error(archive_));
+      if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK)
+        return std::unexpected(archive_write_error(archive_));
       return {};
     }
     archive_entry_set_size(entry.get(), item.metadata.st_size);
@@ -80,64 +84,32 @@ class ZipWriter {
       if (archive_write_data(archive_, buffer_.data(), static_cast<std::size_t>(n)) < 0) {
         return std::unexpected(archive_write_error(archive_));
       }
+      if (auto advanced = progress_.advance(static_cast<std::uint64_t>(n)); !advanced) return advanced;
     }
   }
 
   archive* archive_;
+  ArchiveProgress& progress_;
   std::time_t epoch_;
   std::unordered_set<std::string> names_;
   std::vector<char> buffer_ = std::vector<char>(kCopyBufferSize);
 };
 
-Result<ArchiveReader> open_zip_reader(const fs::path& path) {
-  ArchiveReader reader(archive_read_new());
-  archive_read_support_format_zip_seekable(reader.get());
-  if (archive_read_open_filename(reader.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) {
-    return std::unexpected(archive_read_error(reader.get()));
-  }
-  return reader;
-}
-
-// The next entry, or none at the end.
-Result<archive_entry*> next_zip_entry(archive* reader) {
-  archive_entry* entry = nullptr;
-  const int status = archive_read_next_header(reader, &entry);
-  if (status == ARCHIVE_EOF) return nullptr;
-  if (status < ARCHIVE_WARN) return std::unexpected(archive_read_error(reader));
-  return entry;
-}
-
-struct CheckedZipEntry {
-  fs::path relative;
-  bool is_folder;
-};
-
-Result<CheckedZipEntry> check_zip_entry(archive_entry* entry, std::string_view label) {
-  const char* raw = archive_entry_pathname(entry);
-  const std::string stored = raw != nullptr ? raw : "";
-  auto escapes = [&] {
-    return fail(ErrorKind::InvalidData, std::string(label) + " entry path escapes destination");
-  };
-  auto relative = zip_enclosed_relative_path(stored);
-  if (!relative) return escapes();
-  const bool is_folder = !stored.empty() && (stored.back() == '/' || stored.back() == '\\');
-  if (!is_folder && relative->empty()) return escapes();
-  return CheckedZipEntry{std::move(*relative), is_folder};
-}
-
-Status copy_entry_data(archive* reader, ExtractedFile& file) {
-  std::vector<char> buffer(kCopyBufferSize);
-  for (;;) {
-    la_ssize_t n = archive_read_data(reader, buffer.data(), buffer.size());
-    if (n < 0) return std::unexpected(archive_read_error(reader));
-    if (n == 0) return {};
-    if (auto written = file.write_all(buffer.data(), static_cast<std::size_t>(n)); !written) return written;
-  }
+Status copy_entry_data(const ZipReader& reader, const ZipDirectoryEntry& entry, ExtractedFile& file,
+                       ArchiveProgress& progress) {
+  return reader.read_data(entry, [&](std::span<const std::uint8_t> bytes) -> Status {
+    if (auto written = file.write_all(bytes.data(), bytes.size()); !written) return written;
+    return progress.advance(bytes.size());
+  });
 }
 
 }  // namespace
 
-Result<std::uint64_t> create_zip_archive(const std::vector<fs::path>& sources, const fs::path& destination) {
+Result<std::uint64_t> create_zip_archive(const std::vector<fs::path>& sources, const fs::path& destination,
+                                         ArchiveProgress progress) {
+  if (auto measured = measure_archive_sources(sources, progress); !measured) return std::unexpected(measured.error());
+  // The writer's UTF-8 flag and name bytes follow the character locale; the
+  // names are handed over as bytes, so nothing converts them.
   ScopedUtf8Locale utf8;
   auto opened = open_archive_destination(destination);
   if (!opened) return std::unexpected(opened.error());
@@ -151,7 +123,7 @@ Result<std::uint64_t> create_zip_archive(const std::vector<fs::path>& sources, c
       archive_write_open_fd(a, fd) != ARCHIVE_OK) {
     status = std::unexpected(archive_write_error(a));
   } else {
-    ZipWriter zip(a);
+    ZipWriter zip(a, progress);
     for (const auto& source : sources) {
       auto name = archive_entry_name_for_path(source);
       if (!name) {
@@ -160,58 +132,78 @@ Result<std::uint64_t> create_zip_archive(const std::vector<fs::path>& sources, c
       }
       status = walk_archive_source(
           source, *name, FolderEntryNaming::TrailingSlash, [&](const ArchiveWalkItem& item) { return zip.add(item); },
-          exclusion);
+          exclusion, &progress);
       if (!status) break;
     }
-    // The central directory is written after a failure too, so the entries
-    // completed so far stay readable.
     if (archive_write_close(a) != ARCHIVE_OK && status) status = std::unexpected(archive_write_error(a));
   }
   writer.reset();
   if (::close(fd) != 0 && status) status = fail_errno(errno);
-  if (!status) return std::unexpected(status.error());
+  if (!status) {
+    // The file was made by this call; half an archive is not left behind.
+    ::unlink(destination.c_str());
+    return std::unexpected(status.error());
+  }
   return sources.size();
 }
 
-Result<std::uint64_t> extract_zip_archive(const fs::path& archive, const fs::path& destination,
-                                          std::string_view label) {
-  ScopedUtf8Locale utf8;
-  {
-    auto reader = open_zip_reader(archive);
-    if (!reader) return std::unexpected(reader.error());
-    for (;;) {
-      auto entry = next_zip_entry(reader->get());
-      if (!entry) return std::unexpected(entry.error());
-      if (*entry == nullptr) break;
-      if (archive_entry_is_encrypted(*entry)) {
-        return fail(ErrorKind::InvalidInput, "password required to decrypt ZIP entry");
-      }
-      if (auto checked = check_zip_entry(*entry, label); !checked) return std::unexpected(checked.error());
-    }
-  }
+Result<CheckedZipEntry> check_zip_entry_name(std::string_view stored, std::string_view label) {
+  auto escapes = [&] { return fail(ErrorKind::InvalidData, std::string(label) + " entry path escapes destination"); };
+  // The whole stored name, its length from the directory: a NUL inside it
+  // is refused rather than cutting the name short.
+  auto relative = zip_enclosed_relative_path(stored);
+  if (!relative) return escapes();
+  const bool is_folder = !stored.empty() && (stored.back() == '/' || stored.back() == '\\');
+  if (!is_folder && relative->empty()) return escapes();
+  return CheckedZipEntry{std::move(*relative), is_folder};
+}
 
-  auto folder = ExtractionFolder::create(destination);
-  if (!folder) return std::unexpected(folder.error());
-  auto reader = open_zip_reader(archive);
+Result<std::uint64_t> extract_zip_archive(const fs::path& archive, const fs::path& destination, std::string_view label,
+                                          ArchiveProgress progress) {
+  auto reader = ZipReader::open(archive);
   if (!reader) return std::unexpected(reader.error());
-  std::uint64_t count = 0;
-  for (;;) {
-    auto entry = next_zip_entry(reader->get());
-    if (!entry) return std::unexpected(entry.error());
-    if (*entry == nullptr) break;
-    auto checked = check_zip_entry(*entry, label);
-    if (!checked) return std::unexpected(checked.error());
-    ++count;
-    if (checked->is_folder) {
-      if (auto made = folder->make_folder(checked->relative); !made) return std::unexpected(made.error());
-      continue;
-    }
-    auto file = folder->create_file(checked->relative);
-    if (!file) return std::unexpected(file.error());
-    if (auto copied = copy_entry_data(reader->get(), *file); !copied) return std::unexpected(copied.error());
-    if (auto closed = file->close(); !closed) return std::unexpected(closed.error());
+  std::vector<CheckedZipEntry> checked;
+  checked.reserve(reader->entries().size());
+  std::uint64_t declared = 0;
+  for (const ZipDirectoryEntry& entry : reader->entries()) {
+    if (auto readable = ZipReader::check_readable(entry); !readable) return std::unexpected(readable.error());
+    auto name = check_zip_entry_name(entry.name, label);
+    if (!name) return std::unexpected(name.error());
+    if (!name->is_folder) declared = add_declared_size(declared, entry.uncompressed_size);
+    checked.push_back(std::move(*name));
   }
-  return count;
+  if (auto space = require_space_for_extraction(archive, destination, declared); !space) {
+    return std::unexpected(space.error());
+  }
+  if (auto go_on = progress.check_cancelled(); !go_on) return std::unexpected(go_on.error());
+  progress.set_totals(reader->entries().size(), declared);
+
+  return extract_into_new_folder(destination, [&](ExtractionFolder& folder) -> Result<std::uint64_t> {
+    for (std::size_t index = 0; index < checked.size(); ++index) {
+      const ZipDirectoryEntry& entry = reader->entries()[index];
+      const CheckedZipEntry& target = checked[index];
+      if (auto begun =
+              progress.begin_item(folder.path() / target.relative, target.is_folder ? 0 : entry.uncompressed_size);
+          !begun) {
+        return std::unexpected(begun.error());
+      }
+      if (target.is_folder) {
+        if (auto made = folder.make_folder(target.relative); !made) return std::unexpected(made.error());
+      } else {
+        auto file = folder.create_file(target.relative);
+        if (!file) return std::unexpected(file.error());
+        Status copied = copy_entry_data(*reader, entry, *file, progress);
+        if (copied) copied = file->close();
+        if (!copied) {
+          // Damaged or cut-off data does not stay behind looking whole.
+          if (copied.error().kind() != ErrorKind::Interrupted) folder.remove_file(target.relative);
+          return std::unexpected(copied.error());
+        }
+      }
+      progress.end_item();
+    }
+    return checked.size();
+  });
 }
 
 }  // namespace quillmere

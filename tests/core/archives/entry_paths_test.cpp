@@ -68,7 +68,7 @@ TEST(SafeArchiveEntryPath, TableOfNames) {
 
 TEST(TarEntryPath, TableOfNames) {
   struct Case {
-    const char* name;
+    std::string name;
     const char* expected;
     bool ok;
   };
@@ -81,6 +81,8 @@ TEST(TarEntryPath, TableOfNames) {
       {"..", "TAR entry path escapes destination", false},
       {"./", "TAR entry path is empty", false},
       {"", "TAR entry path is empty", false},
+      // A pax path record can hold a NUL, which the system would cut short.
+      {std::string("ok.txt\0x", 8), "TAR entry path escapes destination", false},
   };
   for (const auto& c : cases) {
     auto result = tar_entry_relative_path(c.name);
@@ -112,7 +114,10 @@ TEST(ZipEnclosedPath, TableOfNames) {
       {"../x", std::nullopt},
       {"..\\x", std::nullopt},
       {std::string("a\0b", 3), std::nullopt},
-      {"\x81" "ber.txt", "\xC3\xBC" "ber.txt"},  // code page 437: u with diaeresis
+      {"\x81"
+       "ber.txt",
+       "\xC3\xBC"
+       "ber.txt"},  // code page 437: u with diaeresis
   };
   for (const auto& c : cases) {
     auto result = zip_enclosed_relative_path(c.name);

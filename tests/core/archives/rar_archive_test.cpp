@@ -341,12 +341,14 @@ TEST(RarReader, ReadsRar4ThroughLibarchive) {
   EXPECT_FALSE(fs::exists(temp / "altered" / "solo.bin"));
 
   // A link's data is its target, read by libarchive as the link: the member
-  // is an empty file, and its checksum (of the target) is not the data's.
+  // becomes a file holding that text (never a link), and its checksum (of
+  // the target) is not compared with anything else.
   write_bytes(temp / "link.rar", rar4_stored({{"@link", "target.txt"}, {"after.txt", "after"}}));
   auto linked = extract_rar_archive(temp / "link.rar", temp / "link");
   ASSERT_TRUE(linked) << linked.error().message();
   EXPECT_EQ(*linked, 2u);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp / "link" / "link")));
+  EXPECT_EQ(read_file(temp / "link" / "link"), "target.txt");
   EXPECT_EQ(read_file(temp / "link" / "after.txt"), "after");
 
   write_file(temp / "junk.rar", "this is not an archive at all");
@@ -374,8 +376,10 @@ void put_rar5_header(std::vector<std::uint8_t>& out, const std::vector<std::uint
   out.insert(out.end(), sized.begin(), sized.end());
 }
 
-// Stored members; a name ending with "/" is a folder.
-std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, std::string>>& files) {
+// Stored members; a name ending with "/" is a folder. `unknown_sizes` marks
+// the files' unpacked sizes unknown, as a writer reading a pipe does.
+std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, std::string>>& files,
+                                      bool unknown_sizes = false) {
   std::vector<std::uint8_t> out = {'R', 'a', 'r', '!', 0x1a, 0x07, 0x01, 0x00};
   put_rar5_header(out, {1, 0, 0});  // main header: type, flags, archive flags
   for (const auto& [name, data] : files) {
@@ -385,7 +389,7 @@ std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, s
     put_vint(body, 2);                // file header
     put_vint(body, 0x02);  // a data area follows (empty for a folder)
     put_vint(body, data.size());
-    put_vint(body, dir ? 0x01 : 0x04);  // folder, or CRC32 present
+    put_vint(body, dir ? 0x01 : unknown_sizes ? 0x0C : 0x04);  // folder, or CRC32 (and size unknown)
     put_vint(body, data.size());
     put_vint(body, dir ? 0x10 : 0x20);
     if (!dir) put_u32(body, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
@@ -414,6 +418,22 @@ TEST(RarReader, ReadsRar5ThroughLibarchiveAndChecksStoredData) {
   EXPECT_EQ(*extracted, 3u);
   EXPECT_EQ(read_file(temp / "five" / "top" / "inner.txt"), "inner data");
   EXPECT_EQ(read_file(temp / "five" / "solo.bin"), "solo data");
+
+  // Names as stored: libarchive would compose "e" + U+0301 and make the two
+  // spellings of "é.txt" one file.
+  write_bytes(temp / "names.rar", rar5_stored({{"e\xCC\x81.txt", "decomposed"}, {"\xC3\xA9.txt", "composed"}}));
+  auto names = extract_rar_archive(temp / "names.rar", temp / "names");
+  ASSERT_TRUE(names) << names.error().message();
+  EXPECT_EQ(read_file(temp / "names" / "e\xCC\x81.txt"), "decomposed");
+  EXPECT_EQ(read_file(temp / "names" / "\xC3\xA9.txt"), "composed");
+
+  // Data of no declared size could run on without end: refused before the
+  // folder is made (libarchive itself already declines such members).
+  write_bytes(temp / "unknown.rar", rar5_stored({{"piped.bin", "piped data"}}, true));
+  auto unknown = extract_rar_archive(temp / "unknown.rar", temp / "unknown");
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().kind(), ErrorKind::Other);
+  EXPECT_FALSE(fs::exists(temp / "unknown"));
 
   // libarchive does not compare the CRC32 of stored RAR5 data either.
   auto altered = rar5_stored({{"solo.bin", "solo data"}});

@@ -309,6 +309,9 @@ TEST(XarReader, HostileArchivesFailWithoutWriting) {
     put_be(with_dtd, 0, 4);
     with_dtd += compressed;
   }
+  // Compressed data without a size of its own could expand without end.
+  std::string no_size = stored_file("a", data, 20, "application/x-gzip");
+  no_size.erase(no_size.find("<size>"), std::string("<size>11</size>").size());
   std::string huge_toc = compose_xar(stored_file("a", data, 20), data);
   huge_toc[23] = 0x7f;  // declared table size grows by gigabytes
   huge_toc[19] = 0x7f;
@@ -327,6 +330,7 @@ TEST(XarReader, HostileArchivesFailWithoutWriting) {
       {"fifo", compose_xar("<file id=\"1\"><type>fifo</type><name>p</name></file>", ""),
        "XAR entry type is not supported"},
       {"bad-zlib", compose_xar(stored_file("a", data, 20, "application/x-gzip"), data), "XAR file data is damaged"},
+      {"no-size", compose_xar(no_size, data), "XAR file record has no extracted size"},
       {"not-xar", "definitely not an archive, just text that is long enough", "not a XAR archive"},
   };
   for (const auto& c : cases) {

@@ -11,8 +11,8 @@ namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CraftedEntry;
 using testing::craft_archive;
+using testing::CraftedEntry;
 using testing::find_tool;
 using testing::read_file;
 using testing::run_tool;
@@ -98,8 +98,8 @@ TEST(ZipArchive, FollowsLinksToFoldersAndRefusesDuplicateNames) {
   auto result = twice->execute();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind(), ErrorKind::InvalidInput);
-  // The archive stays, closed with the entry completed before the failure.
-  EXPECT_EQ(run_tool({*zipinfo, "-1", twice->destination.string()}).output, "same.txt\n");
+  // A failed creation leaves no archive behind, not even a readable part.
+  EXPECT_FALSE(fs::exists(twice->destination));
 }
 
 TEST(ZipArchive, ExtractsArchivesMadeByZip) {
@@ -117,8 +117,7 @@ TEST(ZipArchive, ExtractsArchivesMadeByZip) {
   auto count = plan->execute();
   ASSERT_TRUE(count) << count.error().message();
   EXPECT_EQ(*count, 4u);
-  EXPECT_EQ(tree_listing(tmp / "Made"),
-            (std::vector<std::string>{"dir/", "dir/a.txt", "empty.bin", "보고서.txt"}));
+  EXPECT_EQ(tree_listing(tmp / "Made"), (std::vector<std::string>{"dir/", "dir/a.txt", "empty.bin", "보고서.txt"}));
   EXPECT_EQ(read_file(tmp / "Made" / "dir" / "a.txt"), "alpha");
   struct stat st {};
   ASSERT_EQ(::stat((tmp / "Made" / "dir").c_str(), &st), 0);

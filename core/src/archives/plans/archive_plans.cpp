@@ -31,9 +31,19 @@ Result<ArchiveCreatePlan<Format>> ArchiveCreatePlan<Format>::for_sources(std::sp
 }
 
 template <ArchiveFormat Format>
-Result<std::uint64_t> ArchiveCreatePlan<Format>::execute() const {
+Result<std::uint64_t> ArchiveCreatePlan<Format>::execute(const CancelFlag& cancel,
+                                                         const ProgressCallback& progress) const {
+  FileOperationProgress state;
+  ArchiveProgress run(cancel, progress, state);
+  if (auto go_on = run.check_cancelled(); !go_on) return std::unexpected(go_on.error());
   if (auto free = require_free_destination(destination); !free) return std::unexpected(free.error());
-  return write_archive_by_format(Format, sources, destination);
+  return write_archive_by_format(Format, sources, destination, run);
+}
+
+template <ArchiveFormat Format>
+Result<std::uint64_t> ArchiveCreatePlan<Format>::execute() const {
+  const CancelFlag never{false};
+  return execute(never, ProgressCallback{});
 }
 
 template <ArchiveFormat Format>
@@ -47,9 +57,19 @@ Result<ArchiveExtractPlan<Format>> ArchiveExtractPlan<Format>::for_archive(const
 }
 
 template <ArchiveFormat Format>
-Result<std::uint64_t> ArchiveExtractPlan<Format>::execute() const {
+Result<std::uint64_t> ArchiveExtractPlan<Format>::execute(const CancelFlag& cancel,
+                                                          const ProgressCallback& progress) const {
+  FileOperationProgress state;
+  ArchiveProgress run(cancel, progress, state);
+  if (auto go_on = run.check_cancelled(); !go_on) return std::unexpected(go_on.error());
   if (auto free = require_free_destination(destination); !free) return std::unexpected(free.error());
-  return extract_archive_by_format(Format, archive, destination);
+  return extract_archive_by_format(Format, archive, destination, run);
+}
+
+template <ArchiveFormat Format>
+Result<std::uint64_t> ArchiveExtractPlan<Format>::execute() const {
+  const CancelFlag never{false};
+  return execute(never, ProgressCallback{});
 }
 
 template struct ArchiveCreatePlan<ArchiveFormat::Zip>;

@@ -5,7 +5,11 @@
 // number of sources written, or the number of archive entries processed.
 //
 //   auto plan = ZipArchivePlan::for_sources(selection);
-//   if (plan) auto written = plan->execute();
+//   if (plan) auto written = plan->execute(cancel, progress);
+//
+// `execute` takes the cancel flag and the progress callback of file
+// operations: the flag is tested between members and inside long copies,
+// and a cancelled run leaves no archive, or takes back what it extracted.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +18,7 @@
 
 #include "archives/archive_format.h"
 #include "io_error.h"
+#include "operations/execution/progress.h"
 
 namespace quillmere {
 
@@ -27,6 +32,7 @@ struct ArchiveCreatePlan {
   static Result<ArchiveCreatePlan> for_sources(std::span<const std::filesystem::path> sources);
   // Fails with "destination already exists" when the name was taken after
   // planning; otherwise writes every source and returns their number.
+  Result<std::uint64_t> execute(const CancelFlag& cancel, const ProgressCallback& progress) const;
   Result<std::uint64_t> execute() const;
 };
 
@@ -38,8 +44,10 @@ struct ArchiveExtractPlan {
   std::filesystem::path destination;  // the folder to create
 
   static Result<ArchiveExtractPlan> for_archive(const std::filesystem::path& archive);
-  // Checks every entry name before the destination folder is created, then
-  // extracts into it and returns the number of entries processed.
+  // Checks every entry name and the free space before the destination
+  // folder is created, then extracts into it and returns the number of
+  // entries processed.
+  Result<std::uint64_t> execute(const CancelFlag& cancel, const ProgressCallback& progress) const;
   Result<std::uint64_t> execute() const;
 };
 

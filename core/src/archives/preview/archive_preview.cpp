@@ -1,15 +1,16 @@
-// Choosing the format of a preview, and the listings read through libarchive
-// (ZIP and NUPKG, TAR and TAR.GZ, 7z; TAR.GZ through our gzip decoder).
+// Choosing the format of a preview, and the listings of ZIP and NUPKG, TAR
+// and TAR.GZ (TAR.GZ through the gzip decoder extraction uses, so a listing
+// succeeds only where the validation pass of extraction would) and 7z.
 
 #include "archives/preview/archive_preview.h"
 
-#include <cerrno>
-
 #include "archives/entry_paths.h"
-#include "archives/gzip_file_inflater.h"
-#include "archives/libarchive_support.h"
 #include "archives/plans/archive_naming.h"
 #include "archives/plans/archive_plans.h"
+#include "archives/seven_zip_archive.h"
+#include "archives/tar_reader.h"
+#include "archives/zip_archive.h"
+#include "archives/zip_reader.h"
 #include "paths/path_text.h"
 #include "text/utf8.h"
 
@@ -17,8 +18,6 @@ namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class LibarchiveListing { Zip, Tar, TarGzip, SevenZip };
 
 ArchivePreviewSummary finished(std::vector<ArchivePreviewEntry> entries, std::uint64_t total, std::string label) {
   ArchivePreviewSummary summary;
@@ -29,93 +28,48 @@ ArchivePreviewSummary finished(std::vector<ArchivePreviewEntry> entries, std::ui
   return summary;
 }
 
-// A TAR.GZ is read through the gzip decoder extraction uses (32 KiB reads,
-// header and checksum checked), so a listing succeeds only where the
-// validation pass of extraction would.
-struct InflatedInput {
-  GzipFileInflater inflater;
-  std::optional<IoError> error;
-};
-
-la_ssize_t read_inflated(archive* a, void* client, const void** block) {
-  auto* input = static_cast<InflatedInput*>(client);
-  auto next = input->inflater.next_block();
-  if (!next) {
-    input->error = next.error();
-    archive_set_error(a, EILSEQ, "%s", next.error().message().c_str());
-    return -1;
-  }
-  *block = next->data();
-  return static_cast<la_ssize_t>(next->size());
-}
-
-Result<ArchivePreviewSummary> list_with_libarchive(const fs::path& path, LibarchiveListing kind, std::string label,
-                                                   std::uint64_t limit) {
-  ScopedUtf8Locale locale;
-  std::optional<InflatedInput> inflated;
-  if (kind == LibarchiveListing::TarGzip) {
-    auto inflater = GzipFileInflater::open(path);
-    if (!inflater) return std::unexpected(inflater.error());
-    inflated.emplace(InflatedInput{std::move(*inflater), std::nullopt});
-  }
-  // Declared after the input its callbacks read from, so it goes first.
-  ArchiveReader reader(archive_read_new());
-  if (!reader) return fail(ErrorKind::Other, "archive reader could not be created");
-  switch (kind) {
-    case LibarchiveListing::Zip: archive_read_support_format_zip_seekable(reader.get()); break;
-    case LibarchiveListing::TarGzip:
-    case LibarchiveListing::Tar: archive_read_support_format_tar(reader.get()); break;
-    case LibarchiveListing::SevenZip: archive_read_support_format_7zip(reader.get()); break;
-  }
-  auto reader_error = [&] {
-    if (inflated && inflated->error) return *inflated->error;
-    return kind == LibarchiveListing::SevenZip ? seven_zip_error_to_io(reader.get()) : archive_read_error(reader.get());
-  };
-  const int opened = inflated ? archive_read_open(reader.get(), &*inflated, nullptr, read_inflated, nullptr)
-                              : archive_read_open_filename(reader.get(), path.c_str(), 32 * 1024);
-  if (opened != ARCHIVE_OK) return std::unexpected(reader_error());
-
+Result<ArchivePreviewSummary> list_zip(const fs::path& path, std::string label, std::uint64_t limit) {
+  auto reader = ZipReader::open(path);
+  if (!reader) return std::unexpected(reader.error());
   std::vector<ArchivePreviewEntry> entries;
   std::uint64_t total = 0;
-  while (true) {
-    archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
-    if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) return std::unexpected(reader_error());
-    const char* raw_name = archive_entry_pathname(entry);
-    const std::string raw = raw_name != nullptr ? raw_name : "";
-    const bool is_dir = archive_entry_filetype(entry) == AE_IFDIR;
-    std::optional<std::uint64_t> size;
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
-      size = static_cast<std::uint64_t>(archive_entry_size(entry));
-    }
-
-    switch (kind) {
-      case LibarchiveListing::Zip: {
-        auto relative = zip_enclosed_relative_path(raw);
-        const bool folder = !raw.empty() && (raw.back() == '/' || raw.back() == '\\');
-        if (!relative || (!folder && relative->empty())) {
-          return fail(ErrorKind::InvalidData, "archive entry path escapes destination");
-        }
-        push_archive_preview_entry(entries, total, relative->generic_string(), folder, size, limit);
-        break;
-      }
-      case LibarchiveListing::Tar:
-      case LibarchiveListing::TarGzip: {
-        if (auto valid = validate_tar_entry_path(fs::path(raw)); !valid) return std::unexpected(valid.error());
-        const bool regular = archive_entry_filetype(entry) == AE_IFREG;
-        push_archive_preview_entry(entries, total, lossy_utf8(raw), is_dir, regular ? size : std::nullopt, limit);
-        break;
-      }
-      case LibarchiveListing::SevenZip: {
-        const std::string name = lossy_utf8(raw);
-        if (auto valid = safe_archive_entry_relative_path(name, "7z"); !valid) return std::unexpected(valid.error());
-        push_archive_preview_entry(entries, total, name, is_dir, size, limit);
-        break;
-      }
-    }
+  for (const ZipDirectoryEntry& entry : reader->entries()) {
+    auto checked = check_zip_entry_name(entry.name, "archive");
+    if (!checked) return std::unexpected(checked.error());
+    push_archive_preview_entry(entries, total, checked->relative.generic_string(), checked->is_folder,
+                               entry.uncompressed_size, limit);
   }
   return finished(std::move(entries), total, std::move(label));
+}
+
+Result<ArchivePreviewSummary> list_tar(const fs::path& path, bool gzip, std::string label, std::uint64_t limit) {
+  auto input = gzip ? tar_gzip_file_input(path) : tar_file_input(path);
+  if (!input) return std::unexpected(input.error());
+  TarReader reader(std::move(*input));
+  std::vector<ArchivePreviewEntry> entries;
+  std::uint64_t total = 0;
+  for (;;) {
+    auto header = reader.next();
+    if (!header) return std::unexpected(header.error());
+    if (!*header) break;
+    const TarHeader& entry = **header;
+    if (auto valid = validate_tar_entry_path(fs::path(entry.path)); !valid) return std::unexpected(valid.error());
+    push_archive_preview_entry(entries, total, lossy_utf8(entry.path), entry.is_folder(),
+                               entry.is_regular() ? std::optional<std::uint64_t>(entry.size) : std::nullopt, limit);
+  }
+  return finished(std::move(entries), total, std::move(label));
+}
+
+Result<ArchivePreviewSummary> list_7z(const fs::path& path, std::uint64_t limit) {
+  auto listed = list_7z_archive_entries(path);
+  if (!listed) return std::unexpected(listed.error());
+  std::vector<ArchivePreviewEntry> entries;
+  std::uint64_t total = 0;
+  for (SevenZipListedEntry& entry : *listed) {
+    if (auto valid = safe_archive_entry_relative_path(entry.name, "7z"); !valid) return std::unexpected(valid.error());
+    push_archive_preview_entry(entries, total, std::move(entry.name), entry.is_dir, entry.size, limit);
+  }
+  return finished(std::move(entries), total, "7z archive");
 }
 
 template <class Plan>
@@ -144,21 +98,19 @@ Result<ArchivePreviewSummary> archive_summary_for_path_with_limit(const fs::path
     if (auto valid = check_like_extraction<Plan>(archive); !valid) return std::unexpected(valid.error());
     return list();
   };
-  auto libarchive = [&](LibarchiveListing kind, const char* label) {
-    return [&archive, kind, label, limit] { return list_with_libarchive(archive, kind, label, limit); };
-  };
 
   if (extension == "zip") {
-    return checked_then.operator()<ZipExtractPlan>(libarchive(LibarchiveListing::Zip, "ZIP archive"));
+    return checked_then.operator()<ZipExtractPlan>([&] { return list_zip(archive, "ZIP archive", limit); });
   }
   if (extension == "nupkg") {
-    return checked_then.operator()<NuPkgExtractPlan>(libarchive(LibarchiveListing::Zip, "NUPKG archive"));
+    return checked_then.operator()<NuPkgExtractPlan>([&] { return list_zip(archive, "NUPKG archive", limit); });
   }
   if (extension == "tar") {
-    return checked_then.operator()<TarExtractPlan>(libarchive(LibarchiveListing::Tar, "TAR archive"));
+    return checked_then.operator()<TarExtractPlan>([&] { return list_tar(archive, false, "TAR archive", limit); });
   }
   if (compressed_tar_destination_name(archive)) {
-    return checked_then.operator()<TarGzipExtractPlan>(libarchive(LibarchiveListing::TarGzip, "TAR.GZ archive"));
+    return checked_then.operator()<TarGzipExtractPlan>(
+        [&] { return list_tar(archive, true, "TAR.GZ archive", limit); });
   }
   if (extension == "cpio") {
     return checked_then.operator()<CpioExtractPlan>([&] { return cpio_archive_preview_summary(archive, limit); });
@@ -170,7 +122,7 @@ Result<ArchivePreviewSummary> archive_summary_for_path_with_limit(const fs::path
     return checked_then.operator()<XarExtractPlan>([&] { return xar_archive_preview_summary(archive, limit); });
   }
   if (extension == "7z") {
-    return checked_then.operator()<SevenZipExtractPlan>(libarchive(LibarchiveListing::SevenZip, "7z archive"));
+    return checked_then.operator()<SevenZipExtractPlan>([&] { return list_7z(archive, limit); });
   }
   if (extension == "uu") {
     return checked_then.operator()<UuExtractPlan>([&] { return uu_archive_preview_summary(archive, limit); });

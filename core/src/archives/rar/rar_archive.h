@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "archives/archive_progress.h"
 #include "archives/extraction_folder.h"
 #include "archives/random_access_source.h"
 #include "archives/rar/rar_stored_checksums.h"
@@ -67,12 +68,13 @@ RarResult<std::vector<std::uint8_t>> build_rar_stored_archive(std::span<const Ra
 // whole; one too large for the format is refused before it is read. Pipes,
 // devices and sockets become empty members without being opened.
 Status collect_path_for_rar(const fs::path& source, const std::string& entry_name,
-                            std::vector<RarStoredArchiveEntry>& entries);
+                            std::vector<RarStoredArchiveEntry>& entries, ArchiveProgress* progress = nullptr);
 
 // Builds the archive of the sources (each at the root under its own name) and
 // writes it in one step; returns the number of sources. Nothing is left on
 // disk when anything fails.
-Result<std::uint64_t> create_rar_archive(const std::vector<fs::path>& sources, const fs::path& destination);
+Result<std::uint64_t> create_rar_archive(const std::vector<fs::path>& sources, const fs::path& destination,
+                                         ArchiveProgress progress = {});
 
 // ---- Reading ----------------------------------------------------------------
 
@@ -100,13 +102,18 @@ class RarArchive {
   struct DataTarget {
     std::optional<ExtractedFile> file;  // none: the data is discarded
     fs::path path;                      // the file, removed again when its data turns out bad
+    // The member's declared size: more data than this is damage.
+    std::optional<std::uint64_t> declared_size;
+    std::uint64_t written = 0;
+    ArchiveProgress* progress = nullptr;  // told of every piece written and of the end
   };
   using MemberDecision = std::function<Result<DataTarget>(const RarMember&)>;
   // Fails for members this reader cannot decode (encrypted, split, or packed
   // by a method it does not know), so an extraction can refuse before it writes.
   RarResult<void> check_extractable() const;
   // Calls `decide` for each member in order and writes the member's data into
-  // what it returns. Reader errors come back converted by rar_error_to_io.
+  // what it returns; a link member's data is its target text. Reader errors
+  // come back converted by rar_error_to_io.
   Status extract(const MemberDecision& decide) const;
 
   RarArchive(RarArchive&&) noexcept;
@@ -144,10 +151,12 @@ Status validate_rar_archive_entries(const RarArchive& archive);
 // The per-member decision of an extraction into `destination`: creates the
 // folder or the file (with its parents) and counts the member.
 Result<RarArchive::DataTarget> extract_rar_archive_entries(const RarMember& member, ExtractionFolder& destination,
-                                                           std::uint64_t& count);
+                                                           std::uint64_t& count, ArchiveProgress& progress);
 
-// Opens, validates every member, creates `destination` and extracts into it;
-// returns the number of members.
-Result<std::uint64_t> extract_rar_archive(const fs::path& archive, const fs::path& destination);
+// Opens, validates every member, compares the declared sizes with the free
+// space, creates `destination` and extracts into it; returns the number of
+// members.
+Result<std::uint64_t> extract_rar_archive(const fs::path& archive, const fs::path& destination,
+                                          ArchiveProgress progress = {});
 
 }  // namespace quillmere

@@ -170,8 +170,9 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
   // Everything else goes to libarchive, which also finds archives behind a
   // self-extracting stub.
   Rar15PackedMembers rar15_members;
+  std::vector<std::string> rar5_names;
   auto stored_checksums = generation == RarGeneration::Rar15To4 ? rar4_stored_member_checksums(**source, &rar15_members)
-                          : generation == RarGeneration::Rar5   ? rar5_stored_member_checksums(**source)
+                          : generation == RarGeneration::Rar5   ? rar5_stored_member_checksums(**source, &rar5_names)
                                                                 : std::nullopt;
   ScopedUtf8Locale locale;
   auto reader = open_libarchive_rar(path);
@@ -189,6 +190,11 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
     if (archive_format(reader->get()) == ARCHIVE_FORMAT_RAR_V5) archive.generation_ = RarGeneration::Rar5;
   }
   if (stored_checksums && stored_checksums->size() == archive.members_.size()) {
+    // RAR5 names as stored: libarchive's are normalised, which would make
+    // two names that only look alike one.
+    if (rar5_names.size() == archive.members_.size()) {
+      for (std::size_t i = 0; i < rar5_names.size(); ++i) archive.members_[i].name = std::move(rar5_names[i]);
+    }
     archive.stored_checksums_ = std::move(*stored_checksums);
     if (rar15_members.size() == archive.members_.size()) {
       archive.rar15_members_ = std::move(rar15_members);
@@ -204,13 +210,20 @@ namespace {
 
 Status write_all(RarArchive::DataTarget& target, const void* data, std::size_t size) {
   if (!target.file || size == 0) return {};
-  return target.file->write_all(data, size);
+  // Data beyond the declared size is damage; none of it is written.
+  if (target.declared_size && size > *target.declared_size - target.written) {
+    return std::unexpected(rar_error_to_io(RarError{"RAR member data is longer than its declared size"}));
+  }
+  target.written += size;
+  if (auto written = target.file->write_all(data, size); !written) return written;
+  return target.progress != nullptr ? target.progress->advance(size) : Status{};
 }
 
 Status close_target(RarArchive::DataTarget& target) {
   if (!target.file) return {};
   Status closed = target.file->close();
   target.file.reset();
+  if (closed && target.progress != nullptr) target.progress->end_item();
   return closed;
 }
 
@@ -332,10 +345,24 @@ Status RarArchive::extract(const MemberDecision& decide) const {
       return std::unexpected(rar_error_to_io(libarchive_error(reader->get(), "RAR archive is damaged")));
     }
     RarMember member = member_of_entry(entry);
+    if (index < members_.size()) member.name = members_[index].name;
     auto target = decide(member);
     if (!target) return std::unexpected(target.error());
     // Reading data of a folder member is refused by the RAR5 reader.
     if (member.is_dir) continue;
+    // libarchive keeps a link's stored data as the link's target; that text
+    // is the file's content (no link is ever made).
+    const char* link =
+        archive_entry_filetype(entry) == AE_IFLNK ? archive_entry_symlink(entry) : archive_entry_hardlink(entry);
+    if (link != nullptr) {
+      target->declared_size.reset();
+      if (auto written = write_all(*target, link, std::strlen(link)); !written) {
+        discard_target(*target);
+        return written;
+      }
+      if (auto closed = close_target(*target); !closed) return closed;
+      continue;
+    }
     // A link's stored data is its target, which libarchive keeps as the link.
     const bool plain_file = archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
     // The RAR 1.5 method is the one of the 1.3 family, so our decoder reads it;

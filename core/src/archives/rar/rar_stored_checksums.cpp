@@ -179,7 +179,8 @@ std::optional<bool> has_encryption_or_link_record(std::span<const std::uint8_t> 
 
 }  // namespace
 
-std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAccessSource& in) {
+std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAccessSource& in,
+                                                               std::vector<std::string>* names) {
   std::array<std::uint8_t, sizeof rar5_signature> head{};
   if (!in.read_at(0, head) || std::memcmp(head.data(), rar5_signature, sizeof rar5_signature) != 0) {
     return std::nullopt;
@@ -233,6 +234,13 @@ std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAcces
       }
       const auto compression = fields.vint();
       if (!compression) return std::nullopt;
+      if (names != nullptr) {
+        const auto host = fields.vint();
+        const auto name_size = fields.vint();
+        const std::size_t name_at = fields.position();
+        if (!host || !name_size || !fields.skip(*name_size)) return std::nullopt;
+        names->emplace_back(reinterpret_cast<const char*>(body.data() + name_at), static_cast<std::size_t>(*name_size));
+      }
       const auto unchecked = has_encryption_or_link_record(std::span(body).subspan(body.size() - extra_size));
       if (!unchecked) return std::nullopt;
       const bool stored = ((*compression >> 7) & 0x07) == 0;

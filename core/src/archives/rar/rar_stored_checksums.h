@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "archives/random_access_source.h"
@@ -46,6 +47,9 @@ using Rar15PackedMembers = std::vector<std::optional<Rar15PackedMember>>;
 // `packed`, when given, also receives the members packed by the RAR 1.5 method.
 std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAccessSource& in,
                                                                Rar15PackedMembers* packed = nullptr);
-std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAccessSource& in);
+// `names`, when given, receives every file header's name as stored (UTF-8),
+// which libarchive would hand out normalised.
+std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAccessSource& in,
+                                                               std::vector<std::string>* names = nullptr);
 
 }  // namespace quillmere

@@ -110,7 +110,8 @@ std::string header_line(unsigned mode, const std::string& name) {
   return "begin " + std::string(octal) + " " + name + "\n";
 }
 
-Status write_file_section(ArchiveOutputFile& out, const fs::path& path, const std::string& name) {
+Status write_file_section(ArchiveOutputFile& out, const fs::path& path, const std::string& name,
+                          ArchiveProgress* progress) {
   if (auto written = out.write(header_line(0644, name)); !written) return written;
   auto source = SourceFile::open(path);
   if (!source) return std::unexpected(source.error());
@@ -128,6 +129,9 @@ Status write_file_section(ArchiveOutputFile& out, const fs::path& path, const st
       lines += encode_uu_data_line(std::span(buffer.data() + offset, take));
     }
     if (auto written = out.write(lines); !written) return written;
+    if (progress != nullptr) {
+      if (auto advanced = progress->advance(*n); !advanced) return advanced;
+    }
     if (*n < buffer.size()) break;
   }
   return out.write(kTerminator);
@@ -191,22 +195,26 @@ Result<std::vector<UuArchiveEntry>> read_uu_archive_entries(const fs::path& arch
   return parse_uu_archive_text(text);
 }
 
-Status write_path_to_uu(ArchiveOutputFile& out, const fs::path& source, const std::string& entry_name) {
+Status write_path_to_uu(ArchiveOutputFile& out, const fs::path& source, const std::string& entry_name,
+                        ArchiveProgress* progress) {
   std::string name = entry_name;
   std::replace(name.begin(), name.end(), '\\', '/');
   if (auto checked = check_newlines(name); !checked) return checked;
-  return walk_archive_source(source, name, FolderEntryNaming::TrailingSlash, [&](const ArchiveWalkItem& item) {
-    if (auto checked = check_newlines(item.entry_name); !checked) return checked;
-    // Devices, pipes and sockets reached through a link are stored as empty
-    // files: reading them could block or never end.
-    if (!item.is_folder && !S_ISREG(item.metadata.st_mode)) {
-      if (auto written = out.write(header_line(0644, item.entry_name)); !written) return written;
-      return out.write(kTerminator);
-    }
-    if (!item.is_folder) return write_file_section(out, item.path, item.entry_name);
-    if (auto written = out.write(header_line(0755, item.entry_name)); !written) return written;
-    return out.write(kTerminator);
-  }, walk_exclusion_for_descriptor(out.descriptor()));
+  return walk_archive_source(
+      source, name, FolderEntryNaming::TrailingSlash,
+      [&](const ArchiveWalkItem& item) {
+        if (auto checked = check_newlines(item.entry_name); !checked) return checked;
+        // Devices, pipes and sockets reached through a link are stored as empty
+        // files: reading them could block or never end.
+        if (!item.is_folder && !S_ISREG(item.metadata.st_mode)) {
+          if (auto written = out.write(header_line(0644, item.entry_name)); !written) return written;
+          return out.write(kTerminator);
+        }
+        if (!item.is_folder) return write_file_section(out, item.path, item.entry_name, progress);
+        if (auto written = out.write(header_line(0755, item.entry_name)); !written) return written;
+        return out.write(kTerminator);
+      },
+      walk_exclusion_for_descriptor(out.descriptor()), progress);
 }
 
 }  // namespace quillmere

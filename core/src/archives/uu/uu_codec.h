@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archives/archive_output_file.h"
+#include "archives/archive_progress.h"
 #include "io_error.h"
 
 namespace quillmere {
@@ -35,6 +36,7 @@ Result<std::vector<UuArchiveEntry>> read_uu_archive_entries(const std::filesyste
 
 // Appends the sections of `source` (and of everything under a folder).
 // The archive file itself is left out when a folder holds it.
-Status write_path_to_uu(ArchiveOutputFile& out, const std::filesystem::path& source, const std::string& entry_name);
+Status write_path_to_uu(ArchiveOutputFile& out, const std::filesystem::path& source, const std::string& entry_name,
+                        ArchiveProgress* progress = nullptr);
 
 }  // namespace quillmere

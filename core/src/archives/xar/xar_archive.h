@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "archives/archive_progress.h"
 #include "archives/extraction_folder.h"
 #include "archives/random_access_source.h"
 #include "io_error.h"
@@ -36,12 +37,12 @@ class XarBuilder;
 // named `entry_name` at the archive root. Ids and heap offsets continue from
 // the counters, which are updated. The archive being written is left out.
 Status write_path_to_xar(XarBuilder& builder, const std::filesystem::path& source, const std::string& entry_name,
-                         std::uint64_t& next_id, std::uint64_t& next_heap_offset);
+                         std::uint64_t& next_id, std::uint64_t& next_heap_offset, ArchiveProgress* progress = nullptr);
 
 // Writes the archive of the sources, each at the root under its own name, and
 // returns their number. On any failure the destination file is removed.
 Result<std::uint64_t> create_xar_archive(const std::vector<std::filesystem::path>& sources,
-                                         const std::filesystem::path& destination);
+                                         const std::filesystem::path& destination, ArchiveProgress progress = {});
 
 // ---- Reading ----------------------------------------------------------------
 
@@ -55,10 +56,10 @@ struct XarChecksum {
 };
 
 struct XarData {
-  std::uint64_t offset = 0;  // from the start of the heap
-  std::uint64_t length = 0;  // archived bytes
+  std::uint64_t offset = 0;           // from the start of the heap
+  std::uint64_t length = 0;           // archived bytes
   std::optional<std::uint64_t> size;  // extracted bytes
-  std::string encoding;      // "application/x-gzip", "application/x-bzip2", …
+  std::string encoding;               // "application/x-gzip", "application/x-bzip2", …
   std::optional<XarChecksum> archived_checksum;
   std::optional<XarChecksum> extracted_checksum;
 };
@@ -106,11 +107,12 @@ Status validate_xar_archive_entries(const std::filesystem::path& archive);
 // ---- Extraction -------------------------------------------------------------
 
 // Extracts every record into `destination`; returns the number of records.
-Result<std::uint64_t> extract_xar_archive_entries(const std::filesystem::path& archive,
-                                                  ExtractionFolder& destination);
+Result<std::uint64_t> extract_xar_archive_entries(const std::filesystem::path& archive, ExtractionFolder& destination,
+                                                  ArchiveProgress progress = {});
 
-// Validates, creates `destination` and extracts into it.
+// Validates, compares the declared sizes with the free space, creates
+// `destination` and extracts into it.
 Result<std::uint64_t> extract_xar_archive(const std::filesystem::path& archive,
-                                          const std::filesystem::path& destination);
+                                          const std::filesystem::path& destination, ArchiveProgress progress = {});
 
 }  // namespace quillmere

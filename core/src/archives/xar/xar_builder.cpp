@@ -76,11 +76,15 @@ Result<XarBuilder> XarBuilder::create(const std::filesystem::path& destination) 
   }
   ::unlink(pattern.c_str());
   XarBuilder builder(destination_fd, heap_fd);
-  builder.toc_ =
+  // Appended piece by piece: GCC 12 at -O3 reports a false overlap
+  // (-Wrestrict) in `"literal" + std::string&&`, which inserts at the front.
+  std::string& toc = builder.toc_;
+  toc.assign(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xar>\n <toc>\n"
       "  <checksum style=\"sha256\">\n   <offset>0</offset>\n   <size>32</size>\n  </checksum>\n"
-      "  <creation-time>" +
-      utc_now_text() + "</creation-time>\n";
+      "  <creation-time>");
+  toc += utc_now_text();
+  toc += "</creation-time>\n";
   return builder;
 }
 

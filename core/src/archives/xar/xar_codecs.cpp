@@ -192,6 +192,12 @@ class XzDecoder final : public Decoder {
 
 }  // namespace
 
+bool encoding_decompresses(std::string_view style) {
+  const std::string lower = ascii_lower(style);
+  return lower == "application/zlib" || lower == "application/x-gzip" || lower == "application/x-bzip2" ||
+         lower == "application/x-xz";
+}
+
 Result<std::unique_ptr<Decoder>> decoder_for_encoding(std::string_view style) {
   const std::string lower = ascii_lower(style);
   if (lower == "application/zlib" || lower == "application/x-gzip") return std::make_unique<ZlibDecoder>();

@@ -27,6 +27,8 @@ class Decoder {
 // stream, "application/x-bzip2" bzip2, "application/x-xz" xz; anything else
 // passes the bytes through unchanged.
 Result<std::unique_ptr<Decoder>> decoder_for_encoding(std::string_view style);
+// Whether the style names a compressed stream (anything else is copied).
+bool encoding_decompresses(std::string_view style);
 
 // The message of damaged member data.
 inline constexpr const char* damaged_data_message = "XAR file data is damaged";

@@ -96,7 +96,7 @@ struct WrittenData {
 };
 
 // Streams the file through a zlib encoder at level 9 into the heap.
-Result<WrittenData> write_file_data(XarBuilder& builder, const fs::path& path) {
+Result<WrittenData> write_file_data(XarBuilder& builder, const fs::path& path, ArchiveProgress* progress) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return fail_errno(errno);
   struct Closer {
@@ -105,7 +105,8 @@ Result<WrittenData> write_file_data(XarBuilder& builder, const fs::path& path) {
   } closer{fd};
 
   z_stream stream{};
-  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) return fail(ErrorKind::Other, "zlib encoder could not be created");
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+    return fail(ErrorKind::Other, "zlib encoder could not be created");
   struct Ender {
     z_stream* stream;
     ~Ender() { deflateEnd(stream); }
@@ -147,6 +148,9 @@ Result<WrittenData> write_file_data(XarBuilder& builder, const fs::path& path) {
     stream.next_in = const_cast<Bytef*>(piece.data());
     stream.avail_in = static_cast<uInt>(piece.size());
     if (auto drained = drain(Z_NO_FLUSH); !drained) return std::unexpected(drained.error());
+    if (progress != nullptr) {
+      if (auto advanced = progress->advance(piece.size()); !advanced) return std::unexpected(advanced.error());
+    }
   }
   stream.next_in = nullptr;
   stream.avail_in = 0;
@@ -162,10 +166,11 @@ Result<WrittenData> write_file_data(XarBuilder& builder, const fs::path& path) {
 
 class RecordWriter {
  public:
-  RecordWriter(XarBuilder& builder, std::uint64_t& next_id, std::uint64_t& next_heap_offset)
+  RecordWriter(XarBuilder& builder, std::uint64_t& next_id, std::uint64_t& next_heap_offset, ArchiveProgress* progress)
       : builder_(builder),
         next_id_(next_id),
         next_heap_offset_(next_heap_offset),
+        progress_(progress),
         archive_itself_(builder.destination_identity()) {}
 
   Status write(const fs::path& path, const std::string& name, int depth) {
@@ -173,6 +178,10 @@ class RecordWriter {
     if (::lstat(path.c_str(), &own) != 0) return fail_errno(errno);
     // The archive being written is never recorded inside itself.
     if (archive_itself_ && own.st_dev == archive_itself_->device && own.st_ino == archive_itself_->inode) return {};
+    if (progress_ != nullptr) {
+      const std::uint64_t bytes = S_ISREG(own.st_mode) ? static_cast<std::uint64_t>(own.st_size) : 0;
+      if (auto begun = progress_->begin_item(path, bytes); !begun) return begun;
+    }
     std::string& toc = builder_.toc();
     const std::string indent(static_cast<std::size_t>(2 + depth), ' ');
     toc += indent + "<file id=\"" + std::to_string(next_id_++) + "\">\n";
@@ -201,7 +210,7 @@ class RecordWriter {
     }
 
     if (S_ISREG(own.st_mode)) {
-      auto data = write_file_data(builder_, path);
+      auto data = write_file_data(builder_, path, progress_);
       if (!data) return std::unexpected(data.error());
       toc += indent + " <data>\n";
       toc += indent + "  <length>" + std::to_string(data->length) + "</length>\n";
@@ -216,6 +225,7 @@ class RecordWriter {
       next_heap_offset_ += data->length;
     }
 
+    if (progress_ != nullptr) progress_->end_item();
     if (S_ISDIR(followed.st_mode)) {
       const FolderIdentity identity{followed.st_dev, followed.st_ino};
       // A link back to one of its own parents is recorded but not entered.
@@ -240,6 +250,7 @@ class RecordWriter {
   XarBuilder& builder_;
   std::uint64_t& next_id_;
   std::uint64_t& next_heap_offset_;
+  ArchiveProgress* progress_;
   std::optional<ArchiveWalkExclusion> archive_itself_;
   std::vector<FolderIdentity> ancestors_;
 };
@@ -247,12 +258,14 @@ class RecordWriter {
 }  // namespace
 
 Status write_path_to_xar(XarBuilder& builder, const fs::path& source, const std::string& entry_name,
-                         std::uint64_t& next_id, std::uint64_t& next_heap_offset) {
-  RecordWriter writer(builder, next_id, next_heap_offset);
+                         std::uint64_t& next_id, std::uint64_t& next_heap_offset, ArchiveProgress* progress) {
+  RecordWriter writer(builder, next_id, next_heap_offset, progress);
   return writer.write(source, entry_name, 0);
 }
 
-Result<std::uint64_t> create_xar_archive(const std::vector<fs::path>& sources, const fs::path& destination) {
+Result<std::uint64_t> create_xar_archive(const std::vector<fs::path>& sources, const fs::path& destination,
+                                         ArchiveProgress progress) {
+  if (auto measured = measure_archive_sources(sources, progress); !measured) return std::unexpected(measured.error());
   auto builder = XarBuilder::create(destination);
   // Only a file this call made is removed again.
   if (!builder) return std::unexpected(builder.error());
@@ -262,7 +275,8 @@ Result<std::uint64_t> create_xar_archive(const std::vector<fs::path>& sources, c
     for (const fs::path& source : sources) {
       auto name = archive_entry_name_for_path(source);
       if (!name) return std::unexpected(name.error());
-      if (auto done = write_path_to_xar(*builder, source, *name, next_id, next_heap_offset); !done) return done;
+      if (auto done = write_path_to_xar(*builder, source, *name, next_id, next_heap_offset, &progress); !done)
+        return done;
     }
     return builder->finish();
   }();

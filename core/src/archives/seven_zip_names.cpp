@@ -1,0 +1,495 @@
+#include "archives/seven_zip_names.h"
+
+#include <lzma.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace quillmere {
+namespace {
+
+constexpr std::size_t kSignatureHeaderSize = 32;
+// A header naming a million files stays far below this.
+constexpr std::uint64_t kMaxHeaderSize = 256ull << 20;
+constexpr int kMaxEncodedDepth = 4;
+
+enum : std::uint8_t {
+  kEnd = 0x00,
+  kHeader = 0x01,
+  kArchiveProperties = 0x02,
+  kAdditionalStreamsInfo = 0x03,
+  kMainStreamsInfo = 0x04,
+  kFilesInfo = 0x05,
+  kPackInfo = 0x06,
+  kUnPackInfo = 0x07,
+  kSubStreamsInfo = 0x08,
+  kSize = 0x09,
+  kCrc = 0x0A,
+  kFolder = 0x0B,
+  kCodersUnPackSize = 0x0C,
+  kNumUnPackStream = 0x0D,
+  kName = 0x11,
+  kEncodedHeader = 0x17,
+};
+
+// Errors of the 7z reader are kind Other, with its own text.
+std::unexpected<IoError> bad_header() { return fail(ErrorKind::Other, "7z archive header is damaged"); }
+std::unexpected<IoError> unsupported_header() {
+  return fail(ErrorKind::Other, "7z archive header is packed in a way that is not supported");
+}
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  Result<std::uint8_t> byte() {
+    if (bytes_.empty()) return bad_header();
+    const std::uint8_t value = bytes_.front();
+    bytes_ = bytes_.subspan(1);
+    return value;
+  }
+  Result<std::span<const std::uint8_t>> take(std::uint64_t size) {
+    if (size > bytes_.size()) return bad_header();
+    auto piece = bytes_.first(static_cast<std::size_t>(size));
+    bytes_ = bytes_.subspan(static_cast<std::size_t>(size));
+    return piece;
+  }
+  // The 7z variable-length number.
+  Result<std::uint64_t> number() {
+    auto first = byte();
+    if (!first) return std::unexpected(first.error());
+    std::uint8_t mask = 0x80;
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) {
+      if ((*first & mask) == 0) {
+        const std::uint64_t high = *first & (mask - 1u);
+        return value | (high << (8 * i));
+      }
+      auto next = byte();
+      if (!next) return std::unexpected(next.error());
+      value |= static_cast<std::uint64_t>(*next) << (8 * i);
+      mask >>= 1;
+    }
+    return value;
+  }
+  // A count that must fit in what is left (each item takes a byte at least).
+  Result<std::uint64_t> count() {
+    auto value = number();
+    if (value && *value > bytes_.size()) return bad_header();
+    return value;
+  }
+  std::size_t left() const { return bytes_.size(); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+Status skip_digests(ByteReader& in, std::uint64_t count) {
+  auto all = in.byte();
+  if (!all) return std::unexpected(all.error());
+  std::uint64_t defined = count;
+  if (*all == 0) {
+    auto bits = in.take((count + 7) / 8);
+    if (!bits) return std::unexpected(bits.error());
+    defined = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      if (((*bits)[i / 8] & (0x80 >> (i % 8))) != 0) ++defined;
+    }
+  }
+  auto crcs = in.take(defined * 4);
+  if (!crcs) return std::unexpected(crcs.error());
+  return {};
+}
+
+struct Coder {
+  std::vector<std::uint8_t> id;
+  std::vector<std::uint8_t> properties;
+};
+
+bool is_aes(const Coder& coder) { return coder.id == std::vector<std::uint8_t>{0x06, 0xF1, 0x07, 0x01}; }
+
+struct Folder {
+  std::vector<Coder> coders;
+  std::vector<std::uint64_t> unpack_sizes;
+};
+
+struct StreamsInfo {
+  std::uint64_t pack_position = 0;
+  std::vector<std::uint64_t> pack_sizes;
+  std::vector<Folder> folders;
+};
+
+Status read_pack_info(ByteReader& in, StreamsInfo& info) {
+  auto position = in.number();
+  auto streams = position ? in.count() : position;
+  if (!streams) return std::unexpected(streams.error());
+  info.pack_position = *position;
+  for (;;) {
+    auto id = in.number();
+    if (!id) return std::unexpected(id.error());
+    if (*id == kEnd) return {};
+    if (*id == kSize) {
+      for (std::uint64_t i = 0; i < *streams; ++i) {
+        auto size = in.number();
+        if (!size) return std::unexpected(size.error());
+        info.pack_sizes.push_back(*size);
+      }
+    } else if (*id == kCrc) {
+      if (auto skipped = skip_digests(in, *streams); !skipped) return skipped;
+    } else {
+      return bad_header();
+    }
+  }
+}
+
+Status read_folder(ByteReader& in, Folder& folder, std::uint64_t& out_streams) {
+  auto coders = in.count();
+  if (!coders) return std::unexpected(coders.error());
+  std::uint64_t in_streams = 0;
+  out_streams = 0;
+  for (std::uint64_t c = 0; c < *coders; ++c) {
+    auto flags = in.byte();
+    if (!flags) return std::unexpected(flags.error());
+    auto id = in.take(*flags & 0x0F);
+    if (!id) return std::unexpected(id.error());
+    Coder coder;
+    coder.id.assign(id->begin(), id->end());
+    std::uint64_t ins = 1;
+    std::uint64_t outs = 1;
+    if ((*flags & 0x10) != 0) {
+      auto a = in.count();
+      auto b = a ? in.count() : a;
+      if (!b) return std::unexpected(b.error());
+      ins = *a;
+      outs = *b;
+    }
+    if ((*flags & 0x20) != 0) {
+      auto size = in.number();
+      auto properties = size ? in.take(*size) : Result<std::span<const std::uint8_t>>(std::unexpected(size.error()));
+      if (!properties) return std::unexpected(properties.error());
+      coder.properties.assign(properties->begin(), properties->end());
+    }
+    in_streams += ins;
+    out_streams += outs;
+    folder.coders.push_back(std::move(coder));
+  }
+  if (out_streams == 0 || in_streams > in.left() || out_streams > in.left()) return bad_header();
+  for (std::uint64_t pair = 0; pair + 1 < out_streams; ++pair) {
+    auto a = in.number();
+    auto b = a ? in.number() : a;
+    if (!b) return std::unexpected(b.error());
+  }
+  const std::uint64_t packed = in_streams - (out_streams - 1);
+  if (in_streams < out_streams - 1) return bad_header();
+  if (packed > 1) {
+    for (std::uint64_t i = 0; i < packed; ++i) {
+      if (auto index = in.number(); !index) return std::unexpected(index.error());
+    }
+  }
+  return {};
+}
+
+Status read_unpack_info(ByteReader& in, StreamsInfo& info) {
+  auto id = in.number();
+  if (!id) return std::unexpected(id.error());
+  if (*id != kFolder) return bad_header();
+  auto folders = in.count();
+  auto external = folders ? in.byte() : Result<std::uint8_t>(std::unexpected(folders.error()));
+  if (!external) return std::unexpected(external.error());
+  if (*external != 0) return bad_header();
+  std::vector<std::uint64_t> outs(static_cast<std::size_t>(*folders));
+  info.folders.resize(static_cast<std::size_t>(*folders));
+  for (std::size_t f = 0; f < info.folders.size(); ++f) {
+    if (auto read = read_folder(in, info.folders[f], outs[f]); !read) return read;
+  }
+  auto sizes = in.number();
+  if (!sizes) return std::unexpected(sizes.error());
+  if (*sizes != kCodersUnPackSize) return bad_header();
+  for (std::size_t f = 0; f < info.folders.size(); ++f) {
+    for (std::uint64_t o = 0; o < outs[f]; ++o) {
+      auto size = in.number();
+      if (!size) return std::unexpected(size.error());
+      info.folders[f].unpack_sizes.push_back(*size);
+    }
+  }
+  for (;;) {
+    auto next = in.number();
+    if (!next) return std::unexpected(next.error());
+    if (*next == kEnd) return {};
+    if (*next != kCrc) return bad_header();
+    if (auto skipped = skip_digests(in, info.folders.size()); !skipped) return skipped;
+  }
+}
+
+Status read_substreams_info(ByteReader& in, const StreamsInfo& info) {
+  std::vector<std::uint64_t> per_folder(info.folders.size(), 1);
+  auto id = in.number();
+  if (!id) return std::unexpected(id.error());
+  if (*id == kNumUnPackStream) {
+    for (auto& streams : per_folder) {
+      auto value = in.count();
+      if (!value) return std::unexpected(value.error());
+      streams = *value;
+    }
+    id = in.number();
+    if (!id) return std::unexpected(id.error());
+  }
+  std::uint64_t total = 0;
+  for (auto streams : per_folder) total += streams;
+  if (*id == kSize) {
+    for (auto streams : per_folder) {
+      for (std::uint64_t i = 1; i < streams; ++i) {
+        if (auto size = in.number(); !size) return std::unexpected(size.error());
+      }
+    }
+    id = in.number();
+    if (!id) return std::unexpected(id.error());
+  }
+  while (*id != kEnd) {
+    if (*id != kCrc) return bad_header();
+    // Streams of a folder with one stream and a folder checksum need none;
+    // the count cannot exceed the total.
+    if (auto skipped = skip_digests(in, total); !skipped) return skipped;
+    id = in.number();
+    if (!id) return std::unexpected(id.error());
+  }
+  return {};
+}
+
+Result<StreamsInfo> read_streams_info(ByteReader& in) {
+  StreamsInfo info;
+  for (;;) {
+    auto id = in.number();
+    if (!id) return std::unexpected(id.error());
+    Status read;
+    if (*id == kEnd) return info;
+    if (*id == kPackInfo) {
+      read = read_pack_info(in, info);
+    } else if (*id == kUnPackInfo) {
+      read = read_unpack_info(in, info);
+    } else if (*id == kSubStreamsInfo) {
+      read = read_substreams_info(in, info);
+    } else {
+      return bad_header();
+    }
+    if (!read) return std::unexpected(read.error());
+  }
+}
+
+// The reader sets up each LZMA decoder with the dictionary its coder names,
+// up to 4 GiB, before any data is read. A real writer never asks for more
+// than the data it packs (7-Zip shrinks the dictionary to small inputs), so
+// a folder asking for more than that, and more than 64 MiB, is refused.
+Status check_dictionaries(const StreamsInfo& info) {
+  constexpr std::uint64_t kAlwaysAllowed = 64ull << 20;
+  for (const Folder& folder : info.folders) {
+    std::uint64_t unpacked = 0;
+    for (std::uint64_t size : folder.unpack_sizes) unpacked = std::max(unpacked, size);
+    for (const Coder& coder : folder.coders) {
+      std::uint64_t dictionary = 0;
+      if (coder.id == std::vector<std::uint8_t>{0x03, 0x01, 0x01} && coder.properties.size() >= 5) {
+        for (int i = 4; i >= 1; --i) dictionary = (dictionary << 8) | coder.properties[static_cast<std::size_t>(i)];
+      } else if (coder.id == std::vector<std::uint8_t>{0x21} && !coder.properties.empty()) {
+        const unsigned p = coder.properties[0];
+        dictionary = p >= 40 ? 0xFFFFFFFFull : (std::uint64_t{2} | (p & 1u)) << (p / 2 + 11);
+      }
+      if (dictionary > kAlwaysAllowed && dictionary > unpacked) {
+        return fail(ErrorKind::Other, "7z archive asks for a dictionary larger than its data");
+      }
+    }
+  }
+  return {};
+}
+
+// Decodes the packed header a kEncodedHeader points to.
+Result<std::vector<std::uint8_t>> decode_header(const RandomAccessSource& archive, const StreamsInfo& info) {
+  for (const Folder& folder : info.folders) {
+    for (const Coder& coder : folder.coders) {
+      if (is_aes(coder)) return fail(ErrorKind::Other, "7z archive is encrypted and no password was given");
+    }
+  }
+  if (info.folders.size() != 1 || info.pack_sizes.size() != 1 || info.folders[0].coders.size() != 1 ||
+      info.folders[0].unpack_sizes.size() != 1) {
+    return unsupported_header();
+  }
+  const Coder& coder = info.folders[0].coders[0];
+  const std::uint64_t packed_size = info.pack_sizes[0];
+  const std::uint64_t unpacked_size = info.folders[0].unpack_sizes[0];
+  const std::uint64_t at = kSignatureHeaderSize + info.pack_position;
+  if (at < info.pack_position || packed_size > kMaxHeaderSize || unpacked_size > kMaxHeaderSize ||
+      !archive.contains(at, packed_size)) {
+    return bad_header();
+  }
+  std::vector<std::uint8_t> packed(static_cast<std::size_t>(packed_size));
+  if (auto read = archive.read_at(at, packed); !read) return std::unexpected(read.error());
+  if (coder.id == std::vector<std::uint8_t>{0x00}) {
+    if (packed_size != unpacked_size) return bad_header();
+    return packed;
+  }
+  lzma_filter filter{LZMA_VLI_UNKNOWN, nullptr};
+  if (coder.id == std::vector<std::uint8_t>{0x03, 0x01, 0x01}) {
+    filter.id = LZMA_FILTER_LZMA1;
+  } else if (coder.id == std::vector<std::uint8_t>{0x21}) {
+    filter.id = LZMA_FILTER_LZMA2;
+  } else {
+    return unsupported_header();
+  }
+  if (lzma_properties_decode(&filter, nullptr, coder.properties.data(), coder.properties.size()) != LZMA_OK) {
+    return bad_header();
+  }
+  // No stream reaches further back than its own length: a header claiming a
+  // huge dictionary gets one the size of the header.
+  auto* options = static_cast<lzma_options_lzma*>(filter.options);
+  options->dict_size = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(options->dict_size, std::max<std::uint64_t>(unpacked_size, LZMA_DICT_SIZE_MIN)));
+  std::array<lzma_filter, 2> filters{filter, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream stream = LZMA_STREAM_INIT;
+  const lzma_ret started = lzma_raw_decoder(&stream, filters.data());
+  std::free(filter.options);
+  if (started != LZMA_OK) return bad_header();
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(unpacked_size));
+  stream.next_in = packed.data();
+  stream.avail_in = packed.size();
+  stream.next_out = out.data();
+  stream.avail_out = out.size();
+  lzma_ret status = LZMA_OK;
+  while (stream.avail_out > 0 && (status == LZMA_OK)) status = lzma_code(&stream, LZMA_RUN);
+  const bool whole = stream.avail_out == 0 && (status == LZMA_OK || status == LZMA_STREAM_END);
+  lzma_end(&stream);
+  if (!whole) return bad_header();
+  return out;
+}
+
+void append_utf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+Result<std::vector<std::string>> read_names(std::span<const std::uint8_t> data, std::uint64_t files) {
+  ByteReader in(data);
+  auto external = in.byte();
+  if (!external) return std::unexpected(external.error());
+  if (*external != 0) return bad_header();
+  std::vector<std::string> names;
+  std::string name;
+  std::optional<std::uint32_t> high;
+  for (;;) {
+    if (names.size() == files) return names;
+    auto units = in.take(2);
+    if (!units) return std::unexpected(units.error());
+    const std::uint32_t unit = (*units)[0] | (static_cast<std::uint32_t>((*units)[1]) << 8);
+    if (high && (unit < 0xDC00 || unit > 0xDFFF)) {
+      append_utf8(name, 0xFFFD);
+      high.reset();
+    }
+    if (unit == 0) {
+      names.push_back(std::move(name));
+      name.clear();
+    } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      append_utf8(name, high ? 0x10000 + ((*high - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD);
+      high.reset();
+    } else {
+      append_utf8(name, unit);
+    }
+  }
+}
+
+Result<std::vector<std::string>> read_files_info(ByteReader& in) {
+  auto files = in.count();
+  if (!files) return std::unexpected(files.error());
+  std::optional<std::vector<std::string>> names;
+  for (;;) {
+    auto type = in.number();
+    if (!type) return std::unexpected(type.error());
+    if (*type == kEnd) break;
+    auto size = in.number();
+    auto data = size ? in.take(*size) : Result<std::span<const std::uint8_t>>(std::unexpected(size.error()));
+    if (!data) return std::unexpected(data.error());
+    if (*type == kName) {
+      auto read = read_names(*data, *files);
+      if (!read) return std::unexpected(read.error());
+      names = std::move(*read);
+    }
+  }
+  if (!names) return std::vector<std::string>(static_cast<std::size_t>(*files));
+  return std::move(*names);
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& archive) {
+  std::array<std::uint8_t, kSignatureHeaderSize> start{};
+  if (!archive.contains(0, start.size()) || !archive.read_at(0, start) ||
+      std::memcmp(start.data(), "7z\xBC\xAF\x27\x1C", 6) != 0) {
+    return fail(ErrorKind::Other, "not a 7z archive");
+  }
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  for (int i = 7; i >= 0; --i) offset = (offset << 8) | start[12 + i];
+  for (int i = 7; i >= 0; --i) size = (size << 8) | start[20 + i];
+  if (size == 0) return std::vector<std::string>();
+  if (size > kMaxHeaderSize || offset > archive.size() || !archive.contains(kSignatureHeaderSize + offset, size)) {
+    return bad_header();
+  }
+  std::vector<std::uint8_t> header(static_cast<std::size_t>(size));
+  if (auto read = archive.read_at(kSignatureHeaderSize + offset, header); !read) return std::unexpected(read.error());
+  for (int depth = 0;; ++depth) {
+    ByteReader in(header);
+    auto id = in.number();
+    if (!id) return std::unexpected(id.error());
+    if (*id == kEncodedHeader) {
+      if (depth >= kMaxEncodedDepth) return bad_header();
+      auto info = read_streams_info(in);
+      if (!info) return std::unexpected(info.error());
+      auto decoded = decode_header(archive, *info);
+      if (!decoded) return std::unexpected(decoded.error());
+      header = std::move(*decoded);
+      continue;
+    }
+    if (*id != kHeader) return bad_header();
+    for (;;) {
+      auto section = in.number();
+      if (!section) return std::unexpected(section.error());
+      if (*section == kEnd) return std::vector<std::string>();
+      if (*section == kArchiveProperties) {
+        for (;;) {
+          auto property = in.number();
+          if (!property) return std::unexpected(property.error());
+          if (*property == kEnd) break;
+          auto length = in.number();
+          auto skipped =
+              length ? in.take(*length) : Result<std::span<const std::uint8_t>>(std::unexpected(length.error()));
+          if (!skipped) return std::unexpected(skipped.error());
+        }
+      } else if (*section == kAdditionalStreamsInfo || *section == kMainStreamsInfo) {
+        auto info = read_streams_info(in);
+        if (!info) return std::unexpected(info.error());
+        if (auto sized = check_dictionaries(*info); !sized) return std::unexpected(sized.error());
+      } else if (*section == kFilesInfo) {
+        return read_files_info(in);
+      } else {
+        return bad_header();
+      }
+    }
+  }
+}
+
+}  // namespace quillmere
