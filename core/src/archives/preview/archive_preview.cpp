@@ -50,7 +50,7 @@ la_ssize_t read_inflated(archive* a, void* client, const void** block) {
 }
 
 Result<ArchivePreviewSummary> list_with_libarchive(const fs::path& path, LibarchiveListing kind, std::string label,
-                                                   std::uint64_t limit) {
+                                                   std::uint64_t limit, ArchiveListingReach reach) {
   ScopedUtf8Locale locale;
   std::optional<InflatedInput> inflated;
   if (kind == LibarchiveListing::TarGzip) {
@@ -114,6 +114,7 @@ Result<ArchivePreviewSummary> list_with_libarchive(const fs::path& path, Libarch
         break;
       }
     }
+    if (reach == ArchiveListingReach::StopAtLimit && entries.size() >= limit) break;
   }
   return finished(std::move(entries), total, std::move(label));
 }
@@ -138,14 +139,17 @@ void push_archive_preview_entry(std::vector<ArchivePreviewEntry>& entries, std::
   entries.push_back(ArchivePreviewEntry{std::move(name), is_dir, size});
 }
 
-Result<ArchivePreviewSummary> archive_summary_for_path_with_limit(const fs::path& archive, std::uint64_t limit) {
+namespace {
+
+Result<ArchivePreviewSummary> summary_for_path(const fs::path& archive, std::uint64_t limit,
+                                               ArchiveListingReach reach) {
   const std::string extension = normalized_extension(archive).value_or("");
   auto checked_then = [&]<class Plan>(auto list) -> Result<ArchivePreviewSummary> {
     if (auto valid = check_like_extraction<Plan>(archive); !valid) return std::unexpected(valid.error());
     return list();
   };
   auto libarchive = [&](LibarchiveListing kind, const char* label) {
-    return [&archive, kind, label, limit] { return list_with_libarchive(archive, kind, label, limit); };
+    return [&archive, kind, label, limit, reach] { return list_with_libarchive(archive, kind, label, limit, reach); };
   };
 
   if (extension == "zip") {
@@ -161,7 +165,8 @@ Result<ArchivePreviewSummary> archive_summary_for_path_with_limit(const fs::path
     return checked_then.operator()<TarGzipExtractPlan>(libarchive(LibarchiveListing::TarGzip, "TAR.GZ archive"));
   }
   if (extension == "cpio") {
-    return checked_then.operator()<CpioExtractPlan>([&] { return cpio_archive_preview_summary(archive, limit); });
+    return checked_then.operator()<CpioExtractPlan>(
+        [&] { return cpio_archive_preview_summary(archive, limit, reach); });
   }
   if (extension == "rar") {
     return checked_then.operator()<RarExtractPlan>([&] { return rar_archive_preview_summary(archive, limit); });
@@ -176,6 +181,21 @@ Result<ArchivePreviewSummary> archive_summary_for_path_with_limit(const fs::path
     return checked_then.operator()<UuExtractPlan>([&] { return uu_archive_preview_summary(archive, limit); });
   }
   return fail(ErrorKind::InvalidInput, "selected file is not a supported archive");
+}
+
+}  // namespace
+
+Result<ArchivePreviewSummary> archive_summary_for_path_with_limit(const fs::path& archive, std::uint64_t limit) {
+  return summary_for_path(archive, limit, ArchiveListingReach::CountAll);
+}
+
+Result<std::vector<std::string>> archive_entry_names_with_limit(const fs::path& archive, std::uint64_t limit) {
+  auto summary = summary_for_path(archive, limit, ArchiveListingReach::StopAtLimit);
+  if (!summary) return std::unexpected(summary.error());
+  std::vector<std::string> names;
+  names.reserve(summary->entries.size());
+  for (ArchivePreviewEntry& entry : summary->entries) names.push_back(std::move(entry.name));
+  return names;
 }
 
 }  // namespace quillmere
