@@ -20,6 +20,8 @@ packages=(
   libglib2.0-bin xdg-utils shared-mime-info desktop-file-utils libicu-dev libfmt-dev libhowardhinnant-date-dev
   # the Git checkout-excluded items of sparse working copies
   git
+  # the system file index of the folder search, and fd beside it in the search benchmark
+  plocate fd-find
   # tests: a display, input, screenshots and outside archive tools
   xvfb xauth xdotool xclip imagemagick
   unzip zip libarchive-tools cpio 7zip gzip unar
