@@ -20,7 +20,7 @@ if [ -z "$cxx" ]; then echo "fuzz: no clang++ found" >&2; exit 1; fi
 # revision behind although clang 16 has the features <expected> needs.
 std_flags=(-std=c++2b -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-includes=(-I"$root/core/src" -I"$root/platform/src")
+includes=(-I"$root/core/src" -I"$root/platform/src" -I"$root/app/src")
 libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto libisal) -lbz2)
 includes+=($(pkg-config --cflags-only-I libxml-2.0))
 
@@ -39,28 +39,35 @@ core_sources=(
   ../../platform/src/platform/file_birth_time.cpp
   archives/libarchive_support.cpp archives/cpio_archive.cpp archives/extraction_folder.cpp
   archives/uu/uu_codec.cpp
+  text/hangul.cpp paths/path_text.cpp model/file_kind.cpp shell/search_query.cpp
   archives/random_access_source.cpp
   archives/rar/rar13_unpack.cpp archives/rar/rar_stored_checksums.cpp archives/rar/rar13_writer.cpp archives/rar/rar_reader.cpp archives/rar/rar_create.cpp archives/rar/rar_extract.cpp
   archives/xar/xar_base64.cpp archives/xar/xar_builder.cpp archives/xar/xar_codecs.cpp archives/xar/xar_digest.cpp
   archives/xar/xar_extract.cpp archives/xar/xar_reader.cpp archives/xar/xar_writer.cpp
 )
 
+# The application's search rules the query target needs (no window code).
+app_sources=(
+  native/folder_options/spotlight_query.cpp native/folder_options/search_name_rules.cpp
+  native/formatting_files/display_names.cpp
+)
+
 mkdir -p "$out/obj" "$out/bin"
 objects=()
-for src in "${core_sources[@]}"; do
+for src in "${core_sources[@]/#/core/src/}" "${app_sources[@]/#/app/src/}"; do
   obj="$out/obj/${src//\//_}.o"
   obj=${obj//.._/}
   # Rebuilt when its source or any header changed: a stale object built
   # against an older struct layout gives false overflow reports.
-  if [ ! -f "$obj" ] || [ "$root/core/src/$src" -nt "$obj" ] ||
-    [ -n "$(find "$root/core/src" "$root/platform/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
+  if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ] ||
+    [ -n "$(find "$root/core/src" "$root/platform/src" "$root/app/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
     "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" \
-      -c "$root/core/src/$src" -o "$obj"
+      -c "$root/$src" -o "$obj"
   fi
   objects+=("$obj")
 done
 
-targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files)
+targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files spotlight_query)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -70,12 +77,19 @@ done
 # Seeds: a few valid inputs of each kind, made fresh each run.
 seeds=$out/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir"
+mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir" "$seeds/spotlight_query"
 printf 'begin 755 a/\n`\nend\nbegin 644 a/b\n#0V%%T\n`\nend\n' >"$seeds/uu_decoder/two_sections"
 printf 'begin 644 my file.txt\r\n!80``\r\n`\r\nend' >"$seeds/uu_decoder/crlf"
 i=0
 for name in 'a/b/c.txt' '../x' '/etc/passwd' 'C:\x' 'a\b\..\..\c' './.' 'dir/' $'a\x00b' $'\x81ber'; do
   printf '%s' "$name" >"$seeds/archive_names/$i"
+  i=$((i + 1))
+done
+i=0
+for seed in 'report\0Annual Report.pdf\0home/me' 'ext:TXT\0notes.txt\0' 'r?p*t\0REPORT\0data' \
+  '\xed\x95\x9c\0\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab.txt\0' 'kelvin\0\xe2\x84\xaaelvin\0J\xc3\xbcrgen' \
+  'a[b]\\\0xA[B]\\y\0[x]' 'kind:image\0a.png\0' '  \0x\0'; do
+  printf "$seed" >"$seeds/spotlight_query/$i"
   i=$((i + 1))
 done
 printf 'hello\n' >"$seeds/tree/dir/hello.txt"

@@ -22,6 +22,8 @@ packages=(
   git
   # application details: binary property lists
   libplist-dev
+  # the system file index of the folder search, and fd beside it in the search benchmark
+  plocate fd-find
   # tests: a display, input, screenshots and outside archive tools
   xvfb xauth xdotool xclip imagemagick
   unzip zip libarchive-tools cpio 7zip gzip unar

@@ -33,6 +33,15 @@ TEST(ProcessRunner, SeparatesStreamsAndReportsTheExitStatus) {
   EXPECT_FALSE(outcome.ended_early());
 }
 
+TEST(ProcessRunner, DiscardedErrorGoesToTheNullDevice) {
+  auto request = shell("readlink /proc/self/fd/2; head -c 3000000 /dev/zero >&2; printf done");
+  request.discard_error = true;
+  auto outcome = run_ok(request);
+  EXPECT_TRUE(outcome.succeeded());
+  EXPECT_EQ(outcome.standard_output, "/dev/null\ndone");
+  EXPECT_EQ(outcome.standard_error, "");
+}
+
 TEST(ProcessRunner, ArgumentsReachTheProgramUntouched) {
   testing::TempFolder temp;
   const std::string tricky = "a $(touch " + (temp / "pwned").string() + ") `x`; b";

@@ -158,7 +158,11 @@ SysResult<ProcessOutcome> run_process(const ProcessRequest& request) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_adddup2(&actions, output->write_end.get(), 1);
-  posix_spawn_file_actions_adddup2(&actions, error->write_end.get(), 2);
+  if (request.discard_error) {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, error->write_end.get(), 2);
+  }
   if (request.working_directory) {
     posix_spawn_file_actions_addchdir_np(&actions, request.working_directory->c_str());
   }
@@ -190,6 +194,7 @@ SysResult<ProcessOutcome> run_process(const ProcessRequest& request) {
   input.read_end.reset();
   output->write_end.reset();
   error->write_end.reset();
+  if (request.discard_error) error->read_end.reset();
 
   ProcessOutcome outcome;
   std::string pending_input = request.standard_input.value_or(std::string());

@@ -51,6 +51,8 @@ struct ProcessRequest {
   // Standard input stays open as a pipe for the output reader's replies;
   // `standard_input` is written first when given.
   bool interactive_input = false;
+  // Standard error goes to /dev/null: nothing reads or keeps it.
+  bool discard_error = false;
   // Set (or, with no value, removed) on top of this process's environment.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment{};
   std::optional<std::filesystem::path> working_directory{};

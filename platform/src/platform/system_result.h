@@ -14,6 +14,10 @@ inline constexpr int path_has_zero_byte = -1;
 // Not an errno: the file system cannot rename a folder exclusively, and a
 // plain rename could replace what is at the destination.
 inline constexpr int exclusive_folder_rename_unsupported = -2;
+// Not an errno: what a bounded read was asked to read is not a regular file
+// (a folder, a named pipe, a device), or is larger than the read's limit.
+inline constexpr int not_a_regular_file = -3;
+inline constexpr int file_larger_than_limit = -4;
 
 template <class T>
 using SysResult = std::expected<T, int>;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "archives/plans/archive_plans.h"
 #include "archives/rar/rar_archive.h"
 #include "archives/seven_zip_archive.h"
@@ -110,6 +112,44 @@ TEST_F(PreviewTest, KeepsTheFirstEntriesAndCountsAll) {
   EXPECT_EQ(rar->entries.size(), 10u);
   EXPECT_EQ(rar->total_entries, 251u);
   EXPECT_TRUE(rar->truncated);
+}
+
+TEST_F(PreviewTest, EntryNamesStopReadingAtTheLimit) {
+  // 220 members of incompressible data, then the stream cut short: counting
+  // every entry meets the cut, reading only the first 200 names never does.
+  std::mt19937 random(7);
+  std::string data(64 * 1024, '\0');
+  std::vector<std::string> arguments = {"bsdtar", "-n", "-czf", (temp / "big.tar.gz").string()};
+  for (int i = 0; i < 220; ++i) {
+    for (char& c : data) c = static_cast<char>(random());
+    const std::string name = "big/m" + std::to_string(1000 + i);
+    write_file(temp / name, data);
+    arguments.push_back(name);
+  }
+  run_or_fail(arguments, temp.path());
+  fs::resize_file(temp / "big.tar.gz", fs::file_size(temp / "big.tar.gz") - 256 * 1024);
+
+  EXPECT_FALSE(archive_summary_for_path_with_limit(temp / "big.tar.gz", 200));
+  auto names = archive_entry_names_with_limit(temp / "big.tar.gz", 200);
+  ASSERT_TRUE(names) << names.error().message();
+  ASSERT_EQ(names->size(), 200u);
+  EXPECT_EQ(names->front(), "big/m1000");
+  EXPECT_EQ(names->back(), "big/m1199");
+
+  // The same for a CPIO archive, which our own reader lists.
+  arguments = {"bsdtar", "-n", "--format", "newc", "-cf", (temp / "big.cpio").string()};
+  for (int i = 0; i < 220; ++i) arguments.push_back("big/m" + std::to_string(1000 + i));
+  run_or_fail(arguments, temp.path());
+  fs::resize_file(temp / "big.cpio", fs::file_size(temp / "big.cpio") - 256 * 1024);
+  EXPECT_FALSE(archive_summary_for_path_with_limit(temp / "big.cpio", 200));
+  auto cpio = archive_entry_names_with_limit(temp / "big.cpio", 200);
+  ASSERT_TRUE(cpio) << cpio.error().message();
+  EXPECT_EQ(cpio->size(), 200u);
+
+  // A bad name among the first 200 still fails the names.
+  write_file(temp / "photos.txt", "x");
+  run_or_fail({"bsdtar", "-czf", (temp / "evil.tgz").string(), "-P", "-s", ",^,../,", "photos.txt"}, temp.path());
+  EXPECT_FALSE(archive_entry_names_with_limit(temp / "evil.tgz", 200));
 }
 
 TEST_F(PreviewTest, PushAddsTheFolderSlashOnceAndDropsFolderSizes) {

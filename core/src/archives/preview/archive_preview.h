@@ -39,6 +39,17 @@ inline constexpr std::uint64_t archive_preview_no_limit = std::numeric_limits<st
 Result<ArchivePreviewSummary> archive_summary_for_path_with_limit(const std::filesystem::path& archive,
                                                                   std::uint64_t limit);
 
+// The names of the first `limit` entries, in archive order and in the
+// summary's form. Reading stops at the last of them: a search asks this of
+// every archive in a tree, and counting what lies beyond would inflate a
+// large TAR.GZ whole. Names beyond the limit are not checked.
+Result<std::vector<std::string>> archive_entry_names_with_limit(const std::filesystem::path& archive,
+                                                                std::uint64_t limit);
+
+// How far a listing reads: to the end, counting every entry, or only until
+// `limit` entries are kept (where the format allows stopping early).
+enum class ArchiveListingReach : std::uint8_t { CountAll, StopAtLimit };
+
 // Counts one entry and keeps it while fewer than `limit` are kept.
 void push_archive_preview_entry(std::vector<ArchivePreviewEntry>& entries, std::uint64_t& total, std::string name,
                                 bool is_dir, std::optional<std::uint64_t> size, std::uint64_t limit);
@@ -47,7 +58,7 @@ void push_archive_preview_entry(std::vector<ArchivePreviewEntry>& entries, std::
 Result<ArchivePreviewSummary> uu_archive_preview_summary(const std::filesystem::path& archive, std::uint64_t limit);
 Result<ArchivePreviewSummary> rar_archive_preview_summary(const std::filesystem::path& archive, std::uint64_t limit);
 Result<ArchivePreviewSummary> xar_archive_preview_summary(const std::filesystem::path& archive, std::uint64_t limit);
-Result<ArchivePreviewSummary> cpio_archive_preview_summary(const std::filesystem::path& archive,
-                                                           std::uint64_t limit);
+Result<ArchivePreviewSummary> cpio_archive_preview_summary(const std::filesystem::path& archive, std::uint64_t limit,
+                                                           ArchiveListingReach reach = ArchiveListingReach::CountAll);
 
 }  // namespace quillmere

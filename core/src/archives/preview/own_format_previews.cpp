@@ -54,8 +54,8 @@ Result<ArchivePreviewSummary> xar_archive_preview_summary(const std::filesystem:
   return finished(std::move(entries), total, "XAR archive");
 }
 
-Result<ArchivePreviewSummary> cpio_archive_preview_summary(const std::filesystem::path& archive,
-                                                           std::uint64_t limit) {
+Result<ArchivePreviewSummary> cpio_archive_preview_summary(const std::filesystem::path& archive, std::uint64_t limit,
+                                                           ArchiveListingReach reach) {
   auto input = cpio_file_input(archive);
   if (!input) return std::unexpected(input.error());
   CpioReader reader(**input);
@@ -72,6 +72,7 @@ Result<ArchivePreviewSummary> cpio_archive_preview_summary(const std::filesystem
     std::optional<std::uint64_t> size;
     if (type == 0100000) size = entry.file_size;
     push_archive_preview_entry(entries, total, std::move(name), type == 0040000, size, limit);
+    if (reach == ArchiveListingReach::StopAtLimit && entries.size() >= limit) break;
     if (auto skipped = reader.skip_data(); !skipped) return std::unexpected(skipped.error());
   }
   return finished(std::move(entries), total, "CPIO archive");
