@@ -20,6 +20,8 @@ enum class ErrorKind : std::uint8_t {
   Interrupted,
   PermissionDenied,
   Other,
+  // Data that ends before a structure it announces (a truncated file).
+  UnexpectedEof,
 };
 
 class IoError {

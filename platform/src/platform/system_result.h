@@ -14,6 +14,11 @@ inline constexpr int path_has_zero_byte = -1;
 // Not an errno: the file system cannot rename a folder exclusively, and a
 // plain rename could replace what is at the destination.
 inline constexpr int exclusive_folder_rename_unsupported = -2;
+// Not an errno: a file handed to a reader is a named pipe, a device or a
+// socket rather than a regular file.
+inline constexpr int file_not_regular = -3;
+// Not an errno: a file handed to a reader is larger than the reader's limit.
+inline constexpr int file_too_large = -4;
 
 template <class T>
 using SysResult = std::expected<T, int>;
