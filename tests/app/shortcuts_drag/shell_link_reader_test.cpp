@@ -1,13 +1,16 @@
 #include "native/shortcuts_drag/shell_link_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "app/shortcuts_drag/lnk_builder.h"
 #include "app/shortcuts_drag/lnk_test_system.h"
 #include "core/support/temp_folder.h"
+#include "native/file_list_locations/volume_roots.h"
 #include "native/shortcuts_drag/lnk_id_list.h"
 #include "native/shortcuts_drag/lnk_link_info.h"
 
@@ -345,6 +348,33 @@ TEST(ShortcutTarget, OnlyFilesNamedLnkAreReadAsShellLinks) {
   const fs::path fifo = temp / "pipe.lnk";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   expect_error(native_resolve_shortcut_target(fifo), ErrorKind::InvalidData, "Shell Link file is not a regular file");
+}
+
+// A volume mounted where udisks mounts removable disks: the drive label of a
+// Windows path finds it through the mount table.
+TEST(ShortcutTarget, ADrivePathReachesTheMountedVolumeOfItsLabel) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a volume needs root";
+  const std::string label = "Data " + std::to_string(::getpid());
+  const fs::path media = default_macos_volumes_root();
+  const fs::path mount_point = media / label;
+  std::error_code error;
+  const bool made_media = fs::create_directories(media, error);
+  if (error || !fs::create_directory(mount_point, error)) GTEST_SKIP() << "cannot make " << mount_point;
+  const bool mounted = ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") == 0;
+  if (mounted) {
+    testing::TempFolder temp;
+    const fs::path target = mount_point / "Users/ann/doc.txt";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target) << "x";
+    const fs::path link = temp.file(
+        "doc.lnk", lnk::header(0x2) + lnk::local_link_info({.base_path = "C:\\Users\\ann\\doc.txt", .label = label}) +
+                       lnk::terminal());
+    EXPECT_EQ(native_resolve_shortcut_target(link), target);
+    ::umount2(mount_point.c_str(), MNT_DETACH);
+  }
+  fs::remove(mount_point, error);
+  if (made_media) fs::remove(media, error);
+  if (!mounted) GTEST_SKIP() << "could not mount a tmpfs at " << mount_point;
 }
 
 }  // namespace
