@@ -21,6 +21,8 @@ packages=(
   # tests: a display, input, screenshots and outside archive tools
   xvfb xauth xdotool xclip imagemagick
   unzip zip libarchive-tools cpio 7zip gzip unar
+  # tests: outside readers of shell links and icons, and MinGW binutils to build PE32 and PE32+ files
+  liblnk-utils icoutils binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
 )
 
 missing=()
