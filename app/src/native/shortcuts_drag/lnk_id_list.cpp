@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "text/unicode_text.h"
@@ -41,40 +41,62 @@ std::string_view trim_quotes(std::string_view text) {
   return text;
 }
 
-// Tries texts that are already trimmed and start with '/'. A root entry
-// ("/name") that does not exist rules out every longer path below it without
-// asking again: hostile items hold thousands of texts under one missing name.
+// Tries texts that are already trimmed and start with '/'. Hostile items
+// hold thousands of texts that share their leading folders; a leading folder
+// that does not exist rules out every longer path below it, so the first
+// levels are asked once each and remembered.
 class PathProbe {
  public:
   explicit PathProbe(const NativeLnkSystem& system) : system_(system) {}
 
   std::optional<fs::path> try_absolute(std::string_view text) {
     if (text.size() >= path_max_bytes || text.find("://") != std::string_view::npos) return std::nullopt;
-    const std::size_t name_start = text.find_first_not_of('/');
-    if (name_start == std::string_view::npos) return std::nullopt;  // the root folder
-    const std::size_t name_end = std::min(text.find('/', name_start), text.size());
-    const std::string_view name = text.substr(name_start, name_end - name_start);
-    if (name != "." && name != ".." && !root_entry_exists(name)) return std::nullopt;
-    if (name_end == text.size()) return fs::path(std::string(text));  // the root entry itself, just checked
-    if (!system_.exists(fs::path(std::string(text)))) return std::nullopt;
-    return fs::path(std::string(text));
+    if (text.find_first_not_of('/') == std::string_view::npos) return std::nullopt;  // the root folder
+    if (ruled_out(text, true)) return std::nullopt;
+    fs::path path{std::string(text)};
+    if (!system_.exists(path)) return std::nullopt;
+    return path;
   }
 
+  // Whether a leading folder of the text (at most `cached_levels` deep) is
+  // missing, or one of its names is longer than a name can be. When `whole`
+  // is false the text is only the head of a longer one, so its last name is
+  // a folder too.
+  bool ruled_out(std::string_view text, bool whole) {
+    std::size_t at = 0;
+    for (int level = 0; level < cached_levels; ++level) {
+      const std::size_t start = text.find_first_not_of('/', at);
+      if (start == std::string_view::npos) return false;
+      const std::size_t end = std::min(text.find('/', start), text.size());
+      if (end - start > name_max_bytes) return true;
+      if (end == text.size() && whole) return false;
+      if (!folder_exists(text.substr(0, end))) return true;
+      at = end;
+    }
+    return false;
+  }
+
+  static constexpr int cached_levels = 8;
+  static constexpr std::size_t name_max_bytes = 255;
+
  private:
-  bool root_entry_exists(std::string_view name) {
-    const std::string key(name);
-    if (present_.contains(key)) return true;
-    if (missing_.contains(key)) return false;
-    const bool exists = system_.exists(fs::path("/" + key));
-    auto& cache = exists ? present_ : missing_;
-    constexpr std::size_t cache_limit = 4096;
-    if (cache.size() < cache_limit) cache.insert(key);
+  bool folder_exists(std::string_view prefix) {
+    if (auto known = known_.find(prefix); known != known_.end()) return known->second;
+    std::string key(prefix);
+    const bool exists = system_.exists(fs::path(key));
+    constexpr std::size_t cache_limit = 16384;
+    if (known_.size() < cache_limit) known_.emplace(std::move(key), exists);
     return exists;
   }
 
+  // Prefixes are looked up by view, without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
   const NativeLnkSystem& system_;
-  std::unordered_set<std::string> present_;
-  std::unordered_set<std::string> missing_;
+  std::unordered_map<std::string, bool, TextHash, std::equal_to<>> known_;
 };
 
 bool is_whitespace_unit(std::uint16_t unit) {
@@ -148,6 +170,20 @@ void collect_utf16_candidates(std::span<const std::uint8_t> payload, int parity,
   }
 }
 
+// The units of a text's first PathProbe::cached_levels names with their
+// slashes (all of it when it has no more); at most a name's length past the
+// last slash looked at.
+std::size_t head_length(std::span<const std::uint16_t> text) {
+  std::size_t at = 0;
+  for (int level = 0; level < PathProbe::cached_levels; ++level) {
+    while (at < text.size() && text[at] == '/') ++at;
+    const std::size_t start = at;
+    while (at < text.size() && text[at] != '/' && at - start <= PathProbe::name_max_bytes) ++at;
+    if (at >= text.size() || at - start > PathProbe::name_max_bytes) return at;
+  }
+  return at;
+}
+
 std::optional<fs::path> search_utf16(std::span<const std::uint8_t> payload, PathProbe& probe) {
   if (payload.size() < 4) return std::nullopt;
   std::vector<std::uint16_t> units[2];
@@ -166,6 +202,13 @@ std::optional<fs::path> search_utf16(std::span<const std::uint8_t> payload, Path
     }
     const Utf16Candidate& c = candidates[take][next[take]++];
     const std::span<const std::uint16_t> text(units[c.parity].data() + c.first, c.end - c.first);
+    // The leading folders first, so that a text under a missing folder is
+    // never converted whole.
+    const std::size_t head = head_length(text);
+    if (head < text.size()) {
+      auto leading = native_utf16_to_utf8(text.first(head));
+      if (!leading || probe.ruled_out(*leading, false)) continue;
+    }
     auto utf8 = native_utf16_to_utf8(text);
     if (!utf8) continue;
     if (auto found = probe.try_absolute(*utf8)) return found;
