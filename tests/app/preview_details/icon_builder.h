@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shortcuts_drag/lnk_builder.h"
+#include "../shortcuts_drag/lnk_builder.h"
 
 namespace quillmere::testing::icon {
 
