@@ -53,7 +53,7 @@ shortcut_sources=(
   app/src/native/preview_details/icon_decode/dib_decode.cpp app/src/native/preview_details/icon_decode/icon_files.cpp
   app/src/native/preview_details/icon_decode/png_encode.cpp
   platform/src/platform/bounded_file.cpp platform/src/platform/file_status.cpp platform/src/platform/file_system.cpp
-  platform/src/platform/gio_mounts.cpp platform/src/platform/mount_table.cpp platform/src/platform/user_account.cpp
+  platform/src/platform/gio_mounts.cpp platform/src/platform/mount_table.cpp platform/src/platform/real_user.cpp
 )
 includes+=(-I"$root/app/src" -I"$root/tests" -I"$root/fuzz" $(pkg-config --cflags-only-I gio-2.0 stb))
 libs+=($(pkg-config --libs gio-2.0 stb))

@@ -10,7 +10,6 @@
 #include "app/shortcuts_drag/lnk_builder.h"
 #include "app/shortcuts_drag/lnk_test_system.h"
 #include "core/support/temp_folder.h"
-#include "native/file_list_locations/volume_roots.h"
 #include "native/shortcuts_drag/lnk_id_list.h"
 #include "native/shortcuts_drag/lnk_link_info.h"
 
@@ -325,6 +324,29 @@ TEST(ShellLinkReader, UncPathsMapOntoTheMountedShareOfTheSameServer) {
       ErrorKind::NotFound, "shortcut target does not exist: " + (temp / "default/Media/Films/x.mkv").string());
 }
 
+TEST(ShellLinkReader, NetworkVolumesComeFromTheMountTableAndGio) {
+  const std::vector<platform::MountRecord> mounts = {
+      {"/", "ext4", "/dev/sda1"},
+      {"/media/ann/Disk", "ext4", "/dev/sdb1"},
+      {"/media/ann/Share", "cifs", "//nas/media"},
+      {"/mnt/export", "nfs4", "nas:/export"},
+      {"/mnt/export", "ext4", "/dev/sdc1"},  // mounted over it: the last record is in force
+      {"/mnt/fuse", "fuse.sshfs", "ann@host:"},
+  };
+  const std::vector<platform::MountRecord> gio = {
+      {"/run/user/1000/gvfs/smb-share:server=nas,share=films", "gvfs", "smb://nas/films/"},
+      {"/run/user/1000/gvfs/mtp:host=phone", "gvfs", "mtp://phone/"},
+  };
+  const std::vector<fs::path> roots = {"/media/ann/Disk", "/media/ann/Share", "/mnt/export", "/mnt/fuse"};
+  EXPECT_EQ(native_lnk_mounted_volume_identities(roots, mounts, gio),
+            (std::vector<NativeLnkMountedVolumeIdentity>{
+                {"/media/ann/Share", "//nas/media"},
+                {"/mnt/fuse", "ann@host:"},
+                {"/run/user/1000/gvfs/smb-share:server=nas,share=films", "smb://nas/films/"},
+                {"/run/user/1000/gvfs/mtp:host=phone", "mtp://phone/"},  // a source with ":/" counts
+            }));
+}
+
 TEST(ShellLinkReader, ServerNamesAndSegmentsNormalize) {
   EXPECT_EQ(native_lnk_normalize_network_server("ann@NAS.:445"), "nas");
   EXPECT_EQ(native_lnk_normalize_network_server("a@b@Host..."), "host");
@@ -355,7 +377,7 @@ TEST(ShortcutTarget, OnlyFilesNamedLnkAreReadAsShellLinks) {
 TEST(ShortcutTarget, ADrivePathReachesTheMountedVolumeOfItsLabel) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a volume needs root";
   const std::string label = "Data " + std::to_string(::getpid());
-  const fs::path media = default_macos_volumes_root();
+  const fs::path media = native_lnk_default_volumes_folder();
   const fs::path mount_point = media / label;
   std::error_code error;
   const bool made_media = fs::create_directories(media, error);

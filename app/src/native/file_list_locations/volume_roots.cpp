@@ -4,9 +4,7 @@
 
 #include "paths/path_parts.h"
 #include "paths/path_text.h"
-#include "platform/user_account.h"
 #include "text/unicode_text.h"
-#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -52,43 +50,6 @@ std::vector<std::filesystem::path> native_macos_mounted_volume_roots(const std::
 
 std::vector<std::filesystem::path> native_macos_network_volume_roots(const std::vector<std::filesystem::path>& roots) {
   return native_network_volume_roots_from_mounts(roots, platform::current_mounts());
-}
-
-std::filesystem::path default_macos_volumes_root() {
-  return std::filesystem::path("/media") / platform::current_user_name();
-}
-
-std::optional<NativeVolumeMountIdentity> native_volume_mount_identity(
-    const std::filesystem::path& path, const std::vector<platform::MountRecord>& mounts) {
-  const platform::MountRecord* found = nullptr;
-  std::size_t found_depth = 0;
-  for (const platform::MountRecord& mount : mounts) {
-    if (!path_starts_with(path, mount.mount_point)) continue;
-    const std::size_t depth = path_components(mount.mount_point).size();
-    if (found == nullptr || depth >= found_depth) {
-      found = &mount;
-      found_depth = depth;
-    }
-  }
-  if (found == nullptr) return std::nullopt;
-  return NativeVolumeMountIdentity{lossy_utf8(found->file_system_type), lossy_utf8(found->source)};
-}
-
-std::optional<NativeVolumeMountIdentity> native_volume_mount_identity(const std::filesystem::path& path) {
-  return native_volume_mount_identity(path, platform::current_mounts());
-}
-
-bool native_is_network_volume(std::string_view file_system_type, std::string_view source) {
-  const std::string type = ascii_lower(trim_unicode_whitespace(file_system_type));
-  const std::string from = ascii_lower(trim_unicode_whitespace(source));
-  for (std::string_view network : {"nfs", "cifs", "smbfs", "afpfs", "webdav", "webdavfs"}) {
-    if (type == network) return true;
-  }
-  if (platform::is_network_file_system_type(type)) return true;
-  for (std::string_view scheme : {"//", "smb://", "afp://", "webdav://", "http://", "https://"}) {
-    if (from.starts_with(scheme)) return true;
-  }
-  return from.find(":/") != std::string::npos;
 }
 
 }  // namespace quillmere::native

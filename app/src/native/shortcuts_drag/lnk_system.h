@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mount_table.h"
+
 namespace quillmere::native {
 
 // A mounted network volume: its mount folder and what it was mounted from
@@ -42,8 +44,15 @@ struct NativeLnkSystem {
 // environment).
 const NativeLnkSystem& native_lnk_system();
 
+// Where removable volumes appear when nothing else says: udisks mounts them
+// at /media/<user>/<label>.
+std::filesystem::path native_lnk_default_volumes_folder();
+
 // The network volumes among the mounted volume roots, each with the source
 // of its mount, then GIO's network mounts with their URIs.
 std::vector<NativeLnkMountedVolumeIdentity> native_lnk_mounted_volume_identities();
+std::vector<NativeLnkMountedVolumeIdentity> native_lnk_mounted_volume_identities(
+    const std::vector<std::filesystem::path>& volume_roots, const std::vector<platform::MountRecord>& mounts,
+    const std::vector<platform::MountRecord>& gio_mounts);
 
 }  // namespace quillmere::native

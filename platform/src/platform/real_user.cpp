@@ -1,4 +1,4 @@
-#include "platform/user_account.h"
+#include "platform/real_user.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 namespace quillmere::platform {
 
-std::string current_user_name() {
+std::string real_user_name() {
   std::vector<char> buffer(16384);
   struct passwd entry {};
   struct passwd* found = nullptr;
