@@ -14,10 +14,7 @@ namespace fs = std::filesystem;
 std::unique_ptr<NativeQuillmereApp> app_on(const fs::path& folder) {
   auto state = NativeQuillmereState::load(folder);
   EXPECT_TRUE(state.has_value());
-  auto app = std::make_unique<NativeQuillmereApp>(std::move(*state), std::chrono::steady_clock::now());
-  app->tabs.push_back(
-      NativeQuillmereTab{.title = "", .path = folder, .id = 1, .location_kind = NativeLocationKind::Folder});
-  return app;
+  return std::make_unique<NativeQuillmereApp>(std::move(*state), std::chrono::steady_clock::now());
 }
 
 TEST(ShortcutOpen, OpeningAShortcutOfAFolderGoesToTheFolder) {
