@@ -52,9 +52,32 @@ app_sources=(
   native/formatting_files/display_names.cpp
 )
 
+
+# The shell-link and icon readers of the application, with the platform
+# files they read through (paths relative to the repository).
+shortcut_sources=(
+  app/src/native/shortcuts_drag/lnk_bytes.cpp app/src/native/shortcuts_drag/lnk_strings.cpp
+  app/src/native/shortcuts_drag/lnk_id_list.cpp app/src/native/shortcuts_drag/lnk_link_info.cpp
+  app/src/native/shortcuts_drag/lnk_extra_data.cpp app/src/native/shortcuts_drag/shell_link_reader.cpp
+  app/src/native/shortcuts_drag/finder_alias.cpp app/src/native/shortcuts_drag/lnk_icon_location.cpp
+  app/src/native/shortcuts_drag/lnk_system.cpp app/src/native/shortcuts_drag/shortcut_creation.cpp
+  app/src/native/formatting_files/display_text.cpp app/src/native/file_list_locations/volume_roots.cpp
+  app/src/native/localization/localization.cpp app/src/native/localization/language.cpp
+  app/src/native/localization/language_table.cpp app/src/native/localization/tables/english_table.cpp
+  app/src/native/localization/tables/korean_table.cpp app/src/native/localization/tables/japanese_table.cpp
+  app/src/native/localization/tables/simplified_chinese_table.cpp
+  app/src/native/preview_details/icon_decode/dib_decode.cpp app/src/native/preview_details/icon_decode/icon_files.cpp
+  app/src/native/preview_details/icon_decode/png_encode.cpp
+  platform/src/platform/bounded_file.cpp platform/src/platform/file_status.cpp platform/src/platform/file_system.cpp
+  platform/src/platform/gio_mounts.cpp platform/src/platform/mount_table.cpp platform/src/platform/real_user.cpp
+)
+includes+=(-I"$root/app/src" -I"$root/tests" -I"$root/fuzz" $(pkg-config --cflags-only-I gio-2.0 stb))
+libs+=($(pkg-config --libs gio-2.0 stb))
+
 mkdir -p "$out/obj" "$out/bin"
 objects=()
-for src in "${core_sources[@]/#/core/src/}" "${app_sources[@]/#/app/src/}"; do
+all_sources=("${core_sources[@]/#/core/src/}" "${app_sources[@]/#/app/src/}" "${shortcut_sources[@]}")
+for src in "${all_sources[@]}"; do
   obj="$out/obj/${src//\//_}.o"
   obj=${obj//.._/}
   # Rebuilt when its source or any header changed: a stale object built
@@ -67,7 +90,8 @@ for src in "${core_sources[@]/#/core/src/}" "${app_sources[@]/#/app/src/}"; do
   objects+=("$obj")
 done
 
-targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files spotlight_query)
+targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files spotlight_query
+  lnk_reader lnk_icon_location ico_decode pe_icon dib_payload)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -105,6 +129,23 @@ printf 'not an archive' >"$seeds/archive_listing/text"
 "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" -I"$root/fuzz" \
   "$root"/fuzz/seeds/*.cpp "${objects[@]}" "${libs[@]}" -o "$out/bin/make_fuzz_seeds"
 "$out/bin/make_fuzz_seeds" "$seeds"
+# Shell links from the program's own writer and the test builders; icons and
+# PE files from the builders, icotool and windres.
+"$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" \
+  "$root"/fuzz/shortcut_seeds/*.cpp "${objects[@]}" "${libs[@]}" -o "$out/bin/make_shortcut_seeds"
+"$out/bin/make_shortcut_seeds" "$seeds"
+if command -v icotool >/dev/null; then
+  icotool -c -o "$seeds/icotool.ico" "$seeds"/png/*.png
+  { printf '\000'; cat "$seeds/icotool.ico"; } >"$seeds/ico_decode/icotool-0"
+  { printf '\001'; cat "$seeds/icotool.ico"; } >"$seeds/ico_decode/icotool-1"
+  for arch in x86_64 i686; do
+    if command -v "$arch-w64-mingw32-windres" >/dev/null && command -v "$arch-w64-mingw32-ld" >/dev/null; then
+      printf 'APP ICON "%s"\n1 ICON "%s"\n' "$seeds/icotool.ico" "$seeds/icotool.ico" >"$seeds/icons.rc"
+      "$arch-w64-mingw32-windres" --preprocessor=cat "$seeds/icons.rc" -O coff -o "$seeds/icons-$arch.o"
+      "$arch-w64-mingw32-ld" -e 0 -o "$seeds/pe_icon/windres-$arch.exe" "$seeds/icons-$arch.o"
+    fi
+  done
+fi
 
 # Whole archive files go through every reader and decoder of the program, as
 # a user's file would: they run under a tighter memory limit.

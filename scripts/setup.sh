@@ -9,6 +9,8 @@ packages=(
   # fuzzing: clang 16 (its libFuzzer runtime) compiles our C++23 against libstdc++ 12
   clang-16 libclang-rt-16-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # tests: outside readers of shell links and icons, and MinGW binutils to build PE32 and PE32+ files
+  liblnk-utils icoutils binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   # window and drawing
   libimgui-dev libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
   fonts-noto-cjk fonts-inter

@@ -21,6 +21,8 @@ enum class ErrorKind : std::uint8_t {
   PermissionDenied,
   TimedOut,
   Other,
+  // Data that ends before a structure it announces (a truncated file).
+  UnexpectedEof,
 };
 
 class IoError {

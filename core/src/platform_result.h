@@ -18,6 +18,8 @@ inline IoError io_error_from_platform(int code) {
     return IoError::make(ErrorKind::Unsupported,
                          "this file system cannot rename a folder without the risk of replacing another item");
   }
+  if (code == platform::not_a_regular_file) return IoError::make(ErrorKind::InvalidData, "file is not a regular file");
+  if (code == platform::file_larger_than_limit) return IoError::make(ErrorKind::InvalidData, "file is too large");
   return IoError::from_errno(code);
 }
 

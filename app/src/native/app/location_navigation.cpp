@@ -13,6 +13,7 @@
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
 #include "native/navigation/stored_folder_lists.h"
+#include "native/shortcuts_drag/shell_link_reader.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 
@@ -151,7 +152,10 @@ Status NativeQuillmereApp::go_up() {
 
 Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_folders_policy_and_default_opener() {
   if (!state.focus_path) return fail(ErrorKind::InvalidInput, std::string(native_no_selected_file_message));
-  const fs::path resolved = *state.focus_path;
+  // A shortcut opens what it points at.
+  Result<fs::path> target = native_resolve_shortcut_target(*state.focus_path);
+  if (!target) return std::unexpected(target.error());
+  const fs::path resolved = *target;
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(resolved, true);
   if (!metadata) return fail_errno(metadata.error());
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;

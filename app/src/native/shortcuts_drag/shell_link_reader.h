@@ -1,0 +1,35 @@
+#pragma once
+// Opening a shortcut: a Windows shell link (".lnk") or an alias companion
+// is resolved to the existing item it points at before the open action goes
+// on; any other path is handed back unchanged.
+//
+//   auto target = native_resolve_shortcut_target(selected);   // then open *target
+
+#include <cstdint>
+#include <filesystem>
+
+#include "io_error.h"
+#include "native/shortcuts_drag/lnk_bytes.h"
+#include "native/shortcuts_drag/lnk_system.h"
+
+namespace quillmere::native {
+
+// A ".lnk" file larger than this is refused before it is read.
+inline constexpr std::uint64_t native_shell_link_file_limit = 1024 * 1024;
+
+// The existing target of a ".lnk" file (extension "lnk" in any ASCII case)
+// or of an alias companion, else the path itself, untested. A folder whose
+// name ends in ".lnk" is a folder, not a shortcut.
+Result<std::filesystem::path> native_resolve_shortcut_target(const std::filesystem::path& path);
+
+// The header tests (size, class identifier); gives LinkFlags.
+Result<std::uint32_t> native_lnk_link_flags(const NativeLeBytes& bytes);
+
+// The existing target that a shell link's bytes name.
+Result<std::filesystem::path> native_lnk_target_path_from_bytes(const NativeLeBytes& bytes,
+                                                                const NativeLnkSystem& system);
+
+// The bytes of a ".lnk" file: at most 1 MiB of a regular file.
+Result<std::string> native_read_shell_link_file(const std::filesystem::path& path);
+
+}  // namespace quillmere::native
