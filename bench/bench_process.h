@@ -16,13 +16,12 @@
 // - A benchmark without an outside tool reports its median and 95th
 //   percentile and their ratio to its aim.
 //
-//   BENCHMARK(BM_X)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 //   void BM_X(benchmark::State& state) {
 //     const auto folder = make_fixture();  // before the first timed run
-//     quillmere::bench::compare_with_tools(state, [&] { return quillmere::bench::time_of([&] { work(folder); }); },
-//                                          {{"ls_f", [&] { return quillmere::bench::run_program({"ls", "-f", folder});
-//                                          }}});
+//     bench::compare_with_tools(state, [&] { return bench::time_of([&] { return work(folder); }); },
+//                               {{"ls_f", [&] { return bench::run_program({"ls", "-f", folder.string()}); }}});
 //   }
+//   BENCHMARK(BM_X)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
