@@ -1,15 +1,12 @@
 // Creating and extracting a ZIP and a TAR.GZ of about 200 MB of mixed files
 // (text, incompressible data, a few large files, nested folders), each run
 // beside bsdtar doing the same job on the same data. The "ratio" counter is
-// our time over bsdtar's; the aim is at most 1.10.
+// our median time over bsdtar's; the aim is at most 1.10.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,12 +14,12 @@
 #include <vector>
 
 #include "archives/plans/archive_plans.h"
-
-extern char** environ;
+#include "bench_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace bench = quillmere::bench;
 using quillmere::ArchiveFormat;
 
 const fs::path& bench_root() {
@@ -64,73 +61,59 @@ const fs::path& source_tree() {
       fs::create_directories(path.parent_path());
       std::ofstream(path, std::ios::binary) << bytes;
     };
-    for (int i = 0; i < 1200; ++i) write(top / ("t" + std::to_string(i % 20)) / ("doc" + std::to_string(i) + ".txt"), text_bytes(100000));
-    for (int i = 0; i < 800; ++i) write(top / ("b" + std::to_string(i % 20)) / ("img" + std::to_string(i) + ".jpg"), random_bytes(50000));
+    // Names appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+    // on "literal" + string.
+    auto numbered = [](const char* stem, int n, const char* extension = "") {
+      return std::string(stem).append(std::to_string(n)).append(extension);
+    };
+    for (int i = 0; i < 1200; ++i) write(top / numbered("t", i % 20) / numbered("doc", i, ".txt"), text_bytes(100000));
+    for (int i = 0; i < 800; ++i) write(top / numbered("b", i % 20) / numbered("img", i, ".jpg"), random_bytes(50000));
     for (int i = 0; i < 10; ++i) {
-      write(top / "large" / ("big" + std::to_string(i) + ".bin"), i % 2 ? random_bytes(6 << 20) : text_bytes(6 << 20));
+      write(top / "large" / numbered("big", i, ".bin"), i % 2 ? random_bytes(6 << 20) : text_bytes(6 << 20));
     }
-    for (int i = 0; i < 400; ++i) write(top / "small" / ("s" + std::to_string(i)), std::string(i % 7, 'x'));
+    for (int i = 0; i < 400; ++i) write(top / "small" / numbered("s", i), std::string(i % 7, 'x'));
     return top;
   }();
   return tree;
 }
 
-int run_program(const std::vector<std::string>& arguments, const fs::path& folder) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> argv;
-  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) ::waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
+// True for a count; an error's message goes to standard error.
+bool succeeded(const quillmere::Result<std::uint64_t>& count) {
+  if (!count) std::fprintf(stderr, "%s\n", count.error().message().c_str());
+  return count.has_value();
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void report(benchmark::State& state, double ours, double theirs) {
-  state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
-  state.counters["bsdtar_s"] = theirs / static_cast<double>(state.iterations());
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-}
-
+// Creates with our plan and with bsdtar, each archive removed after its run.
 template <class Plan>
 void create_benchmark(benchmark::State& state, const std::vector<std::string>& bsdtar_flags, const char* their_name) {
   const fs::path& tree = source_tree();
-  double ours = 0;
-  double theirs = 0;
-  for (auto _ : state) {
+  double archive_mb = 0;
+  auto ours = [&]() -> bench::TimedRun {
     auto plan = Plan::for_sources(std::vector{tree});
-    if (!plan) state.SkipWithError("planning failed");
-    auto start = std::chrono::steady_clock::now();
-    auto written = plan->execute();
-    const double mine = seconds_since(start);
-    if (!written) state.SkipWithError(written.error().message().c_str());
-
+    if (!plan) return std::nullopt;
+    bench::TimedRun seconds = bench::time_of([&] { return succeeded(plan->execute()); });
+    std::error_code error;
+    archive_mb = static_cast<double>(fs::file_size(plan->destination, error)) / 1e6;
+    fs::remove(plan->destination, error);
+    return seconds;
+  };
+  auto bsdtar = [&]() -> bench::TimedRun {
     const fs::path their_archive = bench_root() / their_name;
     std::vector<std::string> command{"bsdtar"};
     command.insert(command.end(), bsdtar_flags.begin(), bsdtar_flags.end());
     command.push_back(their_archive.string());
     command.push_back(tree.filename().string());
-    start = std::chrono::steady_clock::now();
-    if (run_program(command, tree.parent_path()) != 0) state.SkipWithError("bsdtar failed");
-    const double bsdtar = seconds_since(start);
-
-    state.SetIterationTime(mine);
-    ours += mine;
-    theirs += bsdtar;
-    state.counters["archive_MB"] = static_cast<double>(fs::file_size(plan->destination)) / 1e6;
-    fs::remove(plan->destination);
-    fs::remove(their_archive);
-  }
-  report(state, ours, theirs);
+    bench::TimedRun seconds = bench::run_program(command, {.working_folder = tree.parent_path()});
+    std::error_code error;
+    fs::remove(their_archive, error);
+    return seconds;
+  };
+  bench::compare_with_tools(state, ours, {{"bsdtar", bsdtar}});
+  state.counters["archive_MB"] = archive_mb;
 }
 
+// Extracts one archive, made before timing starts, with our plan and with
+// bsdtar, each output removed after its run.
 template <class CreatePlan, class ExtractPlan>
 void extract_benchmark(benchmark::State& state, const std::vector<std::string>& bsdtar_flags) {
   const fs::path& tree = source_tree();
@@ -139,33 +122,28 @@ void extract_benchmark(benchmark::State& state, const std::vector<std::string>& 
     state.SkipWithError("could not make the archive");
     return;
   }
-  double ours = 0;
-  double theirs = 0;
-  for (auto _ : state) {
+  auto ours = [&]() -> bench::TimedRun {
     auto plan = ExtractPlan::for_archive(made->destination);
-    if (!plan) state.SkipWithError("planning failed");
-    auto start = std::chrono::steady_clock::now();
-    auto count = plan->execute();
-    const double mine = seconds_since(start);
-    if (!count) state.SkipWithError(count.error().message().c_str());
-
+    if (!plan) return std::nullopt;
+    bench::TimedRun seconds = bench::time_of([&] { return succeeded(plan->execute()); });
+    std::error_code error;
+    fs::remove_all(plan->destination, error);
+    return seconds;
+  };
+  auto bsdtar = [&]() -> bench::TimedRun {
     const fs::path their_folder = bench_root() / "bsdtar-out";
     fs::create_directories(their_folder);
     std::vector<std::string> command{"bsdtar"};
     command.insert(command.end(), bsdtar_flags.begin(), bsdtar_flags.end());
     command.push_back(made->destination.string());
-    start = std::chrono::steady_clock::now();
-    if (run_program(command, their_folder) != 0) state.SkipWithError("bsdtar failed");
-    const double bsdtar = seconds_since(start);
-
-    state.SetIterationTime(mine);
-    ours += mine;
-    theirs += bsdtar;
-    fs::remove_all(plan->destination);
-    fs::remove_all(their_folder);
-  }
-  fs::remove(made->destination);
-  report(state, ours, theirs);
+    bench::TimedRun seconds = bench::run_program(command, {.working_folder = their_folder});
+    std::error_code error;
+    fs::remove_all(their_folder, error);
+    return seconds;
+  };
+  bench::compare_with_tools(state, ours, {{"bsdtar", bsdtar}});
+  std::error_code error;
+  fs::remove(made->destination, error);
 }
 
 void BM_ZipCreate(benchmark::State& state) {
@@ -182,9 +160,9 @@ void BM_TarGzipExtract(benchmark::State& state) {
   extract_benchmark<quillmere::TarGzipArchivePlan, quillmere::TarGzipExtractPlan>(state, {"-xzf"});
 }
 
-BENCHMARK(BM_ZipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ZipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZipExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TarGzipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TarGzipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TarGzipExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,33 +1,110 @@
 #pragma once
-// A folder of many small files for the listing and drawing benchmarks, made
-// once under the temporary directory and reused while its count is right.
+// Large folders for the listing, grouping and drawing benchmarks. Each is made
+// under the temporary directory by a fixed recipe and kept for the next run:
+// it is reused while its ready mark is there and it holds the number of items
+// the recipe makes, and made again otherwise. Call these before the timed
+// loop: making 100,000 files takes seconds.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
+#include <system_error>
+#include <unordered_set>
 
 namespace quillmere::bench {
 
-inline std::filesystem::path large_folder_fixture(int files) {
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("quillmere-bench-" + std::to_string(files) + "-files");
-  std::filesystem::path done = folder.string() + ".ready";
-  if (std::filesystem::exists(done)) return folder;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  for (int i = 0; i < files; ++i) {
-    std::string name = (folder / ("report-" + std::to_string(i) + (i % 10 == 0 ? ".png" : ".txt"))).string();
-    int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      if (::write(fd, "data", static_cast<std::size_t>(i % 5)) < 0) { /* size does not matter */ }
-      ::close(fd);
-    }
+// The folder `name` under the temporary directory, made by `make` (given the
+// empty folder) unless one with its ready mark and `items` entries is there.
+inline std::filesystem::path prepared_folder(const std::string& name, std::size_t items,
+                                             const std::function<void(const std::filesystem::path&)>& make) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / name;
+  const fs::path ready = folder.string() + ".ready";
+  std::error_code error;
+  if (fs::exists(ready, error)) {
+    std::size_t found = 0;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++found;
+    if (!error && found == items) return folder;
   }
-  for (int i = 0; i < 100; ++i) std::filesystem::create_directory(folder / ("Folder " + std::to_string(i)));
-  ::close(::open(done.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  fs::remove(ready, error);
+  fs::remove_all(folder, error);
+  fs::create_directories(folder);
+  make(folder);
+  ::close(::open(ready.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
   return folder;
+}
+
+// A file of up to four bytes.
+inline void write_small_file(const std::filesystem::path& path, std::size_t bytes) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  if (::write(fd, "data", bytes < 4 ? bytes : 4) < 0) { /* the size does not matter */
+  }
+  ::close(fd);
+}
+
+// `files` small files ("report-N.txt", every tenth ".png", 0 to 4 bytes) and
+// 100 folders.
+inline std::filesystem::path large_folder_fixture(int files) {
+  const auto count = static_cast<std::size_t>(files);
+  return prepared_folder("quillmere-bench-" + std::to_string(files) + "-files", count + 100,
+                         [&](const std::filesystem::path& folder) {
+                           for (std::size_t i = 0; i < count; ++i) {
+                             const char* extension = i % 10 == 0 ? ".png" : ".txt";
+                             write_small_file(folder / ("report-" + std::to_string(i) + extension), i % 5);
+                           }
+                           for (int i = 0; i < 100; ++i) {
+                             std::filesystem::create_directory(folder / ("Folder " + std::to_string(i)));
+                           }
+                         });
+}
+
+// A folder as people keep them: `items` entries with names of mixed case and
+// length with digits, a few non-ASCII ones; about one folder in ten; one
+// symbolic link in a thousand; files of sizes up to a gigabyte (sparse) and
+// times of change spread over two years. The same every time.
+inline std::filesystem::path mixed_folder_fixture(std::size_t items) {
+  return prepared_folder(
+      "quillmere-bench-" + std::to_string(items) + "-mixed", items, [&](const std::filesystem::path& folder) {
+        static constexpr const char* stems[] = {"Report", "photo",         "IMG_",         "notes", "Budget",
+                                                "draft",  "\u00E9t\u00E9", "\uD55C\uAE00", "src",   "Archive"};
+        static constexpr const char* extensions[] = {".txt", ".png", ".jpg", ".rs", ".zip", ".md", ".pdf", ".bin", ""};
+        std::mt19937_64 random(42);
+        std::unordered_set<std::string> names;
+        std::string first_file;
+        const std::int64_t start = 1'700'000'000;
+        while (names.size() < items) {
+          const bool is_dir = random() % 10 == 0;
+          std::string name = std::string(stems[random() % 10]) + " " + std::to_string(random() % 1'000'000);
+          if (!is_dir) name += extensions[random() % 9];
+          const std::uint64_t size = random() % (1ull << 30);
+          const std::int64_t modified = start + static_cast<std::int64_t>(random() % 63'072'000);
+          if (!names.insert(name).second) continue;
+          const std::filesystem::path path = folder / name;
+          std::error_code error;
+          if (is_dir) {
+            std::filesystem::create_directory(path, error);
+          } else if (!first_file.empty() && names.size() % 1000 == 0) {
+            std::filesystem::create_symlink(first_file, path, error);
+            continue;  // a link keeps the time it was made
+          } else {
+            const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) continue;
+            if (::ftruncate(fd, static_cast<off_t>(size)) != 0) { /* an empty file will do */
+            }
+            ::close(fd);
+            if (first_file.empty()) first_file = name;
+          }
+          const timespec times[2] = {{modified, 0}, {modified, 0}};
+          ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        }
+      });
 }
 
 }  // namespace quillmere::bench

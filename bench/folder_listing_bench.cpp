@@ -2,74 +2,54 @@
 // beside the command-line tool that does the same work, in the same run.
 //   full listing  vs  find DIR -maxdepth 1 -printf '%y %s %T@ %f\n'
 //   quick listing vs  ls -f DIR
+// Our time covers the listing and freeing its entries, as the tool's covers
+// its start and exit.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <vector>
+#include <filesystem>
+#include <string>
 
 #include "bench_folder_fixture.h"
 #include "bench_process.h"
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
 
-extern char** environ;
-
 namespace {
+
+namespace bench = quillmere::bench;
 
 constexpr int kFiles = 100'000;
 
-const std::filesystem::path& folder() {
-  static const std::filesystem::path path = quillmere::bench::large_folder_fixture(kFiles);
-  return path;
-}
-
-// Runs a program with its output thrown away and waits for it.
-void run_quietly(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-}
-
-void BM_FullListing(benchmark::State& state) {
-  for (auto _ : state) {
-    auto entries = quillmere::native::native_list_directory_entries(folder());
+template <class Listing>
+bench::TimedRun time_listing(Listing listing, const std::filesystem::path& folder) {
+  return bench::time_of([&] {
+    auto entries = listing(folder);
     benchmark::DoNotOptimize(entries);
-    if (!entries || entries->size() < kFiles) state.SkipWithError("listing failed");
-  }
+    return entries && entries->size() >= static_cast<std::size_t>(kFiles);
+  });
 }
 
-void BM_FindPrintf(benchmark::State& state) {
-  for (auto _ : state) run_quietly({"find", folder().string(), "-maxdepth", "1", "-printf", "%y %s %T@ %f\n"});
+void BM_FullListingBesideFind(benchmark::State& state) {
+  const std::filesystem::path folder = bench::large_folder_fixture(kFiles);
+  bench::compare_with_tools(
+      state, [&] { return time_listing(quillmere::native::native_list_directory_entries, folder); },
+      {{"find_printf", [&] {
+          return bench::run_program({"find", folder.string(), "-maxdepth", "1", "-printf", "%y %s %T@ %f\n"});
+        }}});
 }
 
-void BM_QuickListing(benchmark::State& state) {
-  for (auto _ : state) {
-    auto entries = quillmere::native::native_fast_directory_entries(folder());
-    benchmark::DoNotOptimize(entries);
-    if (!entries || entries->size() < kFiles) state.SkipWithError("listing failed");
-  }
+void BM_QuickListingBesideLs(benchmark::State& state) {
+  const std::filesystem::path folder = bench::large_folder_fixture(kFiles);
+  bench::compare_with_tools(state,
+                            [&] { return time_listing(quillmere::native::native_fast_directory_entries, folder); },
+                            {{"ls_f", [&] {
+                                return bench::run_program({"ls", "-f", folder.string()});
+                              }}});
 }
 
-void BM_LsUnsorted(benchmark::State& state) {
-  for (auto _ : state) run_quietly({"ls", "-f", folder().string()});
-}
-
-BENCHMARK(BM_FullListing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FindPrintf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QuickListing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LsUnsorted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullListingBesideFind)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickListingBesideLs)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,14 +1,14 @@
 // A folder of 100,000 files that changes by 1,000 files a second for ten
 // seconds while the window's frame logic runs every 16 ms: how long the frame
 // logic takes (median, 95th percentile, worst) and whether the entries shown
-// at the end are exactly the folder's content.
+// at the end are exactly the folder's content (final_state_matches 1). The
+// folder is made and first listed before timing starts.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -17,14 +17,20 @@
 #include <thread>
 #include <vector>
 
+#include "bench_process.h"
 #include "native/app/native_quillmere_app.h"
 
 namespace fs = std::filesystem;
 using namespace quillmere;
 using namespace quillmere::native;
 using namespace std::chrono_literals;
+namespace bench = quillmere::bench;
 
 namespace {
+
+// The frame logic's 95th percentile is judged against 8 ms, the frame time
+// above which the program's frame timer reports a slow frame.
+constexpr double kAimMs = 8;
 
 // A frame of a window that is not there: the frame logic only sets the title
 // and asks for repaints.
@@ -56,11 +62,6 @@ std::string name_of(const char* prefix, std::size_t n) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%s%06zu.txt", prefix, n);
   return buffer;
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::ranges::sort(values);
-  return values.empty() ? 0 : values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
 void BM_WatchedFolderOf100000FilesChanging1000PerSecond(benchmark::State& state) {
@@ -130,10 +131,9 @@ void BM_WatchedFolderOf100000FilesChanging1000PerSecond(benchmark::State& state)
     for (const auto& item : fs::directory_iterator(folder)) on_disk.insert(item.path());
     const bool matches = shown == on_disk && shown.size() == app.state.entries.size();
 
+    bench::report_against_aim(state, frame_ms, kAimMs, 0.95);
     state.counters["frames"] = static_cast<double>(frame_ms.size());
-    state.counters["frame_median_ms"] = percentile(frame_ms, 0.5);
-    state.counters["frame_p95_ms"] = percentile(frame_ms, 0.95);
-    state.counters["frame_max_ms"] = percentile(frame_ms, 1.0);
+    state.counters["max_ms"] = bench::percentile(frame_ms, 1.0);
     state.counters["entries_shown"] = static_cast<double>(app.state.entries.size());
     state.counters["items_on_disk"] = static_cast<double>(on_disk.size());
     state.counters["final_state_matches"] = matches ? 1 : 0;

@@ -1,39 +1,84 @@
-// The window's frame time on a folder of 100,000 files, scrolled by the
-// mouse wheel every frame. Needs a display (run it under Xvfb); reports the
-// median and 95th percentile of the time between two frames.
+// The window's frames on a folder of 100,000 files, scrolled by the mouse
+// wheel every frame. Needs a display (run it under Xvfb). Our own work per
+// frame (the frame logic, drawing the widgets and building the draw lists,
+// from the toolkit's new frame to the end of its render) is measured apart
+// from what the graphics driver does with them (drawing, the buffer swap and
+// the shell's event poll up to the next frame), since the driver's share
+// depends on the machine and, under Xvfb, is software rendering. There is no
+// outside tool: our work is judged by its 95th percentile against 8 ms, the
+// frame time above which the program's frame timer reports a slow frame.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "bench_folder_fixture.h"
+#include "bench_process.h"
 #include "native/app/app_creation.h"
 #include "native/app/startup.h"
 
 namespace {
 
+namespace bench = quillmere::bench;
 using Clock = std::chrono::steady_clock;
-constexpr int kFrames = 400;
 
+constexpr int kFrames = 400;
+constexpr int kSettlingFrames = 10;  // the first frames build fonts and the details listing arrives
+constexpr double kAimMs = 8;
+
+double milliseconds_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+struct FrameTimes {
+  std::vector<double> own_ms;       // toolkit new frame to the end of its render
+  std::vector<double> logic_ms;     // the frame logic alone
+  std::vector<double> draw_ms;      // drawing the widgets alone
+  std::vector<double> driver_ms;    // end of the render to the next new frame
+  std::vector<double> interval_ms;  // one new frame to the next
+  std::size_t entries_shown = 0;
+};
+
+// Wraps the program's window object: scrolls it, times its two steps and,
+// through the toolkit's hooks, the frame around them.
 class TimedWindow final : public quillmere::shell::WindowApp {
  public:
-  TimedWindow(std::unique_ptr<quillmere::shell::WindowApp> app, std::vector<double>& intervals_ms,
-              std::vector<double>& draw_ms)
-      : intervals_ms(intervals_ms), draw_ms(draw_ms), app_(std::move(app)) {}
+  TimedWindow(std::unique_ptr<quillmere::shell::WindowApp> app, const quillmere::native::NativeQuillmereApp* state,
+              ImGuiContext* context, FrameTimes& times)
+      : times_(times), app_(std::move(app)), state_(state), context_(context) {
+    ImGuiContextHook hook;
+    hook.UserData = this;
+    hook.Type = ImGuiContextHookType_NewFramePre;
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook* self) {
+      static_cast<TimedWindow*>(self->UserData)->frame_started(Clock::now());
+    };
+    new_frame_hook_ = ImGui::AddContextHook(context_, &hook);
+    hook.Type = ImGuiContextHookType_RenderPost;
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook* self) {
+      static_cast<TimedWindow*>(self->UserData)->render_ended(Clock::now());
+    };
+    render_hook_ = ImGui::AddContextHook(context_, &hook);
+  }
+  ~TimedWindow() override {
+    ImGui::RemoveContextHook(context_, new_frame_hook_);
+    ImGui::RemoveContextHook(context_, render_hook_);
+  }
 
   void raw_input(quillmere::shell::WindowFrame& frame, const quillmere::shell::InputEvent& event) override {
     app_->raw_input(frame, event);
   }
   void frame_logic(quillmere::shell::WindowFrame& frame) override {
-    Clock::time_point now = Clock::now();
-    if (frames_ > 10) intervals_ms.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
-    last_ = now;
+    const Clock::time_point start = Clock::now();
     app_->frame_logic(frame);
+    if (measuring()) times_.logic_ms.push_back(milliseconds_between(start, Clock::now()));
     SDL_Event event{};
-    if (frames_ == 0) {
+    if (frames_ == 1) {
       event.type = SDL_MOUSEMOTION;
       event.motion.x = 400;
       event.motion.y = 400;
@@ -44,22 +89,46 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     }
     SDL_PushEvent(&event);
     frame.request_repaint();
-    if (++frames_ >= kFrames) frame.close();
+    if (frames_ >= kFrames) {
+      times_.entries_shown = state_->state.entries.size();
+      frame.close();
+    }
   }
   void draw(quillmere::shell::WindowFrame& frame) override {
-    Clock::time_point start = Clock::now();
+    const Clock::time_point start = Clock::now();
     app_->draw(frame);
-    if (frames_ > 10) draw_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (measuring()) times_.draw_ms.push_back(milliseconds_between(start, Clock::now()));
   }
   void save(quillmere::platform::SettingsStore&) override {}
 
-  std::vector<double>& intervals_ms;
-  std::vector<double>& draw_ms;
-
  private:
+  // frames_ numbers the current frame from 1, counted at its start.
+  bool measuring() const { return frames_ > kSettlingFrames; }
+  void frame_started(Clock::time_point now) {
+    if (measuring() && rendered_) {  // the frame that ends here
+      times_.driver_ms.push_back(milliseconds_between(render_end_, now));
+      times_.interval_ms.push_back(milliseconds_between(frame_start_, now));
+    }
+    ++frames_;
+    frame_start_ = now;
+    rendered_ = false;
+  }
+  void render_ended(Clock::time_point now) {
+    if (measuring()) times_.own_ms.push_back(milliseconds_between(frame_start_, now));
+    render_end_ = now;
+    rendered_ = true;
+  }
+
+  FrameTimes& times_;
   std::unique_ptr<quillmere::shell::WindowApp> app_;
+  const quillmere::native::NativeQuillmereApp* state_;
+  ImGuiContext* context_;
+  ImGuiID new_frame_hook_ = 0;
+  ImGuiID render_hook_ = 0;
   int frames_ = 0;
-  Clock::time_point last_;
+  bool rendered_ = false;
+  Clock::time_point frame_start_;
+  Clock::time_point render_end_;
 };
 
 void BM_WindowFrameOn100kFolder(benchmark::State& state) {
@@ -67,32 +136,38 @@ void BM_WindowFrameOn100kFolder(benchmark::State& state) {
     state.SkipWithError("needs a display (run under xvfb-run)");
     return;
   }
-  std::filesystem::path folder = quillmere::bench::large_folder_fixture(100'000);
-  setenv("XDG_CONFIG_HOME", (std::filesystem::temp_directory_path() / "quillmere-bench-config").c_str(), 1);
+  const std::filesystem::path folder = bench::large_folder_fixture(100'000);
+  const std::filesystem::path config = std::filesystem::temp_directory_path() / "quillmere-bench-config";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  FrameTimes times;
   for (auto _ : state) {
+    times = {};
     quillmere::native::NativeRunOptions options;
     options.initial_path = folder;
     options.initial_path_is_default = false;
     auto app = quillmere::native::native_build_app(options);
-    std::vector<double> intervals;
-    std::vector<double> draws;
-    quillmere::Status result = quillmere::shell::run_window(
+    const quillmere::native::NativeQuillmereApp* shown = app.get();
+    const quillmere::Status result = quillmere::shell::run_window(
         "frame benchmark", quillmere::native::native_window_options(std::pair(1280.0f, 800.0f)),
         [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
-          return std::make_unique<TimedWindow>(quillmere::native::native_create_app(std::move(app), {}, context),
-                                               intervals, draws);
+          quillmere::native::NativeAppCreatorOptions creator_options;
+          creator_options.initial_path_is_default = false;
+          auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
+          return std::make_unique<TimedWindow>(std::move(window), shown, context.interface_context, times);
         });
-    if (!result || intervals.empty()) {
+    if (!result || times.own_ms.empty()) {
       state.SkipWithError(result ? "no frames" : result.error().display_text().c_str());
       return;
     }
-    std::sort(intervals.begin(), intervals.end());
-    state.counters["median_ms"] = intervals[intervals.size() / 2];
-    state.counters["p95_ms"] = intervals[intervals.size() * 95 / 100];
-    std::sort(draws.begin(), draws.end());
-    if (!draws.empty()) state.counters["draw_median_ms"] = draws[draws.size() / 2];
-    state.counters["frames"] = static_cast<double>(intervals.size());
   }
+  bench::report_against_aim(state, times.own_ms, kAimMs, 0.95);
+  state.counters["logic_median_ms"] = bench::percentile(times.logic_ms, 0.5);
+  state.counters["draw_median_ms"] = bench::percentile(times.draw_ms, 0.5);
+  state.counters["driver_median_ms"] = bench::percentile(times.driver_ms, 0.5);
+  state.counters["frame_median_ms"] = bench::percentile(times.interval_ms, 0.5);
+  state.counters["frame_p95_ms"] = bench::percentile(times.interval_ms, 0.95);
+  state.counters["frames"] = static_cast<double>(times.own_ms.size());
+  state.counters["entries_shown"] = static_cast<double>(times.entries_shown);
 }
 
 }  // namespace

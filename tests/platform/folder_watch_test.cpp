@@ -129,7 +129,8 @@ TEST(FolderWatch, AQueueOverflowBecomesOneRescanOfTheFolder) {
   temp.file("first");
   ASSERT_TRUE(recorder->saw(changed(temp / "first")));
   // Every file gives a create and a close-after-write event.
-  for (std::size_t i = 0; i < queue_limit / 2 + 500; ++i) temp.file("f" + std::to_string(i));
+  // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+  for (std::size_t i = 0; i < queue_limit / 2 + 500; ++i) temp.file(std::string("f").append(std::to_string(i)));
   {
     std::lock_guard lock(gate_mutex);
     gate_open = true;

@@ -114,7 +114,7 @@ std::optional<fs::path> path_parent(const fs::path& path) {
   std::string out;
   for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
     if (parts[k].kind == PathComponentKind::Root) {
-      out = "/";
+      out = '/';  // a char: GCC 12 at -O3 warns falsely (-Wrestrict) on out = "/"
       continue;
     }
     if (!out.empty() && out.back() != '/') out += '/';
@@ -129,7 +129,7 @@ std::string normalized_path_key(const fs::path& path) {
   out.reserve(path.native().size());
   for (const auto& part : path_components(path)) {
     if (part.kind == PathComponentKind::Root) {
-      out = "/";
+      out = '/';  // a char: GCC 12 at -O3 warns falsely (-Wrestrict) on out = "/"
       continue;
     }
     if (!out.empty() && out.back() != '/') out += '/';

@@ -258,7 +258,8 @@ TEST(FolderWatchInTheWindow, LostEventsMakeTheWholeFolderReadAgain) {
     auto app = app_on(temp.path());
     auto [sender, receiver] = platform::make_channel<NativeFolderChangeEvent>();
     app->folder_watch.folder_change_receiver.emplace(std::move(receiver));
-    for (int i = 0; i < c.files; ++i) temp.file("f" + std::to_string(i));
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    for (int i = 0; i < c.files; ++i) temp.file(std::string("f").append(std::to_string(i)));
     // Only the overflow's rescan arrives; the changes themselves were lost.
     sender.send(NativeFolderChangeEvent{temp.path(), true});
     app->take_folder_change_events(std::chrono::steady_clock::now());

@@ -86,7 +86,8 @@ TEST_F(PreviewTest, ListsEveryFormatWithFolderSlashesAndSizes) {
 TEST_F(PreviewTest, KeepsTheFirstEntriesAndCountsAll) {
   std::vector<std::string> arguments = {"zip", "-q", (temp / "many.zip").string()};
   for (int i = 0; i < 250; ++i) {
-    const std::string name = "f" + std::to_string(1000 + i) + ".txt";
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    const std::string name = std::string("f").append(std::to_string(1000 + i)).append(".txt");
     write_file(temp / "many" / name, "x");
     arguments.push_back("many/" + name);
   }

@@ -139,7 +139,8 @@ TEST_F(Rar13UnpackOracle, ArbitraryStreamsDecodeAsUnarDecodesThem) {
   std::vector<Stream> one_more;  // each stream asked for one byte past its first bad code
   std::uint64_t longest = 0;
   for (unsigned seed = 1; seed <= 40; ++seed) {
-    Stream stream{"m" + std::to_string(seed), random_bytes(seed, packed_size), 0, {}};
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    Stream stream{std::string("m").append(std::to_string(seed)), random_bytes(seed, packed_size), 0, {}};
     stream.size = decodable_size(rar13::Unpacker{}, stream.packed, size_cap, false);
     rar13::Unpacker unpacker;
     auto decoded = unpack_bytes(unpacker, stream.packed, stream.size, false);
@@ -190,7 +191,8 @@ TEST_F(Rar13UnpackOracle, SolidMembersContinueOneStream) {
   std::vector<Stream> streams;
   rar13::Unpacker state;
   for (unsigned seed : {5u, 12u, 17u, 29u}) {
-    Stream stream{"s" + std::to_string(seed), random_bytes(seed * 7919, packed_size), 0, {}};
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    Stream stream{std::string("s").append(std::to_string(seed)), random_bytes(seed * 7919, packed_size), 0, {}};
     const bool solid = !streams.empty();
     stream.size = decodable_size(state, stream.packed, 40000, solid);
     auto decoded = unpack_bytes(state, stream.packed, stream.size, solid);

@@ -43,7 +43,9 @@ TEST(TarArchive, RecordsEachItemsModeAndTimeAndEndsAfterTwoZeroBlocks) {
   auto verbose = run_tool({"env", "TZ=UTC", *bsdtar, "-tvf", plan->destination.string(), "photos/a.jpg"});
   EXPECT_NE(verbose.output.find("-rw------- "), std::string::npos) << verbose.output;
   EXPECT_NE(verbose.output.find("Jan  1  2000"), std::string::npos) << verbose.output;
-  EXPECT_NE(verbose.output.find(" " + std::to_string(::getuid()) + " "), std::string::npos) << verbose.output;
+  // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+  EXPECT_NE(verbose.output.find(std::string(" ").append(std::to_string(::getuid())).append(" ")), std::string::npos)
+      << verbose.output;
 
   const std::string bytes = read_file(plan->destination);
   ASSERT_EQ(bytes.size() % 512, 0u);

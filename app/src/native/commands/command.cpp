@@ -33,7 +33,8 @@ std::string_view native_command_kind_name(NativeCommandKind kind) {
 std::string native_command_debug_text(const NativeQuillmereCommand& command) {
   std::string text(native_command_kind_name(command.kind));
   if (command.kind == NativeCommandKind::SwitchToTab) {
-    text += "(" + std::to_string(command.value) + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
+    text.append("(").append(std::to_string(command.value)).append(")");
   } else if (native_command_kind_has_value(command.kind)) {
     text += command.flag() ? "(true)" : "(false)";
   }

@@ -16,7 +16,8 @@ std::string_view native_text_for_language(NativeLanguage language, std::string_v
 
 std::string native_fill_placeholders(std::string text, std::span<const NativeTextArgument> arguments) {
   for (const auto& argument : arguments) {
-    const std::string placeholder = "{" + std::string(argument.name) + "}";
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "{" + string.
+    const std::string placeholder = std::string("{").append(argument.name).append("}");
     std::string filled;
     std::size_t from = 0;
     for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {

@@ -19,7 +19,8 @@ Result<fs::path> replace_set_aside_path(const fs::path& destination) {
   const auto parent = path_parent(destination);
   const auto name = path_file_name(destination);
   if (!parent || !name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
-  const std::string prefix = "." + lossy_utf8(*name) + ".zqm-replace-";
+  // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + string.
+  const std::string prefix = std::string(".").append(lossy_utf8(*name)).append(".zqm-replace-");
   for (std::uint64_t n = 1;; ++n) {
     fs::path candidate = *parent / (prefix + std::to_string(n));
     auto status = platform::link_status(candidate);

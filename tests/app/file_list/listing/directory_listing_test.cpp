@@ -109,10 +109,13 @@ TEST(FolderListing, FastApplicationRule) {
   auto entries_with = [](int packages, int others, bool package_files = false) {
     std::vector<FileEntry> entries;
     for (int i = 0; i < packages; ++i) {
-      FileEntry entry = named("p" + std::to_string(i) + ".app", !package_files);
+      // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+      FileEntry entry = named(std::string("p").append(std::to_string(i)).append(".app"), !package_files);
       entries.push_back(entry);
     }
-    for (int i = 0; i < others; ++i) entries.push_back(named("o" + std::to_string(i) + ".txt"));
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    for (int i = 0; i < others; ++i)
+      entries.push_back(named(std::string("o").append(std::to_string(i)).append(".txt")));
     return entries;
   };
   struct Case {
