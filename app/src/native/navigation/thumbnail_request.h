@@ -38,11 +38,11 @@ using NativeThumbnailResource =
                  NativeThumbnailPdfPage>;
 
 struct NativeThumbnailRequest {
-  std::optional<NativeThumbnailSourceVersion> version;
-  std::optional<NativeThumbnailResource> resource;
-  std::filesystem::path source;
-  std::filesystem::path output_dir;   // the cache folder of this mode and size
-  std::filesystem::path output_path;  // the PNG in it
+  std::optional<NativeThumbnailSourceVersion> version{};
+  std::optional<NativeThumbnailResource> resource{};
+  std::filesystem::path source{};
+  std::filesystem::path output_dir{};   // the cache folder of this mode and size
+  std::filesystem::path output_path{};  // the PNG in it
   std::uint32_t size = 0;             // edge of the square box, pixels
   NativeThumbnailMode mode = NativeThumbnailMode::Icon;
 
