@@ -35,6 +35,7 @@ ErrorKind error_kind_from_errno(int error_number) {
     case EINTR: return ErrorKind::Interrupted;
     case EINVAL: return ErrorKind::InvalidInput;
     case ENOTSUP: return ErrorKind::Unsupported;
+    case ETIMEDOUT: return ErrorKind::TimedOut;
     default: return ErrorKind::Other;
   }
 }

@@ -20,6 +20,7 @@ enum class ErrorKind : std::uint8_t {
   Interrupted,
   PermissionDenied,
   Other,
+  TimedOut,
 };
 
 class IoError {

@@ -126,7 +126,7 @@ ThemeIndex read_theme(const std::string& theme) {
         std::string name = file.substr(0, file.size() - 4);
         if (name.ends_with("-symbolic") || name.ends_with(".symbolic")) continue;
         index[std::move(name)].push_back(
-            Candidate{it->path(), directory.size, directory.max_size, directory.scalable || svg});
+            Candidate{it->path(), directory.size, directory.max_size, svg});
       }
     }
   }

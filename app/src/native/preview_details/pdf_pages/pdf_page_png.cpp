@@ -29,13 +29,18 @@ Result<std::pair<std::uint32_t, std::uint32_t>> native_pdf_page_pixel_size(doubl
 
 Result<NativeColorImage> native_render_pdf_page(const std::filesystem::path& source, std::size_t page_index,
                                                 std::uint32_t size) {
-  const std::string shown_path = lossy_utf8(source.native());
   auto bytes = native_read_source_file(source);
   if (!bytes) {
     if (bytes.error().kind() == ErrorKind::NotFound) return std::unexpected(bytes.error());
-    return fail(ErrorKind::InvalidData, "PDF could not be opened: " + shown_path);
+    return fail(ErrorKind::InvalidData, "PDF could not be opened: " + lossy_utf8(source.native()));
   }
-  auto document = platform::PdfDocument::from_bytes(std::move(*bytes));
+  return native_render_pdf_page_from_bytes(std::move(*bytes), source, page_index, size);
+}
+
+Result<NativeColorImage> native_render_pdf_page_from_bytes(std::string bytes, const std::filesystem::path& source,
+                                                           std::size_t page_index, std::uint32_t size) {
+  const std::string shown_path = lossy_utf8(source.native());
+  auto document = platform::PdfDocument::from_bytes(std::move(bytes));
   if (!document) return fail(ErrorKind::InvalidData, "PDF could not be opened: " + shown_path);
   const auto box = document->page_box(page_index);
   if (!box) {

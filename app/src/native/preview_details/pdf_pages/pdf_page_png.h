@@ -29,6 +29,10 @@ Result<std::pair<std::uint32_t, std::uint32_t>> native_pdf_page_pixel_size(doubl
 Result<NativeColorImage> native_render_pdf_page(const std::filesystem::path& source, std::size_t page_index,
                                                 std::uint32_t size);
 
+// The same for a document already read; `source` names it in messages.
+Result<NativeColorImage> native_render_pdf_page_from_bytes(std::string bytes, const std::filesystem::path& source,
+                                                           std::size_t page_index, std::uint32_t size);
+
 // The page of the request as PNG bytes, also written to its output path.
 Result<std::string> generate_pdf_page_png(const NativeThumbnailRequest& request, std::size_t page_index);
 
