@@ -1,10 +1,9 @@
 #include "html_renderer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cairo.h>
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
@@ -20,10 +19,9 @@ namespace {
 constexpr int view_edge = 1024;
 
 // Every address is blocked, then file: and data: are let through again.
-constexpr char local_only_rules[] =
-    R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}},)"
-    R"({"trigger":{"url-filter":"^file:"},"action":{"type":"ignore-previous-rules"}},)"
-    R"({"trigger":{"url-filter":"^data:"},"action":{"type":"ignore-previous-rules"}}])";
+constexpr char local_only_rules[] = R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}},)"
+                                    R"({"trigger":{"url-filter":"^file:"},"action":{"type":"ignore-previous-rules"}},)"
+                                    R"({"trigger":{"url-filter":"^data:"},"action":{"type":"ignore-previous-rules"}}])";
 
 int saved_standard_error = 2;
 std::string filter_folder;
@@ -119,8 +117,8 @@ void HtmlRenderer::start() {
   // The compiled filter lives beside the output, in the caller's temporary
   // folder, so that it goes with that folder even when this program is killed.
   std::filesystem::path output(arguments_.output);
-  std::string pattern = (output.parent_path().empty() ? std::filesystem::path(".") : output.parent_path()) /
-                        ".zqm-filter-XXXXXX";
+  std::string pattern =
+      (output.parent_path().empty() ? std::filesystem::path(".") : output.parent_path()) / ".zqm-filter-XXXXXX";
   if (!::mkdtemp(pattern.data())) fail(std::strerror(errno));
   filter_folder = pattern;
 

@@ -1,12 +1,11 @@
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -62,10 +61,17 @@ void expect_colour(const Png& png, int x, int y, std::array<int, 3> want) {
 }
 
 TEST(RendererArguments, SizesAndCounts) {
-  const std::pair<std::string, std::optional<long long>> sizes[] = {
-      {"2048", 2048}, {"+64", 64}, {"-5", -5}, {"0", 0}, {"007", 7}, {"12px", std::nullopt},
-      {" 12", std::nullopt}, {"12 ", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
-      {"99999999999999999999", std::nullopt}};
+  const std::pair<std::string, std::optional<long long>> sizes[] = {{"2048", 2048},
+                                                                    {"+64", 64},
+                                                                    {"-5", -5},
+                                                                    {"0", 0},
+                                                                    {"007", 7},
+                                                                    {"12px", std::nullopt},
+                                                                    {" 12", std::nullopt},
+                                                                    {"12 ", std::nullopt},
+                                                                    {"", std::nullopt},
+                                                                    {"+", std::nullopt},
+                                                                    {"99999999999999999999", std::nullopt}};
   for (const auto& [text, value] : sizes) EXPECT_EQ(parse_size_text(text), value) << text;
 
   const char* four[] = {"renderer", "in.html", "out.png", "256", "."};
@@ -81,12 +87,9 @@ TEST(RendererArguments, SizesAndCounts) {
 
 TEST(HtmlRenderer, AWrongCommandLineEndsWithTheUsageLine) {
   const std::vector<std::vector<std::string>> cases = {
-      {"in.html", "out.png", "256"},
-      {"in.html", "out.png", "256", ".", "extra"},
-      {"in.html", "out.png", "0", "."},
-      {"in.html", "out.png", "2049", "."},
-      {"in.html", "out.png", "12px", "."},
-      {"in.html", "out.png", " 12", "."},
+      {"in.html", "out.png", "256"},       {"in.html", "out.png", "256", ".", "extra"},
+      {"in.html", "out.png", "0", "."},    {"in.html", "out.png", "2049", "."},
+      {"in.html", "out.png", "12px", "."}, {"in.html", "out.png", " 12", "."},
       {"in.html", "out.png", "", "."},
   };
   for (const auto& arguments : cases) {
@@ -190,15 +193,28 @@ class ConnectionCounter {
 TEST_F(HtmlRendererPage, NothingOnThePageReachesTheNetwork) {
   ConnectionCounter server;
   const std::string remote = "http://127.0.0.1:" + std::to_string(server.port());
-  const fs::path input = page("remote.html",
-                              "<html><head><link rel='stylesheet' href='" + remote + "/style.css'>"
-                              "<link rel='preconnect' href='" + remote + "/'>"
-                              "<link rel='prefetch' href='" + remote + "/next.html'>"
-                              "<style>@font-face{font-family:R;src:url(" + remote + "/font.woff)}"
-                              "body{font-family:R;background:url(" + remote + "/back.png) rgb(30,160,60);margin:0}"
-                              "</style></head><body><img src='" + remote + "/image.png' width=10 height=10>"
-                              "<iframe src='" + remote + "/frame.html'></iframe>"
-                              "<video src='" + remote + "/clip.mp4' autoplay></video></body></html>");
+  const fs::path input = page("remote.html", "<html><head><link rel='stylesheet' href='" + remote +
+                                                 "/style.css'>"
+                                                 "<link rel='preconnect' href='" +
+                                                 remote +
+                                                 "/'>"
+                                                 "<link rel='prefetch' href='" +
+                                                 remote +
+                                                 "/next.html'>"
+                                                 "<style>@font-face{font-family:R;src:url(" +
+                                                 remote +
+                                                 "/font.woff)}"
+                                                 "body{font-family:R;background:url(" +
+                                                 remote +
+                                                 "/back.png) rgb(30,160,60);margin:0}"
+                                                 "</style></head><body><img src='" +
+                                                 remote +
+                                                 "/image.png' width=10 height=10>"
+                                                 "<iframe src='" +
+                                                 remote +
+                                                 "/frame.html'></iframe>"
+                                                 "<video src='" +
+                                                 remote + "/clip.mp4' autoplay></video></body></html>");
   const fs::path output = temp / "remote.png";
   const auto outcome = run_renderer({input.string(), output.string(), "64", temp.path().string()});
   ASSERT_EQ(outcome.exit_status, 0) << outcome.standard_error;

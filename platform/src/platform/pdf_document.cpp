@@ -1,13 +1,13 @@
 #include "platform/pdf_document.h"
 
-#include <algorithm>
-#include <mutex>
-
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+
+#include <algorithm>
+#include <mutex>
 
 namespace quillmere::platform {
 
@@ -48,7 +48,8 @@ std::optional<PdfDocument> PdfDocument::from_bytes(std::string bytes) {
   state->bytes.assign(bytes.begin(), bytes.end());
   bytes.clear();
   if (state->bytes.empty()) return std::nullopt;
-  state->document.reset(poppler::document::load_from_raw_data(state->bytes.data(), static_cast<int>(state->bytes.size())));
+  state->document.reset(
+      poppler::document::load_from_raw_data(state->bytes.data(), static_cast<int>(state->bytes.size())));
   if (!state->document || state->document->is_locked()) return std::nullopt;
   return PdfDocument(std::move(state));
 }
@@ -101,7 +102,8 @@ std::optional<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t in
       // R, A. The paper is opaque; anything the page leaves transparent
       // still comes out white.
       const int uncovered = 255 - row[x * 4 + 3];
-      for (int c = 0; c < 3; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(std::min(255, row[x * 4 + 2 - c] + uncovered));
+      for (int c = 0; c < 3; ++c)
+        out[x * 4 + c] = static_cast<std::uint8_t>(std::min(255, row[x * 4 + 2 - c] + uncovered));
       out[x * 4 + 3] = 255;
     }
   }

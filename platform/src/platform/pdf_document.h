@@ -16,9 +16,9 @@
 namespace quillmere::platform {
 
 struct PdfPageBox {
-  double width = 0;   // the crop box, points, before rotation
+  double width = 0;  // the crop box, points, before rotation
   double height = 0;
-  int rotation = 0;   // degrees clockwise, as poppler keeps it (0, 90, 180 or 270)
+  int rotation = 0;  // degrees clockwise, as poppler keeps it (0, 90, 180 or 270)
 };
 
 class PdfDocument {

@@ -125,8 +125,7 @@ ThemeIndex read_theme(const std::string& theme) {
         if (!svg && !file.ends_with(".png")) continue;
         std::string name = file.substr(0, file.size() - 4);
         if (name.ends_with("-symbolic") || name.ends_with(".symbolic")) continue;
-        index[std::move(name)].push_back(
-            Candidate{it->path(), directory.size, directory.max_size, svg});
+        index[std::move(name)].push_back(Candidate{it->path(), directory.size, directory.max_size, svg});
       }
     }
   }

@@ -154,8 +154,8 @@ TEST(CappedPicture, JpegsAreTurnedUprightByTheirExifOrientation) {
     Rgba top_left, bottom_right;
   };
   const Case cases[] = {
-      {1, 40, 20, red, blue},  {2, 40, 20, blue, red}, {3, 40, 20, blue, red}, {4, 40, 20, red, blue},
-      {5, 20, 40, red, blue},  {6, 20, 40, red, blue}, {7, 20, 40, blue, red}, {8, 20, 40, blue, red},
+      {1, 40, 20, red, blue}, {2, 40, 20, blue, red}, {3, 40, 20, blue, red}, {4, 40, 20, red, blue},
+      {5, 20, 40, red, blue}, {6, 20, 40, red, blue}, {7, 20, 40, blue, red}, {8, 20, 40, blue, red},
   };
   for (const auto& c : cases) {
     const std::string bytes = with_exif_orientation(stored, c.orientation);

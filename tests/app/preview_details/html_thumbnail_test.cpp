@@ -1,9 +1,8 @@
 #include "native/preview_details/html_thumbnail.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
@@ -32,7 +31,10 @@ TEST(HtmlUtf8Copy, OnlyUtf8PagesWithoutAMarkAreCopied) {
       {"<!doctype html \xC3\xA9", bom + base + "<!doctype html \xC3\xA9"},  // no ">": at the start
       {"<!doctypo html><p>\xC3\xA9</p>", bom + base + "<!doctypo html><p>\xC3\xA9</p>"},
       {"<!doctype html><p>\xC3\xA9</p>", bom + "<!doctype html>" + base + "<p>\xC3\xA9</p>"},
-      {R"(<BASE href="x/"><p>)" "\xC3\xA9", bom + R"(<BASE href="x/"><p>)" "\xC3\xA9"},  // no second base
+      {R"(<BASE href="x/"><p>)"
+       "\xC3\xA9",
+       bom + R"(<BASE href="x/"><p>)"
+             "\xC3\xA9"},  // no second base
       {"<p>plain ASCII</p>", std::nullopt},
       {"<p>Latin-1 caf\xE9</p>", std::nullopt},  // not UTF-8: the renderer guesses
       {bom + "<p>\xC3\xA9</p>", std::nullopt},   // already marked
@@ -106,8 +108,8 @@ TEST_F(HtmlRendererRun, TheRendererGetsItsFourArgumentsAndItsPngIsMovedIntoTheCa
   EXPECT_EQ(*made, request.output_path);
   EXPECT_EQ(read_file(request.output_path), png);
   EXPECT_FALSE(fs::exists(work / "page.html.png"));
-  EXPECT_EQ(read_file(arguments), page.string() + "\n" + (work / "page.html.png").string() + "\n256\n" +
-                                      (temp / "site").string() + "\n");
+  EXPECT_EQ(read_file(arguments),
+            page.string() + "\n" + (work / "page.html.png").string() + "\n256\n" + (temp / "site").string() + "\n");
 }
 
 TEST_F(HtmlRendererRun, FailuresOfTheRendererAreReported) {

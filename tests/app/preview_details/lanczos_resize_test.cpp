@@ -60,9 +60,8 @@ TEST(LanczosResize, FitsWithinTheBox) {
     std::uint32_t width, height, box, fit_width, fit_height, scaled_width, scaled_height;
   };
   const Case cases[] = {
-      {4000, 3000, 256, 256, 192, 256, 192},  {3000, 4000, 256, 192, 256, 192, 256},
-      {100, 50, 256, 100, 50, 256, 128},      {10000, 1, 256, 256, 1, 256, 1},
-      {256, 256, 256, 256, 256, 256, 256},    {0, 0, 64, 1, 1, 64, 64},
+      {4000, 3000, 256, 256, 192, 256, 192}, {3000, 4000, 256, 192, 256, 192, 256}, {100, 50, 256, 100, 50, 256, 128},
+      {10000, 1, 256, 256, 1, 256, 1},       {256, 256, 256, 256, 256, 256, 256},   {0, 0, 64, 1, 1, 64, 64},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(native_fit_within_box(c.width, c.height, c.box), std::pair(c.fit_width, c.fit_height))

@@ -25,8 +25,8 @@ TEST(PdfPageSize, FollowsTheRotatedBoxWithTheLongerSideAtTheSize) {
     std::uint32_t size, pixel_width, pixel_height;
   };
   const Case cases[] = {
-      {595, 842, 0, 1024, 724, 1024},  {842, 595, 0, 1024, 1024, 724}, {595, 842, 90, 1024, 1024, 724},
-      {595, 842, -90, 1024, 1024, 724}, {595, 842, 270, 1024, 1024, 724}, {595, 842, 180, 1024, 724, 1024},
+      {595, 842, 0, 1024, 724, 1024},   {842, 595, 0, 1024, 1024, 724},    {595, 842, 90, 1024, 1024, 724},
+      {595, 842, -90, 1024, 1024, 724}, {595, 842, 270, 1024, 1024, 724},  {595, 842, 180, 1024, 724, 1024},
       {595, 842, 450, 1024, 1024, 724}, {595, 842, -180, 1024, 724, 1024}, {100, 100, 0, 0, 1, 1},
       {1, 100000, 0, 256, 1, 256},
   };
@@ -35,7 +35,8 @@ TEST(PdfPageSize, FollowsTheRotatedBoxWithTheLongerSideAtTheSize) {
     ASSERT_TRUE(size) << c.rotation;
     EXPECT_EQ(*size, std::pair(c.pixel_width, c.pixel_height)) << c.width << "x" << c.height << " " << c.rotation;
   }
-  for (const auto& [width, height] : {std::pair(0.0, 842.0), std::pair(595.0, -1.0), std::pair(static_cast<double>(NAN), 842.0)}) {
+  for (const auto& [width, height] :
+       {std::pair(0.0, 842.0), std::pair(595.0, -1.0), std::pair(static_cast<double>(NAN), 842.0)}) {
     auto empty = native_pdf_page_pixel_size(width, height, 0, 256, 2);
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.error().kind(), ErrorKind::InvalidData);
@@ -52,7 +53,7 @@ TEST(PdfPages, RotatedPagesComeOutTurnedOnWhite) {
     std::pair<double, double> red_at, white_at;  // fractions of the image
   };
   const Case cases[] = {
-      {0, 181, 256, {0.25, 0.5}, {0.75, 0.5}},  {90, 256, 181, {0.5, 0.25}, {0.5, 0.75}},
+      {0, 181, 256, {0.25, 0.5}, {0.75, 0.5}},   {90, 256, 181, {0.5, 0.25}, {0.5, 0.75}},
       {-90, 256, 181, {0.5, 0.75}, {0.5, 0.25}}, {270, 256, 181, {0.5, 0.75}, {0.5, 0.25}},
       {180, 181, 256, {0.75, 0.5}, {0.25, 0.5}},
   };

@@ -45,8 +45,8 @@ inline bool near(Rgba got, Rgba want, int tolerance = 12) {
 }
 
 inline std::string describe(Rgba c) {
-  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-         std::to_string(c.a) + ")";
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) +
+         ")";
 }
 
 inline std::string png_bytes(const NativeColorImage& image) { return native_encode_png(image).value(); }
@@ -55,8 +55,8 @@ inline std::string jpeg_bytes(const NativeColorImage& image, bool progressive = 
   tjhandle tj = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  tjCompress2(tj, image.rgba.data(), static_cast<int>(image.width), 0, static_cast<int>(image.height), TJPF_RGBA,
-              &out, &size, TJSAMP_420, quality, TJFLAG_FASTDCT | (progressive ? TJFLAG_PROGRESSIVE : 0));
+  tjCompress2(tj, image.rgba.data(), static_cast<int>(image.width), 0, static_cast<int>(image.height), TJPF_RGBA, &out,
+              &size, TJSAMP_420, quality, TJFLAG_FASTDCT | (progressive ? TJFLAG_PROGRESSIVE : 0));
   std::string bytes(reinterpret_cast<const char*>(out), size);
   tjFree(out);
   tjDestroy(tj);
@@ -66,11 +66,11 @@ inline std::string jpeg_bytes(const NativeColorImage& image, bool progressive = 
 // The JPEG with an EXIF segment that carries one orientation value, put
 // right after the start-of-image marker.
 inline std::string with_exif_orientation(const std::string& jpeg, int orientation) {
-  std::string tiff = std::string("MM\0\x2A\0\0\0\x08", 8);   // big-endian, IFD0 at 8
+  std::string tiff = std::string("MM\0\x2A\0\0\0\x08", 8);  // big-endian, IFD0 at 8
   tiff += std::string("\0\x01", 2);                         // one entry
   tiff += std::string("\x01\x12\0\x03\0\0\0\x01", 8);       // Orientation, SHORT, count 1
   tiff += std::string(1, '\0') + std::string(1, static_cast<char>(orientation)) + std::string(2, '\0');
-  tiff += std::string(4, '\0');                             // no next IFD
+  tiff += std::string(4, '\0');  // no next IFD
   const std::string payload = std::string("Exif\0\0", 6) + tiff;
   const std::size_t length = payload.size() + 2;
   std::string segment = "\xFF\xE1";
@@ -129,10 +129,10 @@ inline std::string read_file(const std::filesystem::path& path) {
 }
 
 struct PdfPage {
-  double width = 595;   // points (A4)
+  double width = 595;  // points (A4)
   double height = 842;
-  int rotate = 0;       // the /Rotate entry
-  Rgba fill{255, 0, 0}; // a rectangle over the left half of the page
+  int rotate = 0;        // the /Rotate entry
+  Rgba fill{255, 0, 0};  // a rectangle over the left half of the page
   bool painted = true;
 };
 

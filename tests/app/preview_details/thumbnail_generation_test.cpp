@@ -106,7 +106,9 @@ TEST_F(ThumbnailGeneration, ADrawingLoadsNothingFromOutsideItsFolder) {
   const std::string drawing =
       R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 400 100">)"
       R"(<image x="0" y="0" width="100" height="100" xlink:href="../secret.png"/>)"
-      R"(<image x="100" y="0" width="100" height="100" xlink:href="file://)" + outside + R"("/>)"
+      R"(<image x="100" y="0" width="100" height="100" xlink:href="file://)" +
+      outside +
+      R"("/>)"
       R"(<image x="200" y="0" width="100" height="100" xlink:href="http://127.0.0.1:9/x.png"/>)"
       R"(<image x="300" y="0" width="100" height="100" xlink:href="sibling.png"/></svg>)";
   const fs::path source = temp / "art" / "drawing.svg";
@@ -119,7 +121,8 @@ TEST_F(ThumbnailGeneration, ADrawingLoadsNothingFromOutsideItsFolder) {
 
 TEST(SvgStrippedIntrinsicSize, RemovesOnlyTheRootsFixedSize) {
   const std::pair<std::string, std::string> cases[] = {
-      {R"(<svg viewBox="0 0 10 10" width="300" height="200"><rect/></svg>)", R"(<svg viewBox="0 0 10 10"><rect/></svg>)"},
+      {R"(<svg viewBox="0 0 10 10" width="300" height="200"><rect/></svg>)",
+       R"(<svg viewBox="0 0 10 10"><rect/></svg>)"},
       {R"(<svg width="300" height="200"><rect/></svg>)", R"(<svg width="300" height="200"><rect/></svg>)"},
       {R"(<?xml version="1.0"?><svg stroke-width="2" viewBox="0 0 1 1" height="5">)",
        R"(<?xml version="1.0"?><svg stroke-width="2" viewBox="0 0 1 1">)"},
@@ -140,9 +143,9 @@ TEST_F(ThumbnailGeneration, IconsComeFromTheIconThemeAtMostAtTheSize) {
     NativeThumbnailMode mode;
     std::uint32_t size;
   };
-  for (const auto& c : {Case{notes, NativeThumbnailMode::Icon, 48}, Case{notes, NativeThumbnailMode::Icon, 100},
-                        Case{folder, NativeThumbnailMode::Icon, 64},
-                        Case{document, NativeThumbnailMode::Preview, 256}}) {
+  for (const auto& c :
+       {Case{notes, NativeThumbnailMode::Icon, 48}, Case{notes, NativeThumbnailMode::Icon, 100},
+        Case{folder, NativeThumbnailMode::Icon, 64}, Case{document, NativeThumbnailMode::Preview, 256}}) {
     const NativeThumbnailRequest icon = request(c.source, c.mode, c.size);
     auto image = generate_thumbnail_color_image(icon, tools);
     ASSERT_TRUE(image) << c.source << ": " << image.error().message();
@@ -193,8 +196,8 @@ TEST_F(ThumbnailGeneration, ResourcesGoToTheirGenerators) {
 
   const fs::path pdf = temp / "book.pdf";
   write_file(pdf, pdf_bytes({PdfPage{.painted = false}, PdfPage{.width = 842, .height = 595}}));
-  auto page = generate_thumbnail_color_image(
-      request(pdf, NativeThumbnailMode::Preview, 512, NativeThumbnailPdfPage{1}), tools);
+  auto page =
+      generate_thumbnail_color_image(request(pdf, NativeThumbnailMode::Preview, 512, NativeThumbnailPdfPage{1}), tools);
   ASSERT_TRUE(page) << page.error().message();
   EXPECT_EQ(page->width, 512u);
   EXPECT_EQ(page->height, 362u);

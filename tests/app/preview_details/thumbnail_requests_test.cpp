@@ -33,7 +33,7 @@ TEST(ThumbnailCacheId, IsFnv1aOverPathResourceAndVersion) {
     std::string id;  // FNV-1a-64 of the text in the comment, computed elsewhere
   };
   const Case cases[] = {
-      {"/photos/a.jpg", std::nullopt, std::nullopt, "5045654d9b429813"},                 // "/photos/a.jpg|default"
+      {"/photos/a.jpg", std::nullopt, std::nullopt, "5045654d9b429813"},  // "/photos/a.jpg|default"
       {"/photos/a.jpg", std::nullopt, NativeThumbnailSourceVersion{1700000000, 5}, "bdd6eda3d42acec0"},
       {"/photos/a.jpg", NativeThumbnailPdfPage{2}, NativeThumbnailSourceVersion{-1, 500000000}, "cf69a4ea7c1f3003"},
       {"/icons/app.ico", NativeThumbnailIcoIndex{3}, std::nullopt, "bf93d3545bfebf91"},
@@ -85,7 +85,8 @@ TEST(ThumbnailCacheNames, ALongNameIsCutAtACharacterBoundaryAndKeepsItsId) {
     EXPECT_LE(name.size(), 255u);
     EXPECT_TRUE(is_valid_utf8(name));
     EXPECT_TRUE(name.ends_with(".pdf-page-12.utf8.webkit-v1." +
-                               native_icon_thumbnail_cache_id(source, NativeThumbnailPdfPage{12}, std::nullopt) + ".png"))
+                               native_icon_thumbnail_cache_id(source, NativeThumbnailPdfPage{12}, std::nullopt) +
+                               ".png"))
         << name;
   }
   EXPECT_NE(native_versioned_thumbnail_output_path("/out", a, std::nullopt, std::nullopt),
@@ -225,9 +226,9 @@ TEST(ThumbnailRequests, CustomFolderIconsAndQuickListingEntries) {
 
 TEST(ThumbnailCacheKey, PathsCompareByComponent) {
   auto a = native_thumbnail_request_for_source_path_with_resource_and_version("/a//b/c.png", root,
-                                                                               NativeThumbnailMode::Icon, 64, {}, {});
+                                                                              NativeThumbnailMode::Icon, 64, {}, {});
   auto b = native_thumbnail_request_for_source_path_with_resource_and_version("/a/b/c.png", root,
-                                                                               NativeThumbnailMode::Icon, 64, {}, {});
+                                                                              NativeThumbnailMode::Icon, 64, {}, {});
   auto other_size = native_thumbnail_request_for_source_path_with_resource_and_version(
       "/a/b/c.png", root, NativeThumbnailMode::Icon, 48, {}, {});
   auto other_page = native_thumbnail_request_for_source_path_with_resource_and_version(
@@ -247,14 +248,14 @@ TEST(ShortcutIcons, AResolvedIconIsAskedForOncePerVersionOfTheLink) {
   const fs::path icon_file = temp.file("app.ico", "icon");
   const fs::path link = temp.file("Tool.lnk", "link bytes");
   int calls = 0;
-  NativeShortcutIconSources shortcuts(
-      [&](const fs::path& shortcut, std::string_view bytes, std::uint32_t size) -> std::optional<NativeShortcutIconChoice> {
-        ++calls;
-        EXPECT_EQ(shortcut, link);
-        EXPECT_EQ(bytes, "link bytes");
-        EXPECT_EQ(size, 256u);
-        return NativeShortcutIconChoice{icon_file, NativeThumbnailIcoIndex{1}};
-      });
+  NativeShortcutIconSources shortcuts([&](const fs::path& shortcut, std::string_view bytes,
+                                          std::uint32_t size) -> std::optional<NativeShortcutIconChoice> {
+    ++calls;
+    EXPECT_EQ(shortcut, link);
+    EXPECT_EQ(bytes, "link bytes");
+    EXPECT_EQ(size, 256u);
+    return NativeShortcutIconChoice{icon_file, NativeThumbnailIcoIndex{1}};
+  });
   FileEntry entry = entry_at(link);
   for (int frame = 0; frame < 50; ++frame) {
     auto request = native_icon_thumbnail_request_for_entry(entry, root, 256, shortcuts);
@@ -273,9 +274,8 @@ TEST(ShortcutIcons, AResolvedIconIsAskedForOncePerVersionOfTheLink) {
 TEST(ShortcutIcons, WithoutAnIconTheLinkShowsAsAnyFile) {
   TempFolder temp;
   const fs::path link = temp.file("Missing.LNK", "link bytes");
-  NativeShortcutIconSources none([](const fs::path&, std::string_view, std::uint32_t) {
-    return std::optional<NativeShortcutIconChoice>();
-  });
+  NativeShortcutIconSources none(
+      [](const fs::path&, std::string_view, std::uint32_t) { return std::optional<NativeShortcutIconChoice>(); });
   NativeShortcutIconSources no_reader;
   for (NativeShortcutIconSources* shortcuts : {&none, &no_reader}) {
     auto request = native_icon_thumbnail_request_for_entry(entry_at(link), root, 64, *shortcuts);

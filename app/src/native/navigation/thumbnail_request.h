@@ -33,9 +33,8 @@ struct NativeThumbnailPdfPage {
   bool operator==(const NativeThumbnailPdfPage&) const = default;
 };
 
-using NativeThumbnailResource =
-    std::variant<NativeThumbnailIcoIndex, NativeThumbnailPeIconIndex, NativeThumbnailPeIconResource,
-                 NativeThumbnailPdfPage>;
+using NativeThumbnailResource = std::variant<NativeThumbnailIcoIndex, NativeThumbnailPeIconIndex,
+                                             NativeThumbnailPeIconResource, NativeThumbnailPdfPage>;
 
 struct NativeThumbnailRequest {
   std::optional<NativeThumbnailSourceVersion> version{};
@@ -43,7 +42,7 @@ struct NativeThumbnailRequest {
   std::filesystem::path source{};
   std::filesystem::path output_dir{};   // the cache folder of this mode and size
   std::filesystem::path output_path{};  // the PNG in it
-  std::uint32_t size = 0;             // edge of the square box, pixels
+  std::uint32_t size = 0;               // edge of the square box, pixels
   NativeThumbnailMode mode = NativeThumbnailMode::Icon;
 
   bool operator==(const NativeThumbnailRequest&) const = default;

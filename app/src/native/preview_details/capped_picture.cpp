@@ -3,19 +3,19 @@
 // [SECTION] memory budget   [SECTION] reduction while reading   [SECTION] JPEG
 // [SECTION] PNG   [SECTION] GIF and BMP   [SECTION] orientation   [SECTION] entry
 
+#include <libexif/exif-data.h>
+#include <png.h>
+#include <stb_image.h>
+#include <turbojpeg.h>
+
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <string>
-
-#include <libexif/exif-data.h>
-#include <png.h>
-#include <stb_image.h>
-#include <turbojpeg.h>
 
 #include "native/preview_details/lanczos_resize.h"
 
@@ -156,15 +156,14 @@ class RowReducer {
   NativeColorImage image_;
 };
 
-NativeColorImage fit(NativeColorImage image, std::uint64_t full_width, std::uint64_t full_height,
-                     std::uint32_t box) {
+NativeColorImage fit(NativeColorImage image, std::uint64_t full_width, std::uint64_t full_height, std::uint32_t box) {
   if (box == 0) {
     // Full size asked: only a reduced read changes the size.
     return image;
   }
-  const auto [width, height] = native_fit_within_box(static_cast<std::uint32_t>(std::min<std::uint64_t>(full_width, UINT32_MAX)),
-                                                     static_cast<std::uint32_t>(std::min<std::uint64_t>(full_height, UINT32_MAX)),
-                                                     box);
+  const auto [width, height] =
+      native_fit_within_box(static_cast<std::uint32_t>(std::min<std::uint64_t>(full_width, UINT32_MAX)),
+                            static_cast<std::uint32_t>(std::min<std::uint64_t>(full_height, UINT32_MAX)), box);
   if (image.width == width && image.height == height) return image;
   return native_lanczos3_resize(image, width, height);
 }
@@ -209,7 +208,8 @@ Result<NativeColorImage> decode_jpeg(std::string_view bytes, std::uint32_t box) 
     if (static_cast<std::uint64_t>(w) * h > native_picture_buffer_pixel_limit) continue;
     const bool covers = box == 0 || static_cast<std::uint32_t>(std::max(w, h)) >= box;
     const bool larger = static_cast<std::uint64_t>(w) * h > static_cast<std::uint64_t>(chosen_width) * chosen_height;
-    const bool chosen_covers = chosen_width > 0 && (box == 0 || static_cast<std::uint32_t>(std::max(chosen_width, chosen_height)) >= box);
+    const bool chosen_covers =
+        chosen_width > 0 && (box == 0 || static_cast<std::uint32_t>(std::max(chosen_width, chosen_height)) >= box);
     bool take = false;
     if (chosen_width == 0) {
       take = true;
@@ -296,7 +296,8 @@ bool prepare_png_buffers(PngJob& job, bool interlaced) {
     // An interlaced picture too large to hold whole is read from the rows of
     // its last pass alone, the odd ones, so every block must span two rows.
     if (interlaced && !whole) factor = std::max<std::uint32_t>(factor, 2);
-    const std::uint64_t kept = ((job.width + factor - 1) / factor) * static_cast<std::uint64_t>((job.height + factor - 1) / factor);
+    const std::uint64_t kept =
+        ((job.width + factor - 1) / factor) * static_cast<std::uint64_t>((job.height + factor - 1) / factor);
     job.lease = decode_budget().acquire(static_cast<std::size_t>((whole ? pixels : 0) * 4 + kept * 4));
     if (whole) job.full.resize(static_cast<std::size_t>(pixels) * 4);
     job.reducer = std::make_unique<RowReducer>(job.width, job.height, factor);
@@ -425,7 +426,7 @@ bool gif_first_image_complete(std::string_view bytes) {
     const unsigned char flags = data[position + 8];
     position += 9;
     if (flags & 0x80) position += 3u << ((flags & 0x07) + 1);  // local colour table
-    if (++position > size) return false;                      // LZW minimum code size
+    if (++position > size) return false;                       // LZW minimum code size
     return skip_sub_blocks();
   }
   return false;
@@ -454,7 +455,8 @@ bool bmp_rows_complete(std::string_view bytes) {
 }
 
 Result<NativeColorImage> decode_with_stb(std::string_view bytes, std::uint32_t box, bool gif) {
-  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return invalid("image file is too large");
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return invalid("image file is too large");
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;
@@ -533,13 +535,34 @@ NativeColorImage native_apply_exif_orientation(const NativeColorImage& image, in
     for (std::uint32_t x = 0; x < turned.width; ++x) {
       std::uint32_t sx = x, sy = y;
       switch (orientation) {
-        case 2: sx = w - 1 - x; sy = y; break;
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-        case 4: sx = x; sy = h - 1 - y; break;
-        case 5: sx = y; sy = x; break;
-        case 6: sx = y; sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y; sy = x; break;
+        case 2:
+          sx = w - 1 - x;
+          sy = y;
+          break;
+        case 3:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
+        case 4:
+          sx = x;
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y;
+          sy = x;
+          break;
+        case 6:
+          sx = y;
+          sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y;
+          sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y;
+          sy = x;
+          break;
       }
       std::memcpy(turned.rgba.data() + (static_cast<std::size_t>(y) * turned.width + x) * 4,
                   image.rgba.data() + (static_cast<std::size_t>(sy) * w + sx) * 4, 4);

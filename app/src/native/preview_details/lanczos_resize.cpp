@@ -44,7 +44,8 @@ AxisWeights axis_weights(std::uint32_t source_length, std::uint32_t target_lengt
   for (std::uint32_t x = 0; x < target_length; ++x) {
     const double center = (x + 0.5) / factor;
     const auto start = static_cast<std::int64_t>(std::max(center - support + 0.5, 0.0));
-    const auto stop = std::min(static_cast<std::int64_t>(center + support + 0.5), static_cast<std::int64_t>(source_length));
+    const auto stop =
+        std::min(static_cast<std::int64_t>(center + support + 0.5), static_cast<std::int64_t>(source_length));
     std::uint32_t count = 0;
     double density = 0.0;
     for (std::int64_t n = start; n < stop && count < axis.taps; ++n, ++count) {
@@ -135,9 +136,7 @@ void clamp_to_pixels(Plane& plane) {
   }
 }
 
-std::uint8_t to_byte(float value) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0l, 255l));
-}
+std::uint8_t to_byte(float value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0l, 255l)); }
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include "native/preview_details/png_encoding.h"
 
+#include <png.h>
+
 #include <csetjmp>
 #include <cstdio>
-
-#include <png.h>
 
 namespace quillmere::native {
 

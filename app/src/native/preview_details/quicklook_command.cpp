@@ -7,7 +7,7 @@
 namespace quillmere::native {
 
 Result<NativeQuickLookCommandOutput> run_quicklook_thumbnail_command(const std::vector<std::string>& arguments,
-                                                                      std::chrono::milliseconds limit) {
+                                                                     std::chrono::milliseconds limit) {
   platform::ProcessRequest request;
   request.arguments = arguments;
   request.time_limit = limit;

@@ -36,7 +36,8 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path, st
 std::optional<NativeThumbnailSourceVersion> modification_version(const std::filesystem::path& path) {
   const auto status = platform::followed_status(path);
   if (!status) return std::nullopt;
-  return NativeThumbnailSourceVersion{status->modified.seconds, static_cast<std::uint32_t>(status->modified.nanoseconds)};
+  return NativeThumbnailSourceVersion{status->modified.seconds,
+                                      static_cast<std::uint32_t>(status->modified.nanoseconds)};
 }
 
 }  // namespace

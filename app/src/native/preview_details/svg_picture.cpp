@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 #include "native/preview_details/lanczos_resize.h"
 
@@ -62,8 +62,8 @@ Result<NativeColorImage> native_render_svg(std::string_view svg, const std::file
     std::tie(width, height) = native_scale_to_box(w, h, box);
   }
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
-                                                        static_cast<int>(height));
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
   std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface_owned(surface, cairo_surface_destroy);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     return fail(ErrorKind::Other, "not enough memory to draw the SVG");

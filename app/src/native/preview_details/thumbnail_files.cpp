@@ -21,8 +21,8 @@ std::atomic<std::uint64_t> next_preview_folder_number{0};
 }  // namespace
 
 Status native_write_cache_file(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path temporary =
-      path.parent_path() / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(next_temporary_number++) + ".png");
+  const std::filesystem::path temporary = path.parent_path() / (".tmp-" + std::to_string(::getpid()) + "-" +
+                                                                std::to_string(next_temporary_number++) + ".png");
   std::FILE* file = std::fopen(temporary.c_str(), "wbx");
   if (!file) return fail_errno(errno);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -79,8 +79,8 @@ std::optional<std::string> native_read_valid_cached_thumbnail(const std::filesys
 }
 
 Result<NativeThumbnailTemporaryFolder> NativeThumbnailTemporaryFolder::create(const std::filesystem::path& parent) {
-  std::filesystem::path path = parent / (".qltmp-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(next_preview_folder_number++));
+  std::filesystem::path path =
+      parent / (".qltmp-" + std::to_string(::getpid()) + "-" + std::to_string(next_preview_folder_number++));
   std::error_code error;
   if (!std::filesystem::create_directory(path, error)) {
     if (!error) error = std::make_error_code(std::errc::file_exists);

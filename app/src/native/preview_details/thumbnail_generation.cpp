@@ -119,8 +119,8 @@ Result<NativeColorImage> generate_preview(const NativeThumbnailRequest& request,
       if (!found) return std::unexpected(found.error());
       renderer = std::move(*found);
     }
-    auto made = generate_quicklook_thumbnail(temporary->path(), *prepared, request, renderer,
-                                             tools.renderer_time_limit);
+    auto made =
+        generate_quicklook_thumbnail(temporary->path(), *prepared, request, renderer, tools.renderer_time_limit);
     temporary->remove();
     if (!made) return std::unexpected(made.error());
     return read_generated(request.output_path, "HTML renderer did not create a valid PNG");
@@ -131,8 +131,8 @@ Result<NativeColorImage> generate_preview(const NativeThumbnailRequest& request,
   auto made = native_quicklook_thumbnail_output_path(temporary->path(), input);
   if (!made) return std::unexpected(made.error());
   if (!entry_exists(*made)) {
-    return fail(ErrorKind::Other, "Quick Look did not create expected thumbnail for " +
-                                      lossy_utf8(request.source.native()));
+    return fail(ErrorKind::Other,
+                "Quick Look did not create expected thumbnail for " + lossy_utf8(request.source.native()));
   }
   std::error_code moved;
   std::filesystem::rename(*made, request.output_path, moved);

@@ -40,7 +40,8 @@ std::string resource_hash_part(const std::optional<NativeThumbnailResource>& res
         using T = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<T, NativeThumbnailIcoIndex>) return "|ico:" + std::to_string(value.index);
         if constexpr (std::is_same_v<T, NativeThumbnailPeIconIndex>) return "|pe-index:" + std::to_string(value.index);
-        if constexpr (std::is_same_v<T, NativeThumbnailPeIconResource>) return "|pe-resource:" + std::to_string(value.id);
+        if constexpr (std::is_same_v<T, NativeThumbnailPeIconResource>)
+          return "|pe-resource:" + std::to_string(value.id);
         if constexpr (std::is_same_v<T, NativeThumbnailPdfPage>) return "|pdf-page:" + std::to_string(value.index);
       },
       *resource);
@@ -76,14 +77,16 @@ std::size_t NativeThumbnailCacheKeyHash::operator()(const NativeThumbnailCacheKe
   mix(static_cast<std::size_t>(key.mode));
   if (key.resource) {
     mix(key.resource->index() + 1);
-    std::visit([&](const auto& value) {
-      using T = std::decay_t<decltype(value)>;
-      if constexpr (std::is_same_v<T, NativeThumbnailPeIconResource>) {
-        mix(value.id);
-      } else {
-        mix(value.index);
-      }
-    }, *key.resource);
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, NativeThumbnailPeIconResource>) {
+            mix(value.id);
+          } else {
+            mix(value.index);
+          }
+        },
+        *key.resource);
   }
   if (key.version) {
     mix(static_cast<std::size_t>(static_cast<unsigned __int128>(key.version->seconds)));
@@ -138,8 +141,8 @@ std::string native_fit_file_name(std::string_view name, std::string_view suffix)
   if (name.size() + suffix.size() <= native_thumbnail_file_name_limit) {
     return std::string(name).append(suffix);
   }
-  std::size_t cut = native_thumbnail_file_name_limit > suffix.size() ? native_thumbnail_file_name_limit - suffix.size()
-                                                                     : 0;
+  std::size_t cut =
+      native_thumbnail_file_name_limit > suffix.size() ? native_thumbnail_file_name_limit - suffix.size() : 0;
   // Never keep the start of a character without its continuation bytes.
   while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
   return std::string(name.substr(0, cut)).append(suffix);
@@ -183,8 +186,8 @@ Result<NativeThumbnailRequest> native_thumbnail_request_for_source_path_with_res
 Result<NativeThumbnailRequest> native_thumbnail_request_for_entry(const FileEntry& entry,
                                                                   const std::filesystem::path& root,
                                                                   NativeThumbnailMode mode, std::uint32_t size) {
-  return native_thumbnail_request_for_source_path_with_resource_and_version(entry.path, root, mode, size,
-                                                                             std::nullopt, entry_version(entry));
+  return native_thumbnail_request_for_source_path_with_resource_and_version(entry.path, root, mode, size, std::nullopt,
+                                                                            entry_version(entry));
 }
 
 std::optional<NativeThumbnailRequest> native_icon_thumbnail_request_for_entry(const FileEntry& entry,

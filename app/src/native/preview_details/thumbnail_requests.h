@@ -64,8 +64,7 @@ std::string native_fit_file_name(std::string_view name, std::string_view suffix)
 // icon thumbnail".
 Result<std::filesystem::path> native_versioned_thumbnail_output_path(
     const std::filesystem::path& output_dir, const std::filesystem::path& source,
-    const std::optional<NativeThumbnailResource>& resource,
-    const std::optional<NativeThumbnailSourceVersion>& version);
+    const std::optional<NativeThumbnailResource>& resource, const std::optional<NativeThumbnailSourceVersion>& version);
 
 // folder/<input name>.png, where Quick Look and the HTML renderer leave
 // their picture. InvalidInput "selected file has no filename for Quick Look

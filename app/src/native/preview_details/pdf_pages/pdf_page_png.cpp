@@ -11,8 +11,7 @@
 namespace quillmere::native {
 
 Result<std::pair<std::uint32_t, std::uint32_t>> native_pdf_page_pixel_size(double width, double height, int rotation,
-                                                                            std::uint32_t size,
-                                                                            std::size_t page_index) {
+                                                                           std::uint32_t size, std::size_t page_index) {
   // Euclidean: a page turned by -90 degrees lies as one turned by 270.
   const int turned = ((rotation % 180) + 180) % 180;
   const double shown_width = turned == 90 ? height : width;

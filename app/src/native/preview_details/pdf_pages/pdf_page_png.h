@@ -20,8 +20,7 @@ namespace quillmere::native {
 // its longer side is `size`. InvalidData "PDF page {number} has an empty page
 // box" when a turned side is not above 0.
 Result<std::pair<std::uint32_t, std::uint32_t>> native_pdf_page_pixel_size(double width, double height, int rotation,
-                                                                            std::uint32_t size,
-                                                                            std::size_t page_index);
+                                                                           std::uint32_t size, std::size_t page_index);
 
 // The page drawn at the size above. InvalidData "PDF could not be opened:
 // {path}" (not a PDF, damaged, or locked by a password); InvalidInput "PDF
