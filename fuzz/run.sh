@@ -20,9 +20,9 @@ if [ -z "$cxx" ]; then echo "fuzz: no clang++ found" >&2; exit 1; fi
 # revision behind although clang 16 has the features <expected> needs.
 std_flags=(-std=c++2b -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-includes=(-I"$root/core/src" -I"$root/platform/src")
-libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto) -lbz2)
-includes+=($(pkg-config --cflags-only-I libxml-2.0))
+includes=(-I"$root/core/src" -I"$root/platform/src" -I"$root/app/src")
+libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto libturbojpeg libpng libexif stb) -lbz2)
+includes+=($(pkg-config --cflags-only-I libxml-2.0 libpng stb))
 
 # The core sources the targets need.
 core_sources=(
@@ -36,21 +36,28 @@ core_sources=(
   archives/xar/xar_extract.cpp archives/xar/xar_reader.cpp archives/xar/xar_writer.cpp
 )
 
+# The application sources they need (the thumbnails' decoders and rewrites).
+app_sources=(
+  native/preview_details/capped_picture.cpp native/preview_details/lanczos_resize.cpp
+  native/preview_details/svg_intrinsic_size.cpp native/preview_details/html_utf8_copy.cpp
+)
+
 mkdir -p "$out/obj" "$out/bin"
 objects=()
-for src in "${core_sources[@]}"; do
+for src in "${core_sources[@]/#/core/src/}" "${app_sources[@]/#/app/src/}"; do
   obj="$out/obj/${src//\//_}.o"
   # Rebuilt when its source or any header changed: a stale object built
   # against an older struct layout gives false overflow reports.
-  if [ ! -f "$obj" ] || [ "$root/core/src/$src" -nt "$obj" ] ||
-    [ -n "$(find "$root/core/src" "$root/platform/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
+  if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ] ||
+    [ -n "$(find "$root/core/src" "$root/platform/src" "$root/app/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
     "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" \
-      -c "$root/core/src/$src" -o "$obj"
+      -c "$root/$src" -o "$obj"
   fi
   objects+=("$obj")
 done
 
-targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader)
+targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader capped_picture
+  svg_intrinsic_size html_utf8_copy)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -60,7 +67,8 @@ done
 # Seeds: a few valid inputs of each kind, made fresh each run.
 seeds=$out/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir"
+mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir" \
+  "$seeds/capped_picture" "$seeds/svg_intrinsic_size" "$seeds/html_utf8_copy"
 printf 'begin 755 a/\n`\nend\nbegin 644 a/b\n#0V%%T\n`\nend\n' >"$seeds/uu_decoder/two_sections"
 printf 'begin 644 my file.txt\r\n!80``\r\n`\r\nend' >"$seeds/uu_decoder/crlf"
 i=0
@@ -77,10 +85,33 @@ if command -v bsdtar >/dev/null; then
   (cd "$seeds/tree" && bsdtar -czf "$seeds/archive_listing/tgz" dir)
 fi
 printf 'not an archive' >"$seeds/archive_listing/text"
+# Small pictures of every format the thumbnails decode.
+if command -v convert >/dev/null; then
+  for format in png jpg gif bmp; do
+    convert -size 23x11 gradient:red-blue "$seeds/capped_picture/small.$format"
+  done
+  convert -size 9x7 gradient:red-blue -interlace PNG "$seeds/capped_picture/interlaced.png"
+  convert -size 9x7 gradient:red-blue -colorspace CMYK "$seeds/capped_picture/cmyk.jpg"
+  convert -size 16x8 gradient:red-blue -interlace JPEG "$seeds/capped_picture/progressive.jpg"
+fi
+printf '<svg viewBox="0 0 10 10" width="30" height="20" stroke-width="2"><rect/></svg>' \
+  >"$seeds/svg_intrinsic_size/fixed"
+printf '<?xml version="1.0"?>\n<svg width="3">' >"$seeds/svg_intrinsic_size/no_view_box"
+printf '\x05/a b<!DOCTYPE html><p>\xed\x95\x9c</p>' >"$seeds/html_utf8_copy/korean"
+printf '\x02/x  <BASE href="y/"><p>\xc3\xa9' >"$seeds/html_utf8_copy/base"
+printf '\x00<p>caf\xe9</p>' >"$seeds/html_utf8_copy/latin1"
 # RAR 1.3 and XAR seeds come from our own writers (fuzz/seeds/).
 "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" -I"$root/fuzz" \
   "$root"/fuzz/seeds/*.cpp "${objects[@]}" "${libs[@]}" -o "$out/bin/make_fuzz_seeds"
 "$out/bin/make_fuzz_seeds" "$seeds"
+
+# The picture decoder must stay within its buffers whatever the bytes say.
+rss_limit_for() {
+  case "$1" in
+    capped_picture) echo 1024 ;;
+    *) echo 2048 ;;
+  esac
+}
 
 for t in "${targets[@]}"; do
   corpus=$out/corpus/$t
@@ -88,7 +119,7 @@ for t in "${targets[@]}"; do
   cp -f "$seeds/$t"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz: $t for ${seconds}s"
   (cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$out/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    "$out/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$(rss_limit_for "$t")" -print_final_stats=0 \
     -artifact_prefix="$out/$t-" "$corpus" 2>"$out/$t.log") || {
     tail -60 "$out/$t.log" >&2
     echo "fuzz: $t failed" >&2

@@ -13,19 +13,10 @@
 
 #include "io_error.h"
 #include "native/navigation/thumbnail_request.h"
+#include "native/preview_details/html_utf8_copy.h"
 #include "native/preview_details/quicklook_command.h"
 
 namespace quillmere::native {
-
-// "file://" + the folder's bytes percent-encoded (A-Z a-z 0-9 - . / _ ~ kept)
-// + "/" unless it already ends so.
-std::string native_html_base_href(const std::filesystem::path& folder);
-
-// The text of the UTF-8 copy: the byte order mark, then the page with a
-// base element for `folder` when it has none (after a leading doctype).
-// None when the page goes as it is: it already starts with a byte order
-// mark, is not valid UTF-8, or is pure ASCII.
-std::optional<std::string> native_html_utf8_copy_text(std::string_view page, const std::filesystem::path& folder);
 
 // The renderer's input: the source, or its UTF-8 copy ".zqm-utf8-{name}"
 // written into `temporary_folder`.

@@ -21,6 +21,7 @@
 #include "native/navigation/thumbnail_request.h"
 #include "native/preview_details/color_image.h"
 #include "native/preview_details/quicklook_command.h"
+#include "native/preview_details/svg_intrinsic_size.h"
 
 namespace quillmere::native {
 
@@ -42,10 +43,5 @@ struct NativeThumbnailGenerationTools {
 
 Result<NativeColorImage> generate_thumbnail_color_image(const NativeThumbnailRequest& request,
                                                         const NativeThumbnailGenerationTools& tools);
-
-// An SVG's root element without its width and height attributes when it has
-// a viewBox, so the drawing fills the box its viewBox describes; any other
-// text comes back unchanged.
-std::string native_svg_stripped_intrinsic_size(std::string_view text);
 
 }  // namespace quillmere::native
