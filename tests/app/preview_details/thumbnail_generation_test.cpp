@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/file_fixtures.h"
 #include "core/support/temp_folder.h"
 #include "native/preview_details/capped_picture.h"
 #include "native/preview_details/thumbnail_files.h"
@@ -117,6 +118,41 @@ TEST_F(ThumbnailGeneration, ADrawingLoadsNothingFromOutsideItsFolder) {
   ASSERT_TRUE(image) << image.error().message();
   for (std::uint32_t x : {50u, 150u, 250u}) EXPECT_EQ(pixel(*image, x, 50).a, 0) << x;
   EXPECT_TRUE(near(pixel(*image, 350, 50), green, 0));
+}
+
+TEST_F(ThumbnailGeneration, AFullCacheDiskLeavesNoHalfFile) {
+  quillmere::testing::ScopedTmpfs disk("96k");
+  QUILLMERE_REQUIRE_TMPFS(disk);
+  // Noise does not compress: its PNG cannot fit on the disk.
+  NativeColorImage noise = solid_image(256, 256, red);
+  std::uint32_t seed = 1;
+  for (auto& byte : noise.rgba) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  const fs::path source = temp / "noise.png";
+  write_file(source, png_bytes(noise));
+  auto full = native_thumbnail_request_for_source_path_with_resource_and_version(
+      source, disk / "cache", NativeThumbnailMode::Preview, 256, std::nullopt, std::nullopt);
+  ASSERT_TRUE(full);
+  auto image = generate_thumbnail_color_image(*full, tools);
+  ASSERT_FALSE(image);
+  EXPECT_EQ(image.error().raw_os_error(), ENOSPC);
+  EXPECT_EQ(image.error().kind(), ErrorKind::Other);  // tried again later
+  for (const auto& entry : fs::recursive_directory_iterator(disk.path())) {
+    EXPECT_TRUE(entry.is_directory()) << "left behind: " << entry.path();
+  }
+}
+
+TEST(ThumbnailCacheFiles, AWriteReplacesTheFileWholeOrLeavesItAlone) {
+  TempFolder temp;
+  const fs::path file = temp.file("cache/a.png", "old");
+  ASSERT_TRUE(native_write_cache_file(file, "new bytes"));
+  EXPECT_EQ(read_file(file), "new bytes");
+  const fs::path folder = temp.folder("cache/taken.png");  // a folder in the file's place
+  EXPECT_FALSE(native_write_cache_file(folder, "bytes"));
+  EXPECT_FALSE(native_write_cache_file(temp / "missing/b.png", "bytes"));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(temp / "cache")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.png", "taken.png"}));
 }
 
 TEST(SvgStrippedIntrinsicSize, RemovesOnlyTheRootsFixedSize) {
