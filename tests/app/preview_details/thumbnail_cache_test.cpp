@@ -266,6 +266,9 @@ TEST_F(ThumbnailService, LargePreviewsAndTexturesBeyondTheLimitsAreEvicted) {
   cache.insert_cache_entry(key(icon(1)), texture_entry(textures_alive, 101));
   EXPECT_EQ(cache.entry(key(preview("/p/0", 400))), nullptr);  // the oldest large one
   EXPECT_NE(cache.entry(key(preview("/p/1", 400))), nullptr);
+  EXPECT_EQ(textures_alive, 11);  // this frame may have drawn it
+  ++frame.pass;
+  EXPECT_TRUE(cache.texture_for_request(frame, icon(1)));
   EXPECT_EQ(textures_alive, 10);
   cache.insert_cache_entry(key(preview("/p/9", 1024)), texture_entry(textures_alive, 102));
   EXPECT_EQ(cache.entry(key(preview("/p/1", 400))), nullptr);
@@ -280,6 +283,8 @@ TEST_F(ThumbnailService, LargePreviewsAndTexturesBeyondTheLimitsAreEvicted) {
   EXPECT_EQ(many.texture_count(), 2048u);
   EXPECT_NE(many.entry(key(icon(0))), nullptr);
   EXPECT_EQ(many.entry(key(icon(1))), nullptr);
+  ++frame.pass;
+  many.texture_for_request(frame, icon(0));
   EXPECT_EQ(alive, 2048);
 }
 
@@ -308,13 +313,15 @@ TEST_F(ThumbnailService, ClearingEverythingWhileWorkersRun) {
   ASSERT_TRUE(cache.clear_all());
   EXPECT_FALSE(fs::exists(temp / "cache" / "v2"));
   EXPECT_TRUE(fs::exists(temp / "cache"));
-  EXPECT_EQ(textures_alive, 0);
   EXPECT_EQ(cache.queued(), 0u);
   EXPECT_EQ(cache.entry(key(icon(0))), nullptr);
+  EXPECT_EQ(cache.entry(key(icon(100))), nullptr);
+  EXPECT_EQ(textures_alive, 1);  // until the frame that may have drawn it is over
   run_jobs();
   ++frame.pass;
   cache.texture_for_request(frame, icon(100));
   EXPECT_EQ(cache.texture_count(), 4u);  // what the running workers made is stored again
+  EXPECT_EQ(textures_alive, 4);
 }
 
 TEST(ThumbnailServiceThreads, WorkersOnRealThreadsDeliverThroughTheChannel) {

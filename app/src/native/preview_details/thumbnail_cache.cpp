@@ -23,6 +23,11 @@ bool is_in_frame_preview(const NativeThumbnailRequest& request) {
          request.size <= NativeThumbnailCache::in_frame_preview_max;
 }
 
+NativeThumbnailTextureHandle texture_of(const NativeThumbnailCacheEntry& entry) {
+  const auto* texture = std::get_if<NativeThumbnailTextureEntry>(&entry);
+  return texture ? texture->texture : nullptr;
+}
+
 std::string texture_name(const NativeThumbnailRequest& request) {
   return "quicklook:" + std::string(native_thumbnail_mode_name(request.mode)) + ":" + std::to_string(request.size) +
          ":" + lossy_utf8(request.source.native());
@@ -127,6 +132,7 @@ void NativeThumbnailCache::generate(const NativeThumbnailCacheKey& key, const Na
   } else {
     queue_.emplace_back(key, request);
   }
+  if (auto found = entries_.find(key); found != entries_.end()) retire(found->second);
   entries_.insert_or_assign(key, NativeThumbnailPendingEntry{attempt});
 }
 
@@ -135,6 +141,8 @@ void NativeThumbnailCache::drain(NativeThumbnailFrame& frame) {
   if (last_pass_ != pass) {
     last_pass_ = pass;
     drained_this_pass_ = 0;
+    // The frame that may still have drawn them has been shown.
+    retired_.clear();
   } else if (drained_this_pass_ >= results_per_pass) {
     return;
   }
@@ -209,6 +217,7 @@ void NativeThumbnailCache::forget_lru(const NativeThumbnailCacheKey& key) {
 
 void NativeThumbnailCache::insert_cache_entry(const NativeThumbnailCacheKey& key, NativeThumbnailCacheEntry entry) {
   const bool texture = std::holds_alternative<NativeThumbnailTextureEntry>(entry);
+  if (auto found = entries_.find(key); found != entries_.end()) retire(found->second);
   entries_.insert_or_assign(key, std::move(entry));
   if (!texture) return;
 
@@ -220,7 +229,10 @@ void NativeThumbnailCache::insert_cache_entry(const NativeThumbnailCacheKey& key
     const auto oldest = std::find_if(lru_.begin(), lru_.end(), is_large_preview);
     const NativeThumbnailCacheKey evicted = *oldest;
     forget_lru(evicted);
-    entries_.erase(evicted);
+    if (auto found = entries_.find(evicted); found != entries_.end()) {
+      retire(found->second);
+      entries_.erase(found);
+    }
     --large;
   }
   while (lru_.size() > texture_limit) {
@@ -228,9 +240,14 @@ void NativeThumbnailCache::insert_cache_entry(const NativeThumbnailCacheKey& key
     forget_lru(evicted);
     if (auto found = entries_.find(evicted);
         found != entries_.end() && std::holds_alternative<NativeThumbnailTextureEntry>(found->second)) {
+      retire(found->second);
       entries_.erase(found);
     }
   }
+}
+
+void NativeThumbnailCache::retire(const NativeThumbnailCacheEntry& entry) {
+  if (auto texture = texture_of(entry)) retired_.push_back(std::move(texture));
 }
 
 void NativeThumbnailCache::cancel_queued_background_icon_generations() {
@@ -244,6 +261,7 @@ void NativeThumbnailCache::cancel_queued_background_icon_generations() {
 }
 
 Status NativeThumbnailCache::clear_all() {
+  for (const auto& [key, entry] : entries_) retire(entry);
   entries_.clear();
   lru_.clear();
   lru_positions_.clear();

@@ -13,8 +13,10 @@
 // workers at the head of the queue.
 //
 // Only the interface thread touches the service; workers share nothing with
-// it but the channel. The generator, clock, texture uploader and thread
-// spawner can be replaced, so the rules can be tested without threads or GL.
+// it but the channel. A texture that leaves the memory cache is released at
+// the next frame pass, never under a frame that may have drawn it. The
+// generator, clock, texture uploader and thread spawner can be replaced, so
+// the rules can be tested without threads or GL.
 
 #include <chrono>
 #include <cstddef>
@@ -28,6 +30,7 @@
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "io_error.h"
 #include "native/navigation/thumbnail_request.h"
@@ -166,6 +169,9 @@ class NativeThumbnailCache {
                       bool from_worker);
   void generate(const NativeThumbnailCacheKey& key, const NativeThumbnailRequest& request, std::uint32_t attempt);
   void forget_lru(const NativeThumbnailCacheKey& key);
+  // Keeps a dropped texture until the next frame pass: the current frame may
+  // already have drawn it.
+  void retire(const NativeThumbnailCacheEntry& entry);
 
   using KeyHash = NativeThumbnailCacheKeyHash;
   using Recency = std::list<NativeThumbnailCacheKey>;
@@ -182,6 +188,7 @@ class NativeThumbnailCache {
   std::size_t batch_done_ = 0;
   std::optional<std::uint64_t> last_pass_;
   std::size_t drained_this_pass_ = 0;
+  std::vector<NativeThumbnailTextureHandle> retired_;
 
   NativeThumbnailGenerator generator_;
   NativeThumbnailUploader uploader_;
