@@ -8,7 +8,7 @@
 // is a median under 1 second.
 //
 // The photos are made once and kept in the temporary folder
-// (quillmere-thumbnail-bench-photos-v1) for later runs.
+// (quillmere-thumbnail-bench-photos-v2) for later runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -74,7 +74,7 @@ std::vector<unsigned char> photo_pixels(int width, int height, std::uint64_t see
 
 const std::vector<fs::path>& photos() {
   static const std::vector<fs::path> files = [] {
-    const fs::path folder = fs::temp_directory_path() / "quillmere-thumbnail-bench-photos-v1";
+    const fs::path folder = fs::temp_directory_path() / "quillmere-thumbnail-bench-photos-v2";
     fs::create_directories(folder);
     std::vector<fs::path> paths;
     for (int i = 0; i < photo_count; ++i) {
@@ -82,7 +82,6 @@ const std::vector<fs::path>& photos() {
     }
     std::atomic<int> next{0};
     auto make = [&] {
-      tjhandle tj = tjInitCompress();
       for (int i = next++; i < photo_count; i = next++) {
         if (fs::exists(paths[i])) continue;
         // 12 to 24 megapixels in 4:3.
@@ -92,14 +91,17 @@ const std::vector<fs::path>& photos() {
         unsigned char* jpeg = nullptr;
         unsigned long size = 0;
         const int flags = TJFLAG_FASTDCT | (i % 2 ? TJFLAG_PROGRESSIVE : 0);
+        // A handle of its own for each photo: a handle that wrote a
+        // progressive file writes stray scans into the next baseline one.
+        tjhandle tj = tjInitCompress();
         tjCompress2(tj, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, flags);
+        tjDestroy(tj);
         const fs::path partial = paths[i].string() + ".partial";
         std::ofstream(partial, std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg), static_cast<std::streamsize>(size));
         fs::rename(partial, paths[i]);
         tjFree(jpeg);
       }
-      tjDestroy(tj);
     };
     std::vector<std::thread> makers;
     for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) makers.emplace_back(make);
@@ -214,6 +216,24 @@ void BM_PhotoThumbnails(benchmark::State& state) {
   state.counters["photos_per_s"] = ours > 0 ? photo_count * runs / ours : 0;
 }
 
+// One 24-megapixel photo on one thread, into a fresh disk cache each time.
+void BM_OnePhoto(benchmark::State& state) {
+  const fs::path& photo = photos()[static_cast<std::size_t>(state.range(0))];
+  const fs::path root = fs::temp_directory_path() / ("quillmere-thumbnail-one-" + std::to_string(::getpid()));
+  NativeThumbnailGenerationTools tools;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(root);
+    auto request = native_thumbnail_request_for_source_path_with_resource_and_version(
+        photo, root, NativeThumbnailMode::Preview, 256, std::nullopt, NativeThumbnailSourceVersion{1, 0});
+    state.ResumeTiming();
+    auto image = generate_thumbnail_color_image(*request, tools);
+    if (!image) state.SkipWithError(image.error().message().c_str());
+  }
+  fs::remove_all(root);
+  state.SetLabel(photo.filename().string());
+}
+
 void BM_HtmlRendererSmallPage(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("the renderer needs a display (run under xvfb-run)");
@@ -251,6 +271,7 @@ void BM_HtmlRendererSmallPage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PhotoThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OnePhoto)->Arg(photo_count - 2)->Arg(photo_count - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlRendererSmallPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

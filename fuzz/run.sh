@@ -21,7 +21,7 @@ if [ -z "$cxx" ]; then echo "fuzz: no clang++ found" >&2; exit 1; fi
 std_flags=(-std=c++2b -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 includes=(-I"$root/core/src" -I"$root/platform/src" -I"$root/app/src")
-libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto libturbojpeg libpng libexif stb) -lbz2)
+libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto libturbojpeg libjpeg libpng libexif stb) -lbz2)
 includes+=($(pkg-config --cflags-only-I libxml-2.0 libpng stb))
 
 # The core sources the targets need.

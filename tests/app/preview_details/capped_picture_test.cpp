@@ -50,6 +50,33 @@ TEST(CappedPicture, EveryFormatDecodesFittedIntoTheBox) {
   }
 }
 
+TEST(CappedPicture, ProgressiveJpegsAtAnEighthReadOnlyTheirFirstScans) {
+  // Wanted at an eighth of its size, a progressive file needs only the DC
+  // coefficients: the picture is the one a full decode gives.
+  const NativeColorImage source = halves(1600, 800, red, blue);
+  const std::string progressive = jpeg_bytes(source, true), baseline = jpeg_bytes(source);
+  auto fast = native_decode_capped_picture(progressive, 200);
+  auto full = native_decode_capped_picture(baseline, 200);
+  ASSERT_TRUE(fast && full);
+  ASSERT_EQ(fast->width, full->width);
+  ASSERT_EQ(fast->height, full->height);
+  int worst = 0;
+  for (std::size_t i = 0; i < fast->rgba.size(); ++i) worst = std::max(worst, std::abs(fast->rgba[i] - full->rgba[i]));
+  EXPECT_LE(worst, 12);
+  EXPECT_TRUE(near(pixel(*fast, 20, 50), red, 16));
+  EXPECT_TRUE(near(pixel(*fast, 180, 50), blue, 16));
+  // Cut inside its first scans, the file is refused; an EXIF orientation
+  // still turns it.
+  auto cut = native_decode_capped_picture(progressive.substr(0, progressive.size() / 20), 200);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().kind(), ErrorKind::InvalidData);
+  auto turned = native_decode_capped_picture(with_exif_orientation(progressive, 6), 200);
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->width, 100u);
+  EXPECT_EQ(turned->height, 200u);
+  EXPECT_TRUE(near(pixel(*turned, 50, 20), red, 16));
+}
+
 TEST(CappedPicture, SmallPicturesAreNotEnlargedAndBoxZeroKeepsTheSize) {
   const std::string bytes = png_bytes(solid_image(60, 20, green));
   for (std::uint32_t box : {0u, 256u}) {

@@ -3,6 +3,8 @@
 // [SECTION] memory budget   [SECTION] reduction while reading   [SECTION] JPEG
 // [SECTION] PNG   [SECTION] GIF and BMP   [SECTION] orientation   [SECTION] entry
 
+#include <jerror.h>
+#include <jpeglib.h>
 #include <libexif/exif-data.h>
 #include <png.h>
 #include <stb_image.h>
@@ -185,6 +187,127 @@ void cmyk_to_rgba(const std::vector<std::uint8_t>& cmyk, NativeColorImage& image
   }
 }
 
+// A progressive JPEG wanted at an eighth of its size needs only the DC
+// coefficient of each block: the first scans carry it, and the rest, nearly
+// all of the file, is skipped. libjpeg reports errors by longjmp, so
+// the job holds every owned object, as for PNG.
+struct JpegErrors {
+  jpeg_error_mgr manager;  // first: libjpeg hands it back as the whole
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool truncated;
+};
+
+struct ProgressiveJob {
+  JpegErrors errors{};
+  bool progressive = false;
+  bool setup_failed = false;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  bool cmyk = false;
+  NativeColorImage image;
+  std::vector<std::uint8_t> cmyk_pixels;
+  std::unique_ptr<DecodeMemoryBudget::Lease> lease;
+};
+
+void jpeg_error_exit(j_common_ptr codec) {
+  auto* errors = reinterpret_cast<JpegErrors*>(codec->err);
+  (*codec->err->format_message)(codec, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+void jpeg_emit_message(j_common_ptr codec, int level) {
+  auto* errors = reinterpret_cast<JpegErrors*>(codec->err);
+  if (level < 0 && codec->err->msg_code == JWRN_JPEG_EOF) errors->truncated = true;
+}
+
+// Every component's DC coefficients have arrived, perhaps without their last
+// refinement bits (which the usual scan order sends near the end of the
+// file): the picture is then within a level or two of the exact one.
+bool dc_arrived(const jpeg_decompress_struct& codec) {
+  if (!codec.coef_bits) return false;
+  for (int c = 0; c < codec.num_components; ++c) {
+    if (codec.coef_bits[c][0] < 0) return false;
+  }
+  return true;
+}
+
+bool prepare_progressive_buffers(ProgressiveJob& job, std::uint32_t width, std::uint32_t height) {
+  try {
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    job.lease = decode_budget().acquire(pixels * (job.cmyk ? 8 : 4));
+    job.image = NativeColorImage{width, height, std::vector<std::uint8_t>(pixels * 4)};
+    if (job.cmyk) job.cmyk_pixels.resize(pixels * 4);
+    return true;
+  } catch (...) {
+    job.setup_failed = true;
+    return false;
+  }
+}
+
+// Under the setjmp of decode_progressive_dc; false: stop (the job says why).
+bool read_progressive_dc(jpeg_decompress_struct& codec, ProgressiveJob& job) {
+  jpeg_mem_src(&codec, job.data, static_cast<unsigned long>(job.size));
+  jpeg_read_header(&codec, TRUE);
+  job.progressive = codec.progressive_mode;
+  if (!job.progressive) return false;
+  job.cmyk = codec.jpeg_color_space == JCS_CMYK || codec.jpeg_color_space == JCS_YCCK;
+  codec.out_color_space = job.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  codec.scale_num = 1;
+  codec.scale_denom = 8;
+  codec.buffered_image = TRUE;
+  codec.do_block_smoothing = FALSE;
+  codec.dct_method = JDCT_IFAST;
+  jpeg_start_decompress(&codec);
+  if (!prepare_progressive_buffers(job, codec.output_width, codec.output_height)) return false;
+  // Scan by scan: a scan's header already sets its coefficients' state
+  // before its data is read.
+  while (true) {
+    const int status = jpeg_consume_input(&codec);
+    if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) break;
+    if (status == JPEG_SCAN_COMPLETED && dc_arrived(codec)) break;
+  }
+  if (job.errors.truncated) return false;
+  jpeg_start_output(&codec, codec.input_scan_number);
+  std::uint8_t* pixels = job.cmyk ? job.cmyk_pixels.data() : job.image.rgba.data();
+  while (codec.output_scanline < codec.output_height) {
+    JSAMPROW row = pixels + static_cast<std::size_t>(codec.output_scanline) * codec.output_width * 4;
+    jpeg_read_scanlines(&codec, &row, 1);
+  }
+  jpeg_finish_output(&codec);
+  return !job.errors.truncated;
+}
+
+bool decode_progressive_dc(ProgressiveJob& job) {
+  jpeg_decompress_struct codec{};
+  codec.err = jpeg_std_error(&job.errors.manager);
+  job.errors.manager.error_exit = jpeg_error_exit;
+  job.errors.manager.emit_message = jpeg_emit_message;
+  jpeg_create_decompress(&codec);
+  if (setjmp(job.errors.jump)) {
+    jpeg_destroy_decompress(&codec);
+    return false;
+  }
+  const bool read = read_progressive_dc(codec, job);
+  jpeg_destroy_decompress(&codec);
+  return read;
+}
+
+// None when the file is not progressive (turbojpeg decodes it then).
+std::optional<Result<NativeColorImage>> decode_progressive_at_an_eighth(std::string_view bytes) {
+  ProgressiveJob job;
+  job.data = reinterpret_cast<const unsigned char*>(bytes.data());
+  job.size = bytes.size();
+  if (decode_progressive_dc(job)) {
+    if (job.cmyk) cmyk_to_rgba(job.cmyk_pixels, job.image);
+    return std::move(job.image);
+  }
+  if (!job.progressive && !job.errors.message[0]) return std::nullopt;
+  if (job.setup_failed) return fail(ErrorKind::Other, "not enough memory to decode the image");
+  if (job.errors.truncated) return invalid("JPEG could not be decoded: Premature end of JPEG file");
+  return invalid(std::string("JPEG could not be decoded: ") + job.errors.message);
+}
+
 Result<NativeColorImage> decode_jpeg(std::string_view bytes, std::uint32_t box) {
   TurboJpegHandle tj;
   if (!tj.handle) return fail(ErrorKind::Other, "JPEG decoder could not be started");
@@ -228,6 +351,16 @@ Result<NativeColorImage> decode_jpeg(std::string_view bytes, std::uint32_t box) 
     }
   }
   if (chosen_width == 0) return invalid("image is too large to decode");
+
+  if (box > 0 && chosen_width == TJSCALED(width, (tjscalingfactor{1, 8})) &&
+      chosen_height == TJSCALED(height, (tjscalingfactor{1, 8}))) {
+    if (auto eighth = decode_progressive_at_an_eighth(bytes)) {
+      if (!*eighth) return std::unexpected(eighth->error());
+      NativeColorImage image =
+          fit(std::move(**eighth), static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), box);
+      return native_apply_exif_orientation(image, native_jpeg_exif_orientation(bytes));
+    }
+  }
 
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   const std::size_t pixels = static_cast<std::size_t>(chosen_width) * chosen_height;
