@@ -4,6 +4,11 @@
 // processes at once (one thread each), on the same files in the same run. The "speedup" counter
 // is ImageMagick's time over ours; the aim is at least 2.
 //
+// A folder of hostile images (pictures declaring more than 100 megapixels,
+// 30 to 40 megapixel ones that compress to almost nothing) through the same
+// service, in a child process whose peak memory is reported: the aim is under
+// 1 GB, the window staying responsive.
+//
 // Also the HTML renderer program on a small page (needs a display): the aim
 // is a median under 1 second.
 //
@@ -11,7 +16,9 @@
 // (quillmere-thumbnail-bench-photos-v2) for later runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <png.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -190,6 +197,114 @@ double theirs_once(const fs::path& folder, std::size_t parallel) {
   return failed == 0 ? seconds_since(start) : -1;
 }
 
+// Grey one bit deep: 40 megapixels in a few kilobytes.
+std::string huge_png(std::uint32_t width, std::uint32_t height, bool interlaced) {
+  std::string bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+      },
+      [](png_structp) {});
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<unsigned char> row((width + 7) / 8, 0xAA);
+  const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+const fs::path& hostile_folder() {
+  static const fs::path folder = [] {
+    const fs::path path = fs::temp_directory_path() / "quillmere-thumbnail-bench-hostile-v1";
+    if (fs::exists(path / "done")) return path;
+    fs::create_directories(path);
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+      std::ofstream(path / name, std::ios::binary) << bytes;
+    };
+    // Only a header declaring 20000 x 20000.
+    std::string header = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\x0DIHDR\0\0\x4E\x20\0\0\x4E\x20\x08\x06\0\0\0", 25);
+    header += std::string("\0\0\0\0\0\0\x03\xE8IDAT", 12);
+    for (int i = 0; i < 8; ++i) {
+      write("declares-" + std::to_string(i) + ".png", header);
+      write("flat-" + std::to_string(i) + ".png", huge_png(8000, 5000, i % 2));
+    }
+    // 31 megapixels of one colour as GIF and BMP, made by ImageMagick.
+    for (int i = 0; i < 8; ++i) {
+      const std::string format = i % 4 == 3 ? "bmp" : "gif";
+      const fs::path out = path / ("flat-" + std::to_string(i) + "." + format);
+      const pid_t pid =
+          start_program({"convert", "-size", "5600x5600", "xc:#3060c0", "-type", "Palette", out.string()});
+      int status = 0;
+      if (pid > 0) ::waitpid(pid, &status, 0);
+    }
+    std::ofstream(path / "done") << "";
+    return path;
+  }();
+  return folder;
+}
+
+void BM_HostileFolder(benchmark::State& state) {
+  const fs::path& folder = hostile_folder();
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != "done") files.push_back(entry.path());
+  }
+  double peak_mb = 0, seconds = 0;
+  for (auto _ : state) {
+    const fs::path root = fs::temp_directory_path() / ("quillmere-thumbnail-hostile-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      NativeThumbnailServiceParts parts;
+      parts.root = root;
+      NativeThumbnailGenerationTools tools;
+      parts.generator = [tools](const NativeThumbnailRequest& request) {
+        return generate_thumbnail_color_image(request, tools);
+      };
+      parts.uploader = [](const NativeColorImage&, const std::string&) -> NativeThumbnailTextureHandle {
+        return std::make_shared<NoTexture>();
+      };
+      NativeThumbnailCache service(std::move(parts));
+      BenchFrame frame;
+      std::size_t settled = 0;
+      while (settled < files.size()) {
+        ++frame.pass;
+        settled = 0;
+        for (const auto& file : files) {
+          auto request = native_thumbnail_request_for_source_path_with_resource_and_version(
+              file, root, NativeThumbnailMode::Preview, 256, std::nullopt, NativeThumbnailSourceVersion{1, 0});
+          service.texture_for_request(frame, *request);
+          const auto* entry = service.entry(NativeThumbnailCacheKey::from_request(*request));
+          settled += entry && !std::holds_alternative<NativeThumbnailPendingEntry>(*entry);
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    const double took = seconds_since(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the service's process failed");
+    state.SetIterationTime(took);
+    seconds += took;
+    peak_mb = std::max(peak_mb, usage.ru_maxrss / 1024.0);
+    fs::remove_all(root);
+  }
+  state.counters["files"] = static_cast<double>(files.size());
+  state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
+  state.counters["peak_rss_MB"] = peak_mb;
+}
+
 void BM_PhotoThumbnails(benchmark::State& state) {
   photos();  // made before timing
   // One thread per convert, as each of our workers is one thread.
@@ -270,6 +385,9 @@ void BM_HtmlRendererSmallPage(benchmark::State& state) {
   state.counters["slowest_s"] = times.back();
 }
 
+// First, while this process is still small: the child's peak includes what
+// it shares with its parent.
+BENCHMARK(BM_HostileFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PhotoThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_OnePhoto)->Arg(photo_count - 2)->Arg(photo_count - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlRendererSmallPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);

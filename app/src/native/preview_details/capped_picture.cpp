@@ -158,6 +158,20 @@ class RowReducer {
   NativeColorImage image_;
 };
 
+// The box reduction a picture in memory needs before the final filter, so
+// that the filter works on at most about twice the box.
+std::uint32_t memory_reduction_factor(std::uint32_t width, std::uint32_t height, std::uint32_t box) {
+  if (box == 0) return 1;
+  return std::max<std::uint32_t>(1, std::max(width, height) / (2 * box));
+}
+
+NativeColorImage reduce_rows(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
+                             std::uint32_t factor) {
+  RowReducer reducer(width, height, factor);
+  for (std::uint32_t y = 0; y < height; ++y) reducer.add_row(y, rgba + static_cast<std::size_t>(y) * width * 4);
+  return reducer.finish();
+}
+
 NativeColorImage fit(NativeColorImage image, std::uint64_t full_width, std::uint64_t full_height, std::uint32_t box) {
   if (box == 0) {
     // Full size asked: only a reduced read changes the size.
@@ -167,6 +181,9 @@ NativeColorImage fit(NativeColorImage image, std::uint64_t full_width, std::uint
       native_fit_within_box(static_cast<std::uint32_t>(std::min<std::uint64_t>(full_width, UINT32_MAX)),
                             static_cast<std::uint32_t>(std::min<std::uint64_t>(full_height, UINT32_MAX)), box);
   if (image.width == width && image.height == height) return image;
+  if (const std::uint32_t factor = memory_reduction_factor(image.width, image.height, box); factor > 1) {
+    image = reduce_rows(image.rgba.data(), image.width, image.height, factor);
+  }
   return native_lanczos3_resize(image, width, height);
 }
 
@@ -613,8 +630,14 @@ Result<NativeColorImage> decode_with_stb(std::string_view bytes, std::uint32_t b
     return invalid(std::string("image could not be decoded: ") + (reason ? reason : "unknown error"));
   }
   if (got_width != width || got_height != height) return invalid("image could not be decoded: size changed");
-  NativeColorImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
-  image.rgba.assign(pixels_owned.get(), pixels_owned.get() + pixels * 4);
+  // A large picture is reduced straight from the decoder's buffer.
+  const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+  NativeColorImage image;
+  if (const std::uint32_t factor = memory_reduction_factor(w, h, box); factor > 1) {
+    image = reduce_rows(pixels_owned.get(), w, h, factor);
+  } else {
+    image = NativeColorImage{w, h, std::vector<std::uint8_t>(pixels_owned.get(), pixels_owned.get() + pixels * 4)};
+  }
   pixels_owned.reset();
   return fit(std::move(image), static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), box);
 }

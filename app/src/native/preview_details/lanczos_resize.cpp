@@ -72,45 +72,59 @@ AxisWeights axis_weights(std::uint32_t source_length, std::uint32_t target_lengt
 // Pixels as premultiplied floats, four per pixel.
 using Plane = std::vector<float>;
 
-Plane premultiplied(const NativeColorImage& image) {
-  Plane plane(image.pixel_count() * 4);
-  const std::uint8_t* in = image.rgba.data();
-  for (std::size_t i = 0; i < image.pixel_count(); ++i) {
-    const float alpha = in[i * 4 + 3] * (1.0f / 255.0f);
-    plane[i * 4 + 0] = in[i * 4 + 0] * alpha;
-    plane[i * 4 + 1] = in[i * 4 + 1] * alpha;
-    plane[i * 4 + 2] = in[i * 4 + 2] * alpha;
-    plane[i * 4 + 3] = in[i * 4 + 3];
+// One row of the source, premultiplied, into `out` (width * 4 floats).
+void premultiply_row(const std::uint8_t* in, std::uint32_t width, float* out) {
+  for (std::uint32_t x = 0; x < width; ++x) {
+    const float alpha = in[x * 4 + 3] * (1.0f / 255.0f);
+    out[x * 4 + 0] = in[x * 4 + 0] * alpha;
+    out[x * 4 + 1] = in[x * 4 + 1] * alpha;
+    out[x * 4 + 2] = in[x * 4 + 2] * alpha;
+    out[x * 4 + 3] = in[x * 4 + 3];
   }
-  return plane;
+}
+
+void resample_row(const float* row, const AxisWeights& axis, std::uint32_t target_width, float* target) {
+  for (std::uint32_t x = 0; x < target_width; ++x) {
+    const float* weights = axis.weights.data() + static_cast<std::size_t>(x) * axis.taps;
+    const float* pixel = row + static_cast<std::size_t>(axis.first[x]) * 4;
+    float r = 0, g = 0, b = 0, a = 0;
+    for (std::uint32_t i = 0; i < axis.count[x]; ++i, pixel += 4) {
+      r += weights[i] * pixel[0];
+      g += weights[i] * pixel[1];
+      b += weights[i] * pixel[2];
+      a += weights[i] * pixel[3];
+    }
+    target[x * 4 + 0] = r;
+    target[x * 4 + 1] = g;
+    target[x * 4 + 2] = b;
+    target[x * 4 + 3] = a;
+  }
+}
+
+// The rows pass, reading the source picture's bytes or an earlier pass.
+Plane resample_rows(const NativeColorImage& in, const AxisWeights& axis, std::uint32_t target_width) {
+  Plane out(static_cast<std::size_t>(target_width) * in.height * 4);
+  std::vector<float> row(static_cast<std::size_t>(in.width) * 4);
+  for (std::uint32_t y = 0; y < in.height; ++y) {
+    premultiply_row(in.rgba.data() + static_cast<std::size_t>(y) * in.width * 4, in.width, row.data());
+    resample_row(row.data(), axis, target_width, out.data() + static_cast<std::size_t>(y) * target_width * 4);
+  }
+  return out;
 }
 
 Plane resample_rows(const Plane& in, std::uint32_t width, std::uint32_t height, const AxisWeights& axis,
                     std::uint32_t target_width) {
   Plane out(static_cast<std::size_t>(target_width) * height * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
-    const float* row = in.data() + static_cast<std::size_t>(y) * width * 4;
-    float* target = out.data() + static_cast<std::size_t>(y) * target_width * 4;
-    for (std::uint32_t x = 0; x < target_width; ++x) {
-      const float* weights = axis.weights.data() + static_cast<std::size_t>(x) * axis.taps;
-      const float* pixel = row + static_cast<std::size_t>(axis.first[x]) * 4;
-      float r = 0, g = 0, b = 0, a = 0;
-      for (std::uint32_t i = 0; i < axis.count[x]; ++i, pixel += 4) {
-        r += weights[i] * pixel[0];
-        g += weights[i] * pixel[1];
-        b += weights[i] * pixel[2];
-        a += weights[i] * pixel[3];
-      }
-      target[x * 4 + 0] = r;
-      target[x * 4 + 1] = g;
-      target[x * 4 + 2] = b;
-      target[x * 4 + 3] = a;
-    }
+    resample_row(in.data() + static_cast<std::size_t>(y) * width * 4, axis, target_width,
+                 out.data() + static_cast<std::size_t>(y) * target_width * 4);
   }
   return out;
 }
 
-Plane resample_columns(const Plane& in, std::uint32_t width, const AxisWeights& axis, std::uint32_t target_height) {
+// The columns pass; `row(i)` hands out source row i as premultiplied floats.
+template <class RowOf>
+Plane resample_columns(RowOf row, std::uint32_t width, const AxisWeights& axis, std::uint32_t target_height) {
   Plane out(static_cast<std::size_t>(width) * target_height * 4);
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   for (std::uint32_t y = 0; y < target_height; ++y) {
@@ -118,8 +132,8 @@ Plane resample_columns(const Plane& in, std::uint32_t width, const AxisWeights& 
     float* target = out.data() + y * stride;
     for (std::uint32_t i = 0; i < axis.count[y]; ++i) {
       const float weight = weights[i];
-      const float* row = in.data() + (axis.first[y] + i) * stride;
-      for (std::size_t k = 0; k < stride; ++k) target[k] += weight * row[k];
+      const float* source = row(axis.first[y] + i);
+      for (std::size_t k = 0; k < stride; ++k) target[k] += weight * source[k];
     }
   }
   return out;
@@ -152,14 +166,26 @@ NativeColorImage native_lanczos3_resize(const NativeColorImage& source, std::uin
   const AxisWeights down = axis_weights(source.height, height);
   const double x_factor = static_cast<double>(width) / source.width;
   const double y_factor = static_cast<double>(height) / source.height;
-  Plane plane = premultiplied(source);
-  // The axis that shrinks less goes first, as ImageMagick orders its passes.
+  // The first pass reads the picture's bytes, so no float copy of a large
+  // source is ever made.
+  Plane plane;
   if (x_factor > y_factor) {
-    plane = resample_rows(plane, source.width, source.height, across, width);
-    clamp_to_pixels(plane);
-    plane = resample_columns(plane, width, down, height);
+    Plane first = resample_rows(source, across, width);
+    clamp_to_pixels(first);
+    plane = resample_columns(
+        [&](std::uint32_t y) {
+          return static_cast<const float*>(first.data() + static_cast<std::size_t>(y) * width * 4);
+        },
+        width, down, height);
   } else {
-    plane = resample_columns(plane, source.width, down, height);
+    std::vector<float> row(static_cast<std::size_t>(source.width) * 4);
+    plane = resample_columns(
+        [&](std::uint32_t y) {
+          premultiply_row(source.rgba.data() + static_cast<std::size_t>(y) * source.width * 4, source.width,
+                          row.data());
+          return static_cast<const float*>(row.data());
+        },
+        source.width, down, height);
     clamp_to_pixels(plane);
     plane = resample_rows(plane, source.width, height, across, width);
   }
