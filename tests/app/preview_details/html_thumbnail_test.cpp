@@ -170,7 +170,11 @@ TEST(HtmlThumbnail, ThePageIsDrawnByTheRendererProgram) {
       page, temp / "cache", NativeThumbnailMode::Preview, 128, std::nullopt, NativeThumbnailSourceVersion{1, 0});
   ASSERT_TRUE(request);
   EXPECT_TRUE(request->output_path.filename().string().find(".utf8.webkit-v1.") != std::string::npos);
-  auto image = generate_thumbnail_color_image(*request, NativeThumbnailGenerationTools{});
+  // The drawing is what is checked here, not the program's time limit: a
+  // suite running on every core can slow the web engine's start past it.
+  NativeThumbnailGenerationTools tools;
+  tools.renderer_time_limit = std::chrono::seconds(60);
+  auto image = generate_thumbnail_color_image(*request, tools);
   ASSERT_TRUE(image) << image.error().message();
   EXPECT_EQ(image->width, 128u);
   EXPECT_EQ(image->height, 128u);
