@@ -18,6 +18,7 @@
 // file of its own here; see docs/architecture.md.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // folder in place, or (folders in their own window) the folder to open in
   // a new window.
   Result<NativeOpenedPath> open_selected_path_with_browse_folders_policy_and_default_opener();
+  // The same with the opener of files, archives and applications given.
+  Result<NativeOpenedPath> open_selected_path_with_browse_folders_policy(
+      const std::function<Status(const std::filesystem::path&)>& open_in_default_application);
   void sync_active_tab_to_current_location();
   void sync_address_bar_to_current_path();
   void sync_address_bar_to_location();
