@@ -24,7 +24,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
               std::vector<double>& draw_ms)
       : intervals_ms(intervals_ms), draw_ms(draw_ms), app_(std::move(app)) {}
 
-  void raw_input(quillmere::shell::WindowFrame& frame, const quillmere::shell::InputEvent& event) override {
+  void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
     app_->raw_input(frame, event);
   }
   void frame_logic(quillmere::shell::WindowFrame& frame) override {

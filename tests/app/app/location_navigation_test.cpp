@@ -293,17 +293,25 @@ TEST(FolderWatchInTheWindow, LostEventsMakeTheWholeFolderReadAgain) {
   }
 }
 
-TEST(PeriodicRescan, FindsChangesWithoutAWatchAndReportsOnlyRealOnes) {
+TEST(PeriodicRescan, FindsChangesWithoutAWatchOnABackgroundJobAndReportsOnlyRealOnes) {
   testing::TempFolder temp;
   auto app = app_on(temp.path());
+  auto rescan_until_done = [&](NativeInstant at) {
+    app->run_periodic_rescans(at);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (app->folder_rescan.running() && std::chrono::steady_clock::now() < deadline) {
+      app->accept_folder_rescan_result();
+      std::this_thread::sleep_for(2ms);
+    }
+  };
   const auto later = std::chrono::steady_clock::now() + 6s;
-  app->run_periodic_rescans(later);
+  rescan_until_done(later);
   EXPECT_FALSE(app->status.status_message.has_value());
 
   temp.file("appeared.txt");
-  app->run_periodic_rescans(later);  // within 5 s of the last rescan: nothing
+  rescan_until_done(later);  // within 5 s of the last rescan: nothing
   EXPECT_FALSE(lists(*app, temp / "appeared.txt"));
-  app->run_periodic_rescans(later + 6s);
+  rescan_until_done(later + 6s);
   EXPECT_TRUE(lists(*app, temp / "appeared.txt"));
   EXPECT_EQ(app->status.status_message, native_text("status.folder_updated"));
 }
