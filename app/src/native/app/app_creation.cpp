@@ -52,6 +52,11 @@ void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCrea
     app.details_columns.details_column_order =
         options.initial_details_column_order.value_or(NativeDetailsColumnOrder{});
   }
+  // A theme given on the command line holds for this run; a plain start
+  // takes the stored one. (Every save writes a theme, "system" too, so the
+  // stored one replacing it would leave the option without effect after
+  // the first run.)
+  if (options.theme_mode) app.theme.theme_mode = options.theme_mode;
   // Step 7: the command line's pins replace the stored ones.
   if (!options.quick_access_pins.empty()) {
     app.folder_lists.apply_quick_access_pinned_paths_storage(

@@ -56,6 +56,12 @@ bool begin_toast(const char* id, float left, float top, float width) {
   return ImGui::Begin(id, nullptr, kToastFlags);
 }
 
+// One line of text sits in the middle of the toast's height.
+void centre_line_vertically() {
+  const float line = std::max(ImGui::GetTextLineHeight(), kSpinnerSize);
+  ImGui::SetCursorPosY(std::max((kToastHeight - line) / 2, 0.0f));
+}
+
 // A ring with a gap, turning with the clock.
 void draw_spinner(float size) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -88,6 +94,7 @@ void NativeQuillmereApp::show_toasts(shell::WindowFrame& frame, const ImVec2& co
       frame.request_repaint_after(std::min<std::chrono::milliseconds>(remaining + std::chrono::milliseconds(1),
                                                                       kStatusToastRepaint));
       if (begin_toast("native_status_toast", left, top, width)) {
+        centre_line_vertically();
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);
         ImGui::TextUnformatted(status.toast->first.c_str());
         ImGui::PopTextWrapPos();
@@ -100,6 +107,7 @@ void NativeQuillmereApp::show_toasts(shell::WindowFrame& frame, const ImVec2& co
   if (std::optional<std::string> label = background_activities.primary_label(instant)) {
     if (status_toast_shown) top += kActivityToastBelowStatusToast;
     if (begin_toast("native_background_activity_toast", left, top, width)) {
+      centre_line_vertically();
       draw_spinner(kSpinnerSize);
       ImGui::SameLine(0, 8);
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);
