@@ -115,11 +115,20 @@ TEST(FrameLoop, WatchEventsAreTakenAtMost128AFrame) {
   // The rest wait, and the frame asks to come back soon for them.
   EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 16ms);
   loop.frame.forget_requests();
+  // The next frame takes them; the entries take them 100 ms after the last
+  // merge, and the frame asks to come back then.
+  loop.clock += 16ms;
+  loop.run();
+  EXPECT_EQ(loop.app->state.entries.size(), 2u + 128u);
+  EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 84ms);
+  loop.frame.forget_requests();
+  loop.clock += 84ms;
   loop.run();
   EXPECT_EQ(loop.app->state.entries.size(), 2u + 200u);
   EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 5000ms);
 
   // An event for another folder changes nothing.
+  loop.clock += 1s;
   loop.app->status.status_message.reset();
   sender.send({loop.docs / "inner.txt", false});
   loop.run();
@@ -204,9 +213,11 @@ TEST(FrameLoop, AShownFolderDeletedElsewhereEmptiesTheViewAndNamesTheFolder) {
   loop.temp.file("docs/x.txt");
   ASSERT_TRUE(loop.app->state.refresh_current_entries_preserving_selection());
   loop.app->state.select_paths({loop.docs / "x.txt"});
+  loop.app->clear_current_folder_watcher();  // the rescan finds it, not the watch
   fs::remove_all(loop.docs);
   auto [sender, receiver] = platform::make_channel<NativeFolderRescanResult>();
   loop.app->folder_rescan.await(loop.docs, std::move(receiver));
+  loop.app->folder_rescan.started = loop.clock;
   sender.send({loop.docs, fail_errno(ENOENT)});
   loop.run();
   EXPECT_TRUE(loop.app->state.entries.empty());

@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kRescanInterval = std::chrono::seconds(5);
+// A frame's time: while the watch's channel holds more than a frame takes.
+constexpr auto kWatchBacklogFrame = std::chrono::milliseconds(16);
 
 }  // namespace
 
@@ -64,10 +66,14 @@ void NativeQuillmereApp::restart_current_folder_watcher() {
     return;
   }
   if (folder_watch.watches(state.current_path)) return;
+  folder_changes.clear();
   folder_watch.watch(state.current_path);
 }
 
-void NativeQuillmereApp::clear_current_folder_watcher() { folder_watch.clear(); }
+void NativeQuillmereApp::clear_current_folder_watcher() {
+  folder_watch.clear();
+  folder_changes.clear();
+}
 
 Status NativeQuillmereApp::refresh_current_folder() {
   Result<NativeQuickRefreshOutcome> refreshed =
@@ -115,32 +121,39 @@ bool same_entries(const NativeFolderEntries& shown, const std::vector<FileEntry>
 
 }  // namespace
 
-bool NativeQuillmereApp::take_folder_change_events(NativeInstant now) {
-  if (location_kind != NativeLocationKind::Folder || !folder_watch.folder_change_receiver) return false;
+std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_events(NativeInstant now) {
+  if (location_kind != NativeLocationKind::Folder || !folder_watch.folder_change_receiver) return std::nullopt;
   platform::Receiver<NativeFolderChangeEvent>& receiver = *folder_watch.folder_change_receiver;
-  NativeFolderChangeBatch batch = native_take_folder_change_events(receiver, state.current_path);
+  const NativeFolderChangeBatch taken = native_take_folder_change_events(receiver, state.current_path);
   // What a frame does not take waits for the next one, which follows soon.
-  const bool more_waiting = batch.taken == native_folder_change_events_per_frame &&
-                            receiver.status() == platform::ReceiveStatus::Value;
-  if (batch.disconnected) clear_current_folder_watcher();
-  if (!batch.affects_folder) return more_waiting;
+  std::optional<std::chrono::milliseconds> next_frame;
+  if (taken.taken == native_folder_change_events_per_frame && receiver.status() == platform::ReceiveStatus::Value) {
+    next_frame = kWatchBacklogFrame;
+  }
+  if (taken.disconnected) clear_current_folder_watcher();
+  folder_changes.add(taken);
+  if (folder_changes.empty()) return next_frame;
+  if (const auto wait = folder_changes.wait_before_merge(now); wait.count() > 0) {
+    return next_frame ? std::min(*next_frame, wait) : wait;
+  }
+  const NativeFolderChangeBatch batch = folder_changes.take(now);
   folder_watch.last_folder_poll = now;
   if (batch.needs_rescan) {
     refresh_after_lost_events(*this);
-    return more_waiting;
+    return next_frame;
   }
   // Only the changed items are read again, so that a large folder that keeps
-  // changing does not cost a whole listing every frame.
+  // changing does not cost a whole listing.
   const bool merged = state.entries.change([&](std::vector<FileEntry>& entries) {
     return native_merge_folder_changes(entries, batch.changed_children, native_read_changed_entry,
                                        native_listing_order_less);
   });
-  if (!merged) return more_waiting;
+  if (!merged) return next_frame;
   state.retain_selection_to_current_entries();
   // A listing under way read the folder before these changes.
   if (listing.awaits(state.current_path)) start_background_directory_entries_load(state.current_path);
   status.show_status(native_text("status.folder_updated"));
-  return more_waiting;
+  return next_frame;
 }
 
 void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
@@ -187,8 +200,21 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
     report_current_folder_read_error(poll.result->entries.error());
     return;
   }
-  if (same_entries(state.entries, *poll.result->entries)) return;
-  state.replace_current_directory_entries_preserving_selection(state.current_path, std::move(*poll.result->entries));
+  if (poll.result->quick) {
+    // Names and kinds only: a change shows the quick listing, and the
+    // details follow from the background listing.
+    if (!native_quick_listing_changed(poll.result->path, state.current_path, state.entries.list(),
+                                      *poll.result->entries)) {
+      return;
+    }
+    state.replace_current_directory_entries_preserving_selection(state.current_path,
+                                                                 std::move(*poll.result->entries));
+    start_background_directory_entries_load(state.current_path);
+  } else {
+    if (same_entries(state.entries, *poll.result->entries)) return;
+    state.replace_current_directory_entries_preserving_selection(state.current_path,
+                                                                 std::move(*poll.result->entries));
+  }
   status.show_status(native_text("status.folder_updated"));
 }
 

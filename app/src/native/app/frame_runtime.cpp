@@ -39,8 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kTimedStepsInterval = std::chrono::seconds(5);
-// While the watch's channel holds more than a frame takes.
-constexpr auto kWatchBacklogRepaint = std::chrono::milliseconds(16);
 // While a background activity runs or its toast lingers.
 constexpr auto kActivityRepaint = std::chrono::milliseconds(50);
 
@@ -120,7 +118,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   accept_update_messages(*this);            // 11
   const NativeInstant instant = now();      // 12
   open_pending_click_to_rename(*this, instant);
-  if (take_folder_change_events(instant)) frame.request_repaint_after(kWatchBacklogRepaint);  // 14
+  if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
   accept_folder_rescan_result();
   run_periodic_rescans(instant);  // 15 to 17
   run_spotlight_search(*this, instant);

@@ -41,6 +41,7 @@
 #include "native/file_list/items_view_state.h"
 #include "native/file_list/keyboard_selection.h"
 #include "native/file_list/listing/background_listing.h"
+#include "native/file_list/listing/folder_change_backlog.h"
 #include "native/file_list/listing/folder_rescan_job.h"
 #include "native/file_list/listing/folder_watch_state.h"
 #include "native/file_list_locations/volume_roots.h"
@@ -119,10 +120,11 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The Refresh command: the quick listing with details after it, and the
   // watch started again.
   Status refresh_current_folder();
-  // Frame steps: the folder watch's events (true when more wait than one
-  // frame takes), then the periodic rescans (the folder's as a background
-  // listing) and the rescan's result.
-  bool take_folder_change_events(NativeInstant now);
+  // Frame steps: the folder watch's events, merged at most every 100 ms
+  // (gives when the next frame is wanted for what waits: more events than one
+  // frame takes, or a backlog not merged yet), then the periodic rescans (the
+  // folder's as a background listing) and the rescan's result.
+  std::optional<std::chrono::milliseconds> take_folder_change_events(NativeInstant now);
   void run_periodic_rescans(NativeInstant now);
   void accept_folder_rescan_result();
   // An error of reading the shown folder again. When the folder itself is
@@ -214,6 +216,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Folder contents kept true to the disk
   NativeBackgroundListing listing;
   NativeFolderWatchState folder_watch;
+  NativeFolderChangeBacklog folder_changes;  // the watch's changes not merged yet
   NativeFolderRescanJob folder_rescan;  // the periodic rescan's background listing
   NativeVolumeRootsState volumes;  // This PC and Network
 

@@ -16,9 +16,12 @@
 
 namespace quillmere::native {
 
+// A large or application-like folder is read quickly (names and kinds, as
+// its quick listing shows it first), any other in full.
 struct NativeFolderRescanResult {
   std::filesystem::path path;
   Result<std::vector<FileEntry>> entries;
+  bool quick = false;  // the quick listing: no sizes or times
 };
 
 // What a poll of the running job found.
@@ -33,8 +36,8 @@ struct NativeFolderRescanJob {
   std::optional<platform::Receiver<NativeFolderRescanResult>> receiver;
 
   bool running() const { return receiver.has_value(); }
-  // Starts a job that lists `folder` in full (the listing of the background
-  // listing), in place of any earlier one.
+  // Starts a job that reads `folder` (quickly or in full, as above), in
+  // place of any earlier one.
   void start(const std::filesystem::path& folder);
   // Waits for a job whose sender the caller made (the frame loop's tests).
   void await(const std::filesystem::path& folder, platform::Receiver<NativeFolderRescanResult> job_receiver);
