@@ -3,7 +3,8 @@
 // a second in it. Each frame is timed alone; the median goes beside its budget
 // (0.5 ms idle, 3 ms under the changes) as a ratio. Then the window itself,
 // left alone for 30 seconds on that folder: the processor time it uses
-// (needs a display: run it under Xvfb).
+// (needs a display: run it under Xvfb), and how soon 1,000 files made at once
+// in that folder appear in a window left alone.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -255,13 +256,85 @@ void BM_IdleWindowOn100kFolderFor30Seconds(benchmark::State& state) {
       if (samples[before].frames == samples[after].frames) between_ticks += samples[i].cpu_s - samples[i - 1].cpu_s;
     }
     state.counters["cpu_s_in_30_idle_s"] = samples.back().cpu_s - samples.front().cpu_s;
-    state.counters["cpu_s_between_ticks"] = between_ticks;
+    state.counters["cpu_s_between_ticks"] = std::max(between_ticks, 0.0);  // no rounding below zero
     state.counters["frames_in_30_idle_s"] = samples.back().frames - samples.front().frames;
+  }
+}
+
+// The window, watching for the moment its entries reach a count.
+class CountWatchingWindow final : public quillmere::shell::WindowApp {
+ public:
+  CountWatchingWindow(std::unique_ptr<quillmere::shell::WindowApp> app, std::size_t wanted,
+                      std::atomic<bool>& reached)
+      : app_(std::move(app)), wanted_(wanted), reached_(reached) {}
+  void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
+    app_->raw_input(frame, event);
+  }
+  void frame_logic(quillmere::shell::WindowFrame& frame) override {
+    app_->frame_logic(frame);
+    auto* window = dynamic_cast<quillmere::native::NativeQuillmereApp*>(app_.get());
+    if (window != nullptr && window->state.entries.size() >= wanted_ && !reached_.exchange(true)) frame.close();
+  }
+  void draw(quillmere::shell::WindowFrame& frame) override { app_->draw(frame); }
+  void save(quillmere::platform::SettingsStore&) override {}
+
+ private:
+  std::unique_ptr<quillmere::shell::WindowApp> app_;
+  std::size_t wanted_;
+  std::atomic<bool>& reached_;
+};
+
+void BM_ThousandNewFilesAppearInAnIdleWindow(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display (run under xvfb-run)");
+    return;
+  }
+  const fs::path folder = frame_loop_fixture();
+  setenv("XDG_CONFIG_HOME", (fs::temp_directory_path() / "quillmere-bench-config").c_str(), 1);
+  for (auto _ : state) {
+    quillmere::native::NativeRunOptions options;
+    options.initial_path = folder;
+    options.initial_path_is_default = false;
+    auto app = quillmere::native::native_build_app(options);
+    std::atomic<bool> reached{false};
+    Clock::time_point created{};
+    std::thread writer([&] {
+      std::this_thread::sleep_for(8s);  // the details are in, the window idles
+      for (int i = 0; i < 1000; ++i) {
+        const int fd = ::open((folder / ("new-" + std::to_string(i) + ".txt")).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC,
+                              0644);
+        if (fd >= 0) ::close(fd);
+      }
+      created = Clock::now();
+      // Ends the run if the files never show.
+      for (int waited = 0; waited < 600 && !reached.load(); ++waited) std::this_thread::sleep_for(100ms);
+      if (!reached.exchange(true)) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
+    });
+    Clock::time_point shown{};
+    quillmere::Status result = quillmere::shell::run_window(
+        "burst benchmark", quillmere::native::native_window_options(std::pair(1280.0f, 800.0f)),
+        [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
+          return std::make_unique<CountWatchingWindow>(
+              quillmere::native::native_create_app(std::move(app), {}, context), kFiles + 1000, reached);
+        });
+    shown = Clock::now();
+    writer.join();
+    for (int i = 0; i < 1000; ++i) fs::remove(folder / ("new-" + std::to_string(i) + ".txt"));
+    if (!result) {
+      state.SkipWithError(result.error().display_text().c_str());
+      return;
+    }
+    state.counters["seconds_until_shown"] = std::chrono::duration<double>(shown - created).count();
   }
 }
 
 }  // namespace
 
+BENCHMARK(BM_ThousandNewFilesAppearInAnIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameLogicOn100kFolderWithNothingPending)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameLogicOn100kFolderWith1000ChangesASecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleWindowOn100kFolderFor30Seconds)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -111,21 +111,45 @@ TEST(FrameLoop, WatchEventsAreTakenAtMost128AFrame) {
     sender.send({file, false});
   }
   loop.run();
-  EXPECT_EQ(loop.app->state.entries.size(), 2u + 128u);
-  // The rest wait, and the frame asks to come back soon for them.
+  // 128 are taken; the rest wait, and the frame asks to come back soon for
+  // them. The burst is merged once it is all in.
+  EXPECT_EQ(loop.app->state.entries.size(), 2u);
+  EXPECT_EQ(loop.app->folder_changes.changed_children.size(), 128u);
   EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 16ms);
   loop.frame.forget_requests();
-  // The next frame takes them; the entries take them 100 ms after the last
-  // merge, and the frame asks to come back then.
   loop.clock += 16ms;
   loop.run();
-  EXPECT_EQ(loop.app->state.entries.size(), 2u + 128u);
-  EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 84ms);
-  loop.frame.forget_requests();
-  loop.clock += 84ms;
-  loop.run();
   EXPECT_EQ(loop.app->state.entries.size(), 2u + 200u);
+  EXPECT_EQ(loop.app->status.status_message, native_text("status.folder_updated"));
   EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 5000ms);
+
+  // Changes that keep coming: merged at most every 100 ms.
+  loop.frame.forget_requests();
+  const fs::path one = loop.temp.file("one-more");
+  sender.send({one, false});
+  loop.clock += 10ms;
+  loop.run();
+  EXPECT_FALSE(loop.lists(one));
+  EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 90ms);
+  loop.clock += 90ms;
+  loop.run();
+  EXPECT_TRUE(loop.lists(one));
+
+  // A burst that never ends is merged 500 ms after its first change.
+  for (int frame = 0; frame < 40; ++frame) {
+    for (int i = 0; i < 130; ++i) sender.send({loop.temp.file("storm-" + std::to_string(frame * 130 + i)), false});
+    loop.clock += 16ms;
+    loop.run();
+    if (frame * 16 < 480) {
+      EXPECT_FALSE(loop.lists(loop.temp / "storm-0")) << frame;
+    }
+  }
+  EXPECT_TRUE(loop.lists(loop.temp / "storm-0"));
+  for (int frame = 0; frame < 5; ++frame) {  // what the storm left
+    loop.clock += 200ms;
+    loop.run();
+  }
+  EXPECT_TRUE(loop.lists(loop.temp / "storm-5199"));
 
   // An event for another folder changes nothing.
   loop.clock += 1s;

@@ -131,8 +131,11 @@ std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_
     next_frame = kWatchBacklogFrame;
   }
   if (taken.disconnected) clear_current_folder_watcher();
-  folder_changes.add(taken);
+  folder_changes.add(taken, now);
   if (folder_changes.empty()) return next_frame;
+  // A burst still coming in: take it all first (frames without a merge cost
+  // little), so that the entries and the view change once for it.
+  if (next_frame && !folder_changes.burst_waited_enough(now)) return next_frame;
   if (const auto wait = folder_changes.wait_before_merge(now); wait.count() > 0) {
     return next_frame ? std::min(*next_frame, wait) : wait;
   }

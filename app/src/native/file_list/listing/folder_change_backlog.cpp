@@ -2,8 +2,9 @@
 
 namespace quillmere::native {
 
-void NativeFolderChangeBacklog::add(const NativeFolderChangeBatch& batch) {
+void NativeFolderChangeBacklog::add(const NativeFolderChangeBatch& batch, NativeInstant now) {
   if (!batch.affects_folder) return;
+  if (!affects_folder) first_pending = now;
   affects_folder = true;
   needs_rescan = needs_rescan || batch.needs_rescan;
   for (const std::filesystem::path& child : batch.changed_children) {
@@ -35,6 +36,7 @@ void NativeFolderChangeBacklog::clear() {
   changed_children.clear();
   known_.clear();
   last_merge.reset();
+  first_pending.reset();
 }
 
 }  // namespace quillmere::native
