@@ -141,7 +141,8 @@ void BM_FrameLogicOn100kFolderWith1000ChangesASecond(benchmark::State& state) {
         const std::string name = (folder / ("report-" + std::to_string(i * 7919 % kFiles) + ".txt")).string();
         const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd >= 0) {
-          if (::write(fd, "changed", static_cast<std::size_t>(1 + i % 6)) < 0) { /* counted anyway */ }
+          if (::write(fd, "changed", static_cast<std::size_t>(1 + i % 6)) < 0) { /* counted anyway */
+          }
           ::close(fd);
         }
         ++written;
@@ -264,8 +265,7 @@ void BM_IdleWindowOn100kFolderFor30Seconds(benchmark::State& state) {
 // The window, watching for the moment its entries reach a count.
 class CountWatchingWindow final : public quillmere::shell::WindowApp {
  public:
-  CountWatchingWindow(std::unique_ptr<quillmere::shell::WindowApp> app, std::size_t wanted,
-                      std::atomic<bool>& reached)
+  CountWatchingWindow(std::unique_ptr<quillmere::shell::WindowApp> app, std::size_t wanted, std::atomic<bool>& reached)
       : app_(std::move(app)), wanted_(wanted), reached_(reached) {}
   void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
     app_->raw_input(frame, event);
@@ -301,8 +301,8 @@ void BM_ThousandNewFilesAppearInAnIdleWindow(benchmark::State& state) {
     std::thread writer([&] {
       std::this_thread::sleep_for(8s);  // the details are in, the window idles
       for (int i = 0; i < 1000; ++i) {
-        const int fd = ::open((folder / ("new-" + std::to_string(i) + ".txt")).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC,
-                              0644);
+        const int fd =
+            ::open((folder / ("new-" + std::to_string(i) + ".txt")).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
       }
       created = Clock::now();

@@ -75,21 +75,25 @@ TEST(CommandDispatch, NavigationWindowsAndTheTheme) {
          EXPECT_EQ(status_of(w), native_format_text("status.opened", {{"name", "docs"}}));
          EXPECT_TRUE(w.new_windows.empty());
        }},
-      {"Up then Back", [](Window& w) { ASSERT_TRUE(w.app->navigate_to_with_history(w.docs)); }, K::Up,
-       std::nullopt, [](Window& w) { EXPECT_EQ(w.app->state.current_path, w.temp.path()); }},
+      {"Up then Back", [](Window& w) { ASSERT_TRUE(w.app->navigate_to_with_history(w.docs)); }, K::Up, std::nullopt,
+       [](Window& w) { EXPECT_EQ(w.app->state.current_path, w.temp.path()); }},
       {"New window on the folder shown", nullptr, K::NewWindow, std::nullopt,
        [](Window& w) {
          EXPECT_EQ(w.new_windows, Paths{w.temp.path()});
-         EXPECT_EQ(status_of(w), native_format_text("status.new_window_requested",
-                                                    {{"name", w.temp.path().filename().string()}}));
+         EXPECT_EQ(status_of(w),
+                   native_format_text("status.new_window_requested", {{"name", w.temp.path().filename().string()}}));
        }},
       {"A selected folder in a new window",
-       [](Window& w) { w.app->state.select_path_with_mode(w.docs, NativeSelectionMode::Replace); },
-       K::OpenInNewWindow, std::nullopt, [](Window& w) { EXPECT_EQ(w.new_windows, Paths{w.docs}); }},
-      {"A file in a new window", [](Window& w) { w.app->state.select_path_with_mode(w.a, NativeSelectionMode::Replace); },
-       K::OpenInNewWindow, "selected item is not a folder", [](Window& w) { EXPECT_TRUE(w.new_windows.empty()); }},
-      {"Two items in a new window", [](Window& w) { w.app->state.select_paths({w.a, w.docs}); }, K::OpenInNewWindow,
-       "select exactly one folder to open in a new tab or window", nullptr},
+       [](Window& w) { w.app->state.select_path_with_mode(w.docs, NativeSelectionMode::Replace); }, K::OpenInNewWindow,
+       std::nullopt, [](Window& w) { EXPECT_EQ(w.new_windows, Paths{w.docs}); }},
+      {"A file in a new window",
+       [](Window& w) { w.app->state.select_path_with_mode(w.a, NativeSelectionMode::Replace); }, K::OpenInNewWindow,
+       "selected item is not a folder", [](Window& w) { EXPECT_TRUE(w.new_windows.empty()); }},
+      {"Two items in a new window",
+       [](Window& w) {
+         w.app->state.select_paths({w.a, w.docs});
+       },
+       K::OpenInNewWindow, "select exactly one folder to open in a new tab or window", nullptr},
       {"Close the window", nullptr, K::CloseWindow, std::nullopt,
        [](Window& w) {
          EXPECT_TRUE(w.app->window.close_requested);
@@ -130,18 +134,21 @@ TEST(CommandDispatch, SelectionClipboardTextAndCancel) {
          EXPECT_EQ(w.clipboard, std::vector<std::string>{"\"" + w.temp.path().string() + "\""});
          EXPECT_EQ(status_of(w), "1 item path copied.");
          ASSERT_TRUE(w.app->status.toast);
-         EXPECT_EQ(w.app->status.toast->first,
-                   w.clipboard.front() + "\n" + native_text("toast.clipboard.path_copied"));
+         EXPECT_EQ(w.app->status.toast->first, w.clipboard.front() + "\n" + native_text("toast.clipboard.path_copied"));
        }},
-      {"Copy as path of two items", [](Window& w) { w.app->state.select_paths({w.b, w.a}); }, K::CopyAsPath,
-       std::nullopt,
+      {"Copy as path of two items",
+       [](Window& w) {
+         w.app->state.select_paths({w.b, w.a});
+       },
+       K::CopyAsPath, std::nullopt,
        [](Window& w) {
          const std::string b = w.b.string();
          const std::string quoted_b = "\"" + std::regex_replace(b, std::regex("\""), "\\\"") + "\"";
          EXPECT_EQ(w.clipboard, std::vector<std::string>{quoted_b + "\r\n\"" + w.a.string() + "\""});
          EXPECT_EQ(status_of(w), "2 items paths copied.");
        }},
-      {"A clipboard that fails", [](Window& w) {
+      {"A clipboard that fails",
+       [](Window& w) {
          w.app->window.write_clipboard_text = [](const std::string&) -> Status {
            return fail(ErrorKind::Other, "failed to write the clipboard");
          };
@@ -191,14 +198,13 @@ TEST(CommandDispatch, RefreshAndTheViewSettings) {
          EXPECT_EQ(w.app->file_view.preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
          EXPECT_EQ(w.app->items_view.file_list_column_count, 4u);
          EXPECT_EQ(w.app->file_view.per_folder_view_modes_storage, "large-icons\t" + w.temp.path().string());
-         EXPECT_EQ(status_of(w), native_format_text("status.view_selected",
-                                                    {{"view", NativeFileViewMode(NativeFileViewMode::LargeIcons)
-                                                                  .status_label()}}));
+         EXPECT_EQ(status_of(w),
+                   native_format_text("status.view_selected",
+                                      {{"view", NativeFileViewMode(NativeFileViewMode::LargeIcons).status_label()}}));
          ASSERT_TRUE(w.app->status.toast);
        }},
-      {"One mode for every folder",
-       [](Window& w) { w.app->file_view.global_view_mode = NativeFileViewMode::Details; }, K::SetListView,
-       std::nullopt,
+      {"One mode for every folder", [](Window& w) { w.app->file_view.global_view_mode = NativeFileViewMode::Details; },
+       K::SetListView, std::nullopt,
        [](Window& w) {
          EXPECT_EQ(w.app->file_view.global_view_mode, NativeFileViewMode::List);
          EXPECT_EQ(w.app->file_view.per_folder_view_modes_storage, "");
@@ -305,8 +311,8 @@ TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
     SCOPED_TRACE(name);
     Window w;
     Result<NativeCommandOutcome> result = w.app->perform_command(command_of(kind));
-    const bool not_available =
-        !result && result.error().kind() == ErrorKind::Unsupported && result.error().message() == "command is not available yet";
+    const bool not_available = !result && result.error().kind() == ErrorKind::Unsupported &&
+                               result.error().message() == "command is not available yet";
     EXPECT_EQ(not_available, waiting.everywhere.contains(name));
   }
   // Refresh works in a folder and Locations; on the pages still to come it waits.

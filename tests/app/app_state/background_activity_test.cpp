@@ -17,7 +17,7 @@ TEST(BackgroundActivity, ShownAfter120MsAndGone600MsAfterItEnds) {
   const std::string icons_3_of_12 = native_format_text("activity.extracting_icons", {{"done", "3"}, {"total", "12"}});
   struct Case {
     const char* name;
-    std::chrono::milliseconds ran;     // how long it ran
+    std::chrono::milliseconds ran;    // how long it ran
     std::chrono::milliseconds asked;  // when the label is asked for, from the start
     bool shown;
   };
@@ -74,8 +74,8 @@ TEST(PerfFrameTimer, DurationsInTheirShortestForm) {
   const struct {
     std::chrono::nanoseconds duration;
     const char* text;
-  } cases[] = {{0ns, "0ns"},          {999ns, "999ns"},     {1500ns, "1.5µs"},  {12ms, "12ms"},
-               {1250ms, "1.25s"},     {60s, "60s"},         {1000001ns, "1.000001ms"}};
+  } cases[] = {{0ns, "0ns"},      {999ns, "999ns"}, {1500ns, "1.5µs"},        {12ms, "12ms"},
+               {1250ms, "1.25s"}, {60s, "60s"},     {1000001ns, "1.000001ms"}};
   for (const auto& c : cases) EXPECT_EQ(native_debug_duration_text(c.duration), c.text);
 }
 

@@ -26,9 +26,7 @@ TEST(ToolbarNavigation, FourItemsAndOnlyRefreshIsAlwaysEnabled) {
 }
 
 TEST(ToolbarNavigation, TexturesAreDrawnSixteenPointsAlongTheirLongerSide) {
-  const struct {
-    float w, h, x, y;
-  } cases[] = {{1, 1, 16, 16}, {32, 16, 16, 8}, {16, 32, 8, 16}, {0, 0, 0, 0}};
+  const struct { float w, h, x, y; } cases[] = {{1, 1, 16, 16}, {32, 16, 16, 8}, {16, 32, 8, 16}, {0, 0, 0, 0}};
   for (const auto& c : cases) {
     const ImVec2 size = native_toolbar_icon_draw_size(c.w, c.h);
     EXPECT_FLOAT_EQ(size.x, c.x);

@@ -46,10 +46,8 @@ bool blocked_in_trash(NativeCommandKind kind) {
     case K::CompressToNuPkg:
     case K::CompressToUu:
     case K::CompressToXar:
-    case K::ExtractAll:
-      return true;
-    default:
-      return false;
+    case K::ExtractAll: return true;
+    default: return false;
   }
 }
 
@@ -66,19 +64,16 @@ bool toasts_its_status(NativeCommandKind kind) {
     case K::ToggleNavigationPane:
     case K::ToggleStatusBar:
     case K::TogglePreviewPane:
-    case K::ToggleDetailsPane:
-      return true;
-    default:
-      return false;
+    case K::ToggleDetailsPane: return true;
+    default: return false;
   }
 }
 
 // "1 operation cancelled."
 std::string format_queued_cancel_count(std::size_t count) {
-  return native_format_text(
-      "status.queued_cancelled",
-      {{"count", std::to_string(count)},
-       {"noun", native_text(count == 1 ? "status.queued_item_one" : "status.queued_item_many")}});
+  return native_format_text("status.queued_cancelled",
+                            {{"count", std::to_string(count)},
+                             {"noun", native_text(count == 1 ? "status.queued_item_one" : "status.queued_item_many")}});
 }
 
 NativeFileViewMode view_mode_of(NativeCommandKind kind) {
@@ -133,8 +128,8 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::ToggleFullscreen:
         window.fullscreen = !window.fullscreen;
         window.fullscreen_request = window.fullscreen;
-        status.show_status(native_text(window.fullscreen ? "status.full_screen_requested"
-                                                         : "status.windowed_mode_requested"));
+        status.show_status(
+            native_text(window.fullscreen ? "status.full_screen_requested" : "status.windowed_mode_requested"));
         break;
       case K::ToggleThemeMode:
         theme.theme_mode = native_toggled_theme_mode(theme.theme_mode);
@@ -181,8 +176,8 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
         }
         Result<std::string> text = native_copy_as_path_text(paths);
         if (!text) return std::unexpected(text.error());
-        status.status_message =
-            format_item_count(paths.size(), paths.size() == 1 ? "status.action.path_copied" : "status.action.paths_copied");
+        status.status_message = format_item_count(
+            paths.size(), paths.size() == 1 ? "status.action.path_copied" : "status.action.paths_copied");
         status.toast = std::pair(copy_as_path_toast_message(*text), now());
         outcome.pasteboard_text = std::move(*text);
         break;
@@ -225,8 +220,7 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
           // The Home and Gallery pages and the Trash view are not shown yet.
           case NativeLocationKind::Home:
           case NativeLocationKind::Gallery:
-          case NativeLocationKind::Trash:
-            return not_available_yet();
+          case NativeLocationKind::Trash: return not_available_yet();
         }
         break;
       case K::ToggleStatusBar: {
@@ -235,12 +229,8 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
         status.status_message = native_text(shown ? "status.status_bar_shown" : "status.status_bar_hidden");
         break;
       }
-      case K::IncreaseFileViewSize:
-        step_file_view_size(true);
-        break;
-      case K::DecreaseFileViewSize:
-        step_file_view_size(false);
-        break;
+      case K::IncreaseFileViewSize: step_file_view_size(true); break;
+      case K::DecreaseFileViewSize: step_file_view_size(false); break;
       case K::SetDetailsView:
       case K::SetListView:
       case K::SetExtraLargeIconsView:
@@ -248,9 +238,7 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::SetMediumIconsView:
       case K::SetSmallIconsView:
       case K::SetTilesView:
-      case K::SetContentView:
-        set_file_view_mode(view_mode_of(command.kind));
-        break;
+      case K::SetContentView: set_file_view_mode(view_mode_of(command.kind)); break;
 
       // Tabs and the address bar.
       case K::NewTab:
@@ -329,8 +317,7 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::FocusSearchBox:
       // The view options of the displayed entries and the Details view.
       case K::ToggleHiddenItems:
-      case K::AutoFitDetailsColumns:
-        return not_available_yet();
+      case K::AutoFitDetailsColumns: return not_available_yet();
 
       // The Items view's moves run above.
       case K::SelectNextItem:
@@ -353,8 +340,7 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::SelectFirstItem:
       case K::SelectLastItem:
       case K::MoveFileListFocus:
-      case K::MoveFileListFocusToEdge:
-        break;
+      case K::MoveFileListFocusToEdge: break;
     }
   }
   // Success clears the error line (the file-operation error dialog, once it

@@ -12,9 +12,9 @@ namespace {
 
 // Details, List, Small, Medium, Large, Extra large icons; Tiles and Content
 // step from the bottom.
-constexpr NativeFileViewMode::Value kSizeLadder[] = {NativeFileViewMode::Details,     NativeFileViewMode::List,
-                                                     NativeFileViewMode::SmallIcons,  NativeFileViewMode::MediumIcons,
-                                                     NativeFileViewMode::LargeIcons, NativeFileViewMode::ExtraLargeIcons};
+constexpr NativeFileViewMode::Value kSizeLadder[] = {
+    NativeFileViewMode::Details,     NativeFileViewMode::List,       NativeFileViewMode::SmallIcons,
+    NativeFileViewMode::MediumIcons, NativeFileViewMode::LargeIcons, NativeFileViewMode::ExtraLargeIcons};
 
 std::size_t ladder_position(NativeFileViewMode mode) {
   for (std::size_t i = 0; i < std::size(kSizeLadder); ++i) {

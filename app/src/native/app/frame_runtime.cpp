@@ -82,7 +82,9 @@ bool folder_is_gone(const fs::path& folder) {
 
 }  // namespace
 
-NativeInstant NativeQuillmereApp::now() const { return window.clock ? window.clock() : std::chrono::steady_clock::now(); }
+NativeInstant NativeQuillmereApp::now() const {
+  return window.clock ? window.clock() : std::chrono::steady_clock::now();
+}
 
 void NativeQuillmereApp::raw_input(shell::WindowFrame& frame, shell::InputEvent& event) {
   (void)frame;

@@ -195,7 +195,8 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
         native_remove_asterisk_text_events(events);
         return command;
       }
-      if (std::optional<std::string> text = native_navigation_tree_typeahead_text_from_input_events(modifiers, events)) {
+      if (std::optional<std::string> text =
+              native_navigation_tree_typeahead_text_from_input_events(modifiers, events)) {
         native_remove_typeahead_text_events(events, *text);
         navigation_tree_typeahead = std::move(text);
         return std::nullopt;

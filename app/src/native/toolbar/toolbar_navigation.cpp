@@ -34,18 +34,15 @@ NativeToolbarButtonLabel native_toolbar_navigation_button_label(const NativeTool
   return {item.glyph, 14};
 }
 
-std::vector<NativeToolbarStroke> native_toolbar_glyph_strokes(const NativeQuillmereCommand& command, float cx,
-                                                              float cy, float width, float height) {
+std::vector<NativeToolbarStroke> native_toolbar_glyph_strokes(const NativeQuillmereCommand& command, float cx, float cy,
+                                                              float width, float height) {
   const float s = std::max(std::min(height - 6, width - 8), 12.0f);
   const float h = s / 2;
   auto at = [&](float x, float y) { return ImVec2(cx + x * h, cy + y * h); };
   switch (command.kind) {
-    case K::Back:
-      return {{at(0.32f, -0.45f), at(-0.34f, 0), at(0.32f, 0.45f)}};
-    case K::Forward:
-      return {{at(-0.32f, -0.45f), at(0.34f, 0), at(-0.32f, 0.45f)}};
-    case K::Up:
-      return {{at(-0.42f, 0.2f), at(0, -0.34f), at(0.42f, 0.2f)}, {at(0, -0.34f), at(0, 0.46f)}};
+    case K::Back: return {{at(0.32f, -0.45f), at(-0.34f, 0), at(0.32f, 0.45f)}};
+    case K::Forward: return {{at(-0.32f, -0.45f), at(0.34f, 0), at(-0.32f, 0.45f)}};
+    case K::Up: return {{at(-0.42f, 0.2f), at(0, -0.34f), at(0.42f, 0.2f)}, {at(0, -0.34f), at(0, 0.46f)}};
     case K::Refresh: {
       const float r = 0.58f * h;
       constexpr float start = -0.4712389f;
@@ -56,12 +53,9 @@ std::vector<NativeToolbarStroke> native_toolbar_glyph_strokes(const NativeQuillm
         arc.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
       }
       const ImVec2 e(cx + 0.15643454f * r, cy - 0.9876883f * r);
-      return {arc,
-              {e, ImVec2(e.x - 0.14f * h, e.y - 0.24f * h)},
-              {e, ImVec2(e.x + 0.25f * h, e.y - 0.08f * h)}};
+      return {arc, {e, ImVec2(e.x - 0.14f * h, e.y - 0.24f * h)}, {e, ImVec2(e.x + 0.25f * h, e.y - 0.08f * h)}};
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -71,9 +65,9 @@ ImVec2 native_toolbar_icon_draw_size(float pixel_width, float pixel_height) {
   return ImVec2(std::max(pixel_width, 0.0f) * scale, std::max(pixel_height, 0.0f) * scale);
 }
 
-NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(const NativeToolbarNavigationItem& item,
-                                                                      const std::optional<NativeToolbarIconTexture>& texture,
-                                                                      float min_width, float min_height) {
+NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(
+    const NativeToolbarNavigationItem& item, const std::optional<NativeToolbarIconTexture>& texture, float min_width,
+    float min_height) {
   const bool navigation = is_navigation_command(item.command);
   ImGui::PushID(static_cast<int>(item.command.position()));
   ImGui::BeginDisabled(!item.enabled);
@@ -101,9 +95,8 @@ NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(const Nati
     return response;
   }
   const float thickness = ((colour >> IM_COL32_A_SHIFT) & 0xFF) == 0 ? 0.0f : native_toolbar_glyph_stroke_width;
-  for (const NativeToolbarStroke& stroke :
-       native_toolbar_glyph_strokes(item.command, cx, cy, response.max.x - response.min.x,
-                                    response.max.y - response.min.y)) {
+  for (const NativeToolbarStroke& stroke : native_toolbar_glyph_strokes(
+           item.command, cx, cy, response.max.x - response.min.x, response.max.y - response.min.y)) {
     draw->AddPolyline(stroke.data(), static_cast<int>(stroke.size()), colour, ImDrawFlags_None, thickness);
   }
   return response;

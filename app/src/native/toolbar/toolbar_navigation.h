@@ -37,8 +37,8 @@ NativeToolbarButtonLabel native_toolbar_navigation_button_label(const NativeTool
 // given size centred on (cx, cy): each stroke a polyline, 1.35 points wide.
 // Empty for any other command.
 using NativeToolbarStroke = std::vector<ImVec2>;
-std::vector<NativeToolbarStroke> native_toolbar_glyph_strokes(const NativeQuillmereCommand& command, float cx,
-                                                              float cy, float width, float height);
+std::vector<NativeToolbarStroke> native_toolbar_glyph_strokes(const NativeQuillmereCommand& command, float cx, float cy,
+                                                              float width, float height);
 inline constexpr float native_toolbar_glyph_stroke_width = 1.35f;
 
 // A texture's drawn size: its longer side becomes 16 points, the aspect kept.
@@ -60,9 +60,9 @@ struct NativeToolbarButtonResponse {
 
 // Adds one button for the item (disabled when it is) with its tooltip and
 // icon; the four navigation commands draw their icon over an empty button.
-NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(const NativeToolbarNavigationItem& item,
-                                                                      const std::optional<NativeToolbarIconTexture>& texture,
-                                                                      float min_width, float min_height);
+NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(
+    const NativeToolbarNavigationItem& item, const std::optional<NativeToolbarIconTexture>& texture, float min_width,
+    float min_height);
 
 struct NativeToolbarButtonHoverStyle {
   std::optional<NativeColor> fill;

@@ -16,7 +16,7 @@ std::chrono::milliseconds NativeFolderChangeBacklog::wait_before_merge(NativeIns
   if (!last_merge) return std::chrono::milliseconds(0);
   const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - *last_merge);
   return since >= native_folder_change_merge_spacing ? std::chrono::milliseconds(0)
-                                                      : native_folder_change_merge_spacing - since;
+                                                     : native_folder_change_merge_spacing - since;
 }
 
 NativeFolderChangeBatch NativeFolderChangeBacklog::take(NativeInstant now) {
