@@ -111,6 +111,31 @@ Result<bool> NativeQuillmereState::refresh_current_entries_preserving_selection(
   return changed;
 }
 
+Result<NativeCancelInteractionOutcome> NativeQuillmereState::cancel_or_clear_interaction() {
+  using Kind = NativeCancelInteractionOutcome::Kind;
+  auto is_open = [](const QueuedFileOperation& entry) {
+    return entry.state == QueuedFileOperationState::Pending || entry.state == QueuedFileOperationState::Running;
+  };
+  if (std::ranges::any_of(operation_queue.entries, is_open)) {
+    for (auto entry = operation_queue.entries.rbegin(); entry != operation_queue.entries.rend(); ++entry) {
+      if (entry->state != QueuedFileOperationState::Pending) continue;
+      if (Status cancelled = operation_queue.cancel(entry->id); !cancelled) return std::unexpected(cancelled.error());
+      return NativeCancelInteractionOutcome{Kind::PendingOperationCancelled, 1};
+    }
+    return fail(ErrorKind::InvalidInput, "no pending file operation to cancel");
+  }
+  // A copied clipboard is left alone: only a cut is something to cancel.
+  if (clipboard && clipboard->effect == DropEffect::Move) {
+    clipboard.reset();
+    return NativeCancelInteractionOutcome{Kind::CutCancelled, 0};
+  }
+  if (!selected_paths.empty()) {
+    clear_selection();
+    return NativeCancelInteractionOutcome{Kind::SelectionCleared, 0};
+  }
+  return fail(ErrorKind::InvalidInput, "no pending file operation, cut state, or selection to cancel");
+}
+
 void NativeQuillmereState::select_path_with_mode(const std::filesystem::path& path, NativeSelectionMode mode) {
   switch (mode) {
     case NativeSelectionMode::Replace:
