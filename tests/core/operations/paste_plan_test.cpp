@@ -146,6 +146,18 @@ TEST_F(PastePlanTest, LinksAreNeverResolved) {
   EXPECT_EQ(beside->operations[0].destination, temp / "link 2.d");
 }
 
+// Cutting a name that is not UTF-8 plans the move of that very file, not of
+// the file whose name is its lossy display form.
+TEST_F(PastePlanTest, NamesThatAreNotUtf8TravelExactly) {
+  const auto raw = temp.file("src/\xff.txt", "raw");
+  temp.file("src/\xef\xbf\xbd.txt", "look-alike");
+  const auto destination = temp.folder("dest");
+  auto analysis = analyze({raw}, DropEffect::Move, destination);
+  ASSERT_TRUE(analysis.has_value()) << analysis.error().message();
+  EXPECT_EQ(analysis->operations,
+            (std::vector<FileOperation>{{raw, destination / "\xff.txt", FileOperationKind::Move}}));
+}
+
 TEST_F(PastePlanTest, ConflictResolution) {
   const auto source = temp.folder("src/photos.2024");
   temp.folder("dest/photos.2024");
