@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "operations/entry_paths.h"
+#include "paths/name_limit.h"
 #include "paths/path_parts.h"
 #include "text/utf8.h"
 
@@ -37,9 +38,9 @@ std::filesystem::path unique_destination_path_avoiding(const std::filesystem::pa
   if (!is_folder) extension = path_extension(candidate);
   if (extension && !is_valid_utf8(*extension)) extension.reset();
   for (unsigned long long n = 2;; ++n) {
-    std::string name = *base + " " + std::to_string(n);
-    if (extension) name += "." + *extension;
-    std::filesystem::path next = parent / name;
+    std::string tail = " " + std::to_string(n);
+    if (extension) tail += "." + *extension;
+    std::filesystem::path next = parent / name_within_limit("", *base, tail);
     if (!path_entry_exists(next) && !reservations.contains(next)) return next;
   }
 }

@@ -5,6 +5,7 @@
 #include "operations/destination_reservations.h"
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
+#include "paths/name_limit.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
@@ -19,9 +20,9 @@ Result<fs::path> replace_set_aside_path(const fs::path& destination) {
   const auto parent = path_parent(destination);
   const auto name = path_file_name(destination);
   if (!parent || !name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
-  const std::string prefix = "." + lossy_utf8(*name) + ".zqm-replace-";
+  const std::string shown = lossy_utf8(*name);
   for (std::uint64_t n = 1;; ++n) {
-    fs::path candidate = *parent / (prefix + std::to_string(n));
+    fs::path candidate = *parent / name_within_limit(".", shown, ".zqm-replace-" + std::to_string(n));
     auto status = platform::link_status(candidate);
     if (status) continue;
     if (status.error() == ENOENT) return candidate;
