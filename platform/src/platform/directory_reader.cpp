@@ -70,7 +70,8 @@ std::expected<EntryMetadata, int> statx_metadata(int dirfd, const char* name, in
 }  // namespace
 
 struct DirectoryReader::Buffer {
-  std::unique_ptr<std::byte[]> bytes = std::make_unique<std::byte[]>(kBatchBytes);
+  // Not zero-filled: getdents64 writes what is read back.
+  std::unique_ptr<std::byte[]> bytes = std::make_unique_for_overwrite<std::byte[]>(kBatchBytes);
   std::size_t filled = 0;
   std::size_t offset = 0;
   bool at_end = false;
@@ -98,6 +99,13 @@ std::expected<DirectoryReader, int> DirectoryReader::open(const std::filesystem:
   const std::string& native = folder.native();
   if (native.find('\0') != std::string::npos) return std::unexpected(EINVAL);
   int fd = ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  return DirectoryReader(fd);
+}
+
+std::expected<DirectoryReader, int> DirectoryReader::open_child(const std::string& name) const {
+  if (name.find('\0') != std::string::npos) return std::unexpected(EINVAL);
+  int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::unexpected(errno);
   return DirectoryReader(fd);
 }

@@ -39,6 +39,10 @@ struct EntryMetadata {
 class DirectoryReader {
  public:
   static std::expected<DirectoryReader, int> open(const std::filesystem::path& folder);
+  // The sub-folder `name` of this folder, opened through this folder's own
+  // descriptor (nothing above it is looked up again) and never through a
+  // symbolic link.
+  std::expected<DirectoryReader, int> open_child(const std::string& name) const;
 
   DirectoryReader(DirectoryReader&&) noexcept;
   DirectoryReader& operator=(DirectoryReader&&) noexcept;
