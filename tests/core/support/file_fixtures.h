@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/support/temp_folder.h"
 
@@ -91,6 +92,48 @@ class ScopedTmpfs {
 
  private:
   TempFolder folder_;
+  bool mounted_ = false;
+  std::string skip_reason_;
+};
+
+// A tmpfs, or a bind mount of another folder, mounted on an existing folder
+// for one test; the test is skipped where the process may not mount.
+class ScopedMount {
+ public:
+  static ScopedMount tmpfs(const fs::path& at, const std::string& size = "4m") {
+    return ScopedMount(at, "tmpfs", "tmpfs", 0, "size=" + size + ",mode=0755");
+  }
+  static ScopedMount bind(const fs::path& from, const fs::path& at) {
+    return ScopedMount(at, from.string(), "", MS_BIND, "");
+  }
+  ScopedMount(ScopedMount&& other) noexcept
+      : at_(std::move(other.at_)),
+        mounted_(std::exchange(other.mounted_, false)),
+        skip_reason_(std::move(other.skip_reason_)) {}
+  ~ScopedMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+
+  bool mounted() const { return mounted_; }
+  const std::string& skip_reason() const { return skip_reason_; }
+
+ private:
+  ScopedMount(const fs::path& at, const std::string& source, const char* type, unsigned long flags,
+              const std::string& options)
+      : at_(at) {
+    if (::geteuid() != 0) {
+      skip_reason_ = "mounting needs root; this case is skipped";
+      return;
+    }
+    if (::mount(source.c_str(), at.c_str(), *type ? type : nullptr, flags,
+                options.empty() ? nullptr : options.c_str()) != 0) {
+      skip_reason_ = std::string("could not mount: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+
+  fs::path at_;
   bool mounted_ = false;
   std::string skip_reason_;
 };

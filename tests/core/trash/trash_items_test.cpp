@@ -219,5 +219,32 @@ TEST(TrashFolders, VolumeTrashDirsOnlyWhereTheUsersFolderExists) {
   EXPECT_EQ(volume_trash_dirs(roots), std::vector<fs::path>{temp / "with" / ".Trashes" / uid});
 }
 
+// Emptying the Trash deletes what the listed folders hold, so a folder that
+// the trash move itself would refuse (a link, someone else's, another
+// volume's) must not be listed either.
+TEST(TrashFolders, VolumeTrashDirsRefuseWhatTheTrashMoveRefuses) {
+  TempFolder temp;
+  const std::string uid = std::to_string(::getuid());
+  write_file(temp / "precious" / uid / "photo.jpg", "keep");
+  fs::create_directories(temp / "linked-user-folder" / ".Trashes");
+  fs::create_directory_symlink(temp / "precious" / uid, temp / "linked-user-folder" / ".Trashes" / uid);
+  fs::create_directories(temp / "linked-trashes");
+  fs::create_directory_symlink(temp / "precious", temp / "linked-trashes" / ".Trashes");
+  fs::create_directories(temp / "foreign" / ".Trashes" / uid);
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(::chown((temp / "foreign" / ".Trashes" / uid).c_str(), 65534, 65534), 0);
+  }
+  fs::create_directories(temp / "mounted" / ".Trashes" / uid);
+  auto other_volume = testing::ScopedMount::tmpfs(temp / "mounted" / ".Trashes" / uid);
+
+  const fs::path roots[] = {temp / "linked-user-folder", temp / "linked-trashes", temp / "foreign",
+                            temp / "mounted"};
+  std::vector<fs::path> expected;
+  if (!as_root) expected.push_back(temp / "foreign" / ".Trashes" / uid);  // cannot give it away: it is ours
+  if (!other_volume.mounted()) expected.push_back(temp / "mounted" / ".Trashes" / uid);
+  EXPECT_EQ(volume_trash_dirs(roots), expected);
+}
+
 }  // namespace
 }  // namespace quillmere

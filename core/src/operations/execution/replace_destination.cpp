@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform_result.h"
 #include "text/utf8.h"
+#include "trash/trash_folders.h"
 
 namespace quillmere {
 
@@ -53,12 +54,7 @@ std::optional<fs::path> volume_trash_destination(const fs::path& source, const s
     (void)platform::make_directory(trashes, 01333);
     if (!platform::make_directory(user_folder, 0700)) return std::nullopt;
   }
-  // Anyone may create names inside ".Trashes", so the user's folder is only
-  // used when it is a real folder owned by this user on the source's volume.
-  auto own = platform::link_status(user_folder);
-  if (!own || !own->is_directory() || own->owner != platform::real_user_id() || own->device != device) {
-    return std::nullopt;
-  }
+  if (!is_usable_volume_trash_folder(user_folder, device)) return std::nullopt;
   return unique_destination_path_avoiding(user_folder / file_name, is_folder, DestinationReservations());
 }
 
