@@ -139,6 +139,10 @@ std::expected<EntryMetadata, int> DirectoryReader::metadata_of(const std::string
   return statx_metadata(fd_, name.c_str(), AT_SYMLINK_NOFOLLOW);
 }
 
+std::expected<FileStatus, int> DirectoryReader::status_of(const std::string& name) const {
+  return status_in_directory(fd_, name);
+}
+
 std::expected<DirectoryEntryType, int> DirectoryReader::type_of(const RawDirectoryEntry& entry) const {
   if (entry.type != DirectoryEntryType::Unknown) return entry.type;
   struct statx info {};

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_status.h"
+
 namespace quillmere::platform {
 
 enum class DirectoryEntryType : std::uint8_t { Unknown, Directory, Regular, SymbolicLink, Other };
@@ -53,6 +55,8 @@ class DirectoryReader {
 
   // Metadata of an entry of this folder, links not followed.
   std::expected<EntryMetadata, int> metadata_of(const std::string& name) const;
+  // The full status of an entry of this folder, links not followed.
+  std::expected<FileStatus, int> status_of(const std::string& name) const;
   // The entry's type: the one the reader reported, else a status read that
   // does not follow links.
   std::expected<DirectoryEntryType, int> type_of(const RawDirectoryEntry& entry) const;

@@ -74,6 +74,10 @@ SysResult<FileHandle> open_directory(const fs::path& path) {
   return open_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
 }
 
+SysResult<FileHandle> open_folder(const fs::path& path) {
+  return open_path(path.empty() ? fs::path(".") : path, O_RDONLY | O_DIRECTORY);
+}
+
 SysStatus make_directory(const fs::path& path, mode_t mode) {
   if (has_zero_byte(path)) return sys_fail(path_has_zero_byte);
   return check(::mkdir(path.c_str(), mode));
@@ -153,6 +157,98 @@ SysStatus set_handle_mode(int fd, std::uint32_t permission_bits) {
   // A copy to a USB stick keeps what the stick can hold instead of failing.
   if (error == EPERM && keeps_no_permission_bits(fd)) return {};
   return sys_fail(error);
+}
+
+SysStatus make_directory_in(int directory_fd, const std::string& name, mode_t mode) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  return check(::mkdirat(directory_fd, name.c_str(), mode));
+}
+
+namespace {
+
+SysResult<FileHandle> open_in(int directory_fd, const std::string& name, int flags, mode_t mode = 0) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  int fd;
+  do {
+    fd = ::openat(directory_fd, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return sys_fail(errno);
+  return FileHandle(fd);
+}
+
+}  // namespace
+
+SysResult<FileHandle> open_directory_in(int directory_fd, const std::string& name) {
+  return open_in(directory_fd, name, O_RDONLY | O_DIRECTORY);
+}
+
+SysResult<FileHandle> create_exclusive_in(int directory_fd, const std::string& name, mode_t mode) {
+  return open_in(directory_fd, name, O_WRONLY | O_CREAT | O_EXCL, mode);
+}
+
+SysStatus make_symbolic_link_in(const fs::path& target, int directory_fd, const std::string& name) {
+  if (has_zero_byte(target) || name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  return check(::symlinkat(target.c_str(), directory_fd, name.c_str()));
+}
+
+SysStatus change_mode_in(int directory_fd, const std::string& name, mode_t mode) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  return check(::fchmodat(directory_fd, name.c_str(), mode, 0));
+}
+
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+  (void)::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
+bool volume_flush_covers_every_file(int fd) {
+  struct statfs volume{};
+  if (::fstatfs(fd, &volume) != 0) return false;
+  switch (static_cast<unsigned long>(volume.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x01021994:  // tmpfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+SysStatus sync_volume(int fd) { return check(::syncfs(fd)); }
+
+SysStatus write_whole(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return sys_fail(errno);
+    }
+    if (n == 0) return sys_fail(EIO);
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+SysResult<std::string> read_small_file(const fs::path& path, std::size_t limit) {
+  auto handle = open_for_reading(path);
+  if (!handle) return std::unexpected(handle.error());
+  struct stat st {};
+  if (::fstat(handle->get(), &st) != 0) return sys_fail(errno);
+  if (!S_ISREG(st.st_mode)) return sys_fail(EINVAL);
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return sys_fail(EFBIG);
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(handle->get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return sys_fail(errno);
+    }
+    if (n == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(n));
+    if (content.size() > limit) return sys_fail(EFBIG);
+  }
 }
 
 SysStatus sync_handle(int fd) {
