@@ -215,25 +215,40 @@ TEST(CopyWithProgress, NamedPipeInTreeIsRefusedAndNothingRemains) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
 }
 
+// The copy is made under a temporary hidden name beside its destination.
+fs::path copy_in_progress(const fs::path& folder, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string found = entry.path().filename().string();
+    if (found.starts_with("." + name + ".zqm-partial-")) return entry.path();
+  }
+  return {};
+}
+
 TEST(CopyWithProgress, RollbackLeavesWhatOthersPutIntoTheCopy) {
   TempFolder temp;
   make_small_tree(temp / "src");
   CancelFlag cancel{false};
+  fs::path partial;
   auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
     // While the last file is being copied, another program drops a file
     // into the copied folder, then the user cancels.
-    if (p.current_path == temp / "src" / "sub" / "inner.txt" && !fs::exists(temp / "dst" / "sub" / "foreign")) {
-      write_file(temp / "dst" / "sub" / "foreign", "not ours");
+    if (p.current_path == temp / "src" / "sub" / "inner.txt" && partial.empty()) {
+      partial = copy_in_progress(temp.path(), "dst");
+      write_file(partial / "sub" / "foreign", "not ours");
       cancel.store(true);
     }
   });
   ASSERT_FALSE(result);
+  ASSERT_FALSE(partial.empty());
   EXPECT_EQ(result.error().kind(), ErrorKind::Other);
-  EXPECT_NE(result.error().message().find("file operation cancelled; incomplete copy could not be fully removed: "),
-            std::string::npos);
-  EXPECT_EQ(read_file(temp / "dst" / "sub" / "foreign"), "not ours");
-  EXPECT_FALSE(fs::exists(temp / "dst" / "a"));
-  EXPECT_FALSE(fs::exists(temp / "dst" / "sub" / "inner.txt"));
+  EXPECT_EQ(result.error().message().find("file operation cancelled; incomplete copy could not be fully removed: " +
+                                          (partial / "sub").string() + ": "),
+            0u)
+      << result.error().message();
+  EXPECT_EQ(read_file(partial / "sub" / "foreign"), "not ours");
+  EXPECT_FALSE(fs::exists(partial / "a"));
+  EXPECT_FALSE(fs::exists(partial / "sub" / "inner.txt"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));  // nothing carries the real name
 }
 
 // Another program replaces a folder of the copy with a folder of its own
@@ -245,12 +260,14 @@ TEST(CopyWithProgress, FolderReplacedInTheCopyIsNotGivenTheSourcesMetadata) {
   ASSERT_EQ(::chmod((temp / "src" / "sub").c_str(), 0500), 0);
   CancelFlag cancel{false};
   bool replaced = false;
+  fs::path partial;
   auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
     if (!replaced && p.current_path == temp / "src" / "sub" / "f") {
       replaced = true;
-      fs::rename(temp / "dst" / "sub", temp / "ours-moved-away");
-      fs::create_directory(temp / "dst" / "sub");
-      ::chmod((temp / "dst" / "sub").c_str(), 0750);
+      partial = copy_in_progress(temp.path(), "dst");
+      fs::rename(partial / "sub", temp / "ours-moved-away");
+      fs::create_directory(partial / "sub");
+      ::chmod((partial / "sub").c_str(), 0750);
     }
   });
   ::chmod((temp / "src" / "sub").c_str(), 0700);
@@ -260,9 +277,11 @@ TEST(CopyWithProgress, FolderReplacedInTheCopyIsNotGivenTheSourcesMetadata) {
                                           (temp / "dst" / "sub").string()),
             std::string::npos);
   struct stat foreign {};
-  ASSERT_EQ(::lstat((temp / "dst" / "sub").c_str(), &foreign), 0);
+  ASSERT_EQ(::lstat((partial / "sub").c_str(), &foreign), 0);
   EXPECT_EQ(foreign.st_mode & 07777, 0750u);
-  EXPECT_TRUE(fs::is_empty(temp / "dst" / "sub"));  // the file the copy put there is rolled back
+  EXPECT_TRUE(fs::is_empty(partial / "sub"));
+  // The file the copy made went into its own folder, wherever that is now.
+  EXPECT_TRUE(fs::is_empty(temp / "ours-moved-away"));
 }
 
 TEST(CopyWithProgress, ExistingDestinationIsNeverTouched) {
