@@ -147,6 +147,8 @@ class ScopedMount {
   static ScopedMount tmpfs(const fs::path& at, const std::string& size = "4m") {
     return ScopedMount(at, "tmpfs", "tmpfs", 0, "size=" + size + ",mode=0755");
   }
+  // ramfs, for one: a volume that keeps no extended attributes or access lists.
+  static ScopedMount file_system(const fs::path& at, const char* type) { return ScopedMount(at, type, type, 0, ""); }
   static ScopedMount bind(const fs::path& from, const fs::path& at) {
     return ScopedMount(at, from.string(), "", MS_BIND, "");
   }
