@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -216,6 +218,16 @@ bool volume_flush_covers_every_file(int fd) {
 }
 
 SysStatus sync_volume(int fd) { return check(::syncfs(fd)); }
+
+bool folder_names_match_exactly(int directory_fd) {
+  if (!volume_flush_covers_every_file(directory_fd)) return false;  // the same local file systems
+  int flags = 0;
+  if (::ioctl(directory_fd, FS_IOC_GETFLAGS, &flags) != 0) {
+    // tmpfs answers only since it can fold case; XFS and Btrfs never fold.
+    return errno == ENOTTY || errno == EINVAL || errno == EOPNOTSUPP;
+  }
+  return (flags & FS_CASEFOLD_FL) == 0;
+}
 
 SysStatus write_whole(int fd, std::string_view data) {
   while (!data.empty()) {

@@ -97,4 +97,10 @@ bool volume_flush_covers_every_file(int fd);
 // syncfs of the volume that holds the open `fd`.
 SysStatus sync_volume(int fd);
 
+// Whether a name in the open folder is found only by its exact bytes, so
+// that a name missing from a listing of the folder is missing for a status
+// read too: true on the case-sensitive local file systems (ext2/3/4, XFS,
+// Btrfs, F2FS, tmpfs) unless the folder folds case (FS_CASEFOLD_FL).
+bool folder_names_match_exactly(int directory_fd);
+
 }  // namespace quillmere::platform
