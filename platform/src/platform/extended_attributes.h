@@ -25,6 +25,8 @@ SysStatus remove_attribute(const std::filesystem::path& path, std::string_view n
 
 // Copies every user attribute of one open file to another. A destination
 // file system without user attributes is skipped; other failures return.
-SysStatus copy_user_attributes(int source_fd, int destination_fd);
+// Answers whether the source also carries access lists ("system.posix_acl_*"),
+// which the same listing of its attributes shows.
+SysResult<bool> copy_user_attributes(int source_fd, int destination_fd);
 
 }  // namespace quillmere::platform

@@ -68,6 +68,17 @@ SysResult<FileHandle> open_for_reading(const fs::path& path) {
   return handle;
 }
 
+// A regular file reads the same with O_NONBLOCK, so only anything else has
+// the flag taken off again.
+SysResult<OpenedFile> open_for_reading_with_status(const fs::path& path) {
+  auto handle = open_path(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!handle) return std::unexpected(handle.error());
+  auto status = handle_status(handle->get());
+  if (!status) return std::unexpected(status.error());
+  if (!status->is_regular_file() && ::fcntl(handle->get(), F_SETFL, 0) != 0) return sys_fail(errno);
+  return OpenedFile{std::move(*handle), *status};
+}
+
 SysResult<FileHandle> create_exclusive(const fs::path& path, mode_t mode) {
   return open_path(path, O_WRONLY | O_CREAT | O_EXCL, mode);
 }
@@ -138,7 +149,7 @@ namespace {
 // disks) keep no Unix permission bits; Linux refuses a change there with
 // EPERM where other systems let it pass and show the volume's own bits.
 bool keeps_no_permission_bits(int fd) {
-  struct statfs volume{};
+  struct statfs volume {};
   if (::fstatfs(fd, &volume) != 0) return false;
   switch (static_cast<unsigned long>(volume.f_type)) {
     case 0x4d44:      // vfat, msdos
@@ -146,8 +157,7 @@ bool keeps_no_permission_bits(int fd) {
     case 0x5346544e:  // ntfs
     case 0x65735546:  // fuse
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -203,7 +213,7 @@ void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
 }
 
 bool volume_flush_covers_every_file(int fd) {
-  struct statfs volume{};
+  struct statfs volume {};
   if (::fstatfs(fd, &volume) != 0) return false;
   switch (static_cast<unsigned long>(volume.f_type)) {
     case 0xEF53:      // ext2, ext3, ext4
@@ -212,8 +222,7 @@ bool volume_flush_covers_every_file(int fd) {
     case 0xF2F52010:  // f2fs
     case 0x01021994:  // tmpfs
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -38,6 +38,12 @@ class FileHandle {
 // Read-only, refusing a symbolic link in the last component. Opening never
 // waits (a named pipe without a writer); the caller checks the type.
 SysResult<FileHandle> open_for_reading(const std::filesystem::path& path);
+// The same, with the status of what was opened, read from the handle.
+struct OpenedFile {
+  FileHandle handle;
+  FileStatus status;
+};
+SysResult<OpenedFile> open_for_reading_with_status(const std::filesystem::path& path);
 // Write-only, created here and now: fails with EEXIST when anything is there.
 SysResult<FileHandle> create_exclusive(const std::filesystem::path& path, mode_t mode);
 // A directory opened for reading, refusing a symbolic link.

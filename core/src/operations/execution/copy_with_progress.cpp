@@ -120,19 +120,24 @@ Status preserve_metadata_onto(const FileCopyPlanEntry& entry, int source_fd, int
     if (auto same = validate_copy_metadata(entry.metadata, *source_now, entry.source); !same) return same;
   }
   const FileMetadata& snapshot = entry.metadata;
-  if (auto s = from_platform(platform::copy_user_attributes(source_fd, destination_fd)); !s) return s;
+  auto source_has_lists = from_platform(platform::copy_user_attributes(source_fd, destination_fd));
+  if (!source_has_lists) return std::unexpected(source_has_lists.error());
 
   // Access lists before the owner: setting them needs the owner the copy has
   // while it is still this process's own.
   std::uint32_t mode = snapshot.permission_bits();
   bool mode_to_set = false;
-  auto lists = from_platform(platform::read_access_lists(source_fd, snapshot.is_directory()));
-  if (!lists) return std::unexpected(lists.error());
-  if (lists->access || lists->default_list || inherited_lists) {
-    auto written = from_platform(platform::write_access_lists(destination_fd, *lists, snapshot.is_directory()));
+  platform::AccessLists lists;
+  if (*source_has_lists) {
+    auto read = from_platform(platform::read_access_lists(source_fd, snapshot.is_directory()));
+    if (!read) return std::unexpected(read.error());
+    lists = std::move(*read);
+  }
+  if (lists.access || lists.default_list || inherited_lists) {
+    auto written = from_platform(platform::write_access_lists(destination_fd, lists, snapshot.is_directory()));
     if (!written) return std::unexpected(written.error());
     // Where the list cannot go, the copy is never more open than the source.
-    if (!*written && lists->access) mode = platform::mode_within_access_list(mode, *lists->access);
+    if (!*written && lists.access) mode = platform::mode_within_access_list(mode, *lists.access);
     mode_to_set = true;
   }
 
@@ -570,11 +575,10 @@ Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry
 // a failed clone leaves an empty file that the stream copy then fills.
 Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& place, std::uint64_t& written,
                                 platform::FileHandle& made) {
-  auto source = from_platform(platform::open_for_reading(entry.source));
-  if (!source) return std::unexpected(source.error());
-  auto opened = from_platform(platform::handle_status(source->get()));
+  auto opened = from_platform(platform::open_for_reading_with_status(entry.source));
   if (!opened) return std::unexpected(opened.error());
-  if (auto same = validate_copy_metadata(entry.metadata, *opened, entry.source); !same) return same;
+  if (auto same = validate_copy_metadata(entry.metadata, opened->status, entry.source); !same) return same;
+  platform::FileHandle* source = &opened->handle;
   auto destination = create_file(entry, place);
   if (!destination) return std::unexpected(destination.error());
   const FileMetadata created = created_.back().metadata;
