@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/support/file_fixtures.h"
+#include "core/support/processes.h"
 
 namespace quillmere {
 namespace {
@@ -307,6 +308,44 @@ TEST(CopyWithProgress, RenamedMoveReportsOneItemWithItsSize) {
   EXPECT_EQ(recorder.reports[0].total_bytes, 5u);
   EXPECT_EQ(recorder.reports[0].current_item_completed_bytes, 5u);
   EXPECT_EQ(recorder.reports[1].total_bytes, 0u);
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// As an ordinary user (root ignores modes), a copy of read-only folders
+// cancelled after their modes were set still removes everything it made:
+// the rollback opens its own folders up again first.
+TEST(CopyWithProgress, CancelledCopyOfReadOnlyFoldersLeavesNothingAsAnOrdinaryUser) {
+  auto cancel_late = [](const std::filesystem::path& temp) {
+    CancelFlag cancel{false};
+    std::uint64_t folders_done = 0;
+    auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
+      // The top folder is finished last: its report is the place to cancel.
+      if (p.current_path == temp / "src" && p.completed_items == p.total_items && p.total_items > 0 &&
+          ++folders_done == 1) {
+        cancel.store(true);
+      }
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "file operation cancelled");
+    EXPECT_EQ(testing::names_in(temp), (std::vector<std::string>{"src"}));
+  };
+  if (testing::is_unprivileged_part()) return cancel_late(testing::unprivileged_part_folder());
+
+  testing::TempFolder temp;
+  testing::write_file(temp / "src" / "locked" / "deeper" / "note.txt", "kept");
+  ::chmod((temp / "src" / "locked" / "deeper" / "note.txt").c_str(), 0444);
+  ::chmod((temp / "src" / "locked" / "deeper").c_str(), 0555);
+  ::chmod((temp / "src" / "locked").c_str(), 0500);
+  ::chmod((temp / "src").c_str(), 0555);
+  const int status = testing::run_unprivileged_part(temp.path(), cancel_late);
+  if (status < 0) GTEST_SKIP() << "setpriv is not installed";
+  EXPECT_EQ(status, 0) << "the unprivileged part failed";
+  testing::open_up_tree(temp / "src");
 }
 
 }  // namespace
