@@ -68,10 +68,12 @@ std::string label_of(std::string_view name) {
   return std::string(name);
 }
 
-// Folders up to this depth stay open while their sub-folders are visited, so
-// that each sub-folder opens through its parent instead of a lookup of the
-// whole path; deeper ones are opened by path, which keeps the number of
-// open descriptors bounded.
+// A folder stays open while its sub-folders are visited, so that each opens
+// through its parent instead of a lookup of the whole path; the last one
+// closes its parent once it is open itself, so a chain of folders keeps
+// only one open. Beyond this depth folders that still have sub-folders to
+// visit are closed and the rest opened by path, which bounds the number of
+// open descriptors.
 constexpr std::uint64_t folders_kept_open = 256;
 
 // Opens a folder through its parent's reader when there is one.
@@ -113,8 +115,9 @@ bool lies_strictly_inside(std::string_view path, std::string_view folder) {
 }
 
 // `folder` holds the folder's one spelling (its key); the root's row keeps
-// the spelling it was given. `parent` is the open parent folder, if kept.
-Status visit(const TreePath& folder, std::string_view name, const platform::DirectoryReader* parent,
+// the spelling it was given. `parent` is the open parent folder, if kept;
+// the last sub-folder of its parent closes it.
+Status visit(const TreePath& folder, std::string_view name, std::optional<platform::DirectoryReader>& parent, bool last,
              SharedPath row_path, std::string label, std::uint64_t depth, TreeWalk& walk) {
   const std::string_view key = folder.native();
   bool expanded = depth == 0;
@@ -125,15 +128,16 @@ Status visit(const TreePath& folder, std::string_view name, const platform::Dire
   std::optional<platform::DirectoryReader> reader;
   bool listed = false;
   if (expanded && depth < walk.max_depth) {
-    auto opened = open_folder(depth == 0 ? nullptr : parent, name, folder.native());
+    auto opened = open_folder(depth == 0 || !parent ? nullptr : &*parent, name, folder.native());
     if (!opened) {
       if (depth == 0) return fail_errno(opened.error());
     } else {
       children = list_sub_folders(*opened, walk);
-      if (depth < folders_kept_open) reader = std::move(*opened);
+      if (depth < folders_kept_open || children.size() == 1) reader = std::move(*opened);
     }
     listed = true;
   }
+  if (last) parent.reset();
   walk.rows.push_back(FolderTreeRow{
       .label = std::move(label),
       .path = std::move(row_path),
@@ -142,9 +146,10 @@ Status visit(const TreePath& folder, std::string_view name, const platform::Dire
       .selected = walk.selected_key == key,
       .has_children = !listed || !children.empty(),
   });
-  for (const auto& child : children) {
-    const TreePath path = folder.child(child);
-    auto status = visit(path, child, reader ? &*reader : nullptr, path.shared(), label_of(child), depth + 1, walk);
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    const TreePath path = folder.child(children[k]);
+    const bool last_child = k + 1 == children.size();
+    auto status = visit(path, children[k], reader, last_child, path.shared(), label_of(children[k]), depth + 1, walk);
     if (!status) return status;
   }
   return {};
@@ -170,7 +175,8 @@ Result<std::vector<FolderTreeRow>> folder_tree_rows(const fs::path& root, const 
   for (const auto& path : expanded_paths) walk.expanded_keys.insert(normalized_path_key(path));
   auto key = std::make_shared<std::string>(normalized_path_key(root));
   const TreePath top{key, key->size()};
-  if (auto visited = visit(top, "", nullptr, SharedPath(root), path_title(root), 0, walk); !visited) {
+  std::optional<platform::DirectoryReader> no_parent;
+  if (auto visited = visit(top, "", no_parent, false, SharedPath(root), path_title(root), 0, walk); !visited) {
     return std::unexpected(visited.error());
   }
   return std::move(walk.rows);
