@@ -191,7 +191,7 @@ struct CreatedItem {
   std::size_t folder = outer_folder;
   std::string name;
   FileMetadata metadata;
-  fs::path path;  // its planned destination, for messages
+  const fs::path* path = nullptr;  // its planned destination in the plan, for messages
 };
 
 // One call of copy_path_with_options: the plan, what has been made so far,
@@ -453,7 +453,7 @@ Status CopyRun::create_top_directory(FileCopyPlanEntry& entry, std::size_t index
   auto status = from_platform(platform::handle_status(opened->get()));
   if (!status) return std::unexpected(status.error());
   directories_made_.push_back(*status);
-  created_.push_back({outer_folder, top_name_, *status, entry.destination});
+  created_.push_back({outer_folder, top_name_, *status, &entry.destination});
   keep_folder_handle(index, std::move(*opened));
   return {};
 }
@@ -476,7 +476,7 @@ Status CopyRun::create_directories() {
     auto status = from_platform(platform::handle_status(opened->get()));
     if (!status) return std::unexpected(status.error());
     directories_made_.push_back(*status);
-    created_.push_back({place.folder, place.name, *status, entry.destination});
+    created_.push_back({place.folder, place.name, *status, &entry.destination});
     keep_folder_handle(index, std::move(*opened));
   }
   return {};
@@ -519,7 +519,7 @@ Status CopyRun::copy_one_file(std::size_t index) {
     }
     auto status = from_platform(platform::status_in_directory(*folder, name));
     if (!status) return std::unexpected(status.error());
-    created_.push_back({place.folder, name, *status, entry.destination});
+    created_.push_back({place.folder, name, *status, &entry.destination});
     entry.copied_metadata = *status;
   } else {
     platform::FileHandle made;
@@ -560,7 +560,7 @@ Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry
     if (made) {
       auto status = from_platform(platform::handle_status(made->get()));
       if (!status) return std::unexpected(status.error());
-      created_.push_back({place.folder, name, *status, entry.destination});
+      created_.push_back({place.folder, name, *status, &entry.destination});
       return std::move(*made);
     }
     const bool temporary = place.folder == outer_folder && options_.hidden_until_complete;
@@ -732,13 +732,13 @@ IoError CopyRun::roll_back(IoError error) {
     if (!folder) continue;
     auto now = platform::status_in_directory(*folder, item->name);
     if (!now) {
-      if (now.error() != ENOENT) note(item->path, io_error_from_platform(now.error()));
+      if (now.error() != ENOENT) note(*item->path, io_error_from_platform(now.error()));
       continue;
     }
     if (!now->same_identity(item->metadata)) continue;  // not ours any more
     auto removed = from_platform(platform::remove_in_directory(*folder, item->name, now->is_directory()));
     if (!removed) {
-      note(item->path, removed.error());
+      note(*item->path, removed.error());
       continue;
     }
     if (now->is_directory()) {
