@@ -38,6 +38,9 @@ namespace {
 
 constexpr std::size_t copy_buffer_size = 1024 * 1024;
 constexpr std::uint64_t planning_report_interval = 128;
+// Writeback of a large file is started in runs of this many bytes: one
+// request per chunk would wait on the disk's queue more often.
+constexpr std::uint64_t writeback_batch = 8 * copy_buffer_size;
 // Up to this many items a copy flushes each file and folder itself; a larger
 // one on a volume whose one flush covers every file flushes the volume once
 // at the end, so that no file waits on the disk.
@@ -614,11 +617,11 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& pl
     clone_refused_ = true;
   }
 
-  // A file of several chunks has each chunk's writeback started as soon as
-  // it is written, so that the flush at the end finds it on the disk. Small
-  // files are left to the kernel: one writeback each would cost more than
-  // it saves.
-  const bool start_writeback = entry.bytes > copy_buffer_size;
+  // A large file has its writeback started after every few chunks, so that
+  // the flush at the end finds it on the disk. Small files are left to the
+  // kernel: one writeback each would cost more than it saves.
+  const bool start_writeback = entry.bytes > writeback_batch;
+  std::uint64_t written_back = 0;
   if (buffer_.empty()) buffer_.assign(copy_buffer_size, '\0');
   platform::ChunkCopier copier(buffer_);
   for (;;) {
@@ -629,9 +632,12 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& pl
       if (written != entry.bytes) return std::unexpected(changed_copy_entry(entry.source));
       return finish();
     }
-    if (start_writeback) platform::start_writeback(destination->get(), written, *chunk);
     progress_record_.completed_bytes = saturating_add(progress_record_.completed_bytes, *chunk);
     written = saturating_add(written, *chunk);
+    if (start_writeback && written - written_back >= writeback_batch) {
+      platform::start_writeback(destination->get(), written_back, written - written_back);
+      written_back = written;
+    }
     if (written > entry.bytes) return std::unexpected(changed_copy_entry(entry.source));
     progress_record_.current_item_completed_bytes = written;
     report();
