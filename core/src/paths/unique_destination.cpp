@@ -39,7 +39,8 @@ std::filesystem::path unique_destination_path_with_suffix(const std::filesystem:
   std::filesystem::path first = folder / name_within_limit("", base, suffix);
   if (!target_exists(first)) return first;
   for (unsigned long long n = 2;; ++n) {
-    std::filesystem::path candidate = folder / name_within_limit("", base, " " + std::to_string(n) + std::string(suffix));
+    std::filesystem::path candidate =
+        folder / name_within_limit("", base, " " + std::to_string(n) + std::string(suffix));
     if (!target_exists(candidate)) return candidate;
   }
 }

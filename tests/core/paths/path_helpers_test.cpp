@@ -146,9 +146,8 @@ TEST(PercentDecode, KeepsMalformedEscapesLiterally) {
     const char* expected;
   };
   const Case cases[] = {
-      {"/a%20b", "/a b"},     {"/%zz", "/%zz"},        {"/x%4", "/x%4"},     {"/x%", "/x%"},
-      {"%e9", "\xE9"}, {"%C3%A9", "é"},         {"%%41", "%%41"},     {"%4a%4A", "JJ"},
-      {"/%2F", "//"},         {"%g1%41", "%g1A"},
+      {"/a%20b", "/a b"}, {"/%zz", "/%zz"}, {"/x%4", "/x%4"}, {"/x%", "/x%"}, {"%e9", "\xE9"},
+      {"%C3%A9", "é"},    {"%%41", "%%41"}, {"%4a%4A", "JJ"}, {"/%2F", "//"}, {"%g1%41", "%g1A"},
   };
   for (const auto& c : cases) EXPECT_EQ(percent_decode_path(c.text).native(), c.expected) << c.text;
 }
