@@ -77,8 +77,14 @@ std::filesystem::path unique_destination_path_avoiding(const std::filesystem::pa
   if (!is_folder) extension = path_extension(candidate);
   if (extension && !is_valid_utf8(*extension)) extension.reset();
   for (unsigned long long n = 2;; ++n) {
-    std::string tail = " " + std::to_string(n);
-    if (extension) tail += "." + *extension;
+    // Built by appending: GCC 12 misreads "literal" + string as an
+    // overlapping copy (-Wrestrict) at -O3.
+    std::string tail(1, ' ');
+    tail += std::to_string(n);
+    if (extension) {
+      tail += '.';
+      tail += *extension;
+    }
     std::filesystem::path next = parent / name_within_limit("", *base, tail);
     if (!path_entry_exists(next) && !reservations.contains(next)) return next;
   }

@@ -64,12 +64,20 @@ std::uint64_t OperationJournal::append(JournalRecord record) {
     }
     file_ = std::move(*created);
   }
-  std::string line;
+  // Built by appending: GCC 12 misreads "literal" + string as an
+  // overlapping copy (-Wrestrict) at -O3.
+  std::string line(record.kind == JournalRecord::Kind::PartialCopy ? "partial" : "aside");
+  auto field = [&line](const std::string& text) {
+    line += ' ';
+    line += text;
+  };
+  field(std::to_string(record.id));
   if (record.kind == JournalRecord::Kind::PartialCopy) {
-    line = "partial " + std::to_string(record.id) + " " + encoded(record.path);
+    field(encoded(record.path));
   } else {
-    line = "aside " + std::to_string(record.id) + " " + encoded(record.destination) + " " + encoded(record.path);
-    if (record.trash_folder) line += " " + encoded(*record.trash_folder);
+    field(encoded(record.destination));
+    field(encoded(record.path));
+    if (record.trash_folder) field(encoded(*record.trash_folder));
   }
   line += '\n';
   if (!file_->append(line, true)) {
@@ -100,7 +108,10 @@ std::uint64_t OperationJournal::announce_set_aside(const fs::path& destination, 
 
 void OperationJournal::resolve(std::uint64_t id, bool flush) {
   if (!file_ || open_records_ == 0) return;
-  if (file_->append("done " + std::to_string(id) + "\n", flush)) --open_records_;
+  std::string line("done ");
+  line += std::to_string(id);
+  line += '\n';
+  if (file_->append(line, flush)) --open_records_;
 }
 
 std::vector<JournalRecord> open_journal_records(std::string_view text) {

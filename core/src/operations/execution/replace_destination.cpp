@@ -25,7 +25,9 @@ Result<fs::path> replace_set_aside_path(const fs::path& destination) {
   if (!parent || !name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
   const std::string shown = lossy_utf8(*name);
   for (std::uint64_t n = 1;; ++n) {
-    fs::path candidate = *parent / name_within_limit(".", shown, ".zqm-replace-" + std::to_string(n));
+    std::string tail(".zqm-replace-");
+    tail += std::to_string(n);
+    fs::path candidate = *parent / name_within_limit(".", shown, tail);
     auto status = platform::link_status(candidate);
     if (status) continue;
     if (status.error() == ENOENT) return candidate;
