@@ -198,6 +198,25 @@ SysResult<FileHandle> create_exclusive_in(int directory_fd, const std::string& n
   return open_in(directory_fd, name, O_WRONLY | O_CREAT | O_EXCL, mode);
 }
 
+SysResult<FileHandle> create_unnamed_in(int directory_fd, mode_t mode) {
+  int fd;
+  do {
+    fd = ::openat(directory_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return sys_fail(errno);
+  return FileHandle(fd);
+}
+
+SysStatus name_unnamed_file(int fd, int directory_fd, const std::string& name) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  // Through /proc, linkat needs no privilege; AT_EMPTY_PATH is the way
+  // where /proc is not mounted.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), directory_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (errno != ENOENT) return sys_fail(errno);
+  return check(::linkat(fd, "", directory_fd, name.c_str(), AT_EMPTY_PATH));
+}
+
 SysStatus make_symbolic_link_in(const fs::path& target, int directory_fd, const std::string& name) {
   if (has_zero_byte(target) || name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
   return check(::symlinkat(target.c_str(), directory_fd, name.c_str()));

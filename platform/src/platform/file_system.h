@@ -86,6 +86,13 @@ SysStatus make_directory_in(int directory_fd, const std::string& name, mode_t mo
 SysResult<FileHandle> open_directory_in(int directory_fd, const std::string& name);
 // Write-only, created here and now (O_CREAT|O_EXCL|O_NOFOLLOW).
 SysResult<FileHandle> create_exclusive_in(int directory_fd, const std::string& name, mode_t mode);
+// A regular file in the open folder that has no name yet (O_TMPFILE, opened
+// for writing) and vanishes when closed without one. EOPNOTSUPP, EISDIR or
+// EINVAL where the file system cannot make one.
+SysResult<FileHandle> create_unnamed_in(int directory_fd, mode_t mode);
+// Gives a file made by create_unnamed_in its name in the open folder
+// (linkat); EEXIST when anything is there, nothing is replaced.
+SysStatus name_unnamed_file(int fd, int directory_fd, const std::string& name);
 SysStatus make_symbolic_link_in(const std::filesystem::path& target, int directory_fd, const std::string& name);
 // fchmodat of an entry that is not a link (links carry no mode on Linux).
 SysStatus change_mode_in(int directory_fd, const std::string& name, mode_t mode);

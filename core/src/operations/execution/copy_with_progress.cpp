@@ -263,6 +263,8 @@ class CopyRun {
 
   std::vector<std::pair<std::size_t, platform::FileHandle>> folders_;  // most recently used last
   std::deque<platform::FileHandle> awaiting_flush_;
+  bool unnamed_top_ = false;  // the top file has no name yet
+  platform::FileHandle unnamed_top_handle_;
 
   FileOperationProgress progress_record_;
   std::vector<char> buffer_;
@@ -539,8 +541,13 @@ Status CopyRun::copy_one_file(std::size_t index) {
 }
 
 // A file's flush comes later: with the whole volume flushed at the end it
-// is closed now, else it waits among the last few files.
+// is closed now, else it waits among the last few files. A top file that
+// has no name yet is kept open until it gets one.
 Status CopyRun::await_flush(platform::FileHandle handle) {
+  if (unnamed_top_) {
+    unnamed_top_handle_ = std::move(handle);
+    return {};
+  }
   if (flush_volume_) return from_platform(handle.close());
   awaiting_flush_.push_back(std::move(handle));
   if (awaiting_flush_.size() <= files_awaiting_flush) return {};
@@ -551,6 +558,19 @@ Status CopyRun::await_flush(platform::FileHandle handle) {
 }
 
 Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry, const PlannedPlace& place) {
+  // A copy of one file is made without a name at all where the volume can:
+  // it takes its real name only when whole and flushed, and a crash before
+  // that leaves nothing behind, so nothing has to be announced.
+  if (place.folder == outer_folder && options_.hidden_until_complete) {
+    auto unnamed = platform::create_unnamed_in(outer_.get(), 0666);
+    if (unnamed) {
+      auto status = from_platform(platform::handle_status(unnamed->get()));
+      if (!status) return std::unexpected(status.error());
+      unnamed_top_ = true;
+      created_.push_back({place.folder, std::string(), *status, &entry.destination});
+      return std::move(*unnamed);
+    }
+  }
   for (int attempt = 0;; ++attempt) {
     if (place.folder == outer_folder && options_.hidden_until_complete) {
       top_name_ = temporary_name_for(final_name_);
@@ -684,6 +704,21 @@ Status CopyRun::finish_directories() {
 // Every file and folder is made durable, then the copy takes its real name,
 // and that name is made durable in its folder.
 Status CopyRun::flush_and_place() {
+  if (unnamed_top_) {
+    if (auto s = from_platform(platform::sync_handle(unnamed_top_handle_.get())); !s) return s;
+    reach_crash_point(CrashPoint::CopyFlushed);
+    if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+    if (auto named = from_platform(platform::name_unnamed_file(unnamed_top_handle_.get(), outer_.get(), final_name_));
+        !named) {
+      return named;
+    }
+    unnamed_top_ = false;
+    created_.front().name = final_name_;
+    if (auto s = from_platform(unnamed_top_handle_.close()); !s) return s;
+    if (auto s = from_platform(platform::sync_handle(outer_.get())); !s) return s;
+    reach_crash_point(CrashPoint::CopyPlaced);
+    return {};
+  }
   while (!awaiting_flush_.empty()) {
     platform::FileHandle handle = std::move(awaiting_flush_.front());
     awaiting_flush_.pop_front();
@@ -713,6 +748,7 @@ Status CopyRun::flush_and_place() {
 
 IoError CopyRun::roll_back(IoError error) {
   awaiting_flush_.clear();
+  (void)unnamed_top_handle_.close();  // a file that never got its name goes with its handle
   if (created_.empty()) {
     if (partial_record_) journal().resolve(*partial_record_, false);
     return error;
@@ -732,6 +768,7 @@ IoError CopyRun::roll_back(IoError error) {
     if (!first_failure) first_failure = lossy_utf8(current_path(planned).native()) + ": " + failure.message();
   };
   for (auto item = created_.rbegin(); item != created_.rend(); ++item) {
+    if (item->name.empty()) continue;  // never named: gone with its handle
     // An item whose folder is gone or not the copy's own any more is not
     // where the copy put it: it is left alone.
     auto folder = folder_handle(item->folder);

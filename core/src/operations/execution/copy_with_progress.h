@@ -9,9 +9,11 @@
 // (announced first in the operation's journal) and takes its real name by an
 // exclusive rename only once every file and folder of it is complete and
 // flushed to disk, so that a crash never leaves a partial copy under the
-// real name. Everything is made through open handles of the folders the copy
-// made itself, never by path: a folder of the copy replaced by a link
-// meanwhile cannot lead the copy outside its destination.
+// real name. A copy of one file is made with no name at all where the
+// volume allows, and linked under its name the same way. Everything is made
+// through open handles of the folders the copy made itself, never by path:
+// a folder of the copy replaced by a link meanwhile cannot lead the copy
+// outside its destination.
 
 #include <filesystem>
 #include <vector>

@@ -167,6 +167,25 @@ TEST(FaultMatrix, KilledCopyLeavesTheWholeCopyOrNothing) {
   EXPECT_GT(kills, 20u);
 }
 
+// A copy of one file has no name at all until it is whole and flushed.
+TEST(FaultMatrix, KilledCopyOfOneFileLeavesTheWholeFileOrNothing) {
+  const Checksums source = source_checksums();
+  const std::size_t kills = for_every_kill_point(
+      {CrashPoint::CopyFlushed, CrashPoint::CopyPlaced},
+      [](const fs::path& temp) {
+        make_source_tree(temp / "src");
+        return std::pair{FileOperation{temp / "src" / "big.bin", temp / "big copy.bin", FileOperationKind::Copy},
+                         temp / ".Trash"};
+      },
+      [&](const fs::path& temp) {
+        EXPECT_EQ(tree_checksums(temp / "src"), source);
+        const Checksums copy = tree_checksums(temp / "big copy.bin");
+        EXPECT_TRUE(copy.empty() || copy.at(".") == source.at("big.bin")) << "a partial file carries the real name";
+        for (const auto& name : names_in(temp)) EXPECT_TRUE(name == "src" || name == "big copy.bin") << name;
+      });
+  EXPECT_GT(kills, 4u);
+}
+
 TEST(FaultMatrix, KilledReplacementLeavesTheOldOrTheNewAndLosesNeither) {
   const Checksums source = source_checksums();
   const Checksums old = old_checksums();
