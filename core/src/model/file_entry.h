@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/file_kind.h"
+#include "model/shared_path.h"
 
 namespace quillmere {
 
@@ -27,7 +28,7 @@ struct FileEntry {
 // One visible row of the folder tree, in display (pre-)order.
 struct FolderTreeRow {
   std::string label;
-  std::filesystem::path path;
+  SharedPath path;  // shares its bytes with the rows above it where it can
   std::uint64_t depth = 0;
   bool expanded = false;
   bool selected = false;
@@ -41,7 +42,7 @@ struct FolderTreeRow {
 // One clickable address-bar segment: its label and the path up to it.
 struct BreadcrumbSegment {
   std::string label;
-  std::filesystem::path path;
+  SharedPath path;  // a prefix of one text that every segment of the path shares
 
   bool operator==(const BreadcrumbSegment&) const = default;
 };

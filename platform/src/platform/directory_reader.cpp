@@ -103,6 +103,13 @@ std::expected<DirectoryReader, int> DirectoryReader::open(const std::filesystem:
   return DirectoryReader(fd);
 }
 
+std::expected<DirectoryReader, int> DirectoryReader::open_child(const std::string& name) const {
+  if (name.find('\0') != std::string::npos) return std::unexpected(EINVAL);
+  int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  return DirectoryReader(fd);
+}
+
 std::optional<std::expected<RawDirectoryEntry, int>> DirectoryReader::next() {
   Buffer& buffer = *buffer_;
   while (true) {
@@ -130,6 +137,10 @@ std::optional<std::expected<RawDirectoryEntry, int>> DirectoryReader::next() {
 
 std::expected<EntryMetadata, int> DirectoryReader::metadata_of(const std::string& name) const {
   return statx_metadata(fd_, name.c_str(), AT_SYMLINK_NOFOLLOW);
+}
+
+std::expected<FileStatus, int> DirectoryReader::status_of(const std::string& name) const {
+  return status_in_directory(fd_, name);
 }
 
 std::expected<DirectoryEntryType, int> DirectoryReader::type_of(const RawDirectoryEntry& entry) const {

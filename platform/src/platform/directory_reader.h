@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_status.h"
+
 namespace quillmere::platform {
 
 enum class DirectoryEntryType : std::uint8_t { Unknown, Directory, Regular, SymbolicLink, Other };
@@ -39,6 +41,10 @@ struct EntryMetadata {
 class DirectoryReader {
  public:
   static std::expected<DirectoryReader, int> open(const std::filesystem::path& folder);
+  // The sub-folder `name` of this folder, opened through this folder's own
+  // descriptor (nothing above it is looked up again) and never through a
+  // symbolic link.
+  std::expected<DirectoryReader, int> open_child(const std::string& name) const;
 
   DirectoryReader(DirectoryReader&&) noexcept;
   DirectoryReader& operator=(DirectoryReader&&) noexcept;
@@ -49,6 +55,8 @@ class DirectoryReader {
 
   // Metadata of an entry of this folder, links not followed.
   std::expected<EntryMetadata, int> metadata_of(const std::string& name) const;
+  // The full status of an entry of this folder, links not followed.
+  std::expected<FileStatus, int> status_of(const std::string& name) const;
   // The entry's type: the one the reader reported, else a status read that
   // does not follow links.
   std::expected<DirectoryEntryType, int> type_of(const RawDirectoryEntry& entry) const;
