@@ -49,11 +49,11 @@ void create_on_disk(const std::vector<FileEntry>& entries) {
     const auto& entry = entries[i];
     std::error_code error;
     if (entry.is_dir) {
-      std::filesystem::create_directory(entry.path, error);
+      std::filesystem::create_directory(entry.path(), error);
     } else if (i % 1000 == 0) {
-      std::filesystem::create_symlink(entries.front().path, entry.path, error);
+      std::filesystem::create_symlink(entries.front().path(), entry.path(), error);
     } else {
-      std::ofstream{entry.path};
+      std::ofstream{entry.path()};
     }
   }
 }
@@ -74,9 +74,9 @@ const std::vector<FileEntry>& folder_entries() {
       const bool is_dir = random() % 10 == 0;
       entry.name = std::string(stems[random() % 10]) + " " + std::to_string(random() % 1'000'000);
       if (!is_dir) entry.name += extensions[random() % 9];
-      entry.path = bench_folder() / entry.name;
+      entry.set_path(bench_folder() / entry.name);
       entry.is_dir = is_dir;
-      entry.kind = FileKind::from_path(entry.path, is_dir);
+      entry.kind = FileKind::from_path(entry.path(), is_dir);
       if (!is_dir) entry.size = random() % (1ull << 30);
       entry.modified = FileTime(std::chrono::seconds(start + static_cast<std::int64_t>(random() % 63'072'000)));
       result.push_back(std::move(entry));

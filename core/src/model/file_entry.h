@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "model/file_kind.h"
 
@@ -15,13 +16,20 @@ using FileTime = std::chrono::system_clock::time_point;
 
 struct FileEntry {
   std::string name;  // last component as UTF-8 ("/" when unusable)
-  std::filesystem::path path;
   bool is_dir = false;
   FileKind kind = FileKind::Other;
   std::optional<std::uint64_t> size;  // absent for folders and quick listings
   std::optional<FileTime> modified;
   std::optional<FileTime> created;
   std::optional<FileTime> accessed;
+
+  // The item's full path.
+  std::filesystem::path path() const { return path_; }
+  // Places the entry at `path` (a search hit, a volume, an item made by hand).
+  void set_path(std::filesystem::path path) { path_ = std::move(path); }
+
+ private:
+  std::filesystem::path path_;
 };
 
 // One visible row of the folder tree, in display (pre-)order.

@@ -14,10 +14,10 @@ namespace {
 
 FileEntry entry_named(std::string name, bool is_dir) {
   FileEntry entry;
-  entry.path = std::filesystem::path("/data") / name;
+  entry.set_path(std::filesystem::path("/data") / name);
   entry.name = std::move(name);
   entry.is_dir = is_dir;
-  entry.kind = FileKind::from_path(entry.path, is_dir);
+  entry.kind = FileKind::from_path(entry.path(), is_dir);
   return entry;
 }
 
@@ -76,7 +76,7 @@ TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
   std::vector<FileEntry> entries;
   const auto add = [&](const std::filesystem::path& path, bool is_dir) {
     FileEntry entry;
-    entry.path = path;
+    entry.set_path(path);
     entry.name = path.filename().string();
     entry.is_dir = is_dir;
     entry.kind = FileKind::from_path(path, is_dir);
@@ -107,8 +107,8 @@ TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
   ASSERT_EQ(labels.size(), entries.size());
   std::size_t links = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(labels[i], native_file_type_label_for_path(entries[i].path, entries[i].kind, entries[i].is_dir))
-        << entries[i].path;
+    EXPECT_EQ(labels[i], native_file_type_label_for_path(entries[i].path(), entries[i].kind, entries[i].is_dir))
+        << entries[i].path();
     links += labels[i] == native_text("common.symbolic_link") ? 1 : 0;
   }
   EXPECT_EQ(links, 8u);

@@ -63,7 +63,7 @@ class GroupAssigner {
         return group_for_slot(slot, name_group_labels[slot], labels);
       }
       case NativeGroupKey::Type:
-        return group_for_label(native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir), labels);
+        return group_for_label(native_file_type_label_for_path(entry.path(), entry.kind, entry.is_dir), labels);
       case NativeGroupKey::DateModified: return date_group(entry.modified, labels);
       case NativeGroupKey::Size: {
         const std::size_t slot = size_class(entry.size);

@@ -61,10 +61,10 @@ std::string label_after_link_rule(const std::filesystem::path& path, FileKind ki
 }
 
 // Entries sorted for the view no longer lie in the order their paths were
-// made, so each path's text is a cache miss: it is fetched a few entries ahead.
+// made, so each name is a cache miss: it is fetched a few entries ahead.
 void fetch_path_ahead(std::span<const FileEntry> entries, std::size_t i) {
   constexpr std::size_t ahead = 8;
-  if (i + ahead < entries.size()) __builtin_prefetch(entries[i + ahead].path.native().data());
+  if (i + ahead < entries.size()) __builtin_prefetch(entries[i + ahead].name.data());
 }
 
 // The slots of NativeFileTypeLabelIndex::texts after the six kind labels.
@@ -111,9 +111,10 @@ NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<cons
     fetch_path_ahead(entries, i);
     std::string slow_key;
     std::string_view key;
-    if (const auto view = normalized_parent_key_view(entries[i].path)) {
+    const std::filesystem::path path = entries[i].path();
+    if (const auto view = normalized_parent_key_view(path)) {
       key = *view;
-    } else if (const auto parent = path_parent(entries[i].path)) {
+    } else if (const auto parent = path_parent(path)) {
       slow_key = normalized_path_key(*parent);
       key = slow_key;
     } else {
@@ -147,20 +148,21 @@ NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<cons
     fetch_path_ahead(entries, i);
     const FileEntry& entry = entries[i];
     const std::uint32_t folder = folder_of_entry[i];
-    const auto name = path_file_name_view(entry.path);
+    const std::filesystem::path path = entry.path();
+    const auto name = path_file_name_view(path);
     // A folder that could not be listed may still let its entries be queried.
     bool link = false;
     if (folder != no_folder && scanned[folder] && links_in_folder[folder] && name) {
       const TextSet& links = *links_in_folder[folder];
       link = !links.empty() && links.find(*name) != links.end();
     } else {
-      link = is_symbolic_link(entry.path);
+      link = is_symbolic_link(path);
     }
     if (link) {
       index.of_entry.push_back(symbolic_link_slot);
-    } else if (entry.is_dir && native_has_package_extension(entry.path)) {
+    } else if (entry.is_dir && native_has_package_extension(path)) {
       index.of_entry.push_back(package_slot);
-    } else if (!entry.is_dir && is_shortcut_file_path(entry.path)) {
+    } else if (!entry.is_dir && is_shortcut_file_path(path)) {
       index.of_entry.push_back(shortcut_slot);
     } else {
       index.of_entry.push_back(static_cast<std::uint8_t>(static_cast<FileKind::Value>(entry.kind)));

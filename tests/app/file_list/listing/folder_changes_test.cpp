@@ -71,7 +71,7 @@ TEST(FolderChangeBatch, SortsEventsIntoChildrenRescansAndUnrelatedPaths) {
 FileEntry entry_of(const fs::path& path, bool is_dir = false) {
   FileEntry entry;
   entry.name = path.filename().string();
-  entry.path = path;
+  entry.set_path(path);
   entry.is_dir = is_dir;
   return entry;
 }
@@ -90,7 +90,7 @@ Result<std::optional<FileEntry>> read_with_lstat(const fs::path& path) {
 
 std::set<fs::path> paths_of(const std::vector<FileEntry>& entries) {
   std::set<fs::path> paths;
-  for (const auto& e : entries) paths.insert(e.path);
+  for (const auto& e : entries) paths.insert(e.path());
   return paths;
 }
 

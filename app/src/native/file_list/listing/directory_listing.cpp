@@ -19,7 +19,7 @@ namespace {
 
 void apply_metadata(FileEntry& entry, const platform::EntryMetadata& metadata) {
   entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
-  entry.kind = FileKind::from_path(entry.path, entry.is_dir);
+  entry.kind = FileKind::from_path(entry.path(), entry.is_dir);
   if (!entry.is_dir) entry.size = metadata.size;
   entry.modified = metadata.modified;
   entry.created = metadata.created;
@@ -152,13 +152,13 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
     PendingEntry& source = pending[index];
     FileEntry& entry = entries.emplace_back();
     const auto raw = raw_names.find(index);
-    entry.path = *folders[source.in_twin ? 1 : 0] / (raw == raw_names.end() ? source.name : raw->second);
+    entry.set_path(*folders[source.in_twin ? 1 : 0] / (raw == raw_names.end() ? source.name : raw->second));
     entry.name = std::move(source.name);
     if (with_metadata) {
       apply_metadata(entry, metadata[index]);
     } else {
       entry.is_dir = source.is_dir;
-      entry.kind = FileKind::from_path(entry.path, entry.is_dir);
+      entry.kind = FileKind::from_path(entry.path(), entry.is_dir);
     }
   }
   return entries;
@@ -190,7 +190,7 @@ FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
   FileEntry entry;
   std::optional<std::string> name = path_file_name(path);
   entry.name = (name && !name->empty() && is_valid_utf8(*name)) ? precompose_hangul_syllables(*name) : std::string("/");
-  entry.path = std::move(path);
+  entry.set_path(std::move(path));
   apply_metadata(entry, metadata);
   return entry;
 }

@@ -89,7 +89,7 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   std::vector<bool> gone;  // sized only when something is removed
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!candidates.test(fingerprint(entries[i].name))) continue;
-    auto found = fresh.find(tail_name(entries[i].path));
+    auto found = fresh.find(tail_name(entries[i].path()));
     if (found == fresh.end()) continue;
     // A gone item, or a second entry of the same item, leaves the list.
     if (found->second.seen || !found->second.entry) {
