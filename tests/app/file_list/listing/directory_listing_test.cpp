@@ -39,6 +39,9 @@ TEST(FolderListing, FullAndQuickListingsAgreeOnNamesOrderAndKinds) {
   std::vector<std::string> expected{".hidden", "zz-folder", "A", "a", "alpha.png", "link-to-folder", "Zeta.txt"};
   EXPECT_EQ(names_of(*full), expected);
   EXPECT_EQ(names_of(*quick), expected);
+  for (const auto* listing : {&*full, &*quick}) {
+    for (const FileEntry& entry : *listing) EXPECT_EQ(entry.path(), folder.path() / entry.name);
+  }
 
   const FileEntry& zeta = full->back();
   EXPECT_EQ(zeta.size, 5u);

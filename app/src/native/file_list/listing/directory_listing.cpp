@@ -19,7 +19,7 @@ namespace {
 
 void apply_metadata(FileEntry& entry, const platform::EntryMetadata& metadata) {
   entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
-  entry.kind = FileKind::from_path(entry.path(), entry.is_dir);
+  entry.kind = FileKind::from_extension(entry.extension(), entry.is_dir);
   if (!entry.is_dir) entry.size = metadata.size;
   entry.modified = metadata.modified;
   entry.created = metadata.created;
@@ -142,6 +142,11 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
   for (const PendingEntry& entry : pending) keys.add(entry.name, entry.is_dir, 0);
   const std::vector<std::uint32_t> order = std::move(keys).order(false);
 
+  // The entries share their folder's path (and the twin's); a name that is
+  // not valid UTF-8 is not its path's last component, so its entry keeps its
+  // whole path.
+  const SharedPath shared[2] = {SharedPath(folders[0] != nullptr ? *folders[0] : folder),
+                                SharedPath(folders[1] != nullptr ? *folders[1] : std::filesystem::path())};
   std::vector<FileEntry> entries;
   entries.reserve(pending.size());
   for (std::size_t at = 0; at < order.size(); ++at) {
@@ -150,15 +155,19 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
     if (at + native_fetch_ahead < order.size()) native_fetch_text(pending[order[at + native_fetch_ahead]].name);
     const std::uint32_t index = order[at];
     PendingEntry& source = pending[index];
-    FileEntry& entry = entries.emplace_back();
+    const SharedPath& base = shared[source.in_twin ? 1 : 0];
     const auto raw = raw_names.find(index);
-    entry.set_path(*folders[source.in_twin ? 1 : 0] / (raw == raw_names.end() ? source.name : raw->second));
-    entry.name = std::move(source.name);
+    FileEntry& entry =
+        entries.emplace_back(raw == raw_names.end() ? FileEntry::in_folder(base, std::move(source.name)) : FileEntry());
+    if (raw != raw_names.end()) {
+      entry.set_path(base.get() / raw->second);
+      entry.name = std::move(source.name);
+    }
     if (with_metadata) {
       apply_metadata(entry, metadata[index]);
     } else {
       entry.is_dir = source.is_dir;
-      entry.kind = FileKind::from_path(entry.path(), entry.is_dir);
+      entry.kind = FileKind::from_extension(entry.extension(), entry.is_dir);
     }
   }
   return entries;
