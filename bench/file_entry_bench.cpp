@@ -146,13 +146,39 @@ void BM_FullListingBesideFind(benchmark::State& state) {
                    {"find", folder.string(), "-maxdepth", "1", "-printf", "%y %s %T@ %f\n"});
 }
 
-// Grouping the window's snapshot: the full listing of the folder, sorted by
-// name first as the window's default sort does.
-void BM_GroupListing(benchmark::State& state) {
+const std::vector<FileEntry>& mixed_listing() {
   static const std::vector<FileEntry> listed = [] {
     auto entries = quillmere::native::native_list_directory_entries(mixed_folder());
     return entries ? std::move(*entries) : std::vector<FileEntry>();
   }();
+  return listed;
+}
+
+// The same entries as made by hand: each placed at its path, not knowing
+// whether it is a link, so that grouping by Type has to ask.
+const std::vector<FileEntry>& mixed_entries_made_by_hand() {
+  static const std::vector<FileEntry> made = [] {
+    std::vector<FileEntry> entries;
+    for (const FileEntry& listed : mixed_listing()) {
+      FileEntry entry;
+      entry.name = listed.name;
+      entry.set_path(listed.path());
+      entry.is_dir = listed.is_dir;
+      entry.kind = listed.kind;
+      entry.size = listed.size;
+      entry.modified = listed.modified;
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }();
+  return made;
+}
+
+// Grouping, sorted by name first as the window's default sort does: the
+// window's snapshot (the full listing of the folder), or with range(1) set
+// the same entries made by hand.
+void BM_GroupListing(benchmark::State& state) {
+  const std::vector<FileEntry>& listed = state.range(1) != 0 ? mixed_entries_made_by_hand() : mixed_listing();
   if (listed.size() < kFiles) {
     state.SkipWithError("listing failed");
     return;
@@ -227,8 +253,8 @@ void BM_ListingMemory(benchmark::State& state) {
 
 BENCHMARK(BM_QuickListingBesideLs)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullListingBesideFind)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-// 2 Type, 3 DateModified.
-BENCHMARK(BM_GroupListing)->Arg(2)->Arg(3)->Iterations(30)->Unit(benchmark::kMillisecond);
+// {2 Type, 3 DateModified} x {listed, made by hand}.
+BENCHMARK(BM_GroupListing)->ArgsProduct({{2, 3}, {0, 1}})->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListingMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --keep_freed_memory sets the process up as the program sets up its own

@@ -28,6 +28,9 @@ struct FileEntry {
   std::string name;  // last component as UTF-8 ("/" when unusable)
   bool is_dir = false;
   FileKind kind = FileKind::Other;
+  // Whether the item itself is a symbolic link, as the listing that made the
+  // entry saw it; absent where nobody looked (an entry made by hand).
+  std::optional<bool> is_symlink;
 
  private:
   // Beside the flags above, so that the entry stays small (112 bytes).
@@ -48,6 +51,10 @@ struct FileEntry {
   std::filesystem::path path() const;
   // Places the entry at `path` (a search hit, a volume, an item made by hand).
   void set_path(std::filesystem::path path);
+  // The path of an entry placed with set_path, without a copy; none for a
+  // listed entry, whose path is made from its folder and name. For loops over
+  // many entries that would otherwise copy every path.
+  const std::filesystem::path* placed_path() const { return name_ends_path_ ? nullptr : &base_.get(); }
 
   // The text after the last dot of the path's last component, as
   // path_extension_view(path()) gives it, without making the path.

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/support/temp_folder.h"
+#include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/localization/localization.h"
 
@@ -113,6 +116,39 @@ TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
   }
   EXPECT_EQ(links, 8u);
   std::filesystem::remove_all(root);
+}
+
+TEST(FileTypeLabelTest, ListedEntriesAreLabelledAsTheListingSawThem) {
+  testing::TempFolder folder;
+  folder.file("notes.txt", "x");
+  folder.file("other.txt", "x");
+  folder.folder("Tool.app");
+  std::filesystem::create_symlink(folder / "notes.txt", folder / "link.txt");
+  Result<std::vector<FileEntry>> full = native_list_directory_entries(folder.path());
+  Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder.path());
+  Result<FileEntry> link = native_file_entry_from_path(folder / "link.txt");
+  Result<FileEntry> notes = native_file_entry_from_path(folder / "notes.txt");
+  ASSERT_TRUE(full && quick && link && notes);
+  EXPECT_EQ(link->is_symlink, true);
+  EXPECT_EQ(notes->is_symlink, false);
+
+  // The folder changes after the listing: the labels still follow the
+  // listing, which the window shows, and nothing is read again.
+  std::filesystem::remove(folder / "link.txt");
+  std::filesystem::remove(folder / "other.txt");
+  std::filesystem::create_symlink(folder / "notes.txt", folder / "other.txt");
+  for (const auto* listing : {&*full, &*quick}) {
+    std::vector<std::string> expected;
+    for (const FileEntry& entry : *listing) {
+      ASSERT_TRUE(entry.is_symlink) << entry.name;
+      expected.push_back(entry.name == "link.txt"   ? native_text("common.symbolic_link")
+                         : entry.name == "Tool.app" ? native_text("common.package")
+                                                    : native_text("file_type.document"));
+      EXPECT_EQ(native_file_type_label_for_entry(entry), expected.back()) << entry.name;
+    }
+    EXPECT_EQ(native_file_type_labels_for_entries(*listing), expected);
+  }
+  EXPECT_EQ(native_file_type_label_for_entry(*link), native_text("common.symbolic_link"));
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
       ImGui::TextUnformatted(native_modified_date_cell_label(entry.modified).c_str());
       ImGui::TableSetColumnIndex(2);
       // The same texts as the Type groups and every other view of the item.
-      ImGui::TextUnformatted(native_file_type_label_for_path(entry.path(), entry.kind, entry.is_dir).c_str());
+      ImGui::TextUnformatted(native_file_type_label_for_entry(entry).c_str());
       ImGui::TableSetColumnIndex(3);
       ImGui::TextUnformatted(format_file_list_size_cell(entry.size).c_str());
       if (selected) ImGui::PopStyleColor();

@@ -19,6 +19,9 @@ namespace {
 
 void apply_metadata(FileEntry& entry, const platform::EntryMetadata& metadata) {
   entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
+  // Metadata read through a link shows what it points to: only a link seen
+  // as one tells.
+  if (metadata.type == platform::DirectoryEntryType::SymbolicLink) entry.is_symlink = true;
   entry.kind = FileKind::from_extension(entry.extension(), entry.is_dir);
   if (!entry.is_dir) entry.size = metadata.size;
   entry.modified = metadata.modified;
@@ -99,6 +102,7 @@ struct PendingEntry {
   std::string name;  // the entry's name as text; also its bytes when they are valid UTF-8
   bool in_twin = false;
   bool is_dir = false;
+  bool is_symlink = false;
 };
 
 }  // namespace
@@ -114,22 +118,23 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
   while (std::optional<Result<NativeDirectoryRawItem>> item = sequence->next_raw()) {
     if (!*item) return std::unexpected(item->error());
     NativeDirectoryRawItem& current = **item;
-    bool is_dir = false;
+    platform::DirectoryEntryType type = platform::DirectoryEntryType::Unknown;
     if (with_metadata) {
       std::expected<platform::EntryMetadata, int> read = current.reader->metadata_of(current.raw.name);
       if (!read) return fail_errno(read.error());
-      is_dir = read->type == platform::DirectoryEntryType::Directory;
+      type = read->type;
       metadata.push_back(*read);
     } else {
-      std::expected<platform::DirectoryEntryType, int> type = current.reader->type_of(current.raw);
-      if (!type) return fail_errno(type.error());
-      is_dir = *type == platform::DirectoryEntryType::Directory;
+      std::expected<platform::DirectoryEntryType, int> read = current.reader->type_of(current.raw);
+      if (!read) return fail_errno(read.error());
+      type = *read;
     }
     PendingEntry& entry = pending.emplace_back();
     // The folder or its twin: the sequence reads one, then the other.
     entry.in_twin = folders[0] != nullptr && current.folder != folders[0];
     folders[entry.in_twin ? 1 : 0] = current.folder;
-    entry.is_dir = is_dir;
+    entry.is_dir = type == platform::DirectoryEntryType::Directory;
+    entry.is_symlink = type == platform::DirectoryEntryType::SymbolicLink;
     if (is_valid_utf8(current.raw.name)) {
       entry.name = std::move(current.raw.name);
     } else {
@@ -163,6 +168,8 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
       entry.set_path(base.get() / raw->second);
       entry.name = std::move(source.name);
     }
+    // Both listings read the items without following links.
+    entry.is_symlink = source.is_symlink;
     if (with_metadata) {
       apply_metadata(entry, metadata[index]);
     } else {
@@ -205,9 +212,18 @@ FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
 }
 
 Result<FileEntry> native_file_entry_from_path(const std::filesystem::path& path) {
-  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, true);
+  // The item itself first, to know whether it is a link; a link is read
+  // again through it.
+  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, false);
   if (!metadata) return fail_errno(metadata.error());
-  return native_file_entry_from_path_with_metadata(path, *metadata);
+  const bool is_symlink = metadata->type == platform::DirectoryEntryType::SymbolicLink;
+  if (is_symlink) {
+    metadata = platform::read_path_metadata(path, true);
+    if (!metadata) return fail_errno(metadata.error());
+  }
+  FileEntry entry = native_file_entry_from_path_with_metadata(path, *metadata);
+  entry.is_symlink = is_symlink;
+  return entry;
 }
 
 }  // namespace quillmere::native

@@ -49,6 +49,7 @@ Result<std::optional<FileEntry>> native_read_changed_entry(const fs::path& path)
   }
   FileEntry entry = native_file_entry_from_path_with_metadata(path, *metadata);
   entry.name = native_directory_entry_name(path.filename().native());
+  entry.is_symlink = metadata->type == platform::DirectoryEntryType::SymbolicLink;  // read without following
   return std::optional(std::move(entry));
 }
 
