@@ -36,6 +36,14 @@ struct NativeDirectoryRawItem {
   const platform::DirectoryReader* reader = nullptr;
 };
 
+// The same as the reader holds it: the name lies in the reader's buffer and
+// stays valid until the next call to `next_view`.
+struct NativeDirectoryViewItem {
+  const std::filesystem::path* folder = nullptr;
+  platform::DirectoryEntryView entry;
+  const platform::DirectoryReader* reader = nullptr;
+};
+
 class NativeDirectoryEntrySequence {
  public:
   // The next entry, an error, or nothing at the end. Errors are passed on as
@@ -43,6 +51,8 @@ class NativeDirectoryEntrySequence {
   std::optional<Result<NativeDirectoryItem>> next();
   // The same without the path.
   std::optional<Result<NativeDirectoryRawItem>> next_raw();
+  // The same without a copy of the name.
+  std::optional<Result<NativeDirectoryViewItem>> next_view();
 
  private:
   friend Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem::path& folder);
