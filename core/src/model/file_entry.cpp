@@ -46,6 +46,16 @@ std::optional<std::string_view> FileEntry::extension() const {
   return last.substr(dot + 1);
 }
 
+bool FileEntry::path_is(const std::filesystem::path& path) const {
+  const std::string& text = path.native();
+  const std::string& base = base_.get().native();
+  if (!name_ends_path_) return text == base;
+  const bool separator = !base.empty() && base.back() != '/';
+  const std::size_t name_at = base.size() + (separator ? 1 : 0);
+  return text.size() == name_at + name.size() && text.starts_with(base) && (!separator || text[base.size()] == '/') &&
+         text.compare(name_at, name.size(), name) == 0;
+}
+
 bool FileEntry::same_path_as(const FileEntry& other) const {
   if (name_ends_path_ && other.name_ends_path_ && base_.get().native() == other.base_.get().native()) {
     // The same folder: the last components decide.

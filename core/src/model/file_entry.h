@@ -59,6 +59,8 @@ struct FileEntry {
   // The text after the last dot of the path's last component, as
   // path_extension_view(path()) gives it, without making the path.
   std::optional<std::string_view> extension() const;
+  // Whether path() is spelled exactly as `path`, byte for byte, without making it.
+  bool path_is(const std::filesystem::path& path) const;
   // Whether both paths are equal, as path() == other.path() compares them,
   // without making either path when the folders are spelled alike.
   bool same_path_as(const FileEntry& other) const;

@@ -81,6 +81,12 @@ TEST(FileEntry, SamePathAsComparesAsThePathsDo) {
     EXPECT_EQ(a.same_path_as(c.other), c.same) << c.other.path();
     EXPECT_EQ(c.other.same_path_as(a), c.same) << c.other.path();
     EXPECT_EQ(a.same_path_as(c.other), a.path() == c.other.path()) << c.other.path();
+    // Byte for byte: other spellings are other paths.
+    EXPECT_EQ(c.other.path_is(a.path()), c.other.path().native() == "/f/a") << c.other.path();
+  }
+  for (const char* other : {"/f/a", "/f/a/", "/f/ab", "/f", "/f/", "/fa", "/f//a", "f/a", ""}) {
+    EXPECT_EQ(a.path_is(other), std::string_view(other) == "/f/a") << other;
+    EXPECT_EQ(FileEntry::in_folder(SharedPath("/"), "f").path_is(other), std::string_view(other) == "/f") << other;
   }
   EXPECT_TRUE(placed("x", "/f/a").same_path_as(placed("y", "/f/a")));
 }

@@ -98,7 +98,7 @@ std::optional<std::size_t> native_displayed_entry_index(std::span<const FileEntr
   if (!path) return std::nullopt;
   // Byte-equal spellings first; the component-wise spelling only when needed.
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].path().native() == path->native()) return i;
+    if (entries[i].path_is(*path)) return i;
   }
   const std::string key = normalized_path_key(*path);
   for (std::size_t i = 0; i < entries.size(); ++i) {
