@@ -109,9 +109,9 @@ std::vector<FileEntry> make_entries() {
   for (int i = 0; i < 100000; ++i) {
     FileEntry entry;
     entry.name = (i % 7 == 0 ? "Report-" : "Holiday Photo ") + std::to_string(i) + extensions[i % 6];
-    entry.path = "/data/folder/" + entry.name;
+    entry.set_path("/data/folder/" + entry.name);
     entry.is_dir = i % 13 == 0;
-    entry.kind = FileKind::from_path(entry.path, entry.is_dir);
+    entry.kind = FileKind::from_path(entry.path(), entry.is_dir);
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -122,7 +122,7 @@ void match_all(benchmark::State& state, const char* query) {
   for (auto _ : state) {
     const SearchQueryMatcher matcher(query);
     std::size_t hits = 0;
-    for (const auto& entry : entries) hits += matcher.matches(entry.path, entry.name, entry.kind);
+    for (const auto& entry : entries) hits += matcher.matches(entry.path(), entry.name, entry.kind);
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(state.iterations() * entries.size());

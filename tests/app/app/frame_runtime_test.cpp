@@ -33,13 +33,13 @@ struct Loop {
   }
   void run() { app->run_frame_logic(frame); }
   bool lists(const fs::path& path) const {
-    return std::ranges::any_of(app->state.entries, [&](const FileEntry& e) { return e.path == path; });
+    return std::ranges::any_of(app->state.entries, [&](const FileEntry& e) { return e.path() == path; });
   }
 };
 
 FileEntry entry_for(const fs::path& path) {
   FileEntry entry;
-  entry.path = path;
+  entry.set_path(path);
   entry.name = path.filename().string();
   return entry;
 }

@@ -25,7 +25,7 @@ std::unique_ptr<NativeQuillmereApp> app_on(const fs::path& folder) {
 }
 
 bool lists(const NativeQuillmereApp& app, const fs::path& path) {
-  return std::ranges::any_of(app.state.entries, [&](const FileEntry& e) { return e.path == path; });
+  return std::ranges::any_of(app.state.entries, [&](const FileEntry& e) { return e.path() == path; });
 }
 
 // Runs the frame steps until `done` holds or 5 seconds passed.

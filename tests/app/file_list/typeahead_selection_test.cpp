@@ -19,7 +19,7 @@ std::vector<FileEntry> named(std::vector<std::string> names) {
   std::vector<FileEntry> entries;
   for (auto& name : names) {
     FileEntry entry;
-    entry.path = std::filesystem::path("/data") / name;
+    entry.set_path(std::filesystem::path("/data") / name);
     entry.name = std::move(name);
     entries.push_back(std::move(entry));
   }

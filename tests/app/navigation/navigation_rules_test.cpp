@@ -126,7 +126,7 @@ TEST(NavigationRules, OnlyTheFolderAndItsDirectChildrenAreAffected) {
 TEST(NavigationRules, QuickListingComparesFolderCountAndPathsByPosition) {
   auto entry = [](const char* path) {
     FileEntry e;
-    e.path = path;
+    e.set_path(path);
     return e;
   };
   const std::vector<FileEntry> shown = {entry("/d/a"), entry("/d/b")};

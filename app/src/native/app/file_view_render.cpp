@@ -155,7 +155,8 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
   items_view.file_list_column_count = 1;
   if (items_view.file_list_scroll_target) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path, *items_view.file_list_scroll_target)) continue;
+      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path(), *items_view.file_list_scroll_target))
+        continue;
       const float top = static_cast<float>(i) * row_height;
       const float scroll = ImGui::GetScrollY();
       if (top < scroll || top + row_height > scroll + visible_height) {
@@ -180,7 +181,7 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
       }
       const FileEntry& entry = *shown_row.entry;
       ImGui::PushID(row);
-      bool selected = std::find(state.selected_paths.begin(), state.selected_paths.end(), entry.path) !=
+      bool selected = std::find(state.selected_paths.begin(), state.selected_paths.end(), entry.path()) !=
                       state.selected_paths.end();
       // Selected rows take the theme's selected-text colour: in high contrast
       // the selection is yellow and only black text stays readable on it.
@@ -193,17 +194,17 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
         NativeSelectionMode mode = io.KeyShift                  ? NativeSelectionMode::Range
                                    : io.KeyCtrl || io.KeySuper ? NativeSelectionMode::Toggle
                                                                : NativeSelectionMode::Replace;
-        state.select_path_with_mode(entry.path, mode);
-        items_view.file_list_keyboard_focus = entry.path;
+        state.select_path_with_mode(entry.path(), mode);
+        items_view.file_list_keyboard_focus = entry.path();
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) raised.push_back(NativeCommandKind::Open);
       }
       // The row's node for assistive technology, and its Open action.
       NativeAccessibilityTree& tree = native_accessibility_tree();
       const ImGuiID row_id = ImGui::GetItemID();
-      native_file_entry_accessibility(tree, row_id, entry.path.native(), entry.name, selected);
+      native_file_entry_accessibility(tree, row_id, entry.path().native(), entry.name, selected);
       if (native_file_entry_accessibility_open_requested(tree, row_id)) {
-        state.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
-        items_view.file_list_keyboard_focus = entry.path;
+        state.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
+        items_view.file_list_keyboard_focus = entry.path();
         raised.push_back(NativeCommandKind::Open);
       }
       ImGui::PopID();
@@ -211,7 +212,7 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
       ImGui::TextUnformatted(native_modified_date_cell_label(entry.modified).c_str());
       ImGui::TableSetColumnIndex(2);
       // The same texts as the Type groups and every other view of the item.
-      ImGui::TextUnformatted(native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir).c_str());
+      ImGui::TextUnformatted(native_file_type_label_for_entry(entry).c_str());
       ImGui::TableSetColumnIndex(3);
       ImGui::TextUnformatted(format_file_list_size_cell(entry.size).c_str());
       if (selected) ImGui::PopStyleColor();

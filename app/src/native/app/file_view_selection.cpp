@@ -48,7 +48,7 @@ Result<std::size_t> NativeQuillmereApp::select_all_displayed_entries() {
   if (!shown) return std::unexpected(shown.error());
   std::vector<std::filesystem::path> paths;
   paths.reserve(shown->entries.size());
-  for (const FileEntry& entry : shown->entries) paths.push_back(entry.path);
+  for (const FileEntry& entry : shown->entries) paths.push_back(entry.path());
   const std::size_t count = paths.size();
   state.select_paths(std::move(paths));
   items_view.file_list_keyboard_focus = state.focus_path;

@@ -172,7 +172,7 @@ std::optional<std::vector<std::filesystem::path>> NativeQuillmereState::range_pa
     const std::filesystem::path& anchor, const std::filesystem::path& target) const {
   auto position_of = [&](const std::filesystem::path& path) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (paths_equal(entries[i].path, path)) return i;
+      if (paths_equal(entries[i].path(), path)) return i;
     }
     return std::nullopt;
   };
@@ -181,7 +181,7 @@ std::optional<std::vector<std::filesystem::path>> NativeQuillmereState::range_pa
   std::optional<std::size_t> j = position_of(target);
   if (!j) return std::nullopt;
   std::vector<std::filesystem::path> range;
-  for (std::size_t k = std::min(*i, *j); k <= std::max(*i, *j); ++k) range.push_back(entries[k].path);
+  for (std::size_t k = std::min(*i, *j); k <= std::max(*i, *j); ++k) range.push_back(entries[k].path());
   return range;
 }
 
@@ -194,7 +194,7 @@ void NativeQuillmereState::clear_selection() {
 void NativeQuillmereState::retain_selection_to_current_entries() {
   auto listed = [&](const std::filesystem::path& path) {
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const FileEntry& entry) { return paths_equal(entry.path, path); });
+                       [&](const FileEntry& entry) { return paths_equal(entry.path(), path); });
   };
   std::erase_if(selected_paths, [&](const std::filesystem::path& path) { return !listed(path); });
   focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());

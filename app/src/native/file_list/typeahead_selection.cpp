@@ -102,12 +102,12 @@ std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(s
     const FileEntry& entry = entries[(start + visited) % entries.size()];
     const std::string name = native_display_name_for_entry(entry, options);
     if (!unicode_lower(name).starts_with(query)) continue;
-    selection.folder.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
-    selection.view.file_list_keyboard_focus = entry.path;
-    selection.view.file_list_scroll_target = entry.path;
+    selection.folder.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
+    selection.view.file_list_keyboard_focus = entry.path();
+    selection.view.file_list_scroll_target = entry.path();
     selection.status.status_message = native_format_text("status.typeahead_selected", {{"name", name}});
     selection.status.error_message.reset();
-    return entry.path;
+    return entry.path();
   }
   selection.status.status_message = native_format_text("status.no_item_typeahead", {{"query", query}});
   selection.status.error_message.reset();

@@ -87,7 +87,7 @@ bool native_quick_listing_changed(const fs::path& folder, const fs::path& curren
                                   std::span<const FileEntry> shown, std::span<const FileEntry> quick) {
   if (!paths_equal(folder, current_folder) || shown.size() != quick.size()) return true;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i].path != quick[i].path) return true;
+    if (!shown[i].same_path_as(quick[i])) return true;
   }
   return false;
 }
