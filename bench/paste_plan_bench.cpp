@@ -1,26 +1,23 @@
 // Planning a paste of 10,000 sources into a folder that holds 100,000 names
 // (the aim: at most 50 ms), beside `ls -f` of that folder in the same run,
 // and matching queries against 100,000 entries. The fixture is made before
-// timing starts; `ls -f` is timed as wall time, a fixed number of times.
+// timing starts; `ls -f` is timed as wall time, a fixed number of times, by
+// the shared harness (bench_process.h).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
 #include "clipboard/payload.h"
 #include "model/file_entry.h"
 #include "operations/paste_plan.h"
 #include "shell/search_query.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace quillmere;
@@ -59,46 +56,29 @@ struct PasteFixture {
   }
 };
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr double paste_plan_aim_ms = 50;
 
-// Wall time of `ls -f folder`, its output thrown away; negative on failure.
-double time_ls_f(const fs::path& folder) {
-  std::string program = "ls", option = "-f", target = folder.string();
-  char* argv[] = {program.data(), option.data(), target.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "ls", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds_since(start) : -1;
-}
-
+// ratio: the plan's median over that of `ls -f` of the destination;
+// ratio_aim: over the aim.
 void BM_PastePlan10kInto100k(benchmark::State& state) {
   static PasteFixture fixture;
-  double plan_total = 0, ls_total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto analysis = PastePlan::analyze_destination_avoiding(fixture.payload, fixture.destination, {});
-    const double plan = seconds_since(start);
-    if (!analysis || analysis->conflicts.size() != 1000) state.SkipWithError("unexpected analysis");
-    benchmark::DoNotOptimize(analysis);
-    const double ls = time_ls_f(fixture.destination);
-    if (ls < 0) state.SkipWithError("ls -f failed");
-    state.SetIterationTime(plan);
-    plan_total += plan;
-    ls_total += ls;
-  }
+  bench::compare_with_tools(state,
+                            [&]() -> bench::TimedRun {
+                              return bench::time_of([&] {
+                                auto analysis =
+                                    PastePlan::analyze_destination_avoiding(fixture.payload, fixture.destination, {});
+                                benchmark::DoNotOptimize(analysis);
+                                return analysis && analysis->conflicts.size() == 1000;
+                              });
+                            },
+                            {{"ls_f", [&] {
+                                return bench::run_program({"ls", "-f", fixture.destination.string()});
+                              }}});
   state.SetItemsProcessed(state.iterations() * 10000);
-  state.counters["plan_s"] = plan_total / static_cast<double>(state.iterations());
-  state.counters["ls_f_s"] = ls_total / static_cast<double>(state.iterations());
-  state.counters["ratio_ls_f"] = ls_total > 0 ? plan_total / ls_total : 0;
+  if (state.counters.contains("ours_ms")) {
+    state.counters["aim_ms"] = paste_plan_aim_ms;
+    state.counters["ratio_aim"] = state.counters["ours_ms"] / paste_plan_aim_ms;
+  }
 }
 BENCHMARK(BM_PastePlan10kInto100k)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,9 @@
 #   keys-act-on-the-window    Ctrl+Shift+2, Alt+Up, F5 and chords typed quickly
 #   stored-theme              a theme chosen once is the theme of a plain start
 #   relative-start-folder     a relative folder is read against the working directory
+#   finishes-interrupted-operations
+#                             the journal of a killed run: its unfinished copy
+#                             goes, its set-aside item comes back
 set -euo pipefail
 
 app=$1
@@ -109,6 +112,7 @@ window_brightness() {
 
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$work/config"
+export XDG_STATE_HOME="$work/state"
 mkdir -p "$HOME"
 settings="$XDG_CONFIG_HOME/quillmere/settings"
 
@@ -228,6 +232,26 @@ case "$case_name" in
     xdotool key --window "$(window_id)" alt+Up
     wait_for_title "place"
     close_app
+    ;;
+  finishes-interrupted-operations)
+    start_display
+    fixture="$work/fixture-folder"
+    partial="$fixture/.report.zqm-partial-0badc0de"
+    mkdir -p "$partial/sub"
+    echo "half made" >"$partial/sub/half.txt"
+    echo "the only copy" >"$fixture/.notes.txt.zqm-replace-1"
+    journal="$XDG_STATE_HOME/quillmere/journal"
+    mkdir -p "$journal"
+    # No process holds its lock: the run that wrote it is gone.
+    printf 'quillmere operation journal 1\npartial 1 %s\naside 2 %s %s\n' \
+      "$partial" "$fixture/notes.txt" "$fixture/.notes.txt.zqm-replace-1" >"$journal/operation-1-00000000.journal"
+    start_app "fixture-folder" "$fixture" --window-size 1000x760
+    check_not_blank recovered
+    close_app
+    [ ! -e "$partial" ] || fail "the unfinished copy was left"
+    [ "$(cat "$fixture/notes.txt" 2>/dev/null)" = "the only copy" ] || fail "the replaced item did not come back"
+    [ "$(ls -A "$fixture")" = "notes.txt" ] || fail "unexpected items: $(ls -A "$fixture")"
+    [ -z "$(ls -A "$journal")" ] || fail "the journal was left: $(ls -A "$journal")"
     ;;
   *)
     fail "unknown case $case_name"

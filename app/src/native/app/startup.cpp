@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "native/app/app_creation.h"
+#include "native/app_state/interrupted_operations_status.h"
 #include "native/app_version.h"
 #include "native/dialogs/new_window_request.h"
 #include "native/file_list/listing/fast_directory_listing.h"
@@ -109,7 +110,12 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 
 Status run_native_app_with_options(NativeRunOptions options) {
   shell::WindowOptions window = native_window_options(options.window_inner_size);
+  // Before the start folder is read and this run starts operations of its
+  // own: what earlier runs left unfinished is finished, and the status bar
+  // says what was done.
+  const InterruptedOperationsReport recovered = recover_interrupted_operations(default_macos_trash_dir());
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
+  native_show_interrupted_operations(app->status, recovered);
   NativeAppCreatorOptions creator_options{
       .quick_access_pins = options.quick_access_pins,
       .initial_details_column_order = options.initial_details_column_order,

@@ -549,6 +549,9 @@ Status CopyRun::await_flush(platform::FileHandle handle) {
     return {};
   }
   if (flush_volume_) return from_platform(handle.close());
+  // Its writeback starts now, so that the flush a few files later finds it
+  // mostly on the disk instead of waiting for all of it.
+  platform::start_writeback(handle.get(), 0, 0);
   awaiting_flush_.push_back(std::move(handle));
   if (awaiting_flush_.size() <= files_awaiting_flush) return {};
   platform::FileHandle oldest = std::move(awaiting_flush_.front());

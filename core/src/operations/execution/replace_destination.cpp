@@ -1,6 +1,7 @@
 #include "operations/execution/replace_destination.h"
 
 #include <system_error>
+#include <vector>
 
 #include "operations/destination_reservations.h"
 #include "operations/execution/crash_points.h"
@@ -101,6 +102,13 @@ Result<std::optional<fs::path>> replace_destination(const fs::path& destination,
   };
   auto existing = platform::link_status(destination);
   if (!existing && existing.error() != ENOENT) return std::unexpected(io_error_from_platform(existing.error()));
+  // Without a trash folder the replaced item is deleted after the step: a
+  // folder that holds a mounted volume (or that the deletion could not plan
+  // for another reason) is refused before anything is set aside or copied.
+  if (existing && !trash_folder && existing->is_directory()) {
+    std::vector<fs::path> removals;
+    if (auto planned = collect_delete_plan(destination, removals); !planned) return std::unexpected(planned.error());
+  }
   if (existing) {
     auto aside = replace_set_aside_path(destination);
     if (!aside) return std::unexpected(aside.error());
@@ -145,7 +153,28 @@ Result<std::optional<fs::path>> replace_destination(const fs::path& destination,
     resolve();
     return std::unexpected(IoError::make(kind, why));
   }
-  if (auto removed = remove_path_without_following(*set_aside); !removed) return std::unexpected(removed.error());
+  // A deletion that fails (a mount made meanwhile, an item it may not
+  // remove) takes the replacement back too: the old item, or what is left
+  // of it, returns under its name instead of staying hidden.
+  if (auto removed = remove_path_without_following(*set_aside); !removed) {
+    const ErrorKind kind = removed.error().kind();
+    const std::string why = "could not delete the replaced item: " + removed.error().message();
+    if (!undo_step) return std::unexpected(left_at_set_aside(kind, why, *set_aside));
+    if (auto undone = undo_step(); !undone) {
+      return std::unexpected(left_at_set_aside(kind, why + "; " + undone.error().message(), *set_aside));
+    }
+    if (auto put_back = rename_without_replacing(*set_aside, destination); !put_back) {
+      return std::unexpected(left_at_set_aside(kind, why, *set_aside));
+    }
+    resolve();
+    // The error names the item where it is now, back under its own name.
+    std::string message = removed.error().message();
+    const std::string hidden = lossy_utf8(set_aside->native());
+    if (auto at = message.find(hidden); at != std::string::npos) {
+      message.replace(at, hidden.size(), lossy_utf8(destination.native()));
+    }
+    return std::unexpected(IoError::make(kind, message));
+  }
   resolve();
   return std::optional<fs::path>();
 }

@@ -17,10 +17,14 @@ class OperationJournal;
 
 // Runs `step` into the freed destination. On success, answers where the
 // replaced item went inside a trash folder, when it went to one. Without a
-// trash folder the replaced item is deleted. With one, a replaced item that
-// the Trash cannot take fails the replacement: `undo_step` takes the new
-// item out of the destination again, the old item returns under its name,
-// and the error says "could not move the replaced item to the Trash: …".
+// trash folder the replaced item is deleted: a folder whose deletion cannot
+// be planned (one holding a mounted volume) fails before anything is set
+// aside, and a deletion that fails afterwards is taken back like the Trash
+// case below, its error naming the item under its own name. With a trash
+// folder, a replaced item that the Trash cannot take fails the replacement:
+// `undo_step` takes the new item out of the destination again, the old item
+// returns under its name, and the error says "could not move the replaced
+// item to the Trash: …".
 // The set-aside item is announced in `journal` first, when one is given.
 Result<std::optional<std::filesystem::path>> replace_destination(
     const std::filesystem::path& destination, const std::optional<std::filesystem::path>& trash_folder,

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/support/file_fixtures.h"
 #include "operations/execution/execute_operation.h"
+#include "operations/execution/replace_destination.h"
 
 namespace quillmere {
 namespace {
@@ -72,26 +74,56 @@ TEST(MountedVolumes, DeleteAndMovesRefuseAFolderHoldingAMountBeforeTouchingAnyth
 }
 
 // Replaced through the inline rename or undo (no trash folder), the old item
-// is deleted: one holding a mount fails that deletion instead of emptying the
-// mounted volume, and says so.
-TEST(MountedVolumes, ReplacedFolderHoldingAMountIsNotEmptied) {
+// is deleted: one holding a mount is refused before anything is set aside or
+// copied, and one that gains a mount while the new item is made comes back
+// under its name with the new item taken out again.
+TEST(MountedVolumes, ReplacedFolderHoldingAMountIsRefusedAndKept) {
+  for (auto kind : {FileOperationKind::CopyReplacing, FileOperationKind::MoveReplacing}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TempFolder temp;
+    FolderWithAMount scene(temp.path(), FolderWithAMount::Kind::BindOfTheSameVolume);
+    if (!scene.volume.mounted()) GTEST_SKIP() << scene.volume.skip_reason();
+    write_file(temp / "new" / "fresh.txt", "new");
+    const auto before = tree_checksums(scene.folder);
+    expect_refused(execute_operation({temp / "new", scene.folder, kind}, never_cancelled), scene.mount_point);
+    EXPECT_EQ(tree_checksums(scene.folder), before);
+    EXPECT_EQ(testing::read_file(temp / "elsewhere" / "precious.txt"), "on the mounted volume");
+    EXPECT_EQ(testing::read_file(temp / "new" / "fresh.txt"), "new");
+    EXPECT_EQ(names_in(temp.path()), (std::vector<std::string>{"elsewhere", "folder", "new"}));
+  }
+}
+
+TEST(MountedVolumes, FolderGainingAMountWhileReplacedComesBack) {
   TempFolder temp;
-  FolderWithAMount scene(temp.path(), FolderWithAMount::Kind::BindOfTheSameVolume);
-  if (!scene.volume.mounted()) GTEST_SKIP() << scene.volume.skip_reason();
-  const fs::path set_aside = temp / ".folder.zqm-replace-1";
-  // The mount travels with the set-aside folder; it is undone there before
-  // the fixture goes.
+  write_file(temp / "old" / "own.txt", "the only copy");
+  fs::create_directories(temp / "old" / "sub");
+  const auto before = tree_checksums(temp / "old");
+  std::optional<ScopedMount> mount;
+  bool undone = false;
+  auto result = replace_destination(
+      temp / "old", std::nullopt,
+      [&]() -> Status {
+        write_file(temp / "old" / "fresh.txt", "new");
+        mount.emplace(ScopedMount::tmpfs(temp / ".old.zqm-replace-1" / "sub"));
+        return {};
+      },
+      [&]() -> Status {
+        undone = true;
+        fs::remove_all(temp / "old");
+        return {};
+      });
+  if (!mount->mounted()) GTEST_SKIP() << mount->skip_reason();
+  // The mount travelled back with its folder.
   struct Unmount {
     fs::path at;
     ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } moved_mount{set_aside / "sub" / "mounted"};
-  write_file(temp / "new" / "fresh.txt", "new");
-  auto outcome = execute_operation({temp / "new", scene.folder, FileOperationKind::CopyReplacing}, never_cancelled);
-  expect_refused(outcome, set_aside / "sub" / "mounted");
-  EXPECT_EQ(testing::read_file(set_aside / "sub" / "mounted" / "precious.txt"), "on the mounted volume");
-  EXPECT_EQ(testing::read_file(temp / "elsewhere" / "precious.txt"), "on the mounted volume");
-  EXPECT_EQ(testing::read_file(set_aside / "own.txt"), "own");
-  EXPECT_EQ(testing::read_file(scene.folder / "fresh.txt"), "new");
+  } moved_mount{temp / "old" / "sub"};
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::InvalidInput);
+  EXPECT_EQ(result.error().message(), "folder contains a mounted volume: " + (temp / "old" / "sub").string());
+  EXPECT_TRUE(undone);
+  EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"old"});
+  EXPECT_EQ(tree_checksums(temp / "old"), before);
 }
 
 // A copy goes into the mounted volume and copies what it holds.
