@@ -1,7 +1,8 @@
-// Drawing the window: the keys of the frame first, then the toolbar and the
-// address line, the displayed entries as a plain, clipped table (name, date
-// modified, type, size) in the window's sort and groups, in which a
-// double-click opens an item, and the status line (status_activity.cpp).
+// Drawing the window: the top panel (title bar and tabs, the address and
+// search row), then the keys of the frame, the displayed entries as a plain,
+// clipped table (name, date modified, type, size) in the window's sort and
+// groups, in which a double-click opens an item, and the status line
+// (status_activity.cpp).
 // What the views raise runs as commands once the window is drawn.
 
 #include <imgui.h>
@@ -24,7 +25,19 @@
 namespace quillmere::native {
 
 void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
-  // The keys first, before any widget sees them.
+  // The views raise commands while they draw; they run once the window is
+  // drawn, as the list they came from may change under them.
+  std::vector<NativeQuillmereCommand> raised;
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->Pos);
+  ImGui::SetNextWindowSize(viewport->Size);
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+  ImGui::Begin("##quillmere-window", nullptr, kFlags);
+  // The top panel first: its text fields take the keys they use before the
+  // window's shortcuts read the rest.
+  show_top_panel(frame, raised);
+
   std::optional<std::string> typeahead;
   if (std::optional<NativeQuillmereCommand> command =
           handle_keyboard_shortcuts_with_context(frame.events(), ImGui::GetIO().WantTextInput, typeahead)) {
@@ -36,37 +49,12 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
     frame.request_repaint();
   }
 
-  // The views raise commands while they draw; they run once the window is
-  // drawn, as the list they came from may change under them.
-  std::vector<NativeQuillmereCommand> raised;
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->Pos);
-  ImGui::SetNextWindowSize(viewport->Size);
-  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-  ImGui::Begin("##quillmere-window", nullptr, kFlags);
-  show_navigation_buttons(raised);
-  ImGui::SameLine(0, 12);
-  ImGui::TextUnformatted(address_bar.address_bar_text.c_str());
-  ImGui::Separator();
   show_plain_file_list(raised);
   show_status_line();
   ImGui::End();
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();
-}
-
-void NativeQuillmereApp::show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised) {
-  auto button = [&](const char* id, ImGuiDir direction, const char* label_key, NativeCommandKind command) {
-    if (ImGui::ArrowButton(id, direction)) raised.push_back(command);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_text(label_key).c_str());
-    ImGui::SameLine(0, 4);
-  };
-  button("toolbar-Back", ImGuiDir_Left, "command.back", NativeCommandKind::Back);
-  button("toolbar-Forward", ImGuiDir_Right, "command.forward", NativeCommandKind::Forward);
-  button("toolbar-Up", ImGuiDir_Up, "command.up", NativeCommandKind::Up);
-  if (ImGui::Button(native_text("command.refresh").c_str())) raised.push_back(NativeCommandKind::Refresh);
 }
 
 void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand>& raised) {
