@@ -48,13 +48,13 @@ NativeSearchBoxKeyOutcome native_search_box_take_keys(NativeSearchBoxState& stat
 
 // What one frame of the box reported once it was drawn.
 struct NativeSearchBoxFrame {
-  std::string text;              // the box's text as the frame left it
+  std::string text{};            // the box's text as the frame left it
   bool changed = false;          // the text changed (typing, the clear button, Escape)
   bool cleared = false;          // by Escape, before drawing
   bool released_inside = false;  // the primary button went up over the box
   bool enter_pressed = false;    // taken while the field has or had the keyboard
   bool has_or_had_focus = false;
-  std::optional<std::string> keyboard_choice;
+  std::optional<std::string> keyboard_choice{};
 };
 
 // What one frame of the recent-searches list reported.

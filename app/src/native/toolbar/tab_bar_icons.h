@@ -18,7 +18,10 @@ struct NativeTabBarIconVisual {
   ImVec2 button_size{30, 28};
   float icon_size = 22;
   float stroke_width = 1.35f;
-  bool operator==(const NativeTabBarIconVisual&) const = default;
+  bool operator==(const NativeTabBarIconVisual& other) const {
+    return icon == other.icon && button_size.x == other.button_size.x && button_size.y == other.button_size.y &&
+           icon_size == other.icon_size && stroke_width == other.stroke_width;
+  }
 };
 
 // By the label's text in the interface language: "New tab" 30 × 28 (icon
