@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "core/support/temp_folder.h"
 #include "native/app/native_quillmere_app.h"
@@ -38,6 +39,17 @@ struct Window {
     app->open_new_tab();
     EXPECT_TRUE(app->navigate_to_with_history(folder).has_value());
     return app->tab_bar.active_tab_id;
+  }
+
+  // Takes listing results until none is awaited (at most 5 seconds).
+  bool settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (app->listing.awaited_listing_path) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      app->accept_directory_listing_results();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
   }
 
   std::vector<std::uint64_t> ids() const {
@@ -103,6 +115,52 @@ TEST(Tabs, SwitchingShowsEachTabsFolderAndLeavesTheHistoryAlone) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);
   EXPECT_EQ(missing.error().message(), "tab not found");
+}
+
+TEST(Tabs, SwitchingBackShowsAtOnceWhatTheTabShowedAndListsItAgain) {
+  Window w;
+  w.temp.file("b/first.txt");
+  const std::uint64_t second = w.open_tab_on(w.b);
+  ASSERT_TRUE(w.settle());  // b's details are in
+  const std::uint64_t generation = w.app->state.entries.generation();
+  ASSERT_TRUE(w.app->displayed_entries_view().has_value());
+  ASSERT_TRUE(w.app->activate_tab(1).has_value());
+
+  w.temp.file("b/later.txt");
+  ASSERT_TRUE(w.app->activate_tab(second).has_value());
+  EXPECT_EQ(w.app->state.current_path, w.b);
+  EXPECT_EQ(w.app->state.entries.generation(), generation);  // nothing to sort again
+  EXPECT_EQ(w.app->state.entries.size(), 1u);
+  EXPECT_EQ(w.app->listing.awaited_listing_path, w.b);
+  ASSERT_TRUE(w.settle());
+  EXPECT_EQ(w.app->state.entries.size(), 2u);
+
+  // Closed tabs keep nothing.
+  ASSERT_TRUE(w.app->close_tab(1).has_value());
+  EXPECT_EQ(w.app->tab_bar.left_tab_contents.entry_count(), 0u);
+}
+
+TEST(TabContentsCache, KeepsTheTabsLeftLatestWithinItsBudget) {
+  auto contents = [](std::uint64_t id, const char* folder, std::size_t count) {
+    std::vector<FileEntry> entries(count);
+    return NativeTabContents{id, folder, NativeFolderEntries(std::move(entries)), {}};
+  };
+  NativeTabContentsCache cache(10);
+  cache.keep(contents(1, "/a", 4));
+  cache.keep(contents(2, "/b", 4));
+  cache.keep(contents(1, "/a2", 3));  // the tab's newer contents replace its older
+  EXPECT_EQ(cache.entry_count(), 7u);
+  cache.keep(contents(3, "/c", 5));  // over budget: the oldest (tab 2) goes
+  EXPECT_EQ(cache.entry_count(), 8u);
+  EXPECT_FALSE(cache.take(2, "/b").has_value());
+  cache.keep(contents(4, "/huge", 11));  // larger than the whole budget
+  EXPECT_EQ(cache.entry_count(), 8u);
+  EXPECT_FALSE(cache.take(1, "/a").has_value());  // another folder: dropped
+  EXPECT_EQ(cache.entry_count(), 5u);
+  const auto taken = cache.take(3, "/c/");
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->entries.size(), 5u);
+  EXPECT_EQ(cache.entry_count(), 0u);
 }
 
 TEST(Tabs, AVirtualLocationTabStopsTheWatchAndShowsThePageName) {

@@ -28,7 +28,7 @@ NativeSearchBoxResponse show_native_centered_search_box(std::string& text, const
                                                         const std::optional<NativeIconTexture>& clear_icon, float width,
                                                         float height, bool request_focus) {
   NativeSearchBoxResponse response;
-  response.field_id = ImGui::GetID(native_search_box_field_name);
+  response.field_id = ImGui::GetID(native_search_box_field_label);
   response.has_or_had_focus = native_search_box_text_edit_has_or_had_focus(response.field_id);
   native_sync_live_text_field_text(response.field_id, text);
   if (native_apply_accessibility_text_value(true, response.field_id, text)) {
@@ -58,8 +58,8 @@ NativeSearchBoxResponse show_native_centered_search_box(std::string& text, const
   ImGui::SetCursorScreenPos(ImVec2(start.x + kLeft, start.y));
   ImGui::SetNextItemWidth(std::max(width - kLeft - kRight, 1.0f));
   const bool show_hint = !response.has_or_had_focus && !released_inside;
-  const std::string label = std::string("##") + native_search_box_field_name;
-  response.changed |= ImGui::InputTextWithHint(label.c_str(), show_hint ? placeholder.c_str() : "", &text);
+  response.changed |=
+      ImGui::InputTextWithHint(native_search_box_field_label, show_hint ? placeholder.c_str() : "", &text);
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
   native_text_edit_accessibility(native_accessibility_tree(), response.field_id, "search-input", text, true);
@@ -80,7 +80,7 @@ NativeSearchBoxResponse show_native_centered_search_box(std::string& text, const
   if (!text.empty()) {
     const ImVec2 clear_center(response.max.x - 18, c.y);
     ImGui::SetCursorScreenPos(ImVec2(clear_center.x - 12, clear_center.y - 12));
-    ImGui::PushID(native_search_box_field_name);
+    ImGui::PushID(native_search_box_field_label);
     const bool clicked = ImGui::InvisibleButton("clear-search", ImVec2(24, 24));
     const NativeWidgetResponse clear = native_last_item_response(clicked);
     ImGui::PopID();

@@ -15,7 +15,8 @@ namespace quillmere::native {
 
 enum class NativeSearchBoxIconAssetId : std::uint8_t { Search, Clear };
 
-inline constexpr const char* native_search_box_field_name = "native-search-box-text-edit";
+// The field's toolkit label, its identity ("##": no visible text).
+inline constexpr const char* native_search_box_field_label = "##native-search-box-text-edit";
 
 // The field has the keyboard now or had it in the last frame.
 bool native_search_box_text_edit_has_or_had_focus(ImGuiID field_id);

@@ -364,7 +364,7 @@ void NativeQuillmereApp::show_address_bar_list_panel(float list_width) {
 }
 
 void NativeQuillmereApp::show_search_box_with_history(shell::InputEventList& events, float width) {
-  const ImGuiID field = ImGui::GetID(native_search_box_field_name);
+  const ImGuiID field = ImGui::GetID(native_search_box_field_label);
   const bool had_focus = native_search_box_text_edit_has_or_had_focus(field);
 
   // Escape and the list's keys, before the field can act on them.

@@ -45,11 +45,30 @@ Status NativeQuillmereApp::activate_tab(std::uint64_t id) {
   const NativeQuillmereTab tab = *found;
 
   // The only step that can fail comes first, so that a failure leaves the
-  // window where it was.
+  // window where it was. A folder tab left lately shows what it showed then
+  // at once; its listing follows in the background either way.
   const bool list_folder =
       tab.location_kind == NativeLocationKind::Folder && !paths_equal(tab.path, state.current_path);
   if (list_folder) {
-    if (Status read = state.navigate_to_fast(tab.path); !read) return read;
+    const std::uint64_t left_id = tab_bar.active_tab_id;
+    const bool left_folder = location_kind == NativeLocationKind::Folder && tab_bar.find(left_id) != nullptr;
+    NativeTabContents left{left_id, state.current_path, std::move(state.entries), std::move(displayed)};
+    std::optional<NativeTabContents> kept = tab_bar.left_tab_contents.take(tab.id, tab.path);
+    // Kept entries of a folder that has gone since are no way back.
+    if (kept) {
+      std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(tab.path, true);
+      if (!metadata || metadata->type != platform::DirectoryEntryType::Directory) kept.reset();
+    }
+    if (kept) {
+      state.navigate_to_entries(tab.path, {});
+      state.entries = std::move(kept->entries);
+      displayed = std::move(kept->displayed);
+    } else if (Status read = state.navigate_to_fast(tab.path); !read) {
+      state.entries = std::move(left.entries);
+      displayed = std::move(left.displayed);
+      return read;
+    }
+    if (left_folder) tab_bar.left_tab_contents.keep(std::move(left));
   }
 
   tab_bar.active_tab_id = tab.id;
@@ -127,6 +146,7 @@ Result<NativeTabCloseOutcome> NativeQuillmereApp::close_tab(std::uint64_t id) {
 
   NativeQuillmereTab removed = tab_bar.tabs[*index];
   tab_bar.tabs.erase(tab_bar.tabs.begin() + static_cast<std::ptrdiff_t>(*index));
+  tab_bar.left_tab_contents.forget(id);
   if (tab_bar.dragged_tab_id == id) tab_bar.dragged_tab_id.reset();
   if (was_active) {
     const std::size_t neighbour = std::min(*index, tab_bar.tabs.size() - 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "native/navigation/location_kind.h"
+#include "native/navigation/tab_contents_cache.h"
 
 namespace quillmere::native {
 
@@ -31,6 +32,7 @@ struct NativeTabBarState {
   std::uint64_t active_tab_id = 1;
   std::uint64_t next_tab_id = 2;
   std::optional<std::uint64_t> dragged_tab_id;
+  NativeTabContentsCache left_tab_contents;  // for a quick way back
 
   std::optional<std::size_t> index_of(std::uint64_t id) const;
   const NativeQuillmereTab* find(std::uint64_t id) const;
