@@ -138,6 +138,11 @@ void NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<N
   if (address_bar.address_list_open) show_address_bar_list_panel(address_width);
   // The list's keys, read after the row as the window's shortcuts are.
   if (take_address_bar_list_keys(frame.events())) frame.request_repaint();
+  // What a click changed here shows in the next frame, and a field that is
+  // to take the keyboard must be drawn before the next key comes.
+  const bool released =
+      ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
+  if (released || address_bar.address_focus_requested || search_box.search_focus_requested) frame.request_repaint();
   ImGui::PopStyleVar();
   ImGui::Separator();
 }
