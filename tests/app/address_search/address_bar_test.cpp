@@ -134,10 +134,12 @@ TEST(AddressBar, APasteKeepsItsFirstLineAndCopyAsPathQuotes) {
   EXPECT_EQ(native_address_paste_text("\n/two"), "");
   EXPECT_EQ(native_address_paste_text("/caf\xE9"), "/caf\xEF\xBF\xBD");
 
-  EXPECT_EQ(native_copy_as_path_text({"/a/x"}), "\"/a/x\"");
-  EXPECT_EQ(native_copy_as_path_text({"/a/x", "/b/say \"hi\""}), "\"/a/x\"\r\n\"/b/say \\\"hi\\\"\"");
-  EXPECT_EQ(native_copy_as_path_text({fs::path(std::string("/caf\xE9"))}), "\"/caf\xEF\xBF\xBD\"");
-  EXPECT_EQ(native_copy_as_path_text({}).error().message(), "no selected file for copy as path command");
+  EXPECT_EQ(native_copy_as_path_text(std::vector<fs::path>{"/a/x"}), "\"/a/x\"");
+  EXPECT_EQ(native_copy_as_path_text(std::vector<fs::path>{"/a/x", "/b/say \"hi\""}),
+            "\"/a/x\"\r\n\"/b/say \\\"hi\\\"\"");
+  EXPECT_EQ(native_copy_as_path_text(std::vector<fs::path>{fs::path(std::string("/caf\xE9"))}), "\"/caf\xEF\xBF\xBD\"");
+  EXPECT_EQ(native_copy_as_path_text(std::vector<fs::path>{}).error().message(),
+            "no selected file for copy as path command");
 }
 
 TEST(AddressBarList, EachExistingFolderOnceUnderTheFirstSectionThatOffersIt) {

@@ -27,6 +27,8 @@ struct NativeAddressBarState {
   bool address_overflow_expanded = false;  // every segment shown, whatever fits
   // The drop-down list's rows, built when it opens and on each of its keys.
   std::vector<NativeAddressBarListItem> address_list_items;
+  // Where the bar begins in the window, as last drawn: the list opens under it.
+  float address_bar_left = 0;
 
   // The folder's display text; the overflow expansion ends.
   void show_path(const std::filesystem::path& folder);

@@ -46,9 +46,9 @@ NativeWidgetResponse native_add_breadcrumb_ellipsis_icon_button(const std::strin
 std::optional<NativeToolbarButtonHoverStyle> native_breadcrumb_segment_style(bool hovered, bool pressed) {
   if (!hovered && !pressed) return std::nullopt;
   NativeToolbarButtonHoverStyle style;
-  style.fill = ImGui::GetColorU32(pressed ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered);
+  style.fill = native_color_from_u32(ImGui::GetColorU32(pressed ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered));
   style.stroke_width = 1;
-  style.stroke_color = ImGui::GetColorU32(ImGuiCol_Text);
+  style.stroke_color = native_color_from_u32(ImGui::GetColorU32(ImGuiCol_Text));
   style.margin = -1;
   style.corner_radius = 4;
   return style;
@@ -62,8 +62,8 @@ void native_paint_breadcrumb_segment_button(ImDrawList& draw, ImVec2 min, ImVec2
     const ImVec2 a(min.x - style->margin, min.y - style->margin);
     const ImVec2 b(max.x + style->margin, max.y + style->margin);
     const float radius = std::clamp(std::round(style->corner_radius), 0.0f, 255.0f);
-    if (style->fill) draw.AddRectFilled(a, b, *style->fill, radius);
-    draw.AddRect(a, b, style->stroke_color, radius, ImDrawFlags_None, style->stroke_width);
+    if (style->fill) draw.AddRectFilled(a, b, native_imgui_color_u32(*style->fill), radius);
+    draw.AddRect(a, b, native_imgui_color_u32(style->stroke_color), radius, ImDrawFlags_None, style->stroke_width);
   }
   (void)hovered;
   (void)pressed;

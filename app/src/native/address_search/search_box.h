@@ -18,6 +18,7 @@ struct NativeSearchBoxState {
   std::optional<std::size_t> search_history_selection;
   bool search_focus_requested = false;  // the field takes the keyboard when next drawn
   bool search_history_open = false;     // wanted; drawn only while the box is empty
+  bool search_field_focus = false;      // the field has or had the keyboard, as drawn in this frame
 
   // The list is drawn: the box is empty, it is wanted and there is a history.
   bool history_list_shown() const { return search_text.empty() && search_history_open && !search_history.empty(); }

@@ -77,7 +77,8 @@ void NativeQuillmereApp::click_breadcrumb_segment(const BreadcrumbSegment& segme
   const std::vector<BreadcrumbSegment> segments = current_breadcrumb_segments();
   if (!segments.empty() && paths_equal(segment.path, segments.back().path)) {
     // The current location: its folder's path goes to the clipboard.
-    Result<std::string> text = native_copy_as_path_text({state.current_path});
+    const std::filesystem::path current[] = {state.current_path};
+    Result<std::string> text = native_copy_as_path_text(current);
     Status written = text ? write_clipboard(*text) : Status(std::unexpected(text.error()));
     if (!written) {
       status.error_message = written.error().display_text();

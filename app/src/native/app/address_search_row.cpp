@@ -34,6 +34,11 @@ namespace {
 
 constexpr float kRowHeight = 28;
 constexpr float kNavigationReserve = 172;
+// The panel: padding, the title bar's row, a gap, this row, and its line.
+constexpr float kTopPanelPadding = 8;
+constexpr float kTitleRowHeight = 30;
+constexpr float kRowGap = 4;
+static_assert(native_top_panel_height == kTopPanelPadding + kTitleRowHeight + kRowGap + kRowHeight + 2 * kRowGap + 2);
 
 // The clipboard as the address field reads it while it draws: one line.
 ImGuiIO* g_paste_io = nullptr;
@@ -124,10 +129,26 @@ void draw_pin_glyph(ImDrawList& draw, ImVec2 min) {
 
 }  // namespace
 
-void NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised) {
+float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised) {
+  // The list's keys first, so that the address field never acts on them.
+  take_address_bar_list_keys_before_drawing(frame);
+
+  // A window of its own along the top of the viewport, exactly as high as
+  // the panel: what lies below starts at a known place.
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->Pos);
+  ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, native_top_panel_height));
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                      ImGuiWindowFlags_NoScrollWithMouse;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, kTopPanelPadding));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin("##top-panel", nullptr, kFlags);
+  ImGui::PopStyleVar(2);
   // The chrome's buttons have no frames: their states are painted.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   show_tab_bar(frame, raised);
+  ImGui::SetCursorPosY(kTopPanelPadding + kTitleRowHeight + kRowGap);
   // Until the command bar takes the start of this line the row has all of it.
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float right_edge = window->WorkRect.Max.x;
@@ -135,16 +156,38 @@ void NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<N
   const auto [address_width, search_width] =
       show_command_bar_address_search_controls(frame, row_width, right_edge, raised);
   (void)search_width;
-  if (address_bar.address_list_open) show_address_bar_list_panel(address_width);
-  // The list's keys, read after the row as the window's shortcuts are.
-  if (take_address_bar_list_keys(frame.events())) frame.request_repaint();
+  ImGui::PopStyleVar();
+  // The line under the panel, along its whole width.
+  const float bottom = viewport->Pos.y + native_top_panel_height - 1;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(viewport->Pos.x, bottom),
+                                      ImVec2(viewport->Pos.x + viewport->Size.x, bottom),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::End();
+
+  // The drop-down list lies over what is below, under the address bar.
+  if (address_bar.address_list_open) {
+    show_address_bar_list_panel(ImVec2(address_bar.address_bar_left, viewport->Pos.y + native_top_panel_height),
+                                address_width);
+  }
   // What a click changed here shows in the next frame, and a field that is
   // to take the keyboard must be drawn before the next key comes.
   const bool released =
       ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
   if (released || address_bar.address_focus_requested || search_box.search_focus_requested) frame.request_repaint();
-  ImGui::PopStyleVar();
-  ImGui::Separator();
+  return native_top_panel_height;
+}
+
+void NativeQuillmereApp::take_address_bar_list_keys_before_drawing(shell::WindowFrame& frame) {
+  if (!address_bar.address_list_open) return;
+  const bool down = pressed_plain(frame.events(), shell::Key::Down);
+  const bool up = pressed_plain(frame.events(), shell::Key::Up);
+  const bool enter = pressed_plain(frame.events(), shell::Key::Enter);
+  if (!take_address_bar_list_keys(frame.events())) return;
+  // The toolkit's field must not see them either (Enter would end editing).
+  if (down) take_plain_key(frame.events(), shell::Key::Down);
+  if (up) take_plain_key(frame.events(), shell::Key::Up);
+  if (enter) take_plain_key(frame.events(), shell::Key::Enter);
+  frame.request_repaint();
 }
 
 std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_controls(
@@ -168,15 +211,15 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
     const NativeToolbarNavigationItem& item = items[i];
     if (i > 0) ImGui::SameLine();
     centre(26);
-    const NativeWidgetResponse response = native_add_toolbar_navigation_icon_button(item, std::nullopt, 30, 26);
+    const NativeToolbarButtonResponse response = native_add_toolbar_navigation_icon_button(item, std::nullopt, 30, 26);
     const std::string name(native_command_kind_name(item.command.kind));
-    native_button_accessibility(response.id, item.label, item.enabled, std::nullopt, "toolbar-" + name);
+    native_button_accessibility(ImGui::GetItemID(), item.label, item.enabled, std::nullopt, "toolbar-" + name);
     std::optional<NativeToolbarButtonHoverStyle> hover;
     if (item.enabled && response.pressed) {
-      hover = NativeToolbarButtonHoverStyle{ImGui::GetColorU32(ImGuiCol_ButtonActive), 1,
-                                            ImGui::GetColorU32(ImGuiCol_Text), -1, 4};
+      hover = NativeToolbarButtonHoverStyle{native_color_from_u32(ImGui::GetColorU32(ImGuiCol_ButtonActive)), 1,
+                                            native_color_from_u32(ImGui::GetColorU32(ImGuiCol_Text)), -1, 4};
     } else if (item.enabled && response.hovered) {
-      hover = NativeToolbarButtonHoverStyle{std::nullopt, 1, IM_COL32(48, 48, 48, 128), -1, 4};
+      hover = NativeToolbarButtonHoverStyle{std::nullopt, 1, NativeColor{48, 48, 48, 128}, -1, 4};
     }
     paint_native_toolbar_button_hover(*ImGui::GetWindowDrawList(), response, hover);
     if (response.clicked && item.enabled) raised.push_back(item.command);
@@ -189,6 +232,7 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
   centre(kRowHeight);
+  address_bar.address_bar_left = ImGui::GetCursorScreenPos().x;
   if (address_bar.address_editing) {
     show_editable_address_bar(address_width);
   } else {
@@ -290,7 +334,8 @@ void NativeQuillmereApp::show_editable_address_bar(float width) {
     address_bar.address_focus_requested = false;
   }
   // Enter is only noted: the field itself ends editing with it.
-  const bool enter_pressed = ImGui::IsKeyPressed(ImGuiKey_Enter, false);
+  const bool enter_pressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
 
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max((kRowHeight - ImGui::GetFontSize()) / 2, 2.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
@@ -307,19 +352,28 @@ void NativeQuillmereApp::show_editable_address_bar(float width) {
   native_text_edit_accessibility(tree, id, "address-input", address_bar.address_text, true);
   native_apply_widget_info(tree, id, native_address_bar_text_edit_widget_info_with_text(address_bar.address_text));
   paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect, focused || focus_pending);
-  finish_address_bar_edit(lost_focus, enter_pressed);
+  // Escape ends editing through the window's CancelLatestPending, read
+  // after this row, which says so in the status line.
+  const bool escape_pressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  finish_address_bar_edit(lost_focus && !escape_pressed, enter_pressed);
 }
 
-void NativeQuillmereApp::show_address_bar_list_panel(float list_width) {
+void NativeQuillmereApp::show_address_bar_list_panel(ImVec2 origin, float list_width) {
   const std::vector<NativeAddressBarListItem> items = address_bar.address_list_items;
   if (items.empty()) return;
   const ImGuiStyle& style = ImGui::GetStyle();
   const float name_width = std::max(list_width - 22 - 96 - 18 - 28, 140.0f);
   const float content_width = std::max(list_width, 22 + 96 + name_width + 18 + 3 * style.ItemSpacing.x);
   const float height = static_cast<float>(items.size()) * (28 + style.ItemSpacing.y) + style.WindowPadding.y * 2;
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
-  ImGui::BeginChild("##address-bar-list", ImVec2(content_width + style.WindowPadding.x * 2, height), true,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
+  // Over the content below and never taking the keyboard from the field.
+  ImGui::SetNextWindowPos(origin);
+  ImGui::SetNextWindowSize(ImVec2(content_width + style.WindowPadding.x * 2, height));
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+  ImGui::Begin("##address-bar-list", nullptr, kFlags);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   std::optional<std::size_t> opened;
   const std::size_t selected = std::min(address_bar.address_list_selection, items.size() - 1);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -358,7 +412,8 @@ void NativeQuillmereApp::show_address_bar_list_panel(float list_width) {
     if (clicked) opened = i;
     ImGui::PopID();
   }
-  ImGui::EndChild();
+  ImGui::End();
+  ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   if (opened) {
     address_bar.address_list_selection = *opened;
@@ -388,6 +443,7 @@ void NativeQuillmereApp::show_search_box_with_history(shell::InputEventList& eve
                                                                       width, kRowHeight, focus_requested);
 
   const bool has_or_had_focus = native_search_box_text_edit_has_or_had_focus(field);
+  search_box.search_field_focus = has_or_had_focus;
   bool enter = false;
   if (has_or_had_focus && pressed_plain(events, shell::Key::Enter)) {
     enter = true;

@@ -189,7 +189,7 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
     if (!closed) {
       status.error_message = closed.error().display_text();
     } else if (*closed == NativeTabCloseOutcome::WindowMustClose) {
-      frame.close();
+      window.close_requested = true;
     }
   }
 

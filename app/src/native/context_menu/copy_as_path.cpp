@@ -4,17 +4,17 @@
 
 namespace quillmere::native {
 
-Result<std::string> native_copy_as_path_text(const std::vector<std::filesystem::path>& paths) {
+Result<std::string> native_copy_as_path_text(std::span<const std::filesystem::path> paths) {
   if (paths.empty()) return fail(ErrorKind::InvalidInput, "no selected file for copy as path command");
   std::string text;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) text += "\r\n";
-    text.push_back('"');
+    text += '"';
     for (const char c : lossy_utf8(paths[i].native())) {
-      if (c == '"') text.push_back('\\');
-      text.push_back(c);
+      if (c == '"') text += '\\';
+      text += c;
     }
-    text.push_back('"');
+    text += '"';
   }
   return text;
 }

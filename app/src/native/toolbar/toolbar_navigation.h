@@ -1,52 +1,81 @@
 #pragma once
-// The toolbar: the Back, Forward, Up and Refresh buttons at the start of the
-// address and search row, each an icon (a texture when one is ready, else a
-// vector glyph), and the hover highlight the row paints around them.
+// The four navigation buttons at the start of the address row (Back,
+// Forward, Up, Refresh): their items, the icon each draws (a texture when one
+// is given, else a vector glyph drawn in place) and the hover highlight.
 
 #include <imgui.h>
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "native/commands/command.h"
-#include "native/toolbar/widget_response.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 
 struct NativeToolbarNavigationItem {
   NativeQuillmereCommand command;
-  std::string label;  // localised; the tooltip
-  std::string glyph;  // the icon as one character: "<", ">", "^", "↻"
+  std::string label;  // localised; the hover tooltip
+  std::string glyph;  // one character that stands for the icon in text
   bool enabled = true;
 };
 
-// Back, Forward, Up and Refresh, in this order; Refresh is always enabled.
+// Back, Forward, Up and Refresh, in that order; Refresh is always enabled.
 std::array<NativeToolbarNavigationItem, 4> native_toolbar_navigation_items(bool back_enabled, bool forward_enabled,
                                                                            bool up_enabled);
 
-// A button's hover highlight: an optional fill, an outline, and a margin by
-// which the button's rectangle grows (negative: shrinks).
+// The glyph as the button's text, at 14 points.
+struct NativeToolbarButtonLabel {
+  std::string text;
+  float size = 14;
+};
+NativeToolbarButtonLabel native_toolbar_navigation_button_label(const NativeToolbarNavigationItem& item);
+
+// The strokes of a navigation command's vector glyph on a button of the
+// given size centred on (cx, cy): each stroke a polyline, 1.35 points wide.
+// Empty for any other command.
+using NativeToolbarStroke = std::vector<ImVec2>;
+std::vector<NativeToolbarStroke> native_toolbar_glyph_strokes(const NativeQuillmereCommand& command, float cx, float cy,
+                                                              float width, float height);
+inline constexpr float native_toolbar_glyph_stroke_width = 1.35f;
+
+// A texture's drawn size: its longer side becomes 16 points, the aspect kept.
+ImVec2 native_toolbar_icon_draw_size(float pixel_width, float pixel_height);
+
+struct NativeToolbarIconTexture {
+  ImTextureID texture = nullptr;
+  float pixel_width = 0;
+  float pixel_height = 0;
+};
+
+struct NativeToolbarButtonResponse {
+  bool hovered = false;
+  bool pressed = false;  // held down on it now
+  bool clicked = false;
+  ImVec2 min;
+  ImVec2 max;
+};
+
+// Adds one button for the item (disabled when it is) with its tooltip and
+// icon; the four navigation commands draw their icon over an empty button.
+NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(
+    const NativeToolbarNavigationItem& item, const std::optional<NativeToolbarIconTexture>& texture, float min_width,
+    float min_height);
+
 struct NativeToolbarButtonHoverStyle {
-  std::optional<ImU32> fill;
+  std::optional<NativeColor> fill;
   float stroke_width = 1;
-  ImU32 stroke_color = 0;
-  float margin = 0;
+  NativeColor stroke_color;
+  float margin = 0;  // the rectangle grows by it on every side (negative shrinks)
   float corner_radius = 0;
 };
 
-// Disabled: grey (96, 96, 96); else the text colour of the button's state.
-ImU32 native_toolbar_icon_color(bool enabled, const NativeWidgetResponse& response);
-
-// An empty button of at least the given size with the item's tooltip and,
-// for the four navigation commands, the icon drawn on it.
-NativeWidgetResponse native_add_toolbar_navigation_icon_button(const NativeToolbarNavigationItem& item,
-                                                               const std::optional<NativeIconTexture>& texture,
-                                                               float min_width, float min_height);
-
-// The fill first, then the outline, on the rectangle grown by the margin;
-// nothing without a style.
-void paint_native_toolbar_button_hover(ImDrawList& draw, const NativeWidgetResponse& response,
+// The hover highlight: nothing without a style; otherwise the button's
+// rectangle grown by the margin, filled when the style has a fill, then
+// outlined outside its edge; the radius rounded and held within 0 to 255.
+void paint_native_toolbar_button_hover(ImDrawList& draw, const NativeToolbarButtonResponse& response,
                                        const std::optional<NativeToolbarButtonHoverStyle>& style);
 
 }  // namespace quillmere::native

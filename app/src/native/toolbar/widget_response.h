@@ -9,6 +9,7 @@
 #include <string>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 
@@ -25,6 +26,13 @@ struct NativeWidgetResponse {
   // The foreground of the state: the toolkit's text colour in each.
   ImU32 state_text_color() const;
 };
+
+// A packed toolkit colour as the theme's colour record (the hover styles
+// take those).
+inline NativeColor native_color_from_u32(ImU32 color) {
+  return {static_cast<std::uint8_t>(color >> IM_COL32_R_SHIFT), static_cast<std::uint8_t>(color >> IM_COL32_G_SHIFT),
+          static_cast<std::uint8_t>(color >> IM_COL32_B_SHIFT), static_cast<std::uint8_t>(color >> IM_COL32_A_SHIFT)};
+}
 
 // The item just added, with the click it reported.
 NativeWidgetResponse native_last_item_response(bool clicked);
