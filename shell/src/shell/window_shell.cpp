@@ -207,6 +207,7 @@ class ShellFrame final : public WindowFrame {
       SDL_RestoreWindow(window_);
     }
   }
+  bool maximized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
   void close() override { close_requested_ = true; }
   std::optional<std::string> clipboard_text() override {
     if (!SDL_HasClipboardText()) return std::nullopt;

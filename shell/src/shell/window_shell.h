@@ -63,6 +63,8 @@ class WindowFrame {
   }
   virtual void set_fullscreen(bool fullscreen) = 0;
   virtual void set_maximized(bool maximized) = 0;
+  // Whether the window manager shows the window maximized.
+  virtual bool maximized() const { return false; }
   // Ends the event loop after this frame (the save callback still runs).
   virtual void close() = 0;
 

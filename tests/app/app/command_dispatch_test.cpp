@@ -11,6 +11,7 @@
 
 #include "app/app/window_test_support.h"
 #include "core/support/temp_folder.h"
+#include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 
 namespace quillmere::native {
@@ -116,6 +117,93 @@ TEST(CommandDispatch, NavigationWindowsAndTheTheme) {
          EXPECT_EQ(w.app->status.toast->first, native_text("status.theme_changed"));
          w.app->handle_ui_command(K::ToggleThemeMode);
          EXPECT_EQ(w.app->theme.theme_mode, NativeWindows11ThemeMode::Light);
+       }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST(CommandDispatch, TabsTheAddressBarAndTheSearchBox) {
+  const Case cases[] = {
+      {"A new tab becomes the active one", nullptr, K::NewTab, std::nullopt,
+       [](Window& w) {
+         ASSERT_EQ(w.app->tab_bar.tabs.size(), 2u);
+         EXPECT_EQ(w.app->tab_bar.active_tab_id, w.app->tab_bar.tabs.back().id);
+         EXPECT_EQ(status_of(w), native_text("status.new_tab_opened"));
+       }},
+      {"Closing the last tab closes the window", nullptr, K::CloseTab, std::nullopt,
+       [](Window& w) {
+         EXPECT_TRUE(w.app->window.close_requested);
+         EXPECT_EQ(w.app->tab_bar.tabs.size(), 1u);
+       }},
+      {"Close, then reopen",
+       [](Window& w) {
+         w.app->open_new_tab();
+         ASSERT_TRUE(w.app->navigate_to_with_history(w.docs));
+       },
+       K::CloseTab, std::nullopt,
+       [](Window& w) {
+         EXPECT_FALSE(w.app->window.close_requested);
+         EXPECT_EQ(w.app->state.current_path, w.temp.path());
+         w.app->handle_ui_command(K::RestoreClosedTab);
+         EXPECT_EQ(w.app->tab_bar.tabs.size(), 2u);
+         EXPECT_EQ(w.app->state.current_path, w.docs);
+         EXPECT_EQ(w.app->status.error_message, std::nullopt);
+       }},
+      {"Nothing to reopen", nullptr, K::RestoreClosedTab, std::nullopt,
+       [](Window& w) { EXPECT_EQ(status_of(w), native_text("status.no_closed_tabs")); }},
+      {"Next and previous tab",
+       [](Window& w) {
+         w.app->open_new_tab();
+         ASSERT_TRUE(w.app->navigate_to_with_history(w.docs));
+       },
+       K::NextTab, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->state.current_path, w.temp.path());
+         w.app->handle_ui_command(K::PreviousTab);
+         EXPECT_EQ(w.app->state.current_path, w.docs);
+       }},
+      {"Tab 2 of one", nullptr, NativeQuillmereCommand::switch_to_tab(2), std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(status_of(w), native_format_text("status.tab_not_open", {{"number", "2"}}));
+       }},
+      {"The selected folder in a new tab",
+       [](Window& w) { w.app->state.select_path_with_mode(w.docs, NativeSelectionMode::Replace); }, K::OpenInNewTab,
+       std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->tab_bar.tabs.size(), 2u);
+         EXPECT_EQ(w.app->state.current_path, w.docs);
+       }},
+      {"A file in a new tab", [](Window& w) { w.app->state.select_path_with_mode(w.a, NativeSelectionMode::Replace); },
+       K::OpenInNewTab, "selected item is not a folder", [](Window& w) { EXPECT_EQ(w.app->tab_bar.tabs.size(), 1u); }},
+      {"The address bar takes the keyboard", nullptr, K::FocusAddressBar, std::nullopt,
+       [](Window& w) {
+         EXPECT_TRUE(w.app->address_bar.address_editing);
+         EXPECT_TRUE(w.app->address_bar.address_focus_requested);
+         EXPECT_FALSE(w.app->address_bar.address_list_open);
+       }},
+      {"The address bar's list", nullptr, K::ShowAddressBarList, std::nullopt,
+       [](Window& w) {
+         EXPECT_TRUE(w.app->address_bar.address_editing);
+         EXPECT_TRUE(w.app->address_bar.address_list_open);
+         EXPECT_FALSE(w.app->address_bar.address_list_items.empty());
+       }},
+      {"Escape ends the address bar's editing first",
+       [](Window& w) {
+         w.app->state.select_path_with_mode(w.a, NativeSelectionMode::Replace);
+         w.app->start_address_editing();
+         w.app->address_bar.address_text = "/typed";
+       },
+       K::CancelLatestPending, std::nullopt,
+       [](Window& w) {
+         EXPECT_FALSE(w.app->address_bar.address_editing);
+         EXPECT_EQ(w.app->address_bar.address_text, native_path_display_text(w.temp.path()));
+         EXPECT_EQ(w.app->state.selected_paths, Paths{w.a});
+         EXPECT_EQ(status_of(w), native_text("status.address_edit_cancelled"));
+       }},
+      {"The search box takes the keyboard", nullptr, K::FocusSearchBox, std::nullopt,
+       [](Window& w) {
+         EXPECT_TRUE(w.app->search_box.search_focus_requested);
+         EXPECT_EQ(status_of(w), native_text("status.search_box_focused"));
        }},
   };
   for (const Case& c : cases) run(c);

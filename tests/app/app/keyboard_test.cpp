@@ -197,6 +197,39 @@ TEST_F(Keyboard, TheCommonTailAndTheItemsView) {
   for (const Case& c : cases) check(c);
 }
 
+TEST_F(Keyboard, WhileTheAddressBarsListIsOpenTheListsKeysMoveNoItem) {
+  app->address_bar.address_list_open = true;
+  check({"Down", {press(Key::Down)}, std::nullopt, 1});
+  check({"Right", {press(Key::Right)}, std::nullopt, 1});
+  check({"Down in the navigation pane", {press(Key::Down)}, std::nullopt, 1, {}, NativeFocusRegion::NavigationPane});
+  check({"F5 still refreshes", {press(Key::F5)}, K::Refresh});
+}
+
+TEST_F(Keyboard, AFocusedTextFieldKeepsTheKeysItEditsWith) {
+  // Each of these is the field's: nothing of the window runs and the events
+  // are gone from the list.
+  const Case cases[] = {
+      {"Backspace is no Back", {press(Key::Backspace)}, std::nullopt, 0, text_field_focused()},
+      {"Enter is no Open", {press(Key::Enter)}, std::nullopt, 0, text_field_focused()},
+      {"Delete deletes no file", {press(Key::Delete)}, std::nullopt, 0, text_field_focused()},
+      {"Down moves no item", {press(Key::Down)}, std::nullopt, 0, text_field_focused()},
+      {"Shift+End selects text", {press(Key::End, shift)}, std::nullopt, 0, text_field_focused()},
+      {"Ctrl+A selects the text", {press(Key::A, ctrl)}, std::nullopt, 0, text_field_focused()},
+      {"Ctrl+C copies text", {press(Key::C, ctrl)}, std::nullopt, 0, text_field_focused()},
+      {"Ctrl+V pastes text", {press(Key::V, ctrl)}, std::nullopt, 0, text_field_focused()},
+      {"Ctrl+X cuts text", {press(Key::X, ctrl)}, std::nullopt, 0, text_field_focused()},
+      {"a letter is no type-ahead", {press(Key::D), typed("d")}, std::nullopt, 0, text_field_focused()},
+      // The window's other shortcuts still work.
+      {"Ctrl+T", {press(Key::T, ctrl)}, K::NewTab, 0, text_field_focused()},
+      {"Ctrl+Tab", {press(Key::Tab, ctrl)}, K::NextTab, 0, text_field_focused()},
+      {"Ctrl+L", {press(Key::L, ctrl)}, K::FocusAddressBar, 0, text_field_focused()},
+      {"F5", {press(Key::F5)}, K::Refresh, 0, text_field_focused()},
+      {"Alt+Left", {press(Key::Left, alt)}, K::Back, 0, text_field_focused()},
+      {"Escape", {press(Key::Escape)}, K::CancelLatestPending, 0, text_field_focused()},
+  };
+  for (const Case& c : cases) check(c);
+}
+
 TEST_F(Keyboard, TheExtraMouseButtonsAreBackAndForwardAndNoWidgetSeesThem) {
   const Case cases[] = {
       {"button 4", {button(3, true), button(3, false), button(0, true)}, K::Back, 1},

@@ -32,6 +32,18 @@ void replace_live_text_field_state(NativeAccessibilityNodeId id, const std::stri
 
 }  // namespace
 
+void native_sync_live_text_field_text(NativeAccessibilityNodeId id, const std::string& text) {
+  if (ImGui::GetCurrentContext() == nullptr || ImGui::GetActiveID() != id) return;
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  if (state == nullptr) return;
+  // The field's own text as UTF-8 (its byte copy may lag behind).
+  std::string live(static_cast<std::size_t>(state->CurLenW) * 4 + 1, '\0');
+  const int bytes = ImTextStrToUtf8(live.data(), static_cast<int>(live.size()), state->TextW.Data,
+                                    state->TextW.Data + state->CurLenW);
+  live.resize(static_cast<std::size_t>(std::max(bytes, 0)));
+  if (live != text) replace_live_text_field_state(id, text);
+}
+
 bool native_apply_accessibility_text_value(NativeAccessibilityTree& tree, bool enabled, NativeAccessibilityNodeId id,
                                            std::string& text, NativeTextEditState& state) {
   if (!enabled) return false;

@@ -23,6 +23,11 @@ bool native_apply_accessibility_text_value(NativeAccessibilityTree& tree, bool e
 // gets the new text and the cursor at the end.
 bool native_apply_accessibility_text_value(bool enabled, NativeAccessibilityNodeId id, std::string& text);
 
+// A toolkit text field in use keeps its own copy of the text: a text changed
+// from outside replaces that copy, cursor at the end. Nothing when the field
+// is not in use or already holds the text.
+void native_sync_live_text_field_text(NativeAccessibilityNodeId id, const std::string& text);
+
 // Takes this frame's custom-action-1 ("open") requests addressed to the item;
 // gives whether there was at least one.
 bool native_file_entry_accessibility_open_requested(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id);

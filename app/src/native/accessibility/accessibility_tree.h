@@ -49,6 +49,7 @@ struct NativeAccessibilityNode {
   std::string label;
   std::string identifier;
   std::optional<std::string> text_value;
+  std::optional<std::string> hint;  // a text field's placeholder or example
   std::optional<double> numeric_value;
   std::optional<double> min_value;
   std::optional<double> max_value;
@@ -56,6 +57,7 @@ struct NativeAccessibilityNode {
   bool enabled = true;
   bool selected = false;
   bool focused = false;
+  bool hidden = false;  // drawn, but nothing a screen reader should stop on
   std::optional<bool> expanded;
   std::vector<NativeAccessibilityAction> actions;
   std::vector<std::uint32_t> custom_actions;

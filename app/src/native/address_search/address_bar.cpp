@@ -1,16 +1,127 @@
 #include "native/address_search/address_bar.h"
 
+#include <algorithm>
+
+#include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
-#include "native/navigation/tab.h"
+#include "native/localization/localization.h"
+#include "platform/directory_reader.h"
+#include "shell/breadcrumbs.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
-void NativeAddressBarState::show_path(const std::filesystem::path& folder) {
-  address_bar_text = native_path_display_text(folder);
+namespace fs = std::filesystem;
+
+void NativeAddressBarState::show_path(const fs::path& folder) {
+  address_text = native_path_display_text(folder);
+  address_overflow_expanded = false;
 }
 
-void NativeAddressBarState::show_location(NativeLocationKind kind, const std::filesystem::path& folder) {
-  address_bar_text = native_tab_title(kind, folder);
+void NativeAddressBarState::show_location(NativeLocationKind kind, const fs::path& folder) {
+  address_text = native_address_bar_location_text(kind, folder);
+  address_overflow_expanded = false;
+}
+
+void NativeAddressBarState::clear_flags() {
+  address_editing = false;
+  address_focus_requested = false;
+  address_list_open = false;
+  address_overflow_expanded = false;
+}
+
+void NativeAddressBarState::cancel_editing(const fs::path& current_folder) {
+  address_text = native_path_display_text(current_folder);
+  address_list_selection = 0;
+  clear_flags();
+}
+
+namespace {
+
+// The page name of a virtual location, or none for a folder.
+const char* location_name_key(NativeLocationKind kind) {
+  switch (kind) {
+    case NativeLocationKind::Home: return "location.home";
+    case NativeLocationKind::Gallery: return "location.gallery";
+    case NativeLocationKind::ThisPc: return "location.this_pc";
+    case NativeLocationKind::Network: return "location.network";
+    case NativeLocationKind::Trash: return "location.trash";
+    case NativeLocationKind::Folder: break;
+  }
+  return nullptr;
+}
+
+std::size_t scalar_count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+std::string native_address_bar_location_text(NativeLocationKind kind, const fs::path& current_folder) {
+  if (const char* key = location_name_key(kind)) return native_text(key);
+  return native_path_display_text(current_folder);
+}
+
+std::vector<BreadcrumbSegment> native_current_breadcrumb_segments(NativeLocationKind kind,
+                                                                  const fs::path& current_folder) {
+  if (const char* key = location_name_key(kind)) return {BreadcrumbSegment{native_text(key), current_folder}};
+  std::vector<BreadcrumbSegment> segments = breadcrumb_segments(current_folder);
+  for (BreadcrumbSegment& segment : segments) {
+    segment.label = native_precompose_hangul_syllables_for_display(segment.label);
+  }
+  return segments;
+}
+
+float native_breadcrumb_segment_estimated_width(std::string_view label) {
+  return std::max(7.0f * static_cast<float>(scalar_count(label)) + 20.0f, 28.0f);
+}
+
+float native_breadcrumb_items_estimated_width(const std::vector<NativeBreadcrumbAddressItem>& items) {
+  if (items.empty()) return 0;
+  float width = native_breadcrumb_item_gap * static_cast<float>(items.size() - 1);
+  for (const NativeBreadcrumbAddressItem& item : items) {
+    width += item.kind == NativeBreadcrumbAddressItem::Kind::Ellipsis
+                 ? native_breadcrumb_ellipsis_estimated_width
+                 : native_breadcrumb_segment_estimated_width(item.segment.label);
+  }
+  return width;
+}
+
+std::vector<NativeBreadcrumbAddressItem> native_breadcrumb_address_items(const std::vector<BreadcrumbSegment>& segments,
+                                                                         float available_width) {
+  std::vector<NativeBreadcrumbAddressItem> all;
+  all.reserve(segments.size());
+  for (const BreadcrumbSegment& segment : segments) all.push_back(NativeBreadcrumbAddressItem::of_segment(segment));
+  const std::size_t n = segments.size();
+  if (n <= 3 || available_width >= native_breadcrumb_items_estimated_width(all)) return all;
+
+  std::vector<NativeBreadcrumbAddressItem> last_two = {all.front(), NativeBreadcrumbAddressItem::ellipsis(n - 3),
+                                                       all[n - 2], all[n - 1]};
+  if (available_width >= native_breadcrumb_items_estimated_width(last_two)) return last_two;
+  return {all.front(), NativeBreadcrumbAddressItem::ellipsis(n - 2), all[n - 1]};
+}
+
+std::string native_breadcrumb_overflow_accessibility_label(std::size_t hidden_count) {
+  const std::string count = std::to_string(hidden_count);
+  return native_format_text("breadcrumb.hidden_folders", {{"count", count}});
+}
+
+Result<fs::path> native_address_submission_folder(std::string_view typed) {
+  const fs::path path{std::string(trim_unicode_whitespace(typed))};
+  // An empty path cannot be read either; it fails the same way.
+  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, true);
+  if (path.empty() || !metadata) return fail(ErrorKind::NotFound, "address path does not exist");
+  if (metadata->type != platform::DirectoryEntryType::Directory) {
+    return fail(ErrorKind::InvalidInput, "address path is not a folder");
+  }
+  return path;
+}
+
+std::string native_address_paste_text(std::string_view clipboard) {
+  const std::size_t end = clipboard.find_first_of("\r\n");
+  return lossy_utf8(clipboard.substr(0, end));
 }
 
 }  // namespace quillmere::native

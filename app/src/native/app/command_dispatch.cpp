@@ -183,9 +183,14 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
         break;
       }
       case K::CancelLatestPending: {
-        // The address bar's editing, a paste conflict and a running file
-        // operation come first once their features exist; until then
-        // nothing of them can be pending.
+        // The address bar's editing first.
+        if (address_bar.address_editing) {
+          cancel_address_editing();
+          status.status_message = native_text("status.address_edit_cancelled");
+          break;
+        }
+        // A paste conflict and a running file operation come next once their
+        // features exist; until then nothing of them can be pending.
         Result<NativeCancelInteractionOutcome> cancelled = state.cancel_or_clear_interaction();
         if (!cancelled) return std::unexpected(cancelled.error());
         switch (cancelled->kind) {
@@ -240,16 +245,35 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::SetTilesView:
       case K::SetContentView: set_file_view_mode(view_mode_of(command.kind)); break;
 
-      // Tabs and the address bar.
-      case K::NewTab:
-      case K::CloseTab:
+      // Tabs, the address bar and the search box.
+      case K::NewTab: open_new_tab(); break;
+      case K::CloseTab: {
+        Result<NativeTabCloseOutcome> closed = close_tab(tab_bar.active_tab_id);
+        if (!closed) return std::unexpected(closed.error());
+        outcome.close_window = *closed == NativeTabCloseOutcome::WindowMustClose;
+        break;
+      }
       case K::RestoreClosedTab:
+        if (Status done = restore_closed_tab(); !done) return std::unexpected(done.error());
+        break;
       case K::NextTab:
+        if (Status done = activate_next_tab(); !done) return std::unexpected(done.error());
+        break;
       case K::PreviousTab:
+        if (Status done = activate_previous_tab(); !done) return std::unexpected(done.error());
+        break;
       case K::SwitchToTab:
+        if (Status done = activate_tab_number(command.value); !done) return std::unexpected(done.error());
+        break;
       case K::OpenInNewTab:
-      case K::FocusAddressBar:
-      case K::ShowAddressBarList:
+        // No Git checkout-excluded placeholders can be selected yet (see
+        // OpenInNewWindow).
+        if (Status done = open_selected_folder_in_new_tab(); !done) return std::unexpected(done.error());
+        break;
+      case K::FocusAddressBar: start_address_editing(); break;
+      case K::ShowAddressBarList: show_address_bar_list(); break;
+      case K::FocusSearchBox: focus_search_box(); break;
+
       // Dialogs: About, Open with, Folder Options, Properties, the delete
       // confirmation and the network servers.
       case K::ShowAbout:
@@ -313,8 +337,6 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::ToggleDetailsPane:
       case K::FocusNextRegion:
       case K::FocusPreviousRegion:
-      // The search box.
-      case K::FocusSearchBox:
       // The view options of the displayed entries and the Details view.
       case K::ToggleHiddenItems:
       case K::AutoFitDetailsColumns: return not_available_yet();

@@ -1,7 +1,8 @@
-// Drawing the window: the keys of the frame first, then the toolbar and the
-// address line, the displayed entries as a plain, clipped table (name, date
-// modified, type, size) in the window's sort and groups, in which a
-// double-click opens an item, and the status line (status_activity.cpp).
+// Drawing the window: the top panel (title bar and tabs, the address and
+// search row), then the keys of the frame, the displayed entries as a plain,
+// clipped table (name, date modified, type, size) in the window's sort and
+// groups, in which a double-click opens an item, and the status line
+// (status_activity.cpp).
 // What the views raise runs as commands once the window is drawn.
 
 #include <imgui.h>
@@ -27,38 +28,23 @@
 
 namespace quillmere::native {
 
-namespace {
-
-constexpr float kToolbarButtonSize = 28;
-// The hover of the toolbar's buttons: a faint fill and the accent outline.
-const NativeToolbarButtonHoverStyle kToolbarHover{.fill = NativeColor{0, 120, 215, 28},
-                                                  .stroke_width = 1,
-                                                  .stroke_color = native_accent_color,
-                                                  .margin = 0,
-                                                  .corner_radius = 4};
-
-}  // namespace
-
 void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   const std::optional<NativePerfFrameTimer> timer = NativePerfFrameTimer::start_if_enabled(state.entries.size());
   native_accessibility_tree().begin_frame();
 
-  // The keys first, before any widget sees them.
-  run_frame_keyboard(frame);
-
   // The views raise commands while they draw; they run once the window is
   // drawn, as the list they came from may change under them.
   std::vector<NativeQuillmereCommand> raised;
+  // The top panel first: its text fields and lists take the keys they use
+  // before the window's shortcuts read the rest.
+  const float top = show_top_panel(frame, raised);
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->Pos);
-  ImGui::SetNextWindowSize(viewport->Size);
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x, viewport->Pos.y + top));
+  ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, std::max(viewport->Size.y - top, 0.0f)));
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
   ImGui::Begin("##quillmere-window", nullptr, kFlags);
-  show_navigation_buttons(raised);
-  ImGui::SameLine(0, 12);
-  ImGui::TextUnformatted(address_bar.address_bar_text.c_str());
-  ImGui::Separator();
+  run_frame_keyboard(frame);
   const ImVec2 content_min = ImGui::GetCursorScreenPos();
   show_plain_file_list(raised);
   if (folder_options.folder_options_view.show_status_bar) show_status_line();
@@ -73,11 +59,13 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
 
 void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
   const ImGuiIO& io = ImGui::GetIO();
-  // No search box is drawn yet, so it never has the keyboard.
+  // The top panel is drawn: its search box says whether it has or had the
+  // keyboard in this frame.
+  const bool search_box_focus = search_box.search_field_focus;
   const NativeKeyboardInputContext context{
-      .search_box_focus = false,
-      .text_edit_focus = io.WantTextInput,
-      .query_focus = false,
+      .search_box_focus = search_box_focus,
+      .text_edit_focus = io.WantTextInput || search_box_focus || address_bar.address_editing,
+      .query_focus = search_box_focus && !search_box.search_text.empty(),
       .modifiers = {.control = io.KeyCtrl, .shift = io.KeyShift, .alt = io.KeyAlt, .super = io.KeySuper}};
   std::optional<std::string> file_list_typeahead;
   std::optional<std::string> navigation_tree_typeahead;
@@ -95,28 +83,13 @@ void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
   // The folder tree's type-ahead comes with the navigation pane.
 }
 
-void NativeQuillmereApp::show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised) {
-  const bool has_parent = native_up_target(state.current_path).has_value();
-  for (const NativeToolbarNavigationItem& item :
-       native_toolbar_navigation_items(!history.back.empty(), !history.forward.empty(), has_parent)) {
-    const NativeToolbarButtonResponse response =
-        native_add_toolbar_navigation_icon_button(item, std::nullopt, kToolbarButtonSize, kToolbarButtonSize);
-    if (response.hovered && item.enabled) {
-      paint_native_toolbar_button_hover(*ImGui::GetWindowDrawList(), response, kToolbarHover);
-    }
-    if (response.clicked) raised.push_back(item.command);
-    ImGui::SameLine(0, 4);
-  }
-}
-
 void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand>& raised) {
   float status_height = layout.layout_metrics.start;
   ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y - status_height, 1.0f));
   auto shown = displayed_entries_view();
   if (!shown) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));
-    const std::string text =
-        native_format_text("error.search_unavailable", {{"error", shown.error().display_text()}});
+    const std::string text = native_format_text("error.search_unavailable", {{"error", shown.error().display_text()}});
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopStyleColor();
     return;
@@ -191,7 +164,7 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
         const ImGuiIO& io = ImGui::GetIO();
         // Control with a click is the secondary click (raw input), so Super
         // toggles too, as either command key does.
-        NativeSelectionMode mode = io.KeyShift                  ? NativeSelectionMode::Range
+        NativeSelectionMode mode = io.KeyShift                 ? NativeSelectionMode::Range
                                    : io.KeyCtrl || io.KeySuper ? NativeSelectionMode::Toggle
                                                                : NativeSelectionMode::Replace;
         state.select_path_with_mode(entry.path(), mode);

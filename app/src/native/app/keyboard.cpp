@@ -116,6 +116,42 @@ bool take_delete_without_shift(shell::InputEventList& events) {
   return events.size() != before;
 }
 
+// The keys a focused text field edits with: typed text, every key held
+// with no modifier or Shift alone except Escape, Tab and the function keys,
+// and Control with the field's own chords (select all, copy, cut, paste,
+// undo, redo, moves and deletes by word).
+bool text_field_edits_with(const shell::InputEvent& event) {
+  if (event.kind == shell::InputEventKind::Text || event.kind == shell::InputEventKind::TextComposition) return true;
+  if (event.kind != shell::InputEventKind::Key || event.modifiers.alt || event.modifiers.super) return false;
+  if (event.modifiers.control) {
+    switch (event.key) {
+      case Key::A:
+      case Key::C:
+      case Key::V:
+      case Key::X:
+      case Key::Z:
+      case Key::Y:
+      case Key::Left:
+      case Key::Right:
+      case Key::Home:
+      case Key::End:
+      case Key::Backspace:
+      case Key::Delete: return true;
+      default: return false;
+    }
+  }
+  switch (event.key) {
+    case Key::Escape:
+    case Key::Tab:
+    case Key::Control:
+    case Key::Shift:
+    case Key::Alt:
+    case Key::Super:
+    case Key::Menu: return false;
+    default: return event.key < Key::F1 || event.key > Key::F12;
+  }
+}
+
 }  // namespace
 
 std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortcuts_with_context(
@@ -135,7 +171,15 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
   }
   native_remove_back_forward_mouse_button_events(events);
 
-  // 5. The address bar's drop-down list comes with the address bar.
+  // While a text field has the keyboard (the address bar, the search box,
+  // the rename editor), the keys it edits with are its own: Backspace is no
+  // Back there, Enter no Open, a letter no type-ahead. The window's other
+  // shortcuts (Control+T, F5, Escape, Alt+Left) still work.
+  if (context.text_edit_focus) std::erase_if(events, text_field_edits_with);
+
+  // 5. The address bar's drop-down list took Down, Up and Enter before the
+  // address field was drawn (take_address_bar_list_keys_before_drawing).
+  const bool address_list_open = address_bar.address_list_open;
 
   // 6. Control+Shift with a digit, from the key or from the text it typed.
   for (const shell::InputEvent& event : events) {
@@ -156,8 +200,8 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
     if (take(events, shortcut.test)) return shortcut.command;
   }
 
-  const bool navigation_pane = keyboard_focus.focus_region == NativeFocusRegion::NavigationPane;
-  const bool items_view = keyboard_focus.focus_region == NativeFocusRegion::ItemsView;
+  const bool navigation_pane = keyboard_focus.focus_region == NativeFocusRegion::NavigationPane && !address_list_open;
+  const bool items_view = keyboard_focus.focus_region == NativeFocusRegion::ItemsView && !address_list_open;
 
   // 9. The folder tree's focus moves.
   if (navigation_pane) {

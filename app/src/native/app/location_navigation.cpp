@@ -101,7 +101,11 @@ namespace {
 void enter_virtual_location(NativeQuillmereApp& app, NativeLocationKind kind) {
   app.location_kind = kind;
   app.clear_current_folder_watcher();
+  app.search_box.search_query.clear();
+  app.search_box.search_text.clear();
   app.state.clear_selection();
+  app.address_bar.address_editing = false;
+  app.address_bar.address_focus_requested = false;
   app.sync_address_bar_to_location();
   app.sync_active_tab_to_current_location();
   app.status.show_status(native_text(virtual_location_status_key(kind)));

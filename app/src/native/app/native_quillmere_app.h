@@ -14,19 +14,26 @@
 //   folder_watch_runtime.cpp the background listing, the folder watch, rescans
 //   file_view_render.cpp     drawing the window
 //   status_activity.cpp      the status bar and the toasts
-//   tabs.cpp                 opening a selected folder elsewhere
 //   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
+//   tabs.cpp                 the tabs: activate, new, close, reopen, reorder
+//   address_bar_actions.cpp  breadcrumbs, the typed address, the drop-down list
+//   search_box_actions.cpp   the applied query, the search box's rules and history
+//   titlebar_tabs.cpp        drawing the title bar: tabs, undo and redo, its controls
+//   address_search_row.cpp   drawing the address and search row
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "native/address_search/address_bar.h"
+#include "native/address_search/address_bar_list.h"
 #include "native/address_search/search_box.h"
 #include "native/app/window_state.h"
 #include "native/app_state/background_activity.h"
@@ -56,12 +63,22 @@
 #include "native/preview_details/right_pane_state.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/theme_state.h"
+#include "native/update/update_state.h"
 #include "platform/settings_store.h"
 #include "shell/window_shell.h"
 
 struct ImVec2;
 
 namespace quillmere::native {
+
+// The top of the window (the title bar with the tabs, the address and search
+// row and the line under them), in points: the window's content starts below.
+inline constexpr float native_top_panel_height = 80;
+
+enum class NativeTabCloseOutcome : std::uint8_t { WindowStaysOpen, WindowMustClose };
+
+// Puts a text on the clipboard; the window's writes through the frame.
+using NativeClipboardTextWriter = std::function<Status(const std::string&)>;
 
 class NativeQuillmereApp final : public shell::WindowApp {
  public:
@@ -166,9 +183,77 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The selection for a command that hands files on ("copy path").
   Result<std::vector<std::filesystem::path>> selected_real_paths_for_file_payload(std::string_view command_name) const;
 
-  // -- Opening a selected folder elsewhere (tabs.cpp)
-  // The one selected folder, for a new window; reports it in the status line.
+  // -- Tabs (tabs.cpp). Activation saves the location being left into its
+  // tab and moves the window to the tab's; one that fails changes nothing.
+  Status activate_tab(std::uint64_t id);
+  void open_new_tab();
+  // With one tab left the window must close instead; nothing else changes.
+  Result<NativeTabCloseOutcome> close_tab(std::uint64_t id);
+  Status restore_closed_tab();
+  Status activate_next_tab();
+  Status activate_previous_tab();
+  Status activate_tab_number(std::size_t number);
+  void start_tab_drag(std::uint64_t id);
+  // Whether a tab moved: the dragged tab lands just before the target.
+  bool drop_tab_drag_on(std::uint64_t target);
+  Status open_selected_folder_in_new_tab();
+  // The folder for a new window; the status line says so.
   Result<std::filesystem::path> selected_folder_new_window_request();
+
+  // -- The address bar (address_bar_actions.cpp)
+  std::vector<BreadcrumbSegment> current_breadcrumb_segments() const;
+  void start_address_editing();
+  // Back to breadcrumbs with the current folder's text, without a message.
+  void cancel_address_editing();
+  void expand_address_breadcrumb_path();
+  // The typed folder, opened with history; a failure leaves the bar as it was.
+  Status submit_address_path(std::string_view typed);
+  // The frame's end of editing: Enter submits (a failure shows its error and
+  // cancels), losing focus otherwise cancels unless the list is open.
+  void finish_address_bar_edit(bool lost_focus, bool enter_pressed);
+  // The current location's segment copies its path; any other opens its folder.
+  void click_breadcrumb_segment(const BreadcrumbSegment& segment, const NativeClipboardTextWriter& write_clipboard,
+                                NativeInstant now);
+  void show_address_bar_list();
+  // Built afresh from the folder, the history, the favorites and the pins.
+  std::vector<NativeAddressBarListItem> address_bar_list_items() const;
+  std::optional<NativeAddressBarListItem> move_address_bar_list_selection(bool down);
+  Status open_selected_address_bar_list_item();
+  Status open_address_bar_list_item(const NativeAddressBarListItem& item);
+  // While the list is open: Down, Up or Enter without Control, taken from
+  // the frame's events; true when one was.
+  bool take_address_bar_list_keys(shell::InputEventList& events);
+
+  // -- The search box (search_box_actions.cpp)
+  // The one way a query is applied: stored, copied into the box, the
+  // selection cleared, the count in the status line.
+  Status set_search_query(std::string query);
+  void focus_search_box();
+  void clear_search_history();
+  // The rules once the box is drawn: Escape and emptying clear the query,
+  // Enter applies and records it.
+  void apply_search_box_frame(const NativeSearchBoxFrame& frame);
+  // The rules once the recent-searches list is drawn (or not: no output).
+  void apply_search_history_list_frame(const NativeSearchBoxFrame& frame,
+                                       const std::optional<NativeSearchHistoryListOutput>& list);
+
+  // -- Top of the window (titlebar_tabs.cpp, address_search_row.cpp): drawn
+  // before the keys are read; their buttons add the commands they raise.
+  // The one entry point of the top of the window: a window of its own along
+  // the top of the viewport, exactly native_top_panel_height high (its
+  // lists lie over what is below); gives that height.
+  float show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised);
+  // While the address bar's list is open: Down, Up and Enter go to it.
+  void take_address_bar_list_keys_before_drawing(shell::WindowFrame& frame);
+  void show_tab_bar(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised);
+  // Gives the address bar's and the search box's widths.
+  std::pair<float, float> show_command_bar_address_search_controls(shell::WindowFrame& frame, float row_width,
+                                                                   float right_edge,
+                                                                   std::vector<NativeQuillmereCommand>& raised);
+  void show_breadcrumb_address_bar(shell::WindowFrame& frame, float width);
+  void show_editable_address_bar(float width);
+  void show_address_bar_list_panel(ImVec2 origin, float list_width);
+  void show_search_box_with_history(shell::InputEventList& events, float width);
 
   // -- Per-frame logic (frame_runtime.cpp), in the order the frame runs it
   void run_frame_logic(shell::WindowFrame& frame);
@@ -183,7 +268,6 @@ class NativeQuillmereApp final : public shell::WindowApp {
 
   // -- Drawing (file_view_render.cpp, status_activity.cpp); the views add
   // the commands they raise
-  void show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised);
   void show_plain_file_list(std::vector<NativeQuillmereCommand>& raised);
   void show_status_line();
   // The status toast and the background-activity toast over the content area.
@@ -224,6 +308,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeTabBarState tab_bar;
   NativeAddressBarState address_bar;
   NativeSearchBoxState search_box;
+  NativeUpdateState update_state;  // the title bar's badge
 
   // -- Panes and layout
   NativeWindowLayout layout;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "native/address_search/search_history.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/app/stored_settings.h"
 #include "native/navigation/stored_folder_lists.h"

@@ -12,7 +12,6 @@ namespace quillmere::native {
 namespace {
 
 constexpr std::size_t kRecentFolderLimit = 10;
-constexpr std::size_t kSearchHistoryLimit = 10;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -76,31 +75,6 @@ std::string native_recent_folder_paths_storage_value(const std::vector<std::file
 
 std::vector<std::filesystem::path> native_recent_folder_paths_from_storage_value(std::string_view text) {
   return parse_paths(text, kRecentFolderLimit);
-}
-
-std::string native_search_history_storage_value(const std::vector<std::string>& history) {
-  std::string text;
-  std::size_t written = 0;
-  for (const std::string& item : history) {
-    if (written == kSearchHistoryLimit) break;
-    if (item.find('\n') != std::string::npos || trim_unicode_whitespace(item).empty()) continue;
-    if (written > 0) text.push_back('\n');
-    text += item;
-    ++written;
-  }
-  return text;
-}
-
-std::vector<std::string> native_search_history_from_storage_value(std::string_view text) {
-  std::vector<std::string> history;
-  for (std::string_view line : lines_of(text)) {
-    std::string_view trimmed = trim_unicode_whitespace(line);
-    if (trimmed.empty()) continue;
-    if (std::find(history.begin(), history.end(), trimmed) != history.end()) continue;
-    history.emplace_back(trimmed);
-    if (history.size() == kSearchHistoryLimit) break;
-  }
-  return history;
 }
 
 std::vector<std::filesystem::path> native_initial_recent_folder_paths(const std::filesystem::path& path) {

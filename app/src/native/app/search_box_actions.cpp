@@ -1,0 +1,113 @@
+// The search box's operations on the window: applying a query (the only
+// way one is applied), focusing the box, clearing its history, and the rules
+// each frame applies once the box and its recent-searches list are drawn.
+// Typing only edits the box; Enter applies the text, emptying the box
+// removes the query at once.
+
+#include "native/address_search/search_history.h"
+#include "native/app/native_quillmere_app.h"
+#include "native/file_list_locations/location_pages.h"
+#include "native/formatting_files/search_result_count.h"
+#include "native/localization/localization.h"
+#include "text/unicode_text.h"
+
+namespace quillmere::native {
+
+namespace {
+
+// The status line once a query is applied: the number of results while a
+// query is in force (always in the Trash), else the location's summary.
+Result<std::string> search_query_status_text(NativeLocationKind kind, std::string_view query,
+                                             const Result<std::vector<FileEntry>>& shown) {
+  const std::size_t count = shown ? shown->size() : 0;
+  if (!trim_unicode_whitespace(query).empty() || kind == NativeLocationKind::Trash) {
+    return format_search_result_count(count);
+  }
+  switch (kind) {
+    case NativeLocationKind::Gallery:
+      return native_format_text("status.gallery_count", {{"count", std::to_string(count)}});
+    case NativeLocationKind::ThisPc: return native_this_pc_empty_selection_summary(query, shown);
+    case NativeLocationKind::Network: return native_network_empty_selection_summary(query, shown);
+    case NativeLocationKind::Home:
+      // The page's own summary counts its snapshot, which the page keeps.
+      return native_text("status.home_selected");
+    case NativeLocationKind::Folder:
+    case NativeLocationKind::Trash: break;
+  }
+  return native_format_text("status.folder_count", {{"count", std::to_string(count)}});
+}
+
+}  // namespace
+
+Status NativeQuillmereApp::set_search_query(std::string query) {
+  search_box.search_text = query;
+  search_box.search_query = std::move(query);
+  state.clear_selection();
+  Result<std::vector<FileEntry>> shown = displayed_entries();
+  if (!shown) return std::unexpected(shown.error());
+  Result<std::string> text = search_query_status_text(location_kind, search_box.search_query, shown);
+  if (!text) return std::unexpected(text.error());
+  status.show_status(std::move(*text));
+  return {};
+}
+
+void NativeQuillmereApp::focus_search_box() {
+  search_box.search_focus_requested = true;
+  status.status_message = native_text("status.search_box_focused");
+}
+
+void NativeQuillmereApp::clear_search_history() {
+  search_box.search_history.clear();
+  search_box.search_history_selection.reset();
+  status.status_message = native_text("status.search_history_cleared");
+}
+
+void NativeQuillmereApp::apply_search_box_frame(const NativeSearchBoxFrame& frame) {
+  NativeSearchBoxState& box = search_box;
+  if (frame.released_inside && frame.text.empty()) box.search_history_open = true;
+  if (frame.changed || frame.cleared) {
+    box.search_text = frame.text;
+    if (frame.cleared || (frame.text.empty() && !box.search_query.empty())) {
+      if (Status cleared = set_search_query(""); !cleared) status.error_message = cleared.error().display_text();
+      return;
+    }
+  }
+  if (!frame.enter_pressed) return;
+  if (Status applied = set_search_query(frame.text); !applied) {
+    status.error_message = applied.error().display_text();
+    return;
+  }
+  native_search_history_record(box.search_history, box.search_query);
+  box.search_focus_requested = true;
+  box.search_history_open = false;
+}
+
+void NativeQuillmereApp::apply_search_history_list_frame(const NativeSearchBoxFrame& frame,
+                                                         const std::optional<NativeSearchHistoryListOutput>& list) {
+  NativeSearchBoxState& box = search_box;
+  if (list) {
+    const std::optional<std::string>& picked = list->chosen ? list->chosen : frame.keyboard_choice;
+    if (list->removed) {
+      native_search_history_remove(box.search_history, *list->removed);
+      box.search_history_selection.reset();
+      box.search_focus_requested = true;
+    } else if (picked) {
+      const std::string entry = *picked;
+      box.search_history_open = false;
+      native_search_history_record(box.search_history, entry);
+      if (Status applied = set_search_query(entry); !applied) {
+        status.error_message = applied.error().display_text();
+      } else {
+        box.search_focus_requested = true;
+      }
+    }
+  }
+  const bool pointer_over_list = list && list->pointer_over_list;
+  if (box.search_history_open && !pointer_over_list && !frame.released_inside && !frame.has_or_had_focus &&
+      !box.search_focus_requested) {
+    box.search_history_open = false;
+  }
+  if (!box.history_list_shown()) box.search_history_selection.reset();
+}
+
+}  // namespace quillmere::native
