@@ -185,14 +185,19 @@ TEST_F(X11ClipboardTest, AnOwnerThatMisbehavesEndsTheReadWithItsError) {
   };
   for (const Case& c : {Case{Misbehaviour::NeverAnswers, ETIMEDOUT}, Case{Misbehaviour::StallsAfterIncr, ETIMEDOUT},
                         Case{Misbehaviour::SendsWords, EBADMSG}}) {
-    HostileOwner owner(display_.name(), c.misbehaviour);
-    const auto start = std::chrono::steady_clock::now();
-    auto read = clipboard_->read_and_wait({"text/uri-list"}, {.time = 300ms, .bytes = std::size_t{64} << 20});
-    const auto took = std::chrono::steady_clock::now() - start;
-    ASSERT_FALSE(read.has_value()) << static_cast<int>(c.misbehaviour);
-    EXPECT_EQ(read.error(), c.error);
-    EXPECT_LT(took, 2s);
-    EXPECT_GE(owner.requests(), 1);
+    const std::uint64_t before = clipboard_->change_count();
+    {
+      HostileOwner owner(display_.name(), c.misbehaviour);
+      const auto start = std::chrono::steady_clock::now();
+      auto read = clipboard_->read_and_wait({"text/uri-list"}, {.time = 300ms, .bytes = std::size_t{64} << 20});
+      const auto took = std::chrono::steady_clock::now() - start;
+      ASSERT_FALSE(read.has_value()) << static_cast<int>(c.misbehaviour);
+      EXPECT_EQ(read.error(), c.error);
+      EXPECT_LT(took, 2s);
+      EXPECT_GE(owner.requests(), 1);
+    }
+    // It took the clipboard, then left it with no owner.
+    EXPECT_TRUE(wait_for_changes(before + 2));
   }
   // A well-behaved owner afterwards is read normally: no answer of the
   // hostile ones is taken for its own.
