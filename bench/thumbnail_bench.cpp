@@ -229,8 +229,8 @@ const fs::path& hostile_folder() {
     const auto write = [&](const std::string& name, const std::string& bytes) {
       std::ofstream(path / name, std::ios::binary) << bytes;
     };
-    // Only a header declaring 20000 x 20000.
-    std::string header = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\x0DIHDR\0\0\x4E\x20\0\0\x4E\x20\x08\x06\0\0\0", 25);
+    // Only a header declaring 20000 x 20000 (its CRC left zero).
+    std::string header = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\x0DIHDR\0\0\x4E\x20\0\0\x4E\x20\x08\x06\0\0\0\0\0\0\0", 25);
     header += std::string("\0\0\0\0\0\0\x03\xE8IDAT", 12);
     for (int i = 0; i < 8; ++i) {
       write("declares-" + std::to_string(i) + ".png", header);

@@ -17,10 +17,10 @@ const fs::path root = "/cache/v2";
 
 FileEntry entry_at(fs::path path, bool folder = false, std::optional<std::int64_t> seconds = 1700000000) {
   FileEntry entry;
-  entry.path = std::move(path);
-  entry.name = entry.path.filename().string();
+  entry.set_path(std::move(path));
+  entry.name = entry.path().filename().string();
   entry.is_dir = folder;
-  entry.kind = FileKind::from_path(entry.path, folder);
+  entry.kind = FileKind::from_path(entry.path(), folder);
   if (seconds) entry.modified = FileTime(std::chrono::seconds(*seconds));
   return entry;
 }
@@ -145,11 +145,11 @@ TEST(ThumbnailRequests, IconViewRequestsByKind) {
   NativeShortcutIconSources shortcuts;
   for (const auto& c : cases) {
     auto request = native_icon_thumbnail_request_for_entry(c.entry, root, c.size, shortcuts);
-    ASSERT_EQ(request.has_value(), c.mode.has_value()) << c.entry.path;
+    ASSERT_EQ(request.has_value(), c.mode.has_value()) << c.entry.path();
     if (!request) continue;
-    EXPECT_EQ(request->mode, *c.mode) << c.entry.path;
-    EXPECT_EQ(request->size, c.expected_size) << c.entry.path;
-    EXPECT_EQ(request->source, c.entry.path);
+    EXPECT_EQ(request->mode, *c.mode) << c.entry.path();
+    EXPECT_EQ(request->size, c.expected_size) << c.entry.path();
+    EXPECT_EQ(request->source, c.entry.path());
     EXPECT_FALSE(request->resource);
     EXPECT_EQ(request->version, NativeThumbnailSourceVersion::from_system_time(*c.entry.modified));
     EXPECT_EQ(request->output_dir, root / native_thumbnail_folder_name(*c.mode, c.expected_size));

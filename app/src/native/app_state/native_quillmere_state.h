@@ -21,6 +21,14 @@
 
 namespace quillmere::native {
 
+// What cancel_or_clear_interaction did.
+struct NativeCancelInteractionOutcome {
+  enum class Kind : std::uint8_t { PendingOperationCancelled = 0, CutCancelled = 1, SelectionCleared = 2 };
+  Kind kind = Kind::SelectionCleared;
+  std::size_t cancelled_count = 0;  // 1 for a cancelled operation
+  bool operator==(const NativeCancelInteractionOutcome&) const = default;
+};
+
 class NativeQuillmereState {
  public:
   std::filesystem::path tree_root;
@@ -72,6 +80,13 @@ class NativeQuillmereState {
   // Expands the tree root and every folder between it and `path`, outermost
   // first; `path` itself only when `include_path` is set.
   void expand_tree_path_chain(const std::filesystem::path& path, bool include_path);
+
+  // -- Cancel
+  // The newest pending operation, else the cut, else the selection: the
+  // first there is. InvalidInput "no pending file operation to cancel" when
+  // the open operations all run, "no pending file operation, cut state, or
+  // selection to cancel" when there is nothing at all.
+  Result<NativeCancelInteractionOutcome> cancel_or_clear_interaction();
 
   // -- Cut set
   bool is_cut_path(const std::filesystem::path& path) const;

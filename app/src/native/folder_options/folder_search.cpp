@@ -88,7 +88,7 @@ FileEntry native_search_file_entry(fs::path path, std::string name, FileKind kin
                                    const platform::EntryMetadata& metadata) {
   FileEntry entry;
   entry.name = std::move(name);
-  entry.path = std::move(path);
+  entry.set_path(std::move(path));
   entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
   entry.kind = kind;
   if (!entry.is_dir) entry.size = metadata.size;

@@ -186,7 +186,7 @@ Result<NativeThumbnailRequest> native_thumbnail_request_for_source_path_with_res
 Result<NativeThumbnailRequest> native_thumbnail_request_for_entry(const FileEntry& entry,
                                                                   const std::filesystem::path& root,
                                                                   NativeThumbnailMode mode, std::uint32_t size) {
-  return native_thumbnail_request_for_source_path_with_resource_and_version(entry.path, root, mode, size, std::nullopt,
+  return native_thumbnail_request_for_source_path_with_resource_and_version(entry.path(), root, mode, size, std::nullopt,
                                                                             entry_version(entry));
 }
 
@@ -196,12 +196,12 @@ std::optional<NativeThumbnailRequest> native_icon_thumbnail_request_for_entry(co
                                                                               NativeShortcutIconSources& shortcuts) {
   size = std::clamp<std::uint32_t>(size, 16, 320);
   if (entry.is_dir) {
-    if (!native_is_macos_package_entry(entry) && !native_directory_has_custom_icon(entry.path)) return std::nullopt;
+    if (!native_is_macos_package_entry(entry) && !native_directory_has_custom_icon(entry.path())) return std::nullopt;
     auto request = native_thumbnail_request_for_entry(entry, root, NativeThumbnailMode::Icon, size);
     return request ? std::optional(std::move(*request)) : std::nullopt;
   }
-  if (extension_is(entry.path, {"lnk"})) {
-    if (auto icon = shortcuts.icon_for(entry.path, entry.modified, size)) {
+  if (extension_is(entry.path(), {"lnk"})) {
+    if (auto icon = shortcuts.icon_for(entry.path(), entry.modified, size)) {
       auto request = native_thumbnail_request_for_source_path_with_resource_and_version(
           icon->choice.icon_file, root, NativeThumbnailMode::Icon, size, icon->choice.resource, icon->icon_version);
       if (request) return std::move(*request);
@@ -228,7 +228,7 @@ std::optional<NativeThumbnailRequest> native_preview_thumbnail_request_for_entry
 std::optional<NativeThumbnailRequest> native_html_preview_request_for_entry_at_size(const FileEntry& entry,
                                                                                     const std::filesystem::path& root,
                                                                                     std::uint32_t size) {
-  if (entry.is_dir || !native_path_is_html(entry.path)) return std::nullopt;
+  if (entry.is_dir || !native_path_is_html(entry.path())) return std::nullopt;
   auto request = native_thumbnail_request_for_entry(entry, root, NativeThumbnailMode::Preview, size);
   return request ? std::optional(std::move(*request)) : std::nullopt;
 }
@@ -237,9 +237,9 @@ std::optional<NativeThumbnailRequest> native_pdf_page_preview_request_for_entry(
                                                                                 const std::filesystem::path& root,
                                                                                 std::uint32_t size,
                                                                                 std::size_t page_index) {
-  if (entry.is_dir || !extension_is(entry.path, {"pdf"})) return std::nullopt;
+  if (entry.is_dir || !extension_is(entry.path(), {"pdf"})) return std::nullopt;
   auto request = native_thumbnail_request_for_source_path_with_resource_and_version(
-      entry.path, root, NativeThumbnailMode::Preview, size, NativeThumbnailPdfPage{page_index}, entry_version(entry));
+      entry.path(), root, NativeThumbnailMode::Preview, size, NativeThumbnailPdfPage{page_index}, entry_version(entry));
   return request ? std::optional(std::move(*request)) : std::nullopt;
 }
 
@@ -248,14 +248,14 @@ bool native_path_is_html(const std::filesystem::path& path) { return extension_i
 bool native_text_preview_supported_for_entry(const FileEntry& entry) {
   if (entry.is_dir) return false;
   if (entry.kind == FileKind::SourceCode) return true;
-  return extension_is(entry.path, {"md", "markdown", "txt", "log", "csv", "ini"});
+  return extension_is(entry.path(), {"md", "markdown", "txt", "log", "csv", "ini"});
 }
 
 bool native_is_macos_package_entry(const FileEntry& entry) {
-  if (!native_has_package_extension(entry.path)) return false;
+  if (!native_has_package_extension(entry.path())) return false;
   if (entry.is_dir) return true;
   std::error_code error;
-  return std::filesystem::is_directory(entry.path, error);
+  return std::filesystem::is_directory(entry.path(), error);
 }
 
 bool native_directory_has_custom_icon(const std::filesystem::path& folder) {
@@ -273,7 +273,7 @@ bool native_directory_has_custom_icon(const std::filesystem::path& folder) {
 bool native_should_request_visible_entry_thumbnail(const FileEntry& entry) {
   if (entry.modified) return true;
   if (native_is_macos_package_entry(entry)) return true;
-  if (entry.is_dir) return native_directory_has_custom_icon(entry.path);
+  if (entry.is_dir) return native_directory_has_custom_icon(entry.path());
   return false;
 }
 
