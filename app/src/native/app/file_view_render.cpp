@@ -43,8 +43,10 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   const std::optional<NativePerfFrameTimer> timer = NativePerfFrameTimer::start_if_enabled(state.entries.size());
   native_accessibility_tree().begin_frame();
 
-  // The keys first, before any widget sees them.
+  // The keys first, before any widget sees them; the files dropped in this
+  // frame wait for the folder under the pointer.
   run_frame_keyboard(frame);
+  take_frame_dropped_files(frame.events());
 
   // The views raise commands while they draw; they run once the window is
   // drawn, as the list they came from may change under them.
@@ -63,6 +65,10 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   show_plain_file_list(raised);
   if (folder_options.folder_options_view.show_status_bar) show_status_line();
   const ImVec2 content_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
+  // Dropped files no folder took go into the folder shown; a drag that has
+  // left the window leaves its items on the desktop's clipboard.
+  finish_frame_external_drop();
+  hand_drag_leaving_window_to_clipboard(viewport->Pos, content_max);
   ImGui::End();
   if (content_max.x > content_min.x && content_max.y > content_min.y) show_toasts(frame, content_min, content_max);
 
@@ -198,6 +204,7 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
         items_view.file_list_keyboard_focus = entry.path();
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) raised.push_back(NativeCommandKind::Open);
       }
+      show_file_view_item_drag_and_drop(entry);
       // The row's node for assistive technology, and its Open action.
       NativeAccessibilityTree& tree = native_accessibility_tree();
       const ImGuiID row_id = ImGui::GetItemID();
