@@ -204,7 +204,6 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
         items_view.file_list_keyboard_focus = entry.path();
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) raised.push_back(NativeCommandKind::Open);
       }
-      show_file_view_item_drag_and_drop(entry);
       // The row's node for assistive technology, and its Open action.
       NativeAccessibilityTree& tree = native_accessibility_tree();
       const ImGuiID row_id = ImGui::GetItemID();
@@ -214,6 +213,8 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
         items_view.file_list_keyboard_focus = entry.path();
         raised.push_back(NativeCommandKind::Open);
       }
+      // A drag from the row, and drops onto a folder row.
+      show_file_view_item_drag_and_drop(entry);
       ImGui::PopID();
       ImGui::TableSetColumnIndex(1);
       ImGui::TextUnformatted(native_modified_date_cell_label(entry.modified).c_str());
