@@ -287,6 +287,13 @@ TEST(DropRuntime, HostileDroppedPathsAreLeftOutAndAFolderOntoItselfDoesNothing) 
   EXPECT_TRUE(w.handed.empty());
   EXPECT_EQ(w.app->status.status_message, std::nullopt);
   EXPECT_EQ(w.app->status.error_message, std::nullopt);
+  // The same through a link to it, or spelled with a trailing separator.
+  const fs::path link = w.temp.path() / "link to inner";
+  fs::create_directory_symlink(w.inner, link);
+  EXPECT_TRUE(w.app->drop_drag_payload_on_folder(w.inner, DragDropPayload::from_paths(DropEffect::Move, {link})));
+  EXPECT_TRUE(
+      w.app->drop_drag_payload_on_folder(w.inner / "", DragDropPayload::from_paths(DropEffect::Move, {w.inner})));
+  EXPECT_TRUE(w.handed.empty());
 
   // A folder dropped into its own descendant reaches the planner, which
   // refuses it rather than copy the folder into itself.

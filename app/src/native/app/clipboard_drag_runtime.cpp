@@ -190,13 +190,11 @@ Status NativeQuillmereApp::drop_drag_payload_on_folder(const fs::path& folder, D
   drags.drag_payload.reset();
   drags.finder_drag_request.reset();
   drags.external_drop_request.reset();
-  for (const fs::path& path : payload.paths) {
-    if (native_same_location(path, folder)) {
-      // A folder dropped onto itself.
-      status.status_message.reset();
-      status.error_message.reset();
-      return {};
-    }
+  if (native_any_same_location(payload.paths, folder)) {
+    // A folder dropped onto itself.
+    status.status_message.reset();
+    status.error_message.reset();
+    return {};
   }
   return hand_file_transfer_to_operations(NativeFileTransferRequest{.kind = NativeFileTransferKind::Drop,
                                                                     .sources = std::move(payload.paths),
@@ -248,7 +246,8 @@ void NativeQuillmereApp::handle_external_drop_on_folder_rect(const ImVec2& min, 
     pending.reset();
     return;
   }
-  DragDropPayload payload = DragDropPayload::from_paths(pending->effect, pending->paths);
+  // The hand-off takes the paths; their URLs are not made for nothing.
+  DragDropPayload payload{.paths = std::move(pending->paths), .urls = {}, .effect = pending->effect};
   pending.reset();
   if (Status dropped = drop_drag_payload_on_folder(folder, std::move(payload)); !dropped) {
     status.error_message = dropped.error().display_text();
@@ -274,7 +273,7 @@ void NativeQuillmereApp::finish_frame_external_drop() {
   if (native_external_drop_goes_into_current_folder(*pending, state.current_path,
                                                     location_kind == NativeLocationKind::Folder,
                                                     dialog_blocks_external_drops(), drags.finder_drag_request)) {
-    DragDropPayload payload = DragDropPayload::from_paths(pending->effect, pending->paths);
+    DragDropPayload payload{.paths = std::move(pending->paths), .urls = {}, .effect = pending->effect};
     if (Status dropped = drop_drag_payload_on_folder(state.current_path, std::move(payload)); !dropped) {
       status.error_message = dropped.error().display_text();
     }

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "paths/path_parts.h"
+#include "platform/file_status.h"
 
 namespace quillmere::native {
 
@@ -16,6 +17,19 @@ bool native_same_location(const fs::path& a, const fs::path& b) {
   const fs::path canonical_b = fs::canonical(b, error);
   if (error) return false;
   return canonical_a == canonical_b;
+}
+
+bool native_any_same_location(std::span<const fs::path> paths, const fs::path& folder) {
+  const platform::SysResult<platform::FileStatus> target = platform::followed_status(folder);
+  for (const fs::path& path : paths) {
+    if (path.native() == folder.native() || paths_equal(path, folder)) return true;
+    if (!target) continue;  // the folder cannot be resolved: nothing else is the same
+    const platform::SysResult<platform::FileStatus> status = platform::followed_status(path);
+    if (!status || status->device != target->device || status->inode != target->inode) continue;
+    // The same folder, or the same one seen through a bind mount.
+    if (native_same_location(path, folder)) return true;
+  }
+  return false;
 }
 
 std::optional<NativeExternalDropRequest> native_external_drop_request_from_events(const shell::InputEventList& events) {

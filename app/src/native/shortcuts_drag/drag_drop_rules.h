@@ -19,6 +19,12 @@ namespace quillmere::native {
 // different).
 bool native_same_location(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Whether any of the paths is the same location as `folder`, by the same
+// rule, with one status read per path instead of two canonical paths: only
+// a path of the folder's own device and inode can resolve to its canonical
+// path.
+bool native_any_same_location(std::span<const std::filesystem::path> paths, const std::filesystem::path& folder);
+
 // The files dropped in this frame's events, in order, with the pointer's
 // position at the last of them; none when nothing was dropped. Dropped
 // paths are outside input: a path that is not absolute or has no name of
