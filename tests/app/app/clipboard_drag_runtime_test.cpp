@@ -5,7 +5,9 @@
 // X11 clipboard with xclip on the other side closes the file.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "app/app/window_test_support.h"
@@ -339,6 +341,115 @@ TEST(DragRuntime, ADragOfTheSelectionAndItsHandOffToTheClipboard) {
   w.app->handle_ui_command(K::Paste);
   w.frames_until_read();
   EXPECT_EQ(w.handed, (std::vector{paste_of({w.a, w.b}, DropEffect::Copy, w.temp.path())}));
+}
+
+// The window's own drags in the toolkit: two rows of the test's own that
+// hand their items to the window's drag code, and a pointer that moves
+// from one to the other, or out of the window.
+class ToolkitDrag : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {400, 300};
+    io.DeltaTime = 1.0f / 60;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    frame({10, 10}, false);
+  }
+  void TearDown() override { ImGui::DestroyContext(context_); }
+
+  const FileEntry& entry(const fs::path& path) {
+    for (const FileEntry& listed : w_.app->state.entries) {
+      if (listed.path_is(path)) return listed;
+    }
+    throw std::runtime_error("not listed");
+  }
+
+  // One frame with the pointer at `at`, the primary button held or not.
+  void frame(ImVec2 at, bool held, bool alt = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = held;
+    io.KeyAlt = alt;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("rows", nullptr, ImGuiWindowFlags_NoDecoration);
+    for (const fs::path& path : {w_.a, w_.inner}) {
+      ImGui::Selectable(path.filename().c_str());
+      rows_[path == w_.a ? 0 : 1] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+      w_.app->show_file_view_item_drag_and_drop(entry(path));
+    }
+    w_.app->hand_drag_leaving_window_to_clipboard({0, 0}, io.DisplaySize);
+    ImGui::End();
+    ImGui::Render();
+  }
+  ImVec2 centre(int row) const {
+    return {(rows_[row].first.x + rows_[row].second.x) / 2, (rows_[row].first.y + rows_[row].second.y) / 2};
+  }
+  // Press on the row of "a.txt" and move in steps to `to`.
+  void press_a_and_move_to(ImVec2 to) {
+    frame(centre(0), false);
+    frame(centre(0), true);
+    const ImVec2 from = centre(0);
+    for (int step = 1; step <= 4; ++step) {
+      const float t = static_cast<float>(step) / 4;
+      frame({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, true);
+    }
+  }
+
+  Window w_;
+  ImGuiContext* context_ = nullptr;
+  std::pair<ImVec2, ImVec2> rows_[2];
+};
+
+TEST_F(ToolkitDrag, ARowDroppedOntoAFolderRowMovesOnOneVolumeAndCopiesWithAlt) {
+  press_a_and_move_to(centre(1));
+  EXPECT_EQ(w_.app->status.status_message, format_item_count(1, "status.action.ready_to_drag"));
+  frame(centre(1), false);
+  EXPECT_EQ(w_.handed, (std::vector{drop_of({w_.a}, DropEffect::Move, w_.inner)}));
+  EXPECT_FALSE(w_.app->clipboard_drag.drags.drag_payload);
+
+  // Alt at the release copies.
+  w_.handed.clear();
+  frame({10, 290}, false);
+  press_a_and_move_to(centre(1));
+  frame(centre(1), false, true);
+  EXPECT_EQ(w_.handed, (std::vector{drop_of({w_.a}, DropEffect::Copy, w_.inner)}));
+
+  // A folder that is a Git item not checked out takes nothing.
+  w_.handed.clear();
+  w_.app->clipboard_drag.is_git_checkout_excluded = [&](const fs::path& path) { return path == w_.inner; };
+  frame({10, 290}, false);
+  press_a_and_move_to(centre(1));
+  frame(centre(1), false);
+  EXPECT_TRUE(w_.handed.empty());
+  EXPECT_EQ(w_.app->status.error_message, native_git_checkout_excluded_blocked_error().display_text());
+}
+
+TEST_F(ToolkitDrag, ADragLeavingTheWindowLeavesItsItemsOnTheClipboardOnce) {
+  press_a_and_move_to({500, 150});
+  EXPECT_EQ(w_.fake->files, (Paths{w_.a}));
+  EXPECT_EQ(w_.app->status.status_message, format_item_count(1, "status.action.ready_for_finder_clipboard"));
+  EXPECT_EQ(ImGui::GetDragDropPayload(), nullptr);
+  EXPECT_FALSE(w_.app->clipboard_drag.drags.drag_payload);
+  // Outside, inside again and released over the folder: no second write and
+  // no drop, and the window's clipboard is not the drag's.
+  const std::uint64_t written = w_.fake->count;
+  frame({520, 150}, true);
+  frame(centre(1), true);
+  frame(centre(1), false);
+  EXPECT_EQ(w_.fake->count, written);
+  EXPECT_TRUE(w_.handed.empty());
+  EXPECT_FALSE(w_.app->state.clipboard);
+  // Files that come back from the other program as a drop are the window's
+  // own drag: not dropped again.
+  w_.app->take_frame_dropped_files({dropped(w_.a, 200, 290)});
+  w_.app->finish_frame_external_drop();
+  EXPECT_TRUE(w_.handed.empty());
 }
 
 // The window against the X11 clipboard of a private display, with xclip as
