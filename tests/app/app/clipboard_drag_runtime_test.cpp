@@ -383,6 +383,8 @@ class ToolkitDrag : public ::testing::Test {
       rows_[path == w_.a ? 0 : 1] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
       w_.app->show_file_view_item_drag_and_drop(entry(path));
     }
+    // A folder-tree row of "inner" as a rectangle at the right.
+    w_.app->handle_internal_drag_drop_on_folder_rect(tree_row_.first, tree_row_.second, w_.inner);
     w_.app->hand_drag_leaving_window_to_clipboard({0, 0}, io.DisplaySize);
     ImGui::End();
     ImGui::Render();
@@ -401,12 +403,13 @@ class ToolkitDrag : public ::testing::Test {
     }
   }
 
+  const std::pair<ImVec2, ImVec2> tree_row_{ImVec2(300, 40), ImVec2(390, 60)};
   Window w_;
   ImGuiContext* context_ = nullptr;
   std::pair<ImVec2, ImVec2> rows_[2];
 };
 
-TEST_F(ToolkitDrag, ARowDroppedOntoAFolderRowMovesOnOneVolumeAndCopiesWithAlt) {
+TEST_F(ToolkitDrag, ARowDroppedOntoAFolderMovesOnOneVolumeAndCopiesWithAlt) {
   press_a_and_move_to(centre(1));
   EXPECT_EQ(w_.app->status.status_message, format_item_count(1, "status.action.ready_to_drag"));
   frame(centre(1), false);
@@ -420,14 +423,25 @@ TEST_F(ToolkitDrag, ARowDroppedOntoAFolderRowMovesOnOneVolumeAndCopiesWithAlt) {
   frame(centre(1), false, true);
   EXPECT_EQ(w_.handed, (std::vector{drop_of({w_.a}, DropEffect::Copy, w_.inner)}));
 
-  // A folder that is a Git item not checked out takes nothing.
+  // Released over the folder-tree row: the same drop.
+  w_.handed.clear();
+  frame({10, 290}, false);
+  press_a_and_move_to({350, 50});
+  frame({350, 50}, false);
+  EXPECT_EQ(w_.handed, (std::vector{drop_of({w_.a}, DropEffect::Move, w_.inner)}));
+
+  // A folder that is a Git item not checked out takes nothing, as a row of
+  // the view or of the tree.
   w_.handed.clear();
   w_.app->clipboard_drag.is_git_checkout_excluded = [&](const fs::path& path) { return path == w_.inner; };
-  frame({10, 290}, false);
-  press_a_and_move_to(centre(1));
-  frame(centre(1), false);
-  EXPECT_TRUE(w_.handed.empty());
-  EXPECT_EQ(w_.app->status.error_message, native_git_checkout_excluded_blocked_error().display_text());
+  for (ImVec2 target : {centre(1), ImVec2(350, 50)}) {
+    w_.app->status.error_message.reset();
+    frame({10, 290}, false);
+    press_a_and_move_to(target);
+    frame(target, false);
+    EXPECT_TRUE(w_.handed.empty());
+    EXPECT_EQ(w_.app->status.error_message, native_git_checkout_excluded_blocked_error().display_text());
+  }
 }
 
 TEST_F(ToolkitDrag, ADragLeavingTheWindowLeavesItsItemsOnTheClipboardOnce) {
