@@ -13,6 +13,8 @@ packages=(
   liblnk-utils icoutils binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   # window and drawing
   libimgui-dev libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
+  # files on the system clipboard: an X11 selection owner of our own
+  libx11-dev libxfixes-dev
   fonts-noto-cjk fonts-inter
   # archives
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev libssl-dev libisal-dev

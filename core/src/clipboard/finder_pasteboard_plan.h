@@ -23,6 +23,8 @@ struct FinderPasteboardPlan {
 
   // Fails with the file-URL errors when an item is not a local file URL.
   static Result<FinderPasteboardPlan> from_payload(const ClipboardPayload& payload);
+
+  bool operator==(const FinderPasteboardPlan&) const = default;
 };
 
 // "set the clipboard to POSIX file "…"" for one path, braces otherwise.

@@ -345,7 +345,7 @@ TEST(CommandDispatch, TheTrashRefusesWhatMakesItemsAndTheRestWaitsForItsFeature)
   w.app->handle_ui_command(K::NewFolder);
   EXPECT_EQ(w.app->status.error_message, native_text("status.unavailable_in_trash"));
   EXPECT_TRUE(fs::exists(w.docs));
-  w.app->handle_ui_command(K::Copy);  // allowed in the Trash, but not built yet
+  w.app->handle_ui_command(K::Undo);  // allowed in the Trash, but not built yet
   EXPECT_EQ(w.app->status.error_message, "command is not available yet");
   w.app->handle_ui_command(K::Refresh);
   EXPECT_EQ(w.app->status.error_message, "command is not available yet");

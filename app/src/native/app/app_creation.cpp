@@ -96,6 +96,8 @@ std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillm
       return {};
     };
   }
+  // The desktop's clipboard for files, on a connection of its own.
+  if (context.frame != nullptr) app->open_system_pasteboard();
   native_apply_creation_settings(*app, options, context.store);
   return app;
 }

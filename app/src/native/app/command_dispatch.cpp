@@ -182,6 +182,24 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
         outcome.pasteboard_text = std::move(*text);
         break;
       }
+      case K::Copy:
+      case K::Cut: {
+        Result<FinderPasteboardPlan> plan =
+            copy_selection_to_clipboard(command.kind == K::Cut ? DropEffect::Move : DropEffect::Copy);
+        if (!plan) return std::unexpected(plan.error());
+        outcome.finder_pasteboard_plan = std::move(*plan);
+        break;
+      }
+      case K::Paste:
+        // The desktop's clipboard is read first when another program wrote
+        // it; the file operations queue the paste.
+        if (location_kind != NativeLocationKind::Folder) {
+          return fail(ErrorKind::InvalidInput, "paste destination is not a folder");
+        }
+        if (Status pasted = paste_clipboard_into_folder(state.current_path, false); !pasted) {
+          return std::unexpected(pasted.error());
+        }
+        break;
       case K::CancelLatestPending: {
         // The address bar's editing first.
         if (address_bar.address_editing) {
@@ -295,11 +313,7 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::NewFolder:
       case K::NewTextDocument:
       case K::StartRename:
-      // The clipboard's files and the file operations runtime (paste, undo,
-      // the Trash view).
-      case K::Cut:
-      case K::Copy:
-      case K::Paste:
+      // The file operations runtime (undo, the Trash view).
       case K::Undo:
       case K::Redo:
       case K::RestoreFromTrash:
@@ -380,6 +394,11 @@ void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command
   }
   // The outcome, in order; each error goes to the error line and the next
   // step still runs.
+  if (result->finder_pasteboard_plan) {
+    if (Status written = write_finder_pasteboard_plan(*result->finder_pasteboard_plan); !written) {
+      status.error_message = written.error().display_text();
+    }
+  }
   if (result->pasteboard_text) {
     Status written = window.write_clipboard_text
                          ? window.write_clipboard_text(*result->pasteboard_text)

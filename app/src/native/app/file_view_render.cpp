@@ -45,10 +45,16 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
   ImGui::Begin("##quillmere-window", nullptr, kFlags);
   run_frame_keyboard(frame);
+  // The files dropped in this frame wait for the folder under the pointer.
+  take_frame_dropped_files(frame.events());
   const ImVec2 content_min = ImGui::GetCursorScreenPos();
   show_plain_file_list(raised);
   if (folder_options.folder_options_view.show_status_bar) show_status_line();
   const ImVec2 content_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
+  // Dropped files no folder took go into the folder shown; a drag that has
+  // left the window leaves its items on the desktop's clipboard.
+  finish_frame_external_drop();
+  hand_drag_leaving_window_to_clipboard(viewport->Pos, content_max);
   ImGui::End();
   if (content_max.x > content_min.x && content_max.y > content_min.y) show_toasts(frame, content_min, content_max);
 
@@ -180,6 +186,8 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
         items_view.file_list_keyboard_focus = entry.path();
         raised.push_back(NativeCommandKind::Open);
       }
+      // A drag from the row, and drops onto a folder row.
+      show_file_view_item_drag_and_drop(entry);
       ImGui::PopID();
       ImGui::TableSetColumnIndex(1);
       ImGui::TextUnformatted(native_modified_date_cell_label(entry.modified).c_str());

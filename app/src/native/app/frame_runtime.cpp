@@ -10,7 +10,7 @@
 //    4 (F2 arrives as a key)           14 folder-watch events (128 a frame)
 //    5 close request                   15 folder rescan (a background listing)
 //    6 full-screen request             16 Locations rescan
-//    7 file operations                 17 Network rescan
+//    7 file operations, the clipboard  17 Network rescan
 //    8 undo and redo job               18 Spotlight search
 //    9 listing results                 19 background activities
 //   10 folder-tree rows                20 automatic update check
@@ -94,8 +94,8 @@ void NativeQuillmereApp::raw_input(shell::WindowFrame& frame, shell::InputEvent&
       !event.modifiers.super) {
     event.button = 1;
   }
-  // The pointer release after a drag handed to the desktop ends comes with
-  // the clipboard and drag feature.
+  // A drag that leaves the window ends in the window itself (its items go
+  // on the clipboard), so no pointer release is made up here.
 }
 
 void NativeQuillmereApp::install_window_icon_once(shell::WindowFrame& frame) {
@@ -114,6 +114,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   dispatch_menu_bar_commands();             // 3
   pass_window_requests_to_shell(frame);     // 5, 6
   drain_file_operations(*this);             // 7
+  take_pasteboard_reading(frame);
   finish_undo_job(*this);                   // 8
   accept_directory_listing_results();       // 9
   accept_folder_tree_rows(*this);           // 10

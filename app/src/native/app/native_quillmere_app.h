@@ -20,6 +20,8 @@
 //   search_box_actions.cpp   the applied query, the search box's rules and history
 //   titlebar_tabs.cpp        drawing the title bar: tabs, undo and redo, its controls
 //   address_search_row.cpp   drawing the address and search row
+//   file_commands.cpp        Copy and Cut into the window's clipboard
+//   clipboard_drag_runtime.cpp the desktop's clipboard, drag and drop
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
@@ -32,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "clipboard/finder_pasteboard_plan.h"
 #include "native/address_search/address_bar.h"
 #include "native/address_search/address_bar_list.h"
 #include "native/address_search/search_box.h"
@@ -61,6 +64,7 @@
 #include "native/navigation/stored_folder_lists.h"
 #include "native/navigation/tab.h"
 #include "native/preview_details/right_pane_state.h"
+#include "native/shortcuts_drag/clipboard_drag_state.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/theme_state.h"
 #include "native/update/update_state.h"
@@ -254,6 +258,58 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_editable_address_bar(float width);
   void show_address_bar_list_panel(ImVec2 origin, float list_width);
   void show_search_box_with_history(shell::InputEventList& events, float width);
+  // -- The file commands (file_commands.cpp)
+  // Copy (Copy) and Cut (Move): the selection becomes the window's
+  // clipboard; the plan is what the system pasteboard is to receive.
+  Result<FinderPasteboardPlan> copy_selection_to_clipboard(DropEffect effect);
+  std::optional<std::string> clipboard_copy_toast_message_for_paths(
+      const std::vector<std::filesystem::path>& paths) const;
+
+  // -- The desktop's clipboard (clipboard_drag_runtime.cpp)
+  // The outcome step of Copy and Cut: the plan's files on the desktop's
+  // clipboard; the count seen afterwards keeps the window's clipboard in
+  // charge until another program writes there.
+  Status write_finder_pasteboard_plan(const FinderPasteboardPlan& plan);
+  // Paste into a folder: when another program changed the desktop's
+  // clipboard, its files first (a reading that a later frame takes), then
+  // the window's clipboard handed to the file operations.
+  Status paste_clipboard_into_folder(const std::filesystem::path& folder, bool into_navigation_folder);
+  Status paste_clipboard_into_navigation_folder(const std::filesystem::path& folder);
+  Status hand_clipboard_paste_to_file_operations(const std::filesystem::path& folder, bool into_navigation_folder);
+  // Where every paste and drop leaves this feature: the file operations'
+  // entry (clipboard_drag.transfer_hand_off).
+  Status hand_file_transfer_to_operations(const NativeFileTransferRequest& request);
+  // The frame step: a finished reading of the desktop's clipboard.
+  void take_pasteboard_reading(shell::WindowFrame& frame);
+  // The X11 clipboard of the window's display; none when it cannot be opened.
+  void open_system_pasteboard();
+
+  // -- Drag and drop (clipboard_drag_runtime.cpp)
+  Result<DragDropPayload> begin_drag_for_selection(DropEffect effect);
+  Result<FinderExternalDragRequest> prepare_finder_external_drag_for_selection(DropEffect effect);
+  // Puts the request's items on the desktop's clipboard as a Copy (no drag
+  // can leave the window here): true.
+  Result<bool> execute_finder_external_drag(const FinderExternalDragRequest& request);
+  void handle_finder_external_drag(const FinderExternalDragRequest& request);
+  // The common drop: nothing for a folder dropped onto itself, else the
+  // items handed to the file operations.
+  Status drop_drag_payload_on_folder(const std::filesystem::path& folder, DragDropPayload payload);
+  // Folder targets: a rectangle the window's drag is released over (rows of
+  // the navigation pane and the folder tree), the item just drawn, and files
+  // from another program dropped inside a rectangle.
+  void handle_internal_drag_drop_on_folder_rect(const ImVec2& min, const ImVec2& max,
+                                                const std::filesystem::path& folder);
+  void handle_internal_drag_drop_on_folder_response(const std::filesystem::path& folder);
+  void handle_external_drop_on_folder_rect(const ImVec2& min, const ImVec2& max, const std::filesystem::path& folder);
+  // For the file view's item just drawn: it starts a drag of the selection
+  // and, for a folder, takes drops.
+  void show_file_view_item_drag_and_drop(const FileEntry& entry);
+  // Frame steps of the drawing: the files dropped in this frame's events
+  // (before the views), then what no folder took and a drag that has left
+  // the window (after them).
+  void take_frame_dropped_files(const shell::InputEventList& events);
+  void finish_frame_external_drop();
+  void hand_drag_leaving_window_to_clipboard(const ImVec2& window_min, const ImVec2& window_max);
 
   // -- Per-frame logic (frame_runtime.cpp), in the order the frame runs it
   void run_frame_logic(shell::WindowFrame& frame);
@@ -327,7 +383,14 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeAccessibilityDisplayState accessibility_display;
   NativeFolderOptionsState folder_options;
 
+  // -- Clipboard, drag and drop
+  NativeClipboardDragState clipboard_drag;
+
  private:
+  void drop_window_drag_on_folder(const std::filesystem::path& folder);
+  // Sets the error line when the folder takes no drop.
+  bool drop_target_is_git_checkout_excluded(const std::filesystem::path& folder);
+  bool dialog_blocks_external_drops() const;
   NativeItemsViewSelection items_view_selection();
   NativeItemsViewContext items_view_context() const;
 };

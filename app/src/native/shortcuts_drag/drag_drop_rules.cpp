@@ -1,0 +1,77 @@
+#include "native/shortcuts_drag/drag_drop_rules.h"
+
+#include <system_error>
+
+#include "paths/path_parts.h"
+#include "platform/file_status.h"
+
+namespace quillmere::native {
+
+namespace fs = std::filesystem;
+
+bool native_same_location(const fs::path& a, const fs::path& b) {
+  if (a.native() == b.native() || paths_equal(a, b)) return true;
+  std::error_code error;
+  const fs::path canonical_a = fs::canonical(a, error);
+  if (error) return false;
+  const fs::path canonical_b = fs::canonical(b, error);
+  if (error) return false;
+  return canonical_a == canonical_b;
+}
+
+bool native_any_same_location(std::span<const fs::path> paths, const fs::path& folder) {
+  const platform::SysResult<platform::FileStatus> target = platform::followed_status(folder);
+  for (const fs::path& path : paths) {
+    if (path.native() == folder.native() || paths_equal(path, folder)) return true;
+    if (!target) continue;  // the folder cannot be resolved: nothing else is the same
+    const platform::SysResult<platform::FileStatus> status = platform::followed_status(path);
+    if (!status || status->device != target->device || status->inode != target->inode) continue;
+    // The same folder, or the same one seen through a bind mount.
+    if (native_same_location(path, folder)) return true;
+  }
+  return false;
+}
+
+std::optional<NativeExternalDropRequest> native_external_drop_request_from_events(const shell::InputEventList& events) {
+  std::optional<NativeExternalDropRequest> request;
+  for (const shell::InputEvent& event : events) {
+    if (event.kind != shell::InputEventKind::FileDropped) continue;
+    if (!request) request.emplace();
+    request->position = ImVec2(event.x, event.y);
+    const fs::path path(event.text);
+    if (!path.is_absolute() || event.text.find('\0') != std::string::npos || !path_file_name(path)) continue;
+    request->paths.push_back(path);
+  }
+  return request;
+}
+
+bool native_external_drop_is_inside(const NativeExternalDropRequest& request, ImVec2 min, ImVec2 max) {
+  if (!request.position) return false;
+  const ImVec2 at = *request.position;
+  return at.x >= min.x && at.x <= max.x && at.y >= min.y && at.y <= max.y;
+}
+
+bool native_external_drop_goes_into_current_folder(const NativeExternalDropRequest& request,
+                                                   const fs::path& current_folder, bool location_is_folder,
+                                                   bool dialog_open,
+                                                   const std::optional<FinderExternalDragRequest>& own_drag) {
+  if (!location_is_folder || dialog_open || request.paths.empty()) return false;
+  bool all_already_here = true;
+  for (const fs::path& path : request.paths) {
+    const std::optional<fs::path> parent = path_parent(path);
+    if (!parent || !native_same_location(*parent, current_folder)) {
+      all_already_here = false;
+      break;
+    }
+  }
+  if (all_already_here) return false;
+  return !(own_drag && own_drag->paths == request.paths);
+}
+
+bool native_drag_has_left_window(bool primary_button_held, std::optional<ImVec2> pointer, ImVec2 min, ImVec2 max) {
+  if (!primary_button_held) return false;
+  if (!pointer) return true;
+  return pointer->x < min.x || pointer->x > max.x || pointer->y < min.y || pointer->y > max.y;
+}
+
+}  // namespace quillmere::native

@@ -1,0 +1,50 @@
+#pragma once
+// The rules of drag and drop inside the window that need no frame: where
+// a drop from another program goes, when the window's own drag has come
+// back, and when two paths are one place.
+
+#include <imgui.h>
+
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "native/dialogs/drag_requests.h"
+#include "shell/window_input.h"
+
+namespace quillmere::native {
+
+// True when the two paths are equal as text, or component by component,
+// or both resolve to the same canonical path (a resolution error counts as
+// different).
+bool native_same_location(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether any of the paths is the same location as `folder`, by the same
+// rule, with one status read per path instead of two canonical paths: only
+// a path of the folder's own device and inode can resolve to its canonical
+// path.
+bool native_any_same_location(std::span<const std::filesystem::path> paths, const std::filesystem::path& folder);
+
+// The files dropped in this frame's events, in order, with the pointer's
+// position at the last of them; none when nothing was dropped. Dropped
+// paths are outside input: a path that is not absolute or has no name of
+// its own (the root, ".", "..") is left out.
+std::optional<NativeExternalDropRequest> native_external_drop_request_from_events(const shell::InputEventList& events);
+
+// Whether a folder drawn in `min`..`max` (edges included) is under the drop.
+bool native_external_drop_is_inside(const NativeExternalDropRequest& request, ImVec2 min, ImVec2 max);
+
+// Whether a drop that no folder took goes into the current folder: only in
+// a folder location with no dialog open, when not every dropped item is
+// already in that folder, and when the items are not exactly the window's
+// own drag coming back from the other program.
+bool native_external_drop_goes_into_current_folder(const NativeExternalDropRequest& request,
+                                                   const std::filesystem::path& current_folder, bool location_is_folder,
+                                                   bool dialog_open,
+                                                   const std::optional<FinderExternalDragRequest>& own_drag);
+
+// Whether a drag of the window's own, held with the primary button, has left
+// the window: the pointer has no position or lies outside `min`..`max`.
+bool native_drag_has_left_window(bool primary_button_held, std::optional<ImVec2> pointer, ImVec2 min, ImVec2 max);
+
+}  // namespace quillmere::native

@@ -1,0 +1,28 @@
+#pragma once
+// The window's drags: its own drag of items while the pointer moves, the
+// request of a drag handed to other programs, and files dropped from
+// another program that no folder has taken yet. Main thread only.
+
+#include <optional>
+
+#include "clipboard/payload.h"
+#include "native/dialogs/drag_requests.h"
+
+namespace quillmere::native {
+
+// The toolkit's payload type of the window's own drags. The payload itself
+// is only a marker: the items are the window's `drag_payload`.
+inline constexpr const char* native_drag_payload_type = "quillmere.items";
+
+struct NativeDragDropState {
+  // Set when a drag of the selection starts; cleared by a drop, by handing
+  // the drag over, or when a drop from outside is ignored.
+  std::optional<DragDropPayload> drag_payload;
+  std::optional<FinderExternalDragRequest> finder_drag_request;
+  // Set in the frame files arrive; taken by the first folder whose
+  // rectangle holds the drop position, else by the current folder, else
+  // dropped at the end of that frame.
+  std::optional<NativeExternalDropRequest> external_drop_request;
+};
+
+}  // namespace quillmere::native

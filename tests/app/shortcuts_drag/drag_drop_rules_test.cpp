@@ -1,0 +1,207 @@
+#include "native/shortcuts_drag/drag_drop_rules.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/support/temp_folder.h"
+#include "native/shortcuts_drag/drop_effect.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder on another device than the test folder: /dev/shm, a memory file
+// system of its own.
+class OtherDeviceFolder {
+ public:
+  OtherDeviceFolder() {
+    std::string pattern = "/dev/shm/quillmere-test-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~OtherDeviceFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+dev_t device_of(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_dev : 0;
+}
+
+TEST(DropEffect, ModifiersFirstThenTheVolumesDecide) {
+  testing::TempFolder temp;
+  OtherDeviceFolder shm;
+  if (shm.path().empty() || device_of(shm.path()) == device_of(temp.path())) {
+    GTEST_SKIP() << "needs /dev/shm on a device of its own";
+  }
+  const fs::path here = temp.file("here.txt");
+  const fs::path also_here = temp.folder("folder");
+  const fs::path destination = temp.folder("destination");
+  const fs::path there = shm.path() / "there.txt";
+  std::ofstream(there) << "x";
+  const fs::path shm_destination = shm.path() / "destination";
+  fs::create_directory(shm_destination);
+  // A link is judged by itself, not by what it points to; a destination
+  // link by its folder.
+  const fs::path link_here_to_there = temp.path() / "link";
+  fs::create_symlink(there, link_here_to_there);
+  const fs::path destination_link_to_shm = temp.path() / "to-shm";
+  fs::create_directory_symlink(shm_destination, destination_link_to_shm);
+
+  const shell::Modifiers none{};
+  const shell::Modifiers control{.control = true};
+  const shell::Modifiers alt{.alt = true};
+  const shell::Modifiers both{.control = true, .alt = true};
+  struct Case {
+    const char* what;
+    shell::Modifiers modifiers;
+    std::vector<fs::path> sources;
+    fs::path destination;
+    DropEffect effect;
+  };
+  const Case cases[] = {
+      {"same volume", none, {here, also_here}, destination, DropEffect::Move},
+      {"another volume", none, {there}, destination, DropEffect::Copy},
+      {"one of them from another volume", none, {here, there}, destination, DropEffect::Copy},
+      {"into another volume", none, {here}, shm_destination, DropEffect::Copy},
+      {"Control across volumes", control, {there}, destination, DropEffect::Move},
+      {"Alt on one volume", alt, {here}, destination, DropEffect::Copy},
+      {"Control wins over Alt", both, {here}, destination, DropEffect::Move},
+      {"a link on this volume to a file on another", none, {link_here_to_there}, destination, DropEffect::Move},
+      {"a destination that leads to another volume", none, {here}, destination_link_to_shm, DropEffect::Copy},
+      {"nothing dragged", none, {}, destination, DropEffect::Copy},
+      {"a source that is gone", none, {temp.path() / "gone"}, destination, DropEffect::Copy},
+      {"a destination that is gone", none, {here}, temp.path() / "gone", DropEffect::Copy},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drop_effect_for_destination(c.modifiers, c.sources, c.destination), c.effect) << c.what;
+  }
+}
+
+TEST(DragDropRules, SameLocation) {
+  testing::TempFolder temp;
+  const fs::path folder = temp.folder("a/b");
+  fs::create_directory_symlink(folder, temp.path() / "link");
+  struct Case {
+    fs::path first;
+    fs::path second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"/x/y", "/x/y", true},
+      {"/x/y/", "/x//y", true},              // by components, though neither exists
+      {folder, temp.path() / "link", true},  // by canonical paths
+      {folder, temp.path() / "a/./b/../b", true},
+      {folder, temp.path() / "a", false},
+      {"/x/y", "/x/z", false},
+      {temp.path() / "gone", temp.path() / "gone2", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(native_same_location(c.first, c.second), c.same) << c.first << " " << c.second;
+}
+
+shell::InputEvent dropped(std::string path, float x, float y) {
+  shell::InputEvent event;
+  event.kind = shell::InputEventKind::FileDropped;
+  event.text = std::move(path);
+  event.x = x;
+  event.y = y;
+  return event;
+}
+
+TEST(DragDropRules, TheFramesDroppedFilesBecomeOneRequest) {
+  shell::InputEvent key;
+  key.kind = shell::InputEventKind::Key;
+  EXPECT_EQ(native_external_drop_request_from_events({key}), std::nullopt);
+
+  const auto request = native_external_drop_request_from_events(
+      {dropped("/home/u/a.txt", 5, 6), key, dropped("relative.txt", 7, 8), dropped("/", 9, 9),
+       dropped("/home/u/..", 9, 9), dropped("/home/u/b c", 40, 50)});
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->paths, (std::vector<fs::path>{"/home/u/a.txt", "/home/u/b c"}));
+  ASSERT_TRUE(request->position.has_value());
+  EXPECT_EQ(request->position->x, 40);
+  EXPECT_EQ(request->position->y, 50);
+  EXPECT_EQ(request->effect, DropEffect::Copy);
+
+  // Edges belong to the folder; outside, or with no position, it is not taken.
+  EXPECT_TRUE(native_external_drop_is_inside(*request, {40, 50}, {60, 70}));
+  EXPECT_TRUE(native_external_drop_is_inside(*request, {0, 0}, {40, 50}));
+  EXPECT_FALSE(native_external_drop_is_inside(*request, {41, 0}, {60, 70}));
+  NativeExternalDropRequest no_position = *request;
+  no_position.position.reset();
+  EXPECT_FALSE(native_external_drop_is_inside(no_position, {0, 0}, {1000, 1000}));
+}
+
+TEST(DragDropRules, ADropNoFolderTookGoesIntoTheCurrentFolderOnlyWhenItBringsSomethingNew) {
+  testing::TempFolder temp;
+  const fs::path current = temp.folder("current");
+  const fs::path inside = temp.file("current/in.txt");
+  const fs::path elsewhere = temp.file("other/out.txt");
+  const NativeExternalDropRequest new_files{.paths = {elsewhere, inside}, .position = ImVec2(1, 1)};
+  const NativeExternalDropRequest already_here{.paths = {inside}, .position = ImVec2(1, 1)};
+  FinderExternalDragRequest own;
+  own.paths = {elsewhere, inside};
+  FinderExternalDragRequest other_drag;
+  other_drag.paths = {elsewhere};
+
+  struct Case {
+    const char* what;
+    const NativeExternalDropRequest* request;
+    bool location_is_folder;
+    bool dialog_open;
+    std::optional<FinderExternalDragRequest> own_drag;
+    bool goes;
+  };
+  const Case cases[] = {
+      {"new files", &new_files, true, false, std::nullopt, true},
+      {"every item already here", &already_here, true, false, std::nullopt, false},
+      {"not a folder location", &new_files, false, false, std::nullopt, false},
+      {"a dialog is open", &new_files, true, true, std::nullopt, false},
+      {"the window's own drag back", &new_files, true, false, own, false},
+      {"another drag of the window's", &new_files, true, false, other_drag, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(native_external_drop_goes_into_current_folder(*c.request, current, c.location_is_folder, c.dialog_open,
+                                                            c.own_drag),
+              c.goes)
+        << c.what;
+  }
+  // A folder named through a link is the same current folder.
+  fs::create_directory_symlink(current, temp.path() / "link");
+  EXPECT_FALSE(
+      native_external_drop_goes_into_current_folder(already_here, temp.path() / "link", true, false, std::nullopt));
+}
+
+TEST(DragDropRules, ADragLeavesTheWindowWhenThePointerIsOutsideOrGone) {
+  const ImVec2 min(0, 0);
+  const ImVec2 max(800, 600);
+  EXPECT_FALSE(native_drag_has_left_window(true, ImVec2(400, 300), min, max));
+  EXPECT_FALSE(native_drag_has_left_window(true, ImVec2(800, 600), min, max));
+  EXPECT_TRUE(native_drag_has_left_window(true, ImVec2(-1, 300), min, max));
+  EXPECT_TRUE(native_drag_has_left_window(true, ImVec2(400, 601), min, max));
+  EXPECT_TRUE(native_drag_has_left_window(true, std::nullopt, min, max));
+  EXPECT_FALSE(native_drag_has_left_window(false, std::nullopt, min, max));
+}
+
+TEST(FinderExternalDragRequest, HoldsThePayloadInOrder) {
+  const DragDropPayload payload = DragDropPayload::from_paths(DropEffect::Move, {"/a/1", "/b/2"});
+  auto request = FinderExternalDragRequest::from_payload(payload);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->paths, payload.paths);
+  EXPECT_EQ(request->urls, payload.urls);
+  EXPECT_EQ(request->effect, DropEffect::Move);
+  EXPECT_FALSE(request->clipboard_fallback);
+  EXPECT_EQ(request->pasteboard_types[1], "text/uri-list");
+  auto empty = FinderExternalDragRequest::from_payload(DragDropPayload::from_paths(DropEffect::Copy, {}));
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_EQ(empty.error().message(), "no selected file for Finder drag command");
+}
+
+}  // namespace
+}  // namespace quillmere::native
