@@ -1,8 +1,7 @@
-// Drawing the window: the keys of the frame first, then the toolbar and the
-// address line, the displayed entries as a plain, clipped table (name, date
-// modified, type, size) in the window's sort and groups, in which a
-// double-click opens an item, and the status line (status_activity.cpp).
-// What the views raise runs as commands once the window is drawn.
+// The toolbar's navigation buttons, and the displayed entries as a plain,
+// clipped table (name, date modified, type, size) in the window's sort and
+// groups, in which a double-click opens an item. The window around them is
+// window_layout.cpp.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -39,62 +38,6 @@ const NativeToolbarButtonHoverStyle kToolbarHover{.fill = NativeColor{0, 120, 21
 
 }  // namespace
 
-void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
-  const std::optional<NativePerfFrameTimer> timer = NativePerfFrameTimer::start_if_enabled(state.entries.size());
-  native_accessibility_tree().begin_frame();
-
-  // The keys first, before any widget sees them.
-  run_frame_keyboard(frame);
-
-  // The views raise commands while they draw; they run once the window is
-  // drawn, as the list they came from may change under them.
-  std::vector<NativeQuillmereCommand> raised;
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->Pos);
-  ImGui::SetNextWindowSize(viewport->Size);
-  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-  ImGui::Begin("##quillmere-window", nullptr, kFlags);
-  show_navigation_buttons(raised);
-  ImGui::SameLine(0, 12);
-  ImGui::TextUnformatted(address_bar.address_bar_text.c_str());
-  ImGui::Separator();
-  const ImVec2 content_min = ImGui::GetCursorScreenPos();
-  show_plain_file_list(raised);
-  if (folder_options.folder_options_view.show_status_bar) show_status_line();
-  const ImVec2 content_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
-  ImGui::End();
-  if (content_max.x > content_min.x && content_max.y > content_min.y) show_toasts(frame, content_min, content_max);
-
-  for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
-  if (!raised.empty()) frame.request_repaint();
-  if (timer) timer->finish();
-}
-
-void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
-  const ImGuiIO& io = ImGui::GetIO();
-  // No search box is drawn yet, so it never has the keyboard.
-  const NativeKeyboardInputContext context{
-      .search_box_focus = false,
-      .text_edit_focus = io.WantTextInput,
-      .query_focus = false,
-      .modifiers = {.control = io.KeyCtrl, .shift = io.KeyShift, .alt = io.KeyAlt, .super = io.KeySuper}};
-  std::optional<std::string> file_list_typeahead;
-  std::optional<std::string> navigation_tree_typeahead;
-  if (std::optional<NativeQuillmereCommand> command = handle_keyboard_shortcuts_with_context(
-          frame.events(), context, file_list_typeahead, navigation_tree_typeahead)) {
-    handle_ui_command(*command);
-    frame.request_repaint();
-    return;
-  }
-  if (file_list_typeahead) {
-    auto landed = select_displayed_entry_by_typeahead_text(*file_list_typeahead, now());
-    if (!landed) status.error_message = landed.error().display_text();
-    frame.request_repaint();
-  }
-  // The folder tree's type-ahead comes with the navigation pane.
-}
-
 void NativeQuillmereApp::show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised) {
   const bool has_parent = native_up_target(state.current_path).has_value();
   for (const NativeToolbarNavigationItem& item :
@@ -110,8 +53,7 @@ void NativeQuillmereApp::show_navigation_buttons(std::vector<NativeQuillmereComm
 }
 
 void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand>& raised) {
-  float status_height = layout.layout_metrics.start;
-  ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y - status_height, 1.0f));
+  ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y, 1.0f));
   auto shown = displayed_entries_view();
   if (!shown) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));

@@ -1,6 +1,11 @@
 #pragma once
-// The main layout's sizes: the extent type of every resizable pane and the
-// status bar's height.
+// The main layout's sizes and the state it keeps between frames: the extent
+// type of every resizable pane, the status bar's height, the side panes'
+// dragged widths and the files dropped from outside that wait for the panes.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace quillmere::native {
 
@@ -11,9 +16,24 @@ struct NativePaneExtent {
   float maximum = 0;
 };
 
+// Files dropped onto the window from another program in this frame: copied
+// into the folder under the pointer when a folder row takes them, else into
+// the shown folder.
+struct NativeExternalDropRequest {
+  std::vector<std::filesystem::path> paths;
+  std::optional<std::pair<float, float>> pointer;  // when the shell knows it
+};
+
 struct NativeWindowLayout {
   // The status bar's height, minimum and maximum.
   NativePaneExtent layout_metrics{34, 28, 180};
+  // The widths the user dragged the side panes to; none until then (the
+  // pane opens at the start size the window's width gives). Kept between
+  // runs; clamped to the frame's limits wherever used.
+  std::optional<float> navigation_pane_size;
+  std::optional<float> right_pane_size;
+  bool expanded_text_preview = false;
+  std::optional<NativeExternalDropRequest> external_drop_request;
 };
 
 }  // namespace quillmere::native
