@@ -58,8 +58,8 @@ Status NativeQuillmereApp::add_navigation_folder_to_favorites(const fs::path& fo
 }
 
 void NativeQuillmereApp::unpin_quick_access_navigation_entry(const fs::path& folder) {
-  const std::size_t removed = std::erase_if(folder_lists.quick_access_pins,
-                                            [&](const fs::path& pin) { return paths_equal(pin, folder); });
+  const std::size_t removed =
+      std::erase_if(folder_lists.quick_access_pins, [&](const fs::path& pin) { return paths_equal(pin, folder); });
   status.status_message = native_text(removed > 0 ? "status.unpinned_one" : "status.unpinned_not");
   status.error_message.reset();
   show_current_status_toast();

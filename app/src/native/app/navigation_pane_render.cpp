@@ -15,8 +15,8 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/formatting_files/display_text.h"
 #include "native/layout/side_pane_layout.h"
-#include "native/navigation_pane/favorites_split.h"
 #include "native/localization/localization.h"
+#include "native/navigation_pane/favorites_split.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 
@@ -105,7 +105,8 @@ void NativeQuillmereApp::claim_navigation_pane_focus_from_click() {
   keyboard_focus.focus_region = NativeFocusRegion::NavigationPane;
 }
 
-void NativeQuillmereApp::navigation_section_action_feedback(const std::string& title, NativeNavigationSectionMode mode) {
+void NativeQuillmereApp::navigation_section_action_feedback(const std::string& title,
+                                                            NativeNavigationSectionMode mode) {
   const char* mode_key = mode == NativeNavigationSectionMode::Expanded  ? "navigation.section_status.expanded"
                          : mode == NativeNavigationSectionMode::Compact ? "navigation.section_status.compact"
                                                                         : "navigation.section_status.closed";
@@ -134,7 +135,8 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
 
   std::uint8_t result = kNoModeChange;
   const float strip_left = rect.Max.x - 70;
-  const ImRect title_rect(vec(rect.Min.x + 7, rect.Min.y + 4), vec(std::max(strip_left - 6, rect.Min.x + 7), rect.Max.y - 4));
+  const ImRect title_rect(vec(rect.Min.x + 7, rect.Min.y + 4),
+                          vec(std::max(strip_left - 6, rect.Min.x + 7), rect.Max.y - 4));
   ImGui::PushID(title.c_str());
   ImGui::SetCursorScreenPos(title_rect.Min);
   if (ImGui::InvisibleButton("navigation-section-header-title", title_rect.GetSize())) {
@@ -175,7 +177,8 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
     if (hovered) ImGui::SetTooltip("%s", native_text(control.tooltip_key).c_str());
     const bool selected = control.mode == mode;
     if (selected || hovered) {
-      draw.AddRectFilled(min, max, native_imgui_color_u32(selected ? visuals.selection_background : visuals.faint_background), 3);
+      draw.AddRectFilled(min, max,
+                         native_imgui_color_u32(selected ? visuals.selection_background : visuals.faint_background), 3);
     }
     const ImVec2 c(std::floor((min.x + max.x) / 2) + 0.5f, std::floor((min.y + max.y) / 2) + 0.5f);
     switch (control.mode) {
@@ -183,9 +186,7 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
         draw.AddLine(vec(c.x - 3.5f, c.y - 3.5f), vec(c.x + 3.5f, c.y + 3.5f), ink, 1.2f);
         draw.AddLine(vec(c.x - 3.5f, c.y + 3.5f), vec(c.x + 3.5f, c.y - 3.5f), ink, 1.2f);
         break;
-      case NativeNavigationSectionMode::Compact:
-        draw.AddLine(vec(c.x - 4, c.y), vec(c.x + 4, c.y), ink, 1.2f);
-        break;
+      case NativeNavigationSectionMode::Compact: draw.AddLine(vec(c.x - 4, c.y), vec(c.x + 4, c.y), ink, 1.2f); break;
       case NativeNavigationSectionMode::Expanded:
         draw.AddRect(vec(c.x - 4, c.y - 4), vec(c.x + 4, c.y + 4), ink, 1, 0, 1.2f);
         draw.AddLine(vec(c.x - 4, c.y - 1.5f), vec(c.x + 4, c.y - 1.5f), ink, 1.0f);
@@ -300,9 +301,9 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
     for (const Location& location : locations) {
       const std::string label = native_text(location.key);
       if (location.kind == NativeLocationKind::Home && focus_requested) ImGui::SetKeyboardFocusHere();
-      const RowResponse row = show_section_row(location.key, label,
-                                               native_format_text("navigation.open_location", {{"name", label}}),
-                                               location_kind == location.kind, location.icon, false, right_edge);
+      const RowResponse row =
+          show_section_row(location.key, label, native_format_text("navigation.open_location", {{"name", label}}),
+                           location_kind == location.kind, location.icon, false, right_edge);
       if (location.kind == NativeLocationKind::Home &&
           (focus_requested ||
            (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane && ImGui::IsItemFocused()))) {
@@ -352,9 +353,9 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
       if (modes[kNavigationLibrariesSection] == NativeNavigationSectionMode::Expanded) {
         for (const NativeFavoriteFolderEntry& entry : libraries) {
           const bool selected = current && paths_equal(*current, entry.path);
-          const RowResponse row = show_section_row(entry.path.c_str(), entry.label,
-                                                   native_path_display_text(entry.path), selected, std::nullopt, false,
-                                                   right_edge);
+          const RowResponse row =
+              show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path), selected,
+                               std::nullopt, false, right_edge);
           if (row.clicked) {
             claim_navigation_pane_focus_from_click();
             state.expand_tree_path(entry.path);
@@ -421,7 +422,8 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
       const bool full_root = ImGui::InvisibleButton("full-root", vec(kRowHeight, kRowHeight));
       if (ImGui::IsItemHovered()) {
         ImGui::SetTooltip("%s", native_text("navigation.open_in_full_root").c_str());
-        ImGui::GetWindowDrawList()->AddRectFilled(full_root_at, vec(full_root_at.x + kRowHeight, full_root_at.y + kRowHeight),
+        ImGui::GetWindowDrawList()->AddRectFilled(full_root_at,
+                                                  vec(full_root_at.x + kRowHeight, full_root_at.y + kRowHeight),
                                                   ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.5f), 4);
       }
       describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, native_text("navigation.open_in_full_root"), {});
@@ -463,8 +465,8 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
                          native_imgui_color_u32(drag->fill_color));
     }
     const float middle = (favorites_bottom + tree_top) / 2;
-    draw.AddLine(vec(top_left.x, middle), vec(top_left.x + area_width, middle), native_imgui_color_u32(drag->stroke_color),
-                 drag->stroke_width);
+    draw.AddLine(vec(top_left.x, middle), vec(top_left.x + area_width, middle),
+                 native_imgui_color_u32(drag->stroke_color), drag->stroke_width);
   }
 }
 
@@ -524,7 +526,8 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
     const float top = static_cast<float>(*scroll_to) * kRowHeight;
     const float view = ImGui::GetWindowHeight();
     const float scroll = ImGui::GetScrollY();
-    if (top < scroll || top + kRowHeight > scroll + view) ImGui::SetScrollY(std::max(top - (view - kRowHeight) / 2, 0.0f));
+    if (top < scroll || top + kRowHeight > scroll + view)
+      ImGui::SetScrollY(std::max(top - (view - kRowHeight) / 2, 0.0f));
     navigation_tree.pending_tree_scroll_path.reset();
   }
   // Row actions wait until the rows are drawn: they change what the rows are.
@@ -538,8 +541,8 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       const fs::path path = row.path.path();
       ImGui::PushID(i);
       const ImVec2 at(left, ImGui::GetCursorScreenPos().y);
-      const bool focused_row = tree_has_focus && navigation_tree.tree_focus_path &&
-                               paths_equal(*navigation_tree.tree_focus_path, path);
+      const bool focused_row =
+          tree_has_focus && navigation_tree.tree_focus_path && paths_equal(*navigation_tree.tree_focus_path, path);
       const bool highlighted = focused_row || row.selected;
       const ImVec2 fill_min(at.x + 4, at.y + 1);
       const ImVec2 fill_max(at.x + std::max(width - 4, 4.0f), at.y + kRowHeight - 1);
@@ -559,7 +562,8 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
           claim_navigation_pane_focus_from_click();
           toggle = path;
         }
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_text("navigation.expand_or_collapse_folder").c_str());
+        if (ImGui::IsItemHovered())
+          ImGui::SetTooltip("%s", native_text("navigation.expand_or_collapse_folder").c_str());
         if (auto label = native_folder_tree_disclosure_accessibility_label(row)) {
           describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, *label, {});
         }
@@ -588,8 +592,8 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       draw.AddText(vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
       draw.PopClipRect();
       describe(label_id, NativeAccessibilityRole::Button, native_folder_tree_row_accessibility_label(row),
-               "navigation-folder-" + hex_id(ImGui::GetID(row.path.native().data(),
-                                                           row.path.native().data() + row.path.native().size())),
+               "navigation-folder-" +
+                   hex_id(ImGui::GetID(row.path.native().data(), row.path.native().data() + row.path.native().size())),
                row.selected, row.has_children ? std::optional(row.expanded) : std::nullopt);
       if (clicked) {
         claim_navigation_pane_focus_from_click();

@@ -24,7 +24,8 @@ NativeNavigationTreeRowsLoadKey NativeQuillmereApp::navigation_tree_rows_key() c
           .expanded_tree_paths = state.expanded_tree_paths,
           .show_git_checkout_excluded = view.show_git_checkout_excluded,
           .show_hidden = view.show_hidden,
-          .hide_protected_os_files = view.hide_protected_os_files};
+          .hide_protected_os_files = view.hide_protected_os_files,
+          .refresh_generation = navigation_tree.refresh_generation};
 }
 
 Result<std::vector<FolderTreeRow>> NativeQuillmereApp::navigation_folder_tree_rows() {
@@ -224,8 +225,7 @@ Landed NativeQuillmereApp::focus_navigation_tree_by_typeahead_text(std::string_v
     return std::nullopt;
   }
   const std::string& buffer = navigation_tree.typeahead.buffer;
-  const auto match =
-      native_navigation_tree_typeahead_row(*rows, *active, buffer, navigation_tree.typeahead.extended);
+  const auto match = native_navigation_tree_typeahead_row(*rows, *active, buffer, navigation_tree.typeahead.extended);
   if (!match) {
     status.status_message = native_format_text("status.no_nav_typeahead", {{"query", buffer}});
     status.error_message.reset();

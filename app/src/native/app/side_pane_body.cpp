@@ -27,8 +27,8 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
   if (header.clicked) keyboard_focus.focus_region = NativeFocusRegion::PreviewOrDetailsPane;
   if (focus_requested ||
       (keyboard_focus.focus_region == NativeFocusRegion::PreviewOrDetailsPane && ImGui::IsItemFocused())) {
-    paint_native_focus_indicator(*ImGui::GetWindowDrawList(), NativeRect{header.min.x, header.min.y, header.max.x,
-                                                                         header.max.y}, true);
+    paint_native_focus_indicator(*ImGui::GetWindowDrawList(),
+                                 NativeRect{header.min.x, header.min.y, header.max.x, header.max.y}, true);
   }
   ImGui::Dummy(ImVec2(0, 7));
   ImGui::PushTextWrapPos(0);

@@ -13,8 +13,8 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
-#include "native/status_bar/status_bar_texts.h"
 #include "native/localization/localization.h"
+#include "native/status_bar/status_bar_texts.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -92,9 +92,8 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
     if (item.selected || hovered) {
-      draw->AddRectFilled(min, max, native_imgui_color_u32(item.selected ? visuals.selection_background
-                                                                         : visuals.faint_background),
-                          3);
+      draw->AddRectFilled(
+          min, max, native_imgui_color_u32(item.selected ? visuals.selection_background : visuals.faint_background), 3);
     }
     // Details: lines of a list; Icons: four tiles.
     const ImU32 ink = native_imgui_color_u32(visuals.text);
@@ -221,8 +220,8 @@ void NativeQuillmereApp::show_toasts(shell::WindowFrame& frame, const ImVec2& co
     } else {
       // One repaint when it is due to go, not a stream of them.
       const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(kStatusToastLife - age);
-      frame.request_repaint_after(std::min<std::chrono::milliseconds>(remaining + std::chrono::milliseconds(1),
-                                                                      kStatusToastRepaint));
+      frame.request_repaint_after(
+          std::min<std::chrono::milliseconds>(remaining + std::chrono::milliseconds(1), kStatusToastRepaint));
       if (begin_toast("native_status_toast", left, top, width)) {
         centre_line_vertically();
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);

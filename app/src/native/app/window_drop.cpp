@@ -54,8 +54,7 @@ void NativeQuillmereApp::apply_window_drop() {
   if (!layout.external_drop_request) return;
   NativeExternalDropRequest request = std::move(*layout.external_drop_request);
   layout.external_drop_request.reset();
-  const NativeWindowDropFacts facts{.shows_folder = location_kind == NativeLocationKind::Folder,
-                                    .dialog_open = false};
+  const NativeWindowDropFacts facts{.shows_folder = location_kind == NativeLocationKind::Folder, .dialog_open = false};
   switch (native_window_drop_decision(request.paths, state.current_path, facts, {})) {
     case NativeWindowDropDecision::Discard: return;
     case NativeWindowDropDecision::DropsTargetItself:
@@ -79,18 +78,18 @@ Status NativeQuillmereApp::queue_external_drop_into_folder(const std::vector<std
                                                            const std::filesystem::path& destination) {
   const DragDropPayload payload = DragDropPayload::from_paths(DropEffect::Copy, paths);
   const ClipboardPayload as_clipboard{payload.urls, DropEffect::Copy};
-  Result<PastePlan> plan = PastePlan::for_destination_avoiding(as_clipboard, destination,
-                                                               state.operation_queue.reserved_destinations());
+  Result<PastePlan> plan =
+      PastePlan::for_destination_avoiding(as_clipboard, destination, state.operation_queue.reserved_destinations());
   if (!plan) return std::unexpected(plan.error());
   state.operation_queue.enqueue_operations(std::move(plan->operations));
   const auto open = static_cast<std::size_t>(
       std::count_if(state.operation_queue.entries.begin(), state.operation_queue.entries.end(), [](const auto& entry) {
         return entry.state == QueuedFileOperationState::Pending || entry.state == QueuedFileOperationState::Running;
       }));
-  status.status_message = native_format_text(
-      "status.queued_pending",
-      {{"count", std::to_string(open)},
-       {"noun", native_text(open == 1 ? "status.queued_item_one" : "status.queued_item_many")}});
+  status.status_message =
+      native_format_text("status.queued_pending",
+                         {{"count", std::to_string(open)},
+                          {"noun", native_text(open == 1 ? "status.queued_item_one" : "status.queued_item_many")}});
   status.error_message.reset();
   return {};
 }

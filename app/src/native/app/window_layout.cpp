@@ -26,8 +26,8 @@ namespace {
 // ImGui's own grab distance of window edges (WINDOWS_HOVER_PADDING).
 constexpr float kResizeGrabRadius = 4;
 
-constexpr ImGuiWindowFlags kPaneFlags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
-                                        ImGuiWindowFlags_NoScrollWithMouse;
+constexpr ImGuiWindowFlags kPaneFlags =
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
 ImVec2 vec(float x, float y) { return ImVec2(x, y); }
 
@@ -169,8 +169,7 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
   const float thickness = native_splitter_thickness(kResizeGrabRadius);
   const std::optional<NativePaneExtent> status_extent =
       folder_options.folder_options_view.show_status_bar ? std::optional(layout.layout_metrics) : std::nullopt;
-  const float panes_bottom =
-      native_main_layout_geometry(area, std::nullopt, std::nullopt, status_extent).panes_bottom;
+  const float panes_bottom = native_main_layout_geometry(area, std::nullopt, std::nullopt, status_extent).panes_bottom;
 
   std::vector<SplitterPaint> splitters;
   std::optional<float> navigation_size;

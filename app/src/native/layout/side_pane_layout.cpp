@@ -9,7 +9,10 @@ namespace quillmere::native {
 namespace {
 
 NativeResizablePaneSpec spec_of(const char* id, const NativePaneExtent& extent) {
-  return {.id = id, .default_size = extent.start, .min_size = extent.minimum, .max_size = extent.maximum,
+  return {.id = id,
+          .default_size = extent.start,
+          .min_size = extent.minimum,
+          .max_size = extent.maximum,
           .vertical = false};
 }
 

@@ -9,8 +9,8 @@ inline constexpr float kFavoritesSplitMinimum = 112;
 
 struct NativeFavoritesSplit {
   float favorites_height = 0;
-  float maximum = 0;       // what the splitter may reach
-  bool splitter = false;   // only while Favorites are expanded
+  float maximum = 0;      // what the splitter may reach
+  bool splitter = false;  // only while Favorites are expanded
 };
 
 // Collapsed: the header's 24 points (or less when the area is lower).

@@ -76,8 +76,7 @@ std::vector<NativeFavoriteFolderEntry> native_favorite_folder_entries_with_user_
     NativeFolderTestCache& folders, NativeInstant now);
 // Documents, Music, Pictures and Videos of the home folder, those that exist.
 std::vector<NativeFavoriteFolderEntry> native_library_folder_entries(const std::optional<std::filesystem::path>& home,
-                                                                     NativeFolderTestCache& folders,
-                                                                     NativeInstant now);
+                                                                     NativeFolderTestCache& folders, NativeInstant now);
 
 // The home folder of the environment (HOME), when it is set and not empty.
 std::optional<std::filesystem::path> native_home_folder_from_environment();

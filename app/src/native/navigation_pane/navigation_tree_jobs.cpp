@@ -1,29 +1,12 @@
 #include "native/navigation_pane/navigation_tree_jobs.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <system_error>
-#include <thread>
-
+#include "platform/background_job.h"
 #include "shell/window_shell.h"
 
 namespace quillmere::native {
 
-namespace {
-
-void run_on_own_thread(std::function<void()> work) {
-  try {
-    std::thread(std::move(work)).detach();
-  } catch (const std::system_error&) {
-    std::fputs("failed to spawn thread\n", stderr);
-    std::exit(1);
-  }
-}
-
-}  // namespace
-
 NativeNavigationTreeJobs::NativeNavigationTreeJobs()
-    : NativeNavigationTreeJobs(native_navigation_folder_tree_rows, run_on_own_thread) {}
+    : NativeNavigationTreeJobs(native_navigation_folder_tree_rows, platform::spawn_background_job) {}
 
 NativeNavigationTreeJobs::NativeNavigationTreeJobs(Build build, Runner runner)
     : build_(std::move(build)), runner_(std::move(runner)) {}

@@ -19,6 +19,8 @@ struct NativeNavigationTreeRowsLoadKey {
   bool show_git_checkout_excluded = false;
   bool show_hidden = false;
   bool hide_protected_os_files = true;
+  // Raised by a refresh: the same folders read again.
+  std::uint64_t refresh_generation = 0;
 
   bool operator==(const NativeNavigationTreeRowsLoadKey&) const = default;
 };

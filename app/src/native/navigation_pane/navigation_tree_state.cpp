@@ -29,9 +29,8 @@ std::size_t native_navigation_tree_moved_row(std::size_t active, std::size_t cou
   return active == 0 ? 0 : active - 1;
 }
 
-std::optional<std::size_t> native_navigation_tree_typeahead_row(std::span<const FolderTreeRow> rows,
-                                                                std::size_t active, std::string_view buffer,
-                                                                bool extended) {
+std::optional<std::size_t> native_navigation_tree_typeahead_row(std::span<const FolderTreeRow> rows, std::size_t active,
+                                                                std::string_view buffer, bool extended) {
   if (rows.empty() || buffer.empty()) return std::nullopt;
   const std::size_t count = rows.size();
   const auto matches = [&](std::size_t index) { return unicode_lower(rows[index].label).starts_with(buffer); };

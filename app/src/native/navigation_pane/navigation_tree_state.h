@@ -23,6 +23,7 @@ struct NativeNavigationTreeState {
   NativeTypeaheadState typeahead;
   std::optional<NativeNavigationTreeRowsSnapshot> snapshot;
   NativeNavigationTreeJobs jobs;
+  std::uint64_t refresh_generation = 0;
 };
 
 // The row with the tree's focus: the focused path's row, else the first
@@ -37,9 +38,8 @@ std::size_t native_navigation_tree_moved_row(std::size_t active, std::size_t cou
 // active one and wrapping, whose lower-cased label begins with the buffer,
 // the active row tested last; but when the buffer grew from the previous
 // text and the active row still matches, the active row stays.
-std::optional<std::size_t> native_navigation_tree_typeahead_row(std::span<const FolderTreeRow> rows,
-                                                                std::size_t active, std::string_view buffer,
-                                                                bool extended);
+std::optional<std::size_t> native_navigation_tree_typeahead_row(std::span<const FolderTreeRow> rows, std::size_t active,
+                                                                std::string_view buffer, bool extended);
 
 // "Root" for the tree root, else the folder's name ("/" without one).
 std::string native_navigation_tree_status_title(const std::filesystem::path& tree_root,

@@ -44,9 +44,9 @@ std::string native_status_bar_count_text(std::span<const std::filesystem::path> 
   if (!any_size) {
     return native_format_text("status.selected_items", {{"count", std::to_string(count)}, {"noun", noun_of(count)}});
   }
-  return native_format_text("status.selected_items_with_size", {{"count", std::to_string(count)},
-                                                                {"noun", noun_of(count)},
-                                                                {"size", format_optional_size(total)}});
+  return native_format_text(
+      "status.selected_items_with_size",
+      {{"count", std::to_string(count)}, {"noun", noun_of(count)}, {"size", format_optional_size(total)}});
 }
 
 std::optional<float> native_background_activity_fraction(std::span<const NativeBackgroundActivity> activities,
