@@ -6,7 +6,6 @@
 // [SECTION] Event loop
 
 #include "shell/window_shell.h"
-#include "shell/window_placement.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -23,6 +22,7 @@
 #include "platform/background_job.h"
 #include "shell/frame_input_split.h"
 #include "shell/window_icon.h"
+#include "shell/window_placement.h"
 
 namespace quillmere::shell {
 
@@ -445,8 +445,8 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   }
   std::optional<std::pair<int, int>> minimum;
   if (options.min_inner_size) {
-    minimum = std::pair(static_cast<int>(options.min_inner_size->first),
-                        static_cast<int>(options.min_inner_size->second));
+    minimum =
+        std::pair(static_cast<int>(options.min_inner_size->first), static_cast<int>(options.min_inner_size->second));
   }
   if (std::optional<WindowPlacement> placed = place_window_in_display(width, height, minimum, usable)) {
     x = placed->x;

@@ -30,8 +30,8 @@ TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidthAndUndrag
   platform::SettingsStore store;
   app->save_settings(store);
   ASSERT_EQ(native_stored_settings().size(), 29u);
-  const std::set<std::string, std::less<>> unwritten{"native_expanded_text_preview_file_list_width", "native_navigation_pane_width",
-                                        "native_right_pane_width"};
+  const std::set<std::string, std::less<>> unwritten{"native_expanded_text_preview_file_list_width",
+                                                     "native_navigation_pane_width", "native_right_pane_width"};
   for (const NativeStoredSetting& setting : native_stored_settings()) {
     EXPECT_EQ(store.get(setting.key).has_value(), !unwritten.contains(setting.key)) << setting.key;
   }
@@ -98,7 +98,7 @@ TEST(StoredSettings, UnreadableValuesKeepTheStartValues) {
                                     {"native_folder_options_privacy", "recent-files=maybe;frequent-folders=true"},
                                     {"native_navigation_pane_width", "nan"},
                                     {"native_right_pane_width", "-40"}}),
-                         std::nullopt);
+                        std::nullopt);
   EXPECT_FALSE(app->layout.navigation_pane_size);
   EXPECT_FALSE(app->layout.right_pane_size);
   EXPECT_EQ(app->details_columns.details_column_widths, NativeDetailsColumnWidths{});

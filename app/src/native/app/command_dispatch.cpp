@@ -247,20 +247,20 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::PinToQuickAccess: {
         Result<std::size_t> pinned = pin_selected_to_quick_access();
         if (!pinned) return std::unexpected(pinned.error());
-        status.status_message = *pinned == 0   ? native_text("status.pinned_already")
-                                : *pinned == 1 ? native_text("status.pinned_one")
-                                               : native_format_text("status.pinned_many",
-                                                                    {{"count", std::to_string(*pinned)}});
+        status.status_message = *pinned == 0 ? native_text("status.pinned_already")
+                                : *pinned == 1
+                                    ? native_text("status.pinned_one")
+                                    : native_format_text("status.pinned_many", {{"count", std::to_string(*pinned)}});
         outcome.affected_count = *pinned;
         break;
       }
       case K::UnpinFromQuickAccess: {
         Result<std::size_t> unpinned = unpin_selected_from_quick_access();
         if (!unpinned) return std::unexpected(unpinned.error());
-        status.status_message = *unpinned == 0   ? native_text("status.unpinned_not")
-                                : *unpinned == 1 ? native_text("status.unpinned_one")
-                                                 : native_format_text("status.unpinned_many",
-                                                                      {{"count", std::to_string(*unpinned)}});
+        status.status_message =
+            *unpinned == 0   ? native_text("status.unpinned_not")
+            : *unpinned == 1 ? native_text("status.unpinned_one")
+                             : native_format_text("status.unpinned_many", {{"count", std::to_string(*unpinned)}});
         outcome.affected_count = *unpinned;
         break;
       }

@@ -254,7 +254,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The tree's keyboard commands, each to its operation above.
   Result<std::optional<std::filesystem::path>> run_navigation_tree_command(const NativeQuillmereCommand& command);
   Result<std::optional<std::filesystem::path>> focus_navigation_tree_by_typeahead_text(std::string_view text,
-                                                                                      NativeInstant now);
+                                                                                       NativeInstant now);
 
   // -- Navigation folder actions (navigation_actions.cpp)
   Result<std::string> copy_navigation_folder_as_path(const std::filesystem::path& folder);
