@@ -140,9 +140,9 @@ case "$case_name" in
     start_display
     start_app "$fixture"
     # Press on "alpha.txt", move out past the window's right edge, then back.
-    xdotool mousemove --sync 160 "$(row_y 1)"
+    xdotool mousemove --sync 500 "$(row_y 1)"
     xdotool mousedown 1
-    for x in 200 260 340 500 700 900 1050 1150; do
+    for x in 540 600 700 800 900 1050 1150; do
       xdotool mousemove --sync "$x" "$(row_y 1)"
       sleep 0.1
     done
@@ -175,7 +175,7 @@ case "$case_name" in
     echo x >"$other/x.txt"
     before=$(status_bar_sum)
     # Onto the folder row "Reports".
-    "$drag_source" "$id" 160 "$(row_y 0)" "$other/x.txt" || fail "the window did not take the drop"
+    "$drag_source" "$id" 500 "$(row_y 0)" "$other/x.txt" || fail "the window did not take the drop"
     sleep 0.5
     [ "$(status_bar_sum)" != "$before" ] || fail "the drop left the status bar as it was"
     kill -0 "$app_pid" 2>/dev/null || fail "the window ended"

@@ -56,10 +56,11 @@ start_app() {
   fail "no window titled '$title' appeared"
 }
 
-# A double-click on the first row of the list.
+# A double-click on the first row of the list, right of the navigation pane
+# (a quarter of the window's width).
 double_click_first_row() {
   sleep 1
-  xdotool mousemove --window "$window" 80 116
+  xdotool mousemove --window "$window" 400 116
   sleep 0.3
   xdotool click --repeat 2 --delay 100 1
 }

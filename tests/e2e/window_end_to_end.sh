@@ -12,6 +12,8 @@
 #   finishes-interrupted-operations
 #                             the journal of a killed run: its unfinished copy
 #                             goes, its set-aside item comes back
+#   tree-and-pane-width       the folder tree from the keyboard, a dragged navigation
+#                             pane kept after a restart, screenshots at two sizes
 set -euo pipefail
 
 app=$1
@@ -252,6 +254,54 @@ case "$case_name" in
     [ "$(cat "$fixture/notes.txt" 2>/dev/null)" = "the only copy" ] || fail "the replaced item did not come back"
     [ "$(ls -A "$fixture")" = "notes.txt" ] || fail "unexpected items: $(ls -A "$fixture")"
     [ -z "$(ls -A "$journal")" ] || fail "the journal was left: $(ls -A "$journal")"
+    ;;
+  tree-and-pane-width)
+    start_display
+    fixture="$work/top"
+    mkdir -p "$fixture/alpha/inner" "$fixture/beta"
+    start_app "top" "$fixture" --window-size 1200x800
+    sleep 0.5
+    id=$(window_id)
+    # F6 three times: App bar buttons, address bar, navigation pane (the
+    # right pane is hidden). Then Down to alpha, Right expands it, Right again
+    # opens its first folder.
+    for _ in 1 2 3; do xdotool key --window "$id" F6; sleep 0.15; done
+    xdotool key --window "$id" Down
+    sleep 0.2
+    xdotool key --window "$id" Right
+    sleep 0.3
+    xdotool key --window "$id" Right
+    wait_for_title "inner"
+    # Left goes back up to alpha; the navigation pane's splitter (a quarter of
+    # the content's width from its left edge) dragged 100 points right.
+    xdotool key --window "$id" Left
+    wait_for_title "alpha"
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    check_not_blank "tree-1200x800"
+    splitter_x=$((X + 8 + 296))
+    xdotool mousemove "$splitter_x" $((Y + 400))
+    sleep 0.2
+    xdotool mousedown 1
+    for step in 20 40 60 80 100; do
+      xdotool mousemove $((splitter_x + step)) $((Y + 400))
+      sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.3
+    close_app
+    # (Under Xvfb without a window manager the toolkit reads the held
+    # pointer in another frame of reference, so the width the drag gives is
+    # not checked, only that it is a dragged one within the pane's limits.)
+    width=$(sed -n 's/^native_navigation_pane_width=//p' "$settings")
+    [ -n "$width" ] || fail "the dragged width was not kept: $(cat "$settings")"
+    awk -v w="$width" 'BEGIN { exit !(w >= 160 && w <= 592) }' || fail "the kept width is $width"
+    # A second run opens with it and keeps it.
+    start_app "top" "$fixture" --window-size 1920x1200
+    sleep 0.5
+    check_not_blank "tree-1920x1200"
+    close_app
+    [ "$(sed -n 's/^native_navigation_pane_width=//p' "$settings")" = "$width" ] ||
+      fail "the width changed in the second run"
     ;;
   *)
     fail "unknown case $case_name"

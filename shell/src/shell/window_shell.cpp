@@ -22,6 +22,7 @@
 #include "platform/background_job.h"
 #include "shell/frame_input_split.h"
 #include "shell/window_icon.h"
+#include "shell/window_placement.h"
 
 namespace quillmere::shell {
 
@@ -446,9 +447,28 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.maximized) flags |= SDL_WINDOW_MAXIMIZED;
-  session.window = SDL_CreateWindow(application_name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    static_cast<int>(options.inner_width), static_cast<int>(options.inner_height),
-                                    flags);
+  // A size larger than the display would put the window's top left off
+  // screen: it is cut to the usable area, keeping the minimum, and centred.
+  int width = static_cast<int>(options.inner_width);
+  int height = static_cast<int>(options.inner_height);
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  std::optional<DisplayArea> usable;
+  if (SDL_Rect bounds; SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+    usable = DisplayArea{bounds.x, bounds.y, bounds.w, bounds.h};
+  }
+  std::optional<std::pair<int, int>> minimum;
+  if (options.min_inner_size) {
+    minimum =
+        std::pair(static_cast<int>(options.min_inner_size->first), static_cast<int>(options.min_inner_size->second));
+  }
+  if (std::optional<WindowPlacement> placed = place_window_in_display(width, height, minimum, usable)) {
+    x = placed->x;
+    y = placed->y;
+    width = placed->width;
+    height = placed->height;
+  }
+  session.window = SDL_CreateWindow(application_name.c_str(), x, y, width, height, flags);
   if (session.window == nullptr) return sdl_failure("cannot create the window");
   if (options.min_inner_size) {
     SDL_SetWindowMinimumSize(session.window, static_cast<int>(options.min_inner_size->first),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/support/temp_folder.h"
 #include "native/app/app_creation.h"
 #include "native/app/startup.h"
@@ -22,15 +24,16 @@ platform::SettingsStore store_with(std::initializer_list<std::pair<std::string_v
   return store;
 }
 
-TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidth) {
+TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidthAndUndraggedPanes) {
   testing::TempFolder folder;
   auto app = app_on(folder.path());
   platform::SettingsStore store;
   app->save_settings(store);
-  ASSERT_EQ(native_stored_settings().size(), 27u);
+  ASSERT_EQ(native_stored_settings().size(), 29u);
+  const std::set<std::string, std::less<>> unwritten{"native_expanded_text_preview_file_list_width",
+                                                     "native_navigation_pane_width", "native_right_pane_width"};
   for (const NativeStoredSetting& setting : native_stored_settings()) {
-    EXPECT_EQ(store.get(setting.key).has_value(), setting.key != "native_expanded_text_preview_file_list_width")
-        << setting.key;
+    EXPECT_EQ(store.get(setting.key).has_value(), !unwritten.contains(setting.key)) << setting.key;
   }
   EXPECT_EQ(store.get("native_details_column_widths"), "name=420;date_modified=170;type=150;size=100");
   EXPECT_EQ(store.get("native_theme_mode"), "system");
@@ -54,6 +57,8 @@ TEST(StoredSettings, SavedValuesComeBack) {
   first->file_view.global_view_mode = NativeFileViewMode::SmallIcons;
   first->search_box.search_history = {"report", "2026"};
   first->folder_lists.quick_access_pins = {folder.path()};
+  first->layout.navigation_pane_size = 312.5f;
+  first->layout.right_pane_size = 401;
   platform::SettingsStore store;
   first->save_settings(store);
 
@@ -74,6 +79,8 @@ TEST(StoredSettings, SavedValuesComeBack) {
   EXPECT_EQ(second->file_view.file_view_grid_columns, 5u);
   EXPECT_EQ(second->search_box.search_history, (std::vector<std::string>{"report", "2026"}));
   EXPECT_EQ(second->folder_lists.quick_access_pins, (std::vector<std::filesystem::path>{folder.path()}));
+  EXPECT_EQ(second->layout.navigation_pane_size, 312.5f);
+  EXPECT_EQ(second->layout.right_pane_size, 401.0f);
 }
 
 TEST(StoredSettings, UnreadableValuesKeepTheStartValues) {
@@ -88,8 +95,12 @@ TEST(StoredSettings, UnreadableValuesKeepTheStartValues) {
                                     {"native_global_file_view_mode_v1", ""},
                                     {"native_preferred_icon_view_mode", "tiles"},
                                     {"native_navigation_home_section_mode", "Closed"},
-                                    {"native_folder_options_privacy", "recent-files=maybe;frequent-folders=true"}}),
-                         std::nullopt);
+                                    {"native_folder_options_privacy", "recent-files=maybe;frequent-folders=true"},
+                                    {"native_navigation_pane_width", "nan"},
+                                    {"native_right_pane_width", "-40"}}),
+                        std::nullopt);
+  EXPECT_FALSE(app->layout.navigation_pane_size);
+  EXPECT_FALSE(app->layout.right_pane_size);
   EXPECT_EQ(app->details_columns.details_column_widths, NativeDetailsColumnWidths{});
   EXPECT_EQ(app->theme.theme_mode, NativeWindows11ThemeMode::Light);
   EXPECT_EQ(app->right_pane.preview_text_font_size, 12.0f);

@@ -12,7 +12,7 @@
 #include "native/context_menu/copy_as_path.h"
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
-#include "native/navigation/favorite_folders.h"
+#include "native/navigation_pane/navigation_section_entries.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
@@ -113,7 +113,9 @@ std::vector<NativeAddressBarListItem> NativeQuillmereApp::address_bar_list_items
   sources.forward = history.forward;
   std::optional<fs::path> home;
   if (const char* value = std::getenv("HOME"); value != nullptr) home = fs::path(value);
-  for (const NativeFavoriteFolderEntry& entry : native_favorite_folder_entries(home, fs::path("/Applications"))) {
+  NativeFolderTestCache folders;  // asked afresh each time the list is built
+  for (const NativeFavoriteFolderEntry& entry :
+       native_favorite_folder_entries(home, fs::path("/Applications"), folders, now())) {
     sources.favorites.push_back(entry.path);
   }
   sources.quick_access_pins = folder_lists.quick_access_pins;

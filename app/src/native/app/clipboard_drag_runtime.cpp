@@ -254,6 +254,11 @@ void NativeQuillmereApp::handle_external_drop_on_folder_rect(const ImVec2& min, 
   }
 }
 
+void NativeQuillmereApp::take_drops_on_folder_row(const ImVec2& min, const ImVec2& max, const fs::path& folder) {
+  handle_internal_drag_drop_on_folder_rect(min, max, folder);
+  handle_external_drop_on_folder_rect(min, max, folder);
+}
+
 bool NativeQuillmereApp::dialog_blocks_external_drops() const {
   // The About dialog and the dialogs of file operations, servers, options
   // and properties each refuse drops while open; the window opens none yet.

@@ -246,6 +246,86 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
           case NativeLocationKind::Trash: return not_available_yet();
         }
         break;
+      // The navigation pane, its folder tree and its folder lists.
+      case K::MoveNavigationTreeFocus:
+      case K::OpenFocusedNavigationTreeItem:
+      case K::ExpandOrEnterNavigationTreeSelection:
+      case K::CollapseOrParentNavigationTreeSelection:
+      case K::ExpandNavigationTreeSelection:
+      case K::CollapseNavigationTreeSelection:
+      case K::ExpandAllNavigationTreeSubfolders: {
+        Result<std::optional<std::filesystem::path>> landed = run_navigation_tree_command(command);
+        if (!landed) return std::unexpected(landed.error());
+        break;
+      }
+      case K::ExpandNavigationTreeToSelection: expand_navigation_tree_to_selection(); break;
+      case K::CopyNavigationFolderAsPath: {
+        std::optional<std::filesystem::path> folder = navigation_tree_active_path();
+        if (!folder) return fail(ErrorKind::InvalidInput, "no focused folder for navigation copy path command");
+        Result<std::string> text = copy_navigation_folder_as_path(*folder);
+        if (!text) return std::unexpected(text.error());
+        outcome.pasteboard_text = std::move(*text);
+        break;
+      }
+      case K::PinToQuickAccess: {
+        Result<std::size_t> pinned = pin_selected_to_quick_access();
+        if (!pinned) return std::unexpected(pinned.error());
+        status.status_message = *pinned == 0 ? native_text("status.pinned_already")
+                                : *pinned == 1
+                                    ? native_text("status.pinned_one")
+                                    : native_format_text("status.pinned_many", {{"count", std::to_string(*pinned)}});
+        outcome.affected_count = *pinned;
+        break;
+      }
+      case K::UnpinFromQuickAccess: {
+        Result<std::size_t> unpinned = unpin_selected_from_quick_access();
+        if (!unpinned) return std::unexpected(unpinned.error());
+        status.status_message =
+            *unpinned == 0   ? native_text("status.unpinned_not")
+            : *unpinned == 1 ? native_text("status.unpinned_one")
+                             : native_format_text("status.unpinned_many", {{"count", std::to_string(*unpinned)}});
+        outcome.affected_count = *unpinned;
+        break;
+      }
+      case K::AddToFavorites: {
+        if (state.selected_paths.size() != 1) {
+          return fail(ErrorKind::InvalidInput, "add to Favorites requires one selected folder");
+        }
+        if (Status added = add_navigation_folder_to_favorites(state.selected_paths.front()); !added) {
+          return std::unexpected(added.error());
+        }
+        outcome.affected_count = 1;
+        break;
+      }
+      // The window layout: its panes and the focus regions between them.
+      case K::ToggleNavigationPane: {
+        bool& shown = navigation_pane.navigation_pane_visible;
+        shown = !shown;
+        status.status_message = native_text(shown ? "status.navigation_shown" : "status.navigation_hidden");
+        break;
+      }
+      case K::TogglePreviewPane:
+        if (right_pane.preview_pane_shown()) {
+          right_pane.right_pane_visible = false;
+          status.status_message = native_text("status.preview_hidden");
+        } else {
+          right_pane.right_pane_visible = true;
+          right_pane.right_pane_shows_details = false;
+          status.status_message = native_text("status.preview_shown");
+        }
+        break;
+      case K::ToggleDetailsPane:
+        if (right_pane.details_pane_shown()) {
+          right_pane.right_pane_visible = false;
+          status.status_message = native_text("status.details_hidden");
+        } else {
+          right_pane.right_pane_visible = true;
+          right_pane.right_pane_shows_details = true;
+          status.status_message = native_text("status.details_shown");
+        }
+        break;
+      case K::FocusNextRegion: move_focus_region(true); break;
+      case K::FocusPreviousRegion: move_focus_region(false); break;
       case K::ToggleStatusBar: {
         bool& shown = folder_options.folder_options_view.show_status_bar;
         shown = !shown;
@@ -332,25 +412,6 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::CompressToUu:
       case K::CompressToXar:
       case K::ExtractAll:
-      // The navigation pane, its folder tree and its folder lists.
-      case K::MoveNavigationTreeFocus:
-      case K::OpenFocusedNavigationTreeItem:
-      case K::ExpandOrEnterNavigationTreeSelection:
-      case K::CollapseOrParentNavigationTreeSelection:
-      case K::ExpandNavigationTreeSelection:
-      case K::CollapseNavigationTreeSelection:
-      case K::ExpandAllNavigationTreeSubfolders:
-      case K::ExpandNavigationTreeToSelection:
-      case K::CopyNavigationFolderAsPath:
-      case K::PinToQuickAccess:
-      case K::UnpinFromQuickAccess:
-      case K::AddToFavorites:
-      // The window layout: its panes and the focus regions between them.
-      case K::ToggleNavigationPane:
-      case K::TogglePreviewPane:
-      case K::ToggleDetailsPane:
-      case K::FocusNextRegion:
-      case K::FocusPreviousRegion:
       // The view options of the displayed entries and the Details view.
       case K::ToggleHiddenItems:
       case K::AutoFitDetailsColumns: return not_available_yet();

@@ -1,9 +1,6 @@
-// Drawing the window: the top panel (title bar and tabs, the address and
-// search row), then the keys of the frame, the displayed entries as a plain,
-// clipped table (name, date modified, type, size) in the window's sort and
-// groups, in which a double-click opens an item, and the status line
-// (status_activity.cpp).
-// What the views raise runs as commands once the window is drawn.
+// The displayed entries as a plain, clipped table (name, date modified, type,
+// size) in the window's sort and groups, in which a double-click opens an
+// item. The window around them is window_layout.cpp.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -28,70 +25,8 @@
 
 namespace quillmere::native {
 
-void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
-  const std::optional<NativePerfFrameTimer> timer = NativePerfFrameTimer::start_if_enabled(state.entries.size());
-  native_accessibility_tree().begin_frame();
-
-  // The views raise commands while they draw; they run once the window is
-  // drawn, as the list they came from may change under them.
-  std::vector<NativeQuillmereCommand> raised;
-  // The top panel first: its text fields and lists take the keys they use
-  // before the window's shortcuts read the rest.
-  const float top = show_top_panel(frame, raised);
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x, viewport->Pos.y + top));
-  ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, std::max(viewport->Size.y - top, 0.0f)));
-  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-  ImGui::Begin("##quillmere-window", nullptr, kFlags);
-  run_frame_keyboard(frame);
-  // The files dropped in this frame wait for the folder under the pointer.
-  take_frame_dropped_files(frame.events());
-  const ImVec2 content_min = ImGui::GetCursorScreenPos();
-  show_plain_file_list(raised);
-  if (folder_options.folder_options_view.show_status_bar) show_status_line();
-  const ImVec2 content_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
-  // Dropped files no folder took go into the folder shown; a drag that has
-  // left the window leaves its items on the desktop's clipboard.
-  finish_frame_external_drop();
-  hand_drag_leaving_window_to_clipboard(viewport->Pos, content_max);
-  ImGui::End();
-  if (content_max.x > content_min.x && content_max.y > content_min.y) show_toasts(frame, content_min, content_max);
-
-  for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
-  if (!raised.empty()) frame.request_repaint();
-  if (timer) timer->finish();
-}
-
-void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
-  const ImGuiIO& io = ImGui::GetIO();
-  // The top panel is drawn: its search box says whether it has or had the
-  // keyboard in this frame.
-  const bool search_box_focus = search_box.search_field_focus;
-  const NativeKeyboardInputContext context{
-      .search_box_focus = search_box_focus,
-      .text_edit_focus = io.WantTextInput || search_box_focus || address_bar.address_editing,
-      .query_focus = search_box_focus && !search_box.search_text.empty(),
-      .modifiers = {.control = io.KeyCtrl, .shift = io.KeyShift, .alt = io.KeyAlt, .super = io.KeySuper}};
-  std::optional<std::string> file_list_typeahead;
-  std::optional<std::string> navigation_tree_typeahead;
-  if (std::optional<NativeQuillmereCommand> command = handle_keyboard_shortcuts_with_context(
-          frame.events(), context, file_list_typeahead, navigation_tree_typeahead)) {
-    handle_ui_command(*command);
-    frame.request_repaint();
-    return;
-  }
-  if (file_list_typeahead) {
-    auto landed = select_displayed_entry_by_typeahead_text(*file_list_typeahead, now());
-    if (!landed) status.error_message = landed.error().display_text();
-    frame.request_repaint();
-  }
-  // The folder tree's type-ahead comes with the navigation pane.
-}
-
 void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand>& raised) {
-  float status_height = layout.layout_metrics.start;
-  ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y - status_height, 1.0f));
+  ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y, 1.0f));
   auto shown = displayed_entries_view();
   if (!shown) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));

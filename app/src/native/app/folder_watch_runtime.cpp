@@ -76,6 +76,8 @@ void NativeQuillmereApp::clear_current_folder_watcher() {
 }
 
 Status NativeQuillmereApp::refresh_current_folder() {
+  // The folder tree reads its folders again too.
+  ++navigation_tree.refresh_generation;
   Result<NativeQuickRefreshOutcome> refreshed =
       refresh_folder_with_fast_entries_before_details(state.current_path, true, true);
   if (!refreshed) return std::unexpected(handle_current_folder_read_error(refreshed.error()));

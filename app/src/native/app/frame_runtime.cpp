@@ -53,8 +53,12 @@ void drain_file_operations(NativeQuillmereApp&) {}
 // 8. The undo runtime takes its job's result ("worker stopped" when its
 // sender is gone) and lists the folder again.
 void finish_undo_job(NativeQuillmereApp&) {}
-// 10. The folder tree takes the rows of its background load.
-void accept_folder_tree_rows(NativeQuillmereApp&) {}
+// 10. The folder tree takes the rows of its background load; while a build
+// runs or waits the frame comes back every 16 ms.
+void accept_folder_tree_rows(NativeQuillmereApp& app, shell::WindowFrame& frame) {
+  if (app.accept_navigation_tree_rows()) frame.request_repaint();
+  if (app.navigation_tree.jobs.busy()) frame.request_repaint_after(std::chrono::milliseconds(16));
+}
 // 11. The self-updater takes its check and download messages.
 void accept_update_messages(NativeQuillmereApp&) {}
 // 13. The inline rename editor opens 350 ms after a slow second click.
@@ -117,7 +121,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   take_pasteboard_reading(frame);
   finish_undo_job(*this);                   // 8
   accept_directory_listing_results();       // 9
-  accept_folder_tree_rows(*this);           // 10
+  accept_folder_tree_rows(*this, frame);    // 10
   accept_update_messages(*this);            // 11
   const NativeInstant instant = now();      // 12
   open_pending_click_to_rename(*this, instant);

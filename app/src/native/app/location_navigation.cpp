@@ -44,6 +44,7 @@ Status NativeQuillmereApp::navigate_to_with_history(const fs::path& requested) {
   history.forward.clear();
   sync_address_bar_to_current_path();
   sync_active_tab_to_current_location();
+  request_navigation_tree_scroll_to_path(folder);
   status.error_message.reset();
   return {};
 }

@@ -22,6 +22,11 @@
 //   address_search_row.cpp   drawing the address and search row
 //   file_commands.cpp        Copy and Cut into the window's clipboard
 //   clipboard_drag_runtime.cpp the desktop's clipboard, drag and drop
+//   window_layout.cpp        the main layout: panes, splitters, status bar
+//   navigation_pane_render.cpp the navigation pane and its folder tree
+//   navigation_tree.cpp      the folder tree's rows and keyboard operations
+//   navigation_actions.cpp   pins, favorites and paths of navigation folders
+//   side_pane_body.cpp       the preview or details pane's body
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
@@ -63,6 +68,8 @@
 #include "native/navigation/navigation_rules.h"
 #include "native/navigation/stored_folder_lists.h"
 #include "native/navigation/tab.h"
+#include "native/navigation_pane/navigation_section_entries.h"
+#include "native/navigation_pane/navigation_tree_state.h"
 #include "native/preview_details/right_pane_state.h"
 #include "native/shortcuts_drag/clipboard_drag_state.h"
 #include "native/theme/accessibility_display_observer.h"
@@ -301,6 +308,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                                 const std::filesystem::path& folder);
   void handle_internal_drag_drop_on_folder_response(const std::filesystem::path& folder);
   void handle_external_drop_on_folder_rect(const ImVec2& min, const ImVec2& max, const std::filesystem::path& folder);
+  // A folder row of the navigation pane or the tree: the window's drag released
+  // over it, and files from another program dropped onto it.
+  void take_drops_on_folder_row(const ImVec2& min, const ImVec2& max, const std::filesystem::path& folder);
   // For the file view's item just drawn: it starts a drag of the selection
   // and, for a folder, takes drops.
   void show_file_view_item_drag_and_drop(const FileEntry& entry);
@@ -325,11 +335,64 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Drawing (file_view_render.cpp, status_activity.cpp); the views add
   // the commands they raise
   void show_plain_file_list(std::vector<NativeQuillmereCommand>& raised);
-  void show_status_line();
   // The status toast and the background-activity toast over the content area.
   void show_toasts(shell::WindowFrame& frame, const ImVec2& content_min, const ImVec2& content_max);
   // Keys and type-ahead of the frame, before anything is drawn.
   void run_frame_keyboard(shell::WindowFrame& frame);
+
+  // -- The main layout (window_layout.cpp): everything below the top of the
+  // window, in a fixed order each frame (keys, drop capture, panes, the
+  // window drop, status bar, splitters, toasts).
+  void show_contents(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised);
+  // The file workspace: the central file view under the activity bar.
+  void show_file_workspace(std::vector<NativeQuillmereCommand>& raised);
+  void show_status_bar(std::vector<NativeQuillmereCommand>& raised);
+  void paint_background_activity_progress_bar();
+  // The cycle of focus regions (F6, Shift+F6) and a region taken directly;
+  // each reports the region in the status line.
+  void set_focus_region(NativeFocusRegion region);
+  void move_focus_region(bool forward);
+  // The right-hand pane's body: the details or the preview of the selection.
+  void show_side_pane_body(float min_width, float width);
+
+  // -- Navigation pane (navigation_pane_render.cpp)
+  void show_navigation_pane_body(float min_width, float width, float splitter_thickness);
+  void show_navigation_folder_tree();
+  void claim_navigation_pane_focus_from_click();
+  void navigation_section_action_feedback(const std::string& title, NativeNavigationSectionMode mode);
+  // Makes `root` the tree root and opens `target` inside it.
+  Status navigate_in_tree_root(const std::filesystem::path& target, const std::filesystem::path& root);
+
+  // -- Folder tree (navigation_tree.cpp)
+  NativeNavigationTreeRowsLoadKey navigation_tree_rows_key() const;
+  // The rows for the window as it is: the snapshot when it matches, else
+  // built at once (and kept).
+  Result<std::vector<FolderTreeRow>> navigation_folder_tree_rows();
+  // The drawing's step: a background build when the snapshot is stale.
+  void request_background_navigation_tree_rows_load();
+  // Frame step: the builds that finished; gives whether a repaint is due.
+  bool accept_navigation_tree_rows();
+  std::optional<std::filesystem::path> navigation_tree_active_path();
+  void request_navigation_tree_scroll_to_path(const std::filesystem::path& path);
+  Result<std::optional<std::filesystem::path>> move_navigation_tree_focus(bool down);
+  Result<std::optional<std::filesystem::path>> expand_navigation_tree_selection();
+  Result<std::optional<std::filesystem::path>> collapse_navigation_tree_selection();
+  Result<std::optional<std::filesystem::path>> open_focused_navigation_tree_item();
+  Result<std::optional<std::filesystem::path>> expand_or_enter_navigation_tree_selection();
+  Result<std::optional<std::filesystem::path>> collapse_or_parent_navigation_tree_selection();
+  Result<std::optional<std::filesystem::path>> expand_all_navigation_tree_subfolders();
+  std::filesystem::path expand_navigation_tree_to_selection();
+  // The tree's keyboard commands, each to its operation above.
+  Result<std::optional<std::filesystem::path>> run_navigation_tree_command(const NativeQuillmereCommand& command);
+  Result<std::optional<std::filesystem::path>> focus_navigation_tree_by_typeahead_text(std::string_view text,
+                                                                                       NativeInstant now);
+
+  // -- Navigation folder actions (navigation_actions.cpp)
+  Result<std::string> copy_navigation_folder_as_path(const std::filesystem::path& folder);
+  Status add_navigation_folder_to_favorites(const std::filesystem::path& folder);
+  void unpin_quick_access_navigation_entry(const std::filesystem::path& folder);
+  Result<std::size_t> pin_selected_to_quick_access();
+  Result<std::size_t> unpin_selected_from_quick_access();
 
   // -- Displayed entries, keyboard selection and type-ahead (file_view_selection.cpp)
   // The entries the Items view shows, in view order (folders first, then the
@@ -371,6 +434,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeNavigationPaneState navigation_pane;
   NativeFolderLists folder_lists;   // Quick access, favorites, recent folders
   NativeRightPaneState right_pane;  // preview and details
+  NativeNavigationTreeState navigation_tree;
+  NativeFolderTestCache navigation_folder_tests;  // the section rows' folders
 
   // -- The file view
   NativeFileViewSettings file_view;

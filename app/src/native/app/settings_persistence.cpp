@@ -205,6 +205,27 @@ std::vector<NativeStoredSetting> make_stored_settings() {
       stored(
           "native_navigation_favorites_split_height", positive_float(),
           [](auto& app) -> auto& { return app.navigation_pane.navigation_favorites_split_height; }),
+      // The side panes' dragged widths, written only once dragged; a stored
+      // width that is not a finite number above zero is ignored, a huge one
+      // is cut to what the window allows when it is drawn.
+      {"native_navigation_pane_width",
+       [](const App& app) -> std::optional<std::string> {
+         if (!app.layout.navigation_pane_size) return std::nullopt;
+         return float_text(*app.layout.navigation_pane_size);
+       },
+       [](App& app, std::string_view text, const NativeSettingsRestoreInputs&) {
+         if (auto width = positive_float().read(text)) app.layout.navigation_pane_size = *width;
+       },
+       {}},
+      {"native_right_pane_width",
+       [](const App& app) -> std::optional<std::string> {
+         if (!app.layout.right_pane_size) return std::nullopt;
+         return float_text(*app.layout.right_pane_size);
+       },
+       [](App& app, std::string_view text, const NativeSettingsRestoreInputs&) {
+         if (auto width = positive_float().read(text)) app.layout.right_pane_size = *width;
+       },
+       {}},
       stored(
           "native_preview_text_font_size", positive_float(std::pair(11.0f, 32.0f)),
           [](auto& app) -> auto& { return app.right_pane.preview_text_font_size; }),

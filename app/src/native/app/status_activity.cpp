@@ -1,34 +1,163 @@
-// The status bar: the number of items shown, then the error line or the
-// status line; and the toasts over the content area: the status toast for 3
+// The status bar: the number of items shown or selected with the size of the
+// selection, the status line and the error line in red, and at the right the
+// view's name with its Details and Icons buttons; the activity bar along the
+// top of the file workspace; and the toasts over the content area: the status toast for 3
 // seconds after it was raised, and the background-activity toast.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
+#include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/localization/localization.h"
+#include "native/status_bar/status_bar_texts.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
 
-void NativeQuillmereApp::show_status_line() {
-  std::size_t count = location_kind == NativeLocationKind::Folder ? state.entries.size() : 0;
-  std::string items = native_format_text(
-      "status.item_count",
-      {{"count", std::to_string(count)}, {"noun", native_text(count == 1 ? "status.item" : "status.items")}});
-  ImGui::TextUnformatted(items.c_str());
-  if (status.error_message) {
-    ImGui::SameLine(0, 24);
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));
-    ImGui::TextUnformatted(status.error_message->c_str());
-    ImGui::PopStyleColor();
-  } else if (status.status_message) {
-    ImGui::SameLine(0, 24);
+namespace {
+
+constexpr float kStatusLeftMargin = 6;
+constexpr float kStatusRightMargin = 24;
+constexpr float kActivityBarHeight = 3;
+constexpr NativeColor kActivityTrack{0, 17, 30, 36};
+constexpr NativeColor kActivityFill{0, 120, 215, 255};
+
+void status_separator() {
+  ImGui::SameLine(0, 10);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float height = ImGui::GetTextLineHeight();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + 2), ImVec2(at.x, at.y + height - 2),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::Dummy(ImVec2(1, height));
+  ImGui::SameLine(0, 10);
+}
+
+}  // namespace
+
+void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& raised) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImRect bar = window->Rect();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
+  draw->AddLine(ImVec2(bar.Min.x, bar.Min.y + 0.5f), ImVec2(bar.Max.x, bar.Min.y + 0.5f),
+                native_imgui_color_u32(visuals.window_outline), std::max(visuals.window_outline_width, 1.0f));
+
+  const float row_height = std::max(std::min(ImGui::GetFrameHeight(), bar.GetHeight()), 0.0f);
+  const float row_top = bar.Min.y + (bar.GetHeight() - row_height) / 2;
+  const float text_top = row_top + (row_height - ImGui::GetTextLineHeight()) / 2;
+  const float left = bar.Min.x + kStatusLeftMargin;
+  const float right = std::max(bar.Max.x - kStatusRightMargin, left);
+
+  // The view: its name, then the Details and Icons buttons at the right end.
+  const NativeFileViewMode current = file_view.view_mode;
+  const std::string view_label = native_format_text("status.view", {{"view", current.status_bar_label()}});
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float button = row_height;
+  const float view_width = ImGui::CalcTextSize(view_label.c_str()).x;
+  const float view_left = std::max(right - 2 * button - style.ItemSpacing.x * 2 - view_width, left);
+  struct ViewButton {
+    const char* glyph;
+    const char* label_key;
+    NativeFileViewMode mode;
+    bool selected;
+  };
+  const ViewButton buttons[] = {
+      {"D", "view.status_details", NativeFileViewMode::Details, current == NativeFileViewMode::Details},
+      {"I", "view.status_icons", NativeFileViewMode::LargeIcons, current.is_icon_view()},
+  };
+  float x = right - 2 * button - style.ItemSpacing.x;
+  for (const ViewButton& item : buttons) {
+    ImGui::SetCursorScreenPos(ImVec2(x, row_top));
+    ImGui::PushID(item.label_key);
+    const std::string label = native_text(item.label_key);
+    if (ImGui::InvisibleButton("view-mode", ImVec2(button, button))) {
+      // The Icons button keeps an icon size already shown, else takes the
+      // preferred one.
+      NativeFileViewMode choice = item.mode;
+      if (item.mode == NativeFileViewMode::LargeIcons && !current.is_icon_view()) {
+        choice = file_view.preferred_icon_view_mode;
+      } else if (item.mode == NativeFileViewMode::LargeIcons) {
+        choice = NativeFileViewMode::LargeIcons;
+      }
+      file_view.global_view_mode = choice;
+      set_file_view_mode(choice);
+    }
+    const bool hovered = ImGui::IsItemHovered();
+    if (hovered) ImGui::SetTooltip("%s", label.c_str());
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    if (item.selected || hovered) {
+      draw->AddRectFilled(
+          min, max, native_imgui_color_u32(item.selected ? visuals.selection_background : visuals.faint_background), 3);
+    }
+    // Details: lines of a list; Icons: four tiles.
+    const ImU32 ink = native_imgui_color_u32(visuals.text);
+    const float inset = button * 0.28f;
+    const ImVec2 a(min.x + inset, min.y + inset);
+    const ImVec2 b(max.x - inset, max.y - inset);
+    if (item.mode == NativeFileViewMode::Details) {
+      for (int line = 0; line < 3; ++line) {
+        const float y = a.y + (b.y - a.y) * (static_cast<float>(line) + 0.5f) / 3;
+        draw->AddLine(ImVec2(a.x, y), ImVec2(b.x, y), ink, 1.5f);
+      }
+    } else {
+      const float mid_x = (a.x + b.x) / 2;
+      const float mid_y = (a.y + b.y) / 2;
+      draw->AddRect(a, ImVec2(mid_x - 1, mid_y - 1), ink);
+      draw->AddRect(ImVec2(mid_x + 1, a.y), ImVec2(b.x, mid_y - 1), ink);
+      draw->AddRect(ImVec2(a.x, mid_y + 1), ImVec2(mid_x - 1, b.y), ink);
+      draw->AddRect(ImVec2(mid_x + 1, mid_y + 1), b, ink);
+    }
+    NativeAccessibilityTree& tree = native_accessibility_tree();
+    if (tree.active()) {
+      NativeAccessibilityNode& node = tree.node(ImGui::GetItemID());
+      node.role = NativeAccessibilityRole::Button;
+      node.label = current.status_label().empty() ? label : NativeFileViewMode(item.mode).status_label();
+      node.selected = item.selected;
+    }
+    ImGui::PopID();
+    x += button + style.ItemSpacing.x;
+  }
+  ImGui::SetCursorScreenPos(ImVec2(view_left, text_top));
+  ImGui::TextUnformatted(view_label.c_str());
+
+  // The summary from the left, clipped before the view's part.
+  ImGui::PushClipRect(ImVec2(left, bar.Min.y), ImVec2(std::max(view_left - style.ItemSpacing.x, left), bar.Max.y),
+                      true);
+  ImGui::SetCursorScreenPos(ImVec2(left, text_top));
+  std::size_t displayed_count = state.entries.size();
+  if (auto shown = displayed_entries_view()) displayed_count = shown->entries.size();
+  const std::string count = native_status_bar_count_text(state.selected_paths, state.entries, displayed_count);
+  ImGui::TextUnformatted(count.c_str());
+  if (status.status_message) {
+    status_separator();
     ImGui::TextUnformatted(status.status_message->c_str());
   }
+  if (status.error_message) {
+    status_separator();
+    ImGui::PushStyleColor(ImGuiCol_Text, native_imgui_color(native_status_error_color(visuals.panel_fill)));
+    ImGui::TextUnformatted(status.error_message->c_str());
+    ImGui::PopStyleColor();
+  }
+  ImGui::PopClipRect();
+  (void)raised;
+}
+
+void NativeQuillmereApp::paint_background_activity_progress_bar() {
+  const std::optional<float> fraction = native_background_activity_fraction(background_activities.activities(), now());
+  if (!fraction) return;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  if (width <= 0) return;
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  draw->AddRectFilled(at, ImVec2(at.x + width, at.y + kActivityBarHeight), native_imgui_color_u32(kActivityTrack));
+  draw->AddRectFilled(at, ImVec2(at.x + std::clamp(*fraction * width, 0.0f, width), at.y + kActivityBarHeight),
+                      native_imgui_color_u32(kActivityFill));
 }
 
 }  // namespace quillmere::native
@@ -91,8 +220,8 @@ void NativeQuillmereApp::show_toasts(shell::WindowFrame& frame, const ImVec2& co
     } else {
       // One repaint when it is due to go, not a stream of them.
       const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(kStatusToastLife - age);
-      frame.request_repaint_after(std::min<std::chrono::milliseconds>(remaining + std::chrono::milliseconds(1),
-                                                                      kStatusToastRepaint));
+      frame.request_repaint_after(
+          std::min<std::chrono::milliseconds>(remaining + std::chrono::milliseconds(1), kStatusToastRepaint));
       if (begin_toast("native_status_toast", left, top, width)) {
         centre_line_vertically();
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);

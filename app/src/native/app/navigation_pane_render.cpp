@@ -1,0 +1,618 @@
+// The navigation pane: the Home section with the five locations, Quick
+// access, Libraries (when the folder options show them), Favorites above a
+// splitter, and the folder tree below it. Each section's header switches it
+// between expanded, collapsed (header only) and hidden. A click on a row
+// navigates; every folder row takes files dropped onto it.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "native/accessibility/accessibility_tree.h"
+#include "native/app/native_quillmere_app.h"
+#include "native/formatting_files/display_text.h"
+#include "native/layout/side_pane_layout.h"
+#include "native/localization/localization.h"
+#include "native/navigation_pane/favorites_split.h"
+#include "native/theme/visuals.h"
+#include "paths/path_parts.h"
+
+namespace quillmere::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kRowHeight = 22;
+constexpr float kHeaderHeight = 24;
+constexpr float kTreeIndent = 14;
+constexpr std::uint8_t kNoModeChange = 255;
+
+ImVec2 vec(float x, float y) { return ImVec2(x, y); }
+
+std::string hex_id(ImGuiID id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", id);
+  return text;
+}
+
+void describe(ImGuiID id, NativeAccessibilityRole role, std::string label, std::string identifier,
+              std::optional<bool> selected = std::nullopt, std::optional<bool> expanded = std::nullopt) {
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  if (!tree.active()) return;
+  NativeAccessibilityNode& node = tree.node(id);
+  node.role = role;
+  node.label = std::move(label);
+  node.identifier = std::move(identifier);
+  node.selected = selected.value_or(false);
+  node.expanded = expanded;
+}
+
+// A small folder drawn in the accent's blues; open when expanded.
+void paint_folder_icon(ImDrawList& draw, ImVec2 at, float size, bool open) {
+  const ImU32 back = IM_COL32(30, 126, 181, 255);
+  const ImU32 front = IM_COL32(76, 178, 235, 255);
+  const float w = size * 0.78f;
+  const float h = size * 0.58f;
+  const ImVec2 min(at.x + (size - w) / 2, at.y + (size - h) / 2 + 1);
+  draw.AddRectFilled(vec(min.x, min.y - 2), vec(min.x + w * 0.42f, min.y + 1), back, 1.5f);
+  draw.AddRectFilled(min, vec(min.x + w, min.y + h), back, 1.5f);
+  if (open) {
+    draw.AddQuadFilled(vec(min.x + 2, min.y + h * 0.38f), vec(min.x + w + 1, min.y + h * 0.38f),
+                       vec(min.x + w - 1, min.y + h), vec(min.x, min.y + h), front);
+  } else {
+    draw.AddRectFilled(vec(min.x, min.y + h * 0.25f), vec(min.x + w, min.y + h), front, 1.5f);
+  }
+}
+
+// A glyph for each fixed location, painted in the text colour.
+void paint_location_icon(ImDrawList& draw, ImVec2 at, float size, NativeNavigationIcon icon, ImU32 ink) {
+  const ImVec2 c(at.x + size / 2, at.y + size / 2);
+  const float r = size * 0.32f;
+  switch (icon) {
+    case NativeNavigationIcon::Home:
+      draw.AddTriangle(vec(c.x - r, c.y - 1), vec(c.x, c.y - r - 1), vec(c.x + r, c.y - 1), ink, 1.3f);
+      draw.AddRect(vec(c.x - r * 0.7f, c.y - 1), vec(c.x + r * 0.7f, c.y + r), ink, 0, 0, 1.3f);
+      break;
+    case NativeNavigationIcon::Gallery:
+      draw.AddRect(vec(c.x - r, c.y - r * 0.8f), vec(c.x + r, c.y + r * 0.8f), ink, 2, 0, 1.3f);
+      draw.AddTriangleFilled(vec(c.x - r * 0.7f, c.y + r * 0.6f), vec(c.x - r * 0.1f, c.y - r * 0.1f),
+                             vec(c.x + r * 0.5f, c.y + r * 0.6f), ink);
+      break;
+    case NativeNavigationIcon::ThisPc:
+      draw.AddRect(vec(c.x - r, c.y - r * 0.8f), vec(c.x + r, c.y + r * 0.4f), ink, 1, 0, 1.3f);
+      draw.AddLine(vec(c.x - r * 0.5f, c.y + r * 0.9f), vec(c.x + r * 0.5f, c.y + r * 0.9f), ink, 1.3f);
+      break;
+    case NativeNavigationIcon::Network:
+      draw.AddCircle(c, r, ink, 16, 1.3f);
+      draw.AddLine(vec(c.x - r, c.y), vec(c.x + r, c.y), ink, 1.0f);
+      draw.AddLine(vec(c.x, c.y - r), vec(c.x, c.y + r), ink, 1.0f);
+      break;
+    case NativeNavigationIcon::Trash:
+      draw.AddRect(vec(c.x - r * 0.7f, c.y - r * 0.5f), vec(c.x + r * 0.7f, c.y + r), ink, 1, 0, 1.3f);
+      draw.AddLine(vec(c.x - r, c.y - r * 0.6f), vec(c.x + r, c.y - r * 0.6f), ink, 1.3f);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void NativeQuillmereApp::claim_navigation_pane_focus_from_click() {
+  keyboard_focus.focus_region = NativeFocusRegion::NavigationPane;
+}
+
+void NativeQuillmereApp::navigation_section_action_feedback(const std::string& title,
+                                                            NativeNavigationSectionMode mode) {
+  const char* mode_key = mode == NativeNavigationSectionMode::Expanded  ? "navigation.section_status.expanded"
+                         : mode == NativeNavigationSectionMode::Compact ? "navigation.section_status.compact"
+                                                                        : "navigation.section_status.closed";
+  status.status_message =
+      native_format_text("navigation.section_status_message", {{"title", title}, {"mode", native_text(mode_key)}});
+  status.error_message.reset();
+  if (mode == NativeNavigationSectionMode::Closed) {
+    status.toast = std::pair(native_format_text("navigation.section_hidden_toast", {{"title", title}}), now());
+  }
+}
+
+namespace {
+
+// The header of a section: its title (a click toggles expanded and
+// collapsed) and the three mode buttons; the mode asked for, or 255.
+std::uint8_t show_section_header(const std::string& title, NativeNavigationSectionMode mode) {
+  if (mode == NativeNavigationSectionMode::Closed) return kNoModeChange;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x - 14, 77.0f);
+  const ImRect rect(at, vec(at.x + width, at.y + kHeaderHeight));
+  ImGui::ItemSize(rect);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
+  draw.AddRectFilled(rect.Min, rect.Max, visuals.dark_mode ? IM_COL32(255, 255, 255, 10) : IM_COL32(4, 4, 4, 8), 3);
+  draw.AddRect(rect.Min, rect.Max, visuals.dark_mode ? IM_COL32(255, 255, 255, 36) : IM_COL32(24, 24, 24, 48), 3);
+
+  std::uint8_t result = kNoModeChange;
+  const float strip_left = rect.Max.x - 70;
+  const ImRect title_rect(vec(rect.Min.x + 7, rect.Min.y + 4),
+                          vec(std::max(strip_left - 6, rect.Min.x + 7), rect.Max.y - 4));
+  ImGui::PushID(title.c_str());
+  ImGui::SetCursorScreenPos(title_rect.Min);
+  if (ImGui::InvisibleButton("navigation-section-header-title", title_rect.GetSize())) {
+    result = static_cast<std::uint8_t>(mode == NativeNavigationSectionMode::Expanded
+                                           ? NativeNavigationSectionMode::Compact
+                                           : NativeNavigationSectionMode::Expanded);
+  }
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, title,
+           "navigation-section-" + hex_id(ImGui::GetID(title.c_str())), std::nullopt,
+           mode == NativeNavigationSectionMode::Expanded);
+  const float text_y = rect.Min.y + (kHeaderHeight - ImGui::GetTextLineHeight()) / 2;
+  draw.PushClipRect(title_rect.Min, title_rect.Max, true);
+  draw.AddText(vec(title_rect.Min.x, text_y), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
+  draw.PopClipRect();
+
+  // Hide, Collapse, Expand from the right.
+  struct Control {
+    NativeNavigationSectionMode mode;
+    const char* tooltip_key;
+    const char* action_key;
+  };
+  const Control controls[] = {
+      {NativeNavigationSectionMode::Closed, "navigation.close_section", "navigation.section_action.close"},
+      {NativeNavigationSectionMode::Compact, "navigation.compact_section", "navigation.section_action.compact"},
+      {NativeNavigationSectionMode::Expanded, "navigation.expand_section", "navigation.section_action.expand"},
+  };
+  float right = rect.Max.x - 2;
+  const float top = rect.Min.y + (kHeaderHeight - 20) / 2;
+  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+  for (const Control& control : controls) {
+    const ImVec2 min(right - 22, top);
+    const ImVec2 max(right, top + 20);
+    ImGui::SetCursorScreenPos(min);
+    ImGui::PushID(control.action_key);
+    if (ImGui::InvisibleButton("mode", vec(22, 20))) result = static_cast<std::uint8_t>(control.mode);
+    const bool hovered = ImGui::IsItemHovered();
+    if (hovered) ImGui::SetTooltip("%s", native_text(control.tooltip_key).c_str());
+    const bool selected = control.mode == mode;
+    if (selected || hovered) {
+      draw.AddRectFilled(min, max,
+                         native_imgui_color_u32(selected ? visuals.selection_background : visuals.faint_background), 3);
+    }
+    const ImVec2 c(std::floor((min.x + max.x) / 2) + 0.5f, std::floor((min.y + max.y) / 2) + 0.5f);
+    switch (control.mode) {
+      case NativeNavigationSectionMode::Closed:
+        draw.AddLine(vec(c.x - 3.5f, c.y - 3.5f), vec(c.x + 3.5f, c.y + 3.5f), ink, 1.2f);
+        draw.AddLine(vec(c.x - 3.5f, c.y + 3.5f), vec(c.x + 3.5f, c.y - 3.5f), ink, 1.2f);
+        break;
+      case NativeNavigationSectionMode::Compact: draw.AddLine(vec(c.x - 4, c.y), vec(c.x + 4, c.y), ink, 1.2f); break;
+      case NativeNavigationSectionMode::Expanded:
+        draw.AddRect(vec(c.x - 4, c.y - 4), vec(c.x + 4, c.y + 4), ink, 1, 0, 1.2f);
+        draw.AddLine(vec(c.x - 4, c.y - 1.5f), vec(c.x + 4, c.y - 1.5f), ink, 1.0f);
+        break;
+    }
+    describe(ImGui::GetItemID(), NativeAccessibilityRole::Button,
+             native_format_text(control.action_key, {{"title", title}}), {}, selected);
+    ImGui::PopID();
+    right -= 23;
+  }
+  ImGui::PopID();
+  ImGui::SetCursorScreenPos(vec(rect.Min.x, rect.Max.y + ImGui::GetStyle().ItemSpacing.y));
+  return result;
+}
+
+struct RowResponse {
+  bool clicked = false;
+  bool hovered = false;
+  ImRect rect;
+};
+
+// A row of a section: an optional icon, the label, a selection fill; its
+// hint text while hovered.
+RowResponse show_section_row(const char* id, const std::string& label, const std::string& hint, bool selected,
+                             std::optional<NativeNavigationIcon> location_icon, bool folder_icon, float right_edge) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = std::max(right_edge - at.x, 1.0f);
+  RowResponse response;
+  response.rect = ImRect(at, vec(at.x + width, at.y + kRowHeight));
+  ImGui::PushID(id);
+  response.clicked = ImGui::InvisibleButton("row", vec(width, kRowHeight));
+  response.hovered = ImGui::IsItemHovered();
+  const ImGuiID item = ImGui::GetItemID();
+  ImGui::PopID();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
+  if (selected) {
+    draw.AddRectFilled(vec(at.x, at.y + 1), vec(at.x + width, at.y + kRowHeight - 1),
+                       native_imgui_color_u32(visuals.selection_background), 4);
+  } else if (response.hovered) {
+    draw.AddRectFilled(vec(at.x, at.y + 1), vec(at.x + width, at.y + kRowHeight - 1),
+                       ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.5f), 4);
+  }
+  float x = at.x + 4;
+  const ImU32 ink = selected ? native_selected_text_color() : ImGui::GetColorU32(ImGuiCol_Text);
+  if (location_icon) {
+    paint_location_icon(draw, vec(x, at.y), kRowHeight, *location_icon, ink);
+    x += kRowHeight + 4;
+  } else if (folder_icon) {
+    paint_folder_icon(draw, vec(x, at.y), kRowHeight, false);
+    x += kRowHeight + 4;
+  }
+  draw.PushClipRect(vec(x, at.y), vec(at.x + width - 2, at.y + kRowHeight), true);
+  draw.AddText(vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
+  draw.PopClipRect();
+  if (response.hovered && !hint.empty()) ImGui::SetTooltip("%s", hint.c_str());
+  describe(item, NativeAccessibilityRole::Button, label, "navigation-location-" + hex_id(ImGui::GetID(label.c_str())),
+           selected);
+  return response;
+}
+
+NativeRect native_rect(const ImRect& rect) { return {rect.Min.x, rect.Min.y, rect.Max.x, rect.Max.y}; }
+
+}  // namespace
+
+void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width, float splitter_thickness) {
+  (void)min_width;
+  (void)width;
+  const NativeInstant instant = now();
+  const bool focus_requested = keyboard_focus.focus_request == NativeFocusRegion::NavigationPane;
+  if (focus_requested) keyboard_focus.focus_request.reset();
+  const float right_edge = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - ImGui::GetStyle().WindowPadding.x;
+  auto& modes = navigation_pane.navigation_section_modes;
+
+  const auto header = [&](const std::string& title, std::size_t section) {
+    const std::uint8_t asked = show_section_header(title, modes[section]);
+    if (asked == kNoModeChange) return;
+    claim_navigation_pane_focus_from_click();
+    modes[section] = static_cast<NativeNavigationSectionMode>(asked);
+    navigation_section_action_feedback(title, modes[section]);
+  };
+
+  // Home: its header is always there, whatever its mode.
+  const std::string home_title = native_text("location.home");
+  {
+    const NativeNavigationSectionMode home_mode = modes[kNavigationHomeSection];
+    if (home_mode == NativeNavigationSectionMode::Closed) {
+      // A hidden Home shows its header collapsed, so it can come back.
+      const std::uint8_t asked = show_section_header(home_title, NativeNavigationSectionMode::Compact);
+      if (asked != kNoModeChange) {
+        claim_navigation_pane_focus_from_click();
+        modes[kNavigationHomeSection] = static_cast<NativeNavigationSectionMode>(asked);
+        navigation_section_action_feedback(home_title, modes[kNavigationHomeSection]);
+      }
+    } else {
+      header(home_title, kNavigationHomeSection);
+    }
+  }
+  if (modes[kNavigationHomeSection] == NativeNavigationSectionMode::Expanded) {
+    struct Location {
+      const char* key;
+      NativeNavigationIcon icon;
+      NativeLocationKind kind;
+    };
+    const Location locations[] = {
+        {"location.home", NativeNavigationIcon::Home, NativeLocationKind::Home},
+        {"location.gallery", NativeNavigationIcon::Gallery, NativeLocationKind::Gallery},
+        {"location.this_pc", NativeNavigationIcon::ThisPc, NativeLocationKind::ThisPc},
+        {"location.network", NativeNavigationIcon::Network, NativeLocationKind::Network},
+        {"location.trash", NativeNavigationIcon::Trash, NativeLocationKind::Trash},
+    };
+    for (const Location& location : locations) {
+      const std::string label = native_text(location.key);
+      if (location.kind == NativeLocationKind::Home && focus_requested) ImGui::SetKeyboardFocusHere();
+      const RowResponse row =
+          show_section_row(location.key, label, native_format_text("navigation.open_location", {{"name", label}}),
+                           location_kind == location.kind, location.icon, false, right_edge);
+      if (location.kind == NativeLocationKind::Home &&
+          (focus_requested ||
+           (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane && ImGui::IsItemFocused()))) {
+        paint_native_focus_indicator(*ImGui::GetWindowDrawList(), native_rect(row.rect), true);
+      }
+      if (row.clicked) {
+        claim_navigation_pane_focus_from_click();
+        show_location_page(location.kind);
+      }
+    }
+  }
+
+  // Quick access: only with pins whose folders are there.
+  const std::optional<fs::path> current =
+      location_kind == NativeLocationKind::Folder ? std::optional(state.current_path) : std::nullopt;
+  const std::vector<NativeQuickAccessNavigationEntry> pins =
+      native_quick_access_navigation_entries(folder_lists.quick_access_pins, current, navigation_folder_tests, instant);
+  if (!pins.empty() && modes[kNavigationQuickAccessSection] != NativeNavigationSectionMode::Closed) {
+    ImGui::Separator();
+    header(native_text("common.quick_access"), kNavigationQuickAccessSection);
+    if (modes[kNavigationQuickAccessSection] == NativeNavigationSectionMode::Expanded) {
+      for (const NativeQuickAccessNavigationEntry& entry : pins) {
+        const RowResponse row = show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path),
+                                                 entry.is_current, std::nullopt, true, right_edge);
+        if (row.clicked) {
+          claim_navigation_pane_focus_from_click();
+          if (Status opened = navigate_to_with_history(entry.path); opened) {
+            status.status_message = native_text("status.quick_access_opened");
+          } else {
+            status.error_message = opened.error().display_text();
+          }
+        }
+        take_drops_on_folder_row(row.rect.Min, row.rect.Max, entry.path);
+      }
+    }
+  }
+
+  // Libraries, when the folder options show them.
+  const std::optional<fs::path> home = native_home_folder_from_environment();
+  if (folder_options.folder_options_view.show_libraries &&
+      modes[kNavigationLibrariesSection] != NativeNavigationSectionMode::Closed) {
+    const std::vector<NativeFavoriteFolderEntry> libraries =
+        native_library_folder_entries(home, navigation_folder_tests, instant);
+    if (!libraries.empty()) {
+      ImGui::Separator();
+      header(native_text("navigation.libraries"), kNavigationLibrariesSection);
+      if (modes[kNavigationLibrariesSection] == NativeNavigationSectionMode::Expanded) {
+        for (const NativeFavoriteFolderEntry& entry : libraries) {
+          const bool selected = current && paths_equal(*current, entry.path);
+          const RowResponse row =
+              show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path), selected,
+                               std::nullopt, false, right_edge);
+          if (row.clicked) {
+            claim_navigation_pane_focus_from_click();
+            state.expand_tree_path(entry.path);
+            if (Status opened = navigate_to_with_history(entry.path); !opened) {
+              status.error_message = opened.error().display_text();
+            }
+          }
+          take_drops_on_folder_row(row.rect.Min, row.rect.Max, entry.path);
+        }
+      }
+    }
+  }
+
+  // Favorites above the folder tree, with a splitter between them.
+  const std::vector<NativeFavoriteFolderEntry> favorites = native_favorite_folder_entries_with_user_paths(
+      home, folder_lists.favorite_folders, navigation_folder_tests, instant);
+  const NativeNavigationSectionMode favorites_mode = modes[kNavigationFavoritesSection];
+  ImGui::Separator();
+  const ImGuiWindowFlags scroll_flags = ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NoSavedSettings;
+  if (favorites.empty() || favorites_mode == NativeNavigationSectionMode::Closed) {
+    ImGui::TextUnformatted(native_text("navigation.folders").c_str());
+    ImGui::BeginChild("native_navigation_folder_tree_scroll", vec(0, std::max(ImGui::GetContentRegionAvail().y, 1.0f)),
+                      false, scroll_flags);
+    show_navigation_folder_tree();
+    ImGui::EndChild();
+    return;
+  }
+
+  const ImVec2 top_left = ImGui::GetCursorScreenPos();
+  const float area_height = std::max(ImGui::GetContentRegionAvail().y, 0.0f);
+  const float area_width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const float y0 = top_left.y;
+  const float y1 = y0 + area_height;
+  const NativeFavoritesSplit split = native_favorites_split(
+      area_height, favorites_mode == NativeNavigationSectionMode::Expanded ? splitter_thickness : 0,
+      navigation_pane.navigation_favorites_split_height, favorites_mode == NativeNavigationSectionMode::Compact);
+  float favorites_height = split.favorites_height;
+  std::optional<NativeResizablePaneDrag> drag;
+  if (split.splitter) {
+    const ImVec2 min(top_left.x, y0 + std::min(favorites_height, area_height));
+    const ImVec2 max(top_left.x + area_width, std::min(min.y + splitter_thickness, y1));
+    drag = apply_native_resizable_pane_drag("navigation_favorites_split", min, max, true, favorites_height,
+                                            kFavoritesSplitMinimum, split.maximum, +1);
+    favorites_height = native_favorites_split_height_after_drag(drag->size, split.maximum);
+    navigation_pane.navigation_favorites_split_height = favorites_height;
+  }
+  const float favorites_bottom = y0 + std::min(favorites_height, area_height);
+  ImGui::SetCursorScreenPos(top_left);
+  ImGui::BeginChild("native_navigation_favorites_split_area", vec(area_width, std::max(favorites_bottom - y0, 1.0f)),
+                    false, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+  header(native_text("common.favorites") + " (" + std::to_string(favorites.size()) + ")", kNavigationFavoritesSection);
+  if (modes[kNavigationFavoritesSection] == NativeNavigationSectionMode::Expanded) {
+    ImGui::BeginChild("native_navigation_favorites_scroll",
+                      vec(0, std::max(favorites_bottom - ImGui::GetCursorScreenPos().y, 1.0f)), false, scroll_flags);
+    const float favorites_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    for (const NativeFavoriteFolderEntry& entry : favorites) {
+      const bool selected = current && paths_equal(*current, entry.path);
+      const RowResponse row = show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path),
+                                               selected, std::nullopt, true, favorites_right - kRowHeight - 2);
+      // "Show in full root": the favorite in the tree of the whole disk.
+      ImGui::SameLine(0, 2);
+      ImGui::PushID(entry.path.c_str());
+      const ImVec2 full_root_at = ImGui::GetCursorScreenPos();
+      const bool full_root = ImGui::InvisibleButton("full-root", vec(kRowHeight, kRowHeight));
+      if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("%s", native_text("navigation.open_in_full_root").c_str());
+        ImGui::GetWindowDrawList()->AddRectFilled(full_root_at,
+                                                  vec(full_root_at.x + kRowHeight, full_root_at.y + kRowHeight),
+                                                  ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.5f), 4);
+      }
+      describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, native_text("navigation.open_in_full_root"), {});
+      {
+        ImDrawList& draw = *ImGui::GetWindowDrawList();
+        const ImU32 ink = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+        const ImVec2 c(full_root_at.x + kRowHeight / 2, full_root_at.y + kRowHeight / 2);
+        draw.AddLine(vec(c.x - 4, c.y - 4), vec(c.x + 4, c.y - 4), ink, 1.2f);
+        draw.AddLine(vec(c.x, c.y - 4), vec(c.x, c.y + 4), ink, 1.2f);
+        draw.AddLine(vec(c.x, c.y), vec(c.x + 4, c.y), ink, 1.2f);
+        draw.AddLine(vec(c.x, c.y + 4), vec(c.x + 4, c.y + 4), ink, 1.2f);
+      }
+      ImGui::PopID();
+      if (row.clicked || full_root) {
+        claim_navigation_pane_focus_from_click();
+        if (Status opened = navigate_in_tree_root(entry.path, full_root ? fs::path("/") : entry.path); !opened) {
+          status.error_message = opened.error().display_text();
+        }
+      }
+      take_drops_on_folder_row(row.rect.Min, row.rect.Max, entry.path);
+    }
+    ImGui::EndChild();
+  }
+  ImGui::EndChild();
+
+  const float tree_top = std::min(favorites_bottom + (split.splitter ? splitter_thickness : 0), y1);
+  ImGui::SetCursorScreenPos(vec(top_left.x, tree_top));
+  ImGui::BeginChild("native_navigation_folder_tree_split_area", vec(area_width, std::max(y1 - tree_top, 1.0f)), false,
+                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+  ImGui::BeginChild("native_navigation_folder_tree_scroll", vec(0, 0), false, scroll_flags);
+  show_navigation_folder_tree();
+  ImGui::EndChild();
+  ImGui::EndChild();
+
+  if (drag) {
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    if (drag->fill_color.a != 0) {
+      draw.AddRectFilled(vec(top_left.x, favorites_bottom), vec(top_left.x + area_width, tree_top),
+                         native_imgui_color_u32(drag->fill_color));
+    }
+    const float middle = (favorites_bottom + tree_top) / 2;
+    draw.AddLine(vec(top_left.x, middle), vec(top_left.x + area_width, middle),
+                 native_imgui_color_u32(drag->stroke_color), drag->stroke_width);
+  }
+}
+
+Status NativeQuillmereApp::navigate_in_tree_root(const fs::path& target, const fs::path& root) {
+  if (!path_starts_with(target, root)) {
+    return fail(ErrorKind::InvalidInput, "navigation target is outside the requested tree root");
+  }
+  std::error_code error;
+  const fs::file_status target_status = fs::status(target, error);
+  if (error) return fail_code(error);
+  if (!fs::is_directory(target_status)) return fail(ErrorKind::InvalidInput, "navigation target is not a folder");
+  if (Status rooted = state.set_tree_root_path(root); !rooted) return rooted;
+  if (Status opened = navigate_to_with_history(target); !opened) return opened;
+  request_navigation_tree_scroll_to_path(target);
+  return {};
+}
+
+void NativeQuillmereApp::show_navigation_folder_tree() {
+  request_background_navigation_tree_rows_load();
+  Result<std::vector<FolderTreeRow>> built;
+  const std::vector<FolderTreeRow>* rows = nullptr;
+  if (navigation_tree.snapshot) {
+    rows = &navigation_tree.snapshot->rows;  // the current rows, or stale ones while a build runs
+  } else {
+    built = navigation_folder_tree_rows();
+    if (!built) {
+      ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(180, 36, 36, 255));
+      ImGui::TextWrapped("%s", built.error().display_text().c_str());
+      ImGui::PopStyleColor();
+      return;
+    }
+    rows = &navigation_tree.snapshot->rows;
+  }
+
+  const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const float left = ImGui::GetWindowPos().x + ImGui::GetStyle().WindowPadding.x;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  const float width = std::max(right - left, 0.0f);
+  const ImU32 disclosure_ink = visuals.dark_mode ? IM_COL32(243, 243, 243, 255) : IM_COL32(80, 80, 80, 255);
+  const bool tree_has_focus = keyboard_focus.focus_region == NativeFocusRegion::NavigationPane;
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+
+  // Rows outside the scroll area's view are only spaced, not drawn.
+  ImGuiListClipper clipper;
+  const auto count = static_cast<int>(rows->size());
+  std::optional<int> scroll_to;
+  if (navigation_tree.pending_tree_scroll_path) {
+    for (int i = 0; i < count; ++i) {
+      if (paths_equal((*rows)[static_cast<std::size_t>(i)].path.path(), *navigation_tree.pending_tree_scroll_path)) {
+        scroll_to = i;
+        break;
+      }
+    }
+  }
+  if (scroll_to) {
+    const float top = static_cast<float>(*scroll_to) * kRowHeight;
+    const float view = ImGui::GetWindowHeight();
+    const float scroll = ImGui::GetScrollY();
+    if (top < scroll || top + kRowHeight > scroll + view)
+      ImGui::SetScrollY(std::max(top - (view - kRowHeight) / 2, 0.0f));
+    navigation_tree.pending_tree_scroll_path.reset();
+  }
+  // Row actions wait until the rows are drawn: they change what the rows are.
+  std::optional<fs::path> toggle;
+  std::optional<fs::path> open;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, vec(ImGui::GetStyle().ItemSpacing.x, 0));
+  clipper.Begin(count, kRowHeight);
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const FolderTreeRow& row = (*rows)[static_cast<std::size_t>(i)];
+      const fs::path path = row.path.path();
+      ImGui::PushID(i);
+      const ImVec2 at(left, ImGui::GetCursorScreenPos().y);
+      const bool focused_row =
+          tree_has_focus && navigation_tree.tree_focus_path && paths_equal(*navigation_tree.tree_focus_path, path);
+      const bool highlighted = focused_row || row.selected;
+      const ImVec2 fill_min(at.x + 4, at.y + 1);
+      const ImVec2 fill_max(at.x + std::max(width - 4, 4.0f), at.y + kRowHeight - 1);
+      if (highlighted) {
+        draw.AddRectFilled(fill_min, fill_max, native_imgui_color_u32(visuals.selection_background), 6);
+      } else if (folder_options.folder_options_view.show_hover_bars && mouse.x >= at.x && mouse.x <= at.x + width &&
+                 mouse.y >= at.y && mouse.y <= at.y + kRowHeight && ImGui::IsWindowHovered()) {
+        draw.AddRectFilled(fill_min, fill_max, ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.5f), 6);
+      }
+      const float indent = std::round(static_cast<float>(row.depth) * kTreeIndent * 32) / 32;
+      float x = at.x + 4 + indent;
+
+      // The disclosure: expands or collapses without opening.
+      if (row.has_children) {
+        ImGui::SetCursorScreenPos(vec(x, at.y));
+        if (ImGui::InvisibleButton("disclosure", vec(kRowHeight, kRowHeight))) {
+          claim_navigation_pane_focus_from_click();
+          toggle = path;
+        }
+        if (ImGui::IsItemHovered())
+          ImGui::SetTooltip("%s", native_text("navigation.expand_or_collapse_folder").c_str());
+        if (auto label = native_folder_tree_disclosure_accessibility_label(row)) {
+          describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, *label, {});
+        }
+        const ImVec2 c(x + kRowHeight / 2, at.y + kRowHeight / 2);
+        if (row.expanded) {
+          draw.AddTriangleFilled(vec(c.x - 4, c.y - 2), vec(c.x + 4, c.y - 2), vec(c.x, c.y + 3), disclosure_ink);
+        } else {
+          draw.AddTriangleFilled(vec(c.x - 2, c.y - 4), vec(c.x - 2, c.y + 4), vec(c.x + 3, c.y), disclosure_ink);
+        }
+      }
+      x += kRowHeight;
+      paint_folder_icon(draw, vec(x, at.y), kRowHeight, row.expanded);
+      x += kRowHeight + 2;
+
+      // The label: a click opens the folder (and expands it).
+      ImGui::SetCursorScreenPos(vec(x, at.y));
+      const float label_width = std::max(std::max(right - x, 0.0f), 80.0f);
+      const bool clicked = ImGui::InvisibleButton("label", vec(label_width, kRowHeight));
+      const ImGuiID label_id = ImGui::GetItemID();
+      if (ImGui::IsItemFocused() && !focused_row && ImGui::IsItemActivated()) {
+        keyboard_focus.focus_region = NativeFocusRegion::NavigationPane;
+        navigation_tree.tree_focus_path = path;
+      }
+      const ImU32 ink = highlighted ? native_selected_text_color() : ImGui::GetColorU32(ImGuiCol_Text);
+      draw.PushClipRect(vec(x, at.y), vec(right, at.y + kRowHeight), true);
+      draw.AddText(vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
+      draw.PopClipRect();
+      describe(label_id, NativeAccessibilityRole::Button, native_folder_tree_row_accessibility_label(row),
+               "navigation-folder-" +
+                   hex_id(ImGui::GetID(row.path.native().data(), row.path.native().data() + row.path.native().size())),
+               row.selected, row.has_children ? std::optional(row.expanded) : std::nullopt);
+      if (clicked) {
+        claim_navigation_pane_focus_from_click();
+        navigation_tree.tree_focus_path = path;
+        open = path;
+      }
+      take_drops_on_folder_row(at, ImVec2(at.x + width, at.y + kRowHeight), path);
+      ImGui::SetCursorScreenPos(vec(left, at.y + kRowHeight));
+      ImGui::PopID();
+    }
+  }
+  clipper.End();
+  ImGui::PopStyleVar();
+  if (toggle) state.toggle_tree_path(*toggle);
+  if (open) {
+    state.expand_tree_path(*open);
+    if (Status opened = navigate_to_with_history(*open); !opened) status.error_message = opened.error().display_text();
+    navigation_tree.tree_focus_path = *open;
+  }
+}
+
+}  // namespace quillmere::native

@@ -1,0 +1,45 @@
+#pragma once
+// The folder tree's rows: the key they are built for, the snapshot of the
+// last rows, and the builder (the core rows with display labels).
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "io_error.h"
+#include "model/file_entry.h"
+
+namespace quillmere::native {
+
+// Everything the rows depend on; paths compare component by component.
+struct NativeNavigationTreeRowsLoadKey {
+  std::filesystem::path tree_root;
+  std::filesystem::path current_folder;
+  std::vector<std::filesystem::path> expanded_tree_paths;  // order counts
+  bool show_git_checkout_excluded = false;
+  bool show_hidden = false;
+  bool hide_protected_os_files = true;
+  // Raised by a refresh: the same folders read again.
+  std::uint64_t refresh_generation = 0;
+
+  bool operator==(const NativeNavigationTreeRowsLoadKey&) const = default;
+};
+
+struct NativeNavigationTreeRowsSnapshot {
+  NativeNavigationTreeRowsLoadKey key;
+  std::vector<FolderTreeRow> rows;
+};
+
+struct NativeNavigationTreeRowsLoadResult {
+  NativeNavigationTreeRowsLoadKey key;
+  Result<std::vector<FolderTreeRow>> rows;
+};
+
+// Tree rows go at most this deep below the root.
+inline constexpr std::uint64_t kNavigationTreeMaxDepth = 24;
+
+// The rows of the key: read from disk (only the expanded folders), labels
+// with Hangul syllables precomposed.
+Result<std::vector<FolderTreeRow>> native_navigation_folder_tree_rows(const NativeNavigationTreeRowsLoadKey& key);
+
+}  // namespace quillmere::native

@@ -1,0 +1,52 @@
+#pragma once
+// The folder tree's state in the window: the row with the tree's keyboard
+// focus, a row to scroll into view, the type-ahead text, the last rows built
+// and their background builds; and the rules over the rows that need no
+// window (which row is active, where a move or a typed text lands).
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "model/file_entry.h"
+#include "native/file_list/items_view_state.h"
+#include "native/navigation_pane/navigation_tree_jobs.h"
+#include "native/navigation_pane/navigation_tree_rows.h"
+
+namespace quillmere::native {
+
+struct NativeNavigationTreeState {
+  std::optional<std::filesystem::path> tree_focus_path;
+  std::optional<std::filesystem::path> pending_tree_scroll_path;
+  NativeTypeaheadState typeahead;
+  std::optional<NativeNavigationTreeRowsSnapshot> snapshot;
+  NativeNavigationTreeJobs jobs;
+  std::uint64_t refresh_generation = 0;
+};
+
+// The row with the tree's focus: the focused path's row, else the first
+// selected row, else the first row; none without rows.
+std::optional<std::size_t> native_navigation_tree_active_row(std::span<const FolderTreeRow> rows,
+                                                             const std::optional<std::filesystem::path>& focus);
+
+// One row down or up from `active`, without wrapping.
+std::size_t native_navigation_tree_moved_row(std::size_t active, std::size_t count, bool down);
+
+// The row a type-ahead buffer lands on: the first, from the row after the
+// active one and wrapping, whose lower-cased label begins with the buffer,
+// the active row tested last; but when the buffer grew from the previous
+// text and the active row still matches, the active row stays.
+std::optional<std::size_t> native_navigation_tree_typeahead_row(std::span<const FolderTreeRow> rows, std::size_t active,
+                                                                std::string_view buffer, bool extended);
+
+// "Root" for the tree root, else the folder's name ("/" without one).
+std::string native_navigation_tree_status_title(const std::filesystem::path& tree_root,
+                                                const std::filesystem::path& path);
+
+// What assistive technology reads for a row and for its disclosure button.
+std::string native_folder_tree_row_accessibility_label(const FolderTreeRow& row);
+std::optional<std::string> native_folder_tree_disclosure_accessibility_label(const FolderTreeRow& row);
+
+}  // namespace quillmere::native

@@ -1,0 +1,94 @@
+#include "native/status_bar/status_bar_texts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "native/formatting_files/size_and_time_text.h"
+#include "native/localization/localization.h"
+
+namespace quillmere::native {
+
+namespace {
+
+constexpr auto kActivityDelay = std::chrono::milliseconds(120);
+
+std::string noun_of(std::size_t count) { return native_text(count == 1 ? "status.item" : "status.items"); }
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+}  // namespace
+
+std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
+                                         std::span<const FileEntry> folder_entries, std::size_t displayed_count) {
+  if (selected.empty()) {
+    return native_format_text("status.item_count",
+                              {{"count", std::to_string(displayed_count)}, {"noun", noun_of(displayed_count)}});
+  }
+  // One pass over the listing against a set of the selected spellings.
+  std::unordered_set<std::string> wanted;
+  wanted.reserve(selected.size());
+  for (const std::filesystem::path& path : selected) wanted.insert(path.native());
+  std::uint64_t total = 0;
+  bool any_size = false;
+  for (const FileEntry& entry : folder_entries) {
+    if (entry.is_dir || !entry.size) continue;
+    if (!wanted.contains(entry.path().native())) continue;
+    total = saturating_add(total, *entry.size);
+    any_size = true;
+  }
+  const std::size_t count = selected.size();
+  if (!any_size) {
+    return native_format_text("status.selected_items", {{"count", std::to_string(count)}, {"noun", noun_of(count)}});
+  }
+  return native_format_text(
+      "status.selected_items_with_size",
+      {{"count", std::to_string(count)}, {"noun", noun_of(count)}, {"size", format_optional_size(total)}});
+}
+
+std::optional<float> native_background_activity_fraction(std::span<const NativeBackgroundActivity> activities,
+                                                         NativeInstant now) {
+  bool any = false;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  for (const NativeBackgroundActivity& activity : activities) {
+    if (now - activity.started < kActivityDelay) continue;
+    if (activity.finished && *activity.finished - activity.started < kActivityDelay) continue;
+    any = true;
+    done = saturating_add(done, activity.done);
+    total = saturating_add(total, activity.total);
+  }
+  if (!any) return std::nullopt;
+  if (total == 0) return 0.0f;
+  return std::min(static_cast<float>(static_cast<double>(done) / static_cast<double>(total)), 1.0f);
+}
+
+namespace {
+
+double linear_channel(std::uint8_t value) {
+  const double c = value / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double relative_luminance(NativeColor color) {
+  return 0.2126 * linear_channel(color.r) + 0.7152 * linear_channel(color.g) + 0.0722 * linear_channel(color.b);
+}
+
+}  // namespace
+
+double native_contrast_ratio(NativeColor a, NativeColor b) {
+  const double la = relative_luminance(a);
+  const double lb = relative_luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+NativeColor native_status_error_color(NativeColor background) {
+  constexpr NativeColor kRed{180, 36, 36, 255};
+  constexpr NativeColor kLightRed{255, 128, 128, 255};
+  return native_contrast_ratio(kRed, background) >= 4.5 ? kRed : kLightRed;
+}
+
+}  // namespace quillmere::native

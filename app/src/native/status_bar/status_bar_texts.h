@@ -1,0 +1,39 @@
+#pragma once
+// What the status bar says: the count of the items shown or selected with
+// the size of the selection, and how far the background activities are.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/file_entry.h"
+#include "native/app_state/background_activity.h"
+#include "native/app_state/instant.h"
+#include "native/theme/visuals.h"
+
+namespace quillmere::native {
+
+// With a selection: "{n} items selected" and, when a selected entry of the
+// folder's listing has a size, ", {size}" of their sum (folders and
+// entries without a size add nothing; a selected path not in the listing
+// counts but adds nothing). Without: "{m} items" of the displayed count.
+std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
+                                         std::span<const FileEntry> folder_entries, std::size_t displayed_count);
+
+// The activities that ran 120 ms or more (those that finished sooner never
+// show); none when no activity qualifies, else done over total (0 with a
+// zero total, at most 1).
+std::optional<float> native_background_activity_fraction(std::span<const NativeBackgroundActivity> activities,
+                                                         NativeInstant now);
+
+// The error text's red, (180, 36, 36); on a fill it does not stand out from
+// by 4.5 to 1 (the black of high contrast, the dark theme's grey) the lighter
+// red (255, 128, 128).
+NativeColor native_status_error_color(NativeColor background);
+// The contrast ratio of two opaque colours (1 to 21).
+double native_contrast_ratio(NativeColor a, NativeColor b);
+
+}  // namespace quillmere::native

@@ -1,0 +1,188 @@
+// The folder tree of a window on real folders: its keyboard operations, the
+// status texts they give, type-ahead, expand-all down to the deepest level,
+// a vanished folder, and the rows kept current by background builds.
+
+#include <gtest/gtest.h>
+
+#include "app/app/window_test_support.h"
+#include "core/support/temp_folder.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+using K = NativeCommandKind;
+
+// root/ alpha/ (a1/, a2/) beta/ docs/ (deep/...) gamma/; the window shows root.
+struct Tree {
+  quillmere::testing::TempFolder temp;
+  fs::path root = temp.folder("root");
+  fs::path alpha = temp.folder("root/alpha");
+  fs::path a1 = temp.folder("root/alpha/a1");
+  fs::path a2 = temp.folder("root/alpha/a2");
+  fs::path beta = temp.folder("root/beta");
+  fs::path docs = temp.folder("root/docs/deep");
+  fs::path gamma = temp.folder("root/gamma");
+  std::unique_ptr<NativeQuillmereApp> app = testing::app_on(root);
+
+  Tree() { app->keyboard_focus.focus_region = NativeFocusRegion::NavigationPane; }
+
+  std::vector<std::string> labels() {
+    std::vector<std::string> out;
+    auto rows = app->navigation_folder_tree_rows();
+    EXPECT_TRUE(rows);
+    if (rows) {
+      for (const auto& row : *rows) out.push_back(std::string(row.depth * 2, ' ') + row.label);
+    }
+    return out;
+  }
+  void command(NativeQuillmereCommand c) { app->handle_ui_command(c); }
+  std::string status() { return app->status.status_message.value_or(""); }
+};
+
+TEST(NavigationTree, ArrowsMoveExpandOpenAndGoBackUp) {
+  Tree t;
+  EXPECT_EQ(t.labels(), (std::vector<std::string>{"root", "  alpha", "  beta", "  docs", "  gamma"}));
+
+  t.command(NativeQuillmereCommand::move_navigation_tree_focus(true));
+  EXPECT_EQ(t.status(), "alpha focused in navigation pane.");
+  t.command(K::ExpandNavigationTreeSelection);
+  EXPECT_EQ(t.status(), "alpha expanded in navigation pane.");
+  EXPECT_EQ(t.labels(),
+            (std::vector<std::string>{"root", "  alpha", "    a1", "    a2", "  beta", "  docs", "  gamma"}));
+  // Plus again on an expanded row does nothing.
+  t.app->status.status_message.reset();
+  t.command(K::ExpandNavigationTreeSelection);
+  EXPECT_EQ(t.status(), "");
+
+  // Right on an expanded row opens its first child.
+  t.command(K::ExpandOrEnterNavigationTreeSelection);
+  EXPECT_EQ(t.app->state.current_path, t.a1);
+  EXPECT_EQ(t.status(), "a1 opened from navigation pane.");
+  // Left on a row without children opens its parent.
+  t.command(K::CollapseOrParentNavigationTreeSelection);
+  EXPECT_EQ(t.app->state.current_path, t.alpha);
+  // Left on the expanded alpha collapses it; Minus then does nothing.
+  t.command(K::CollapseOrParentNavigationTreeSelection);
+  EXPECT_EQ(t.status(), "alpha collapsed in navigation pane.");
+  t.app->state.expanded_tree_paths.clear();
+  // Up stops at the root row, reporting it.
+  for (int i = 0; i < 4; ++i) t.command(NativeQuillmereCommand::move_navigation_tree_focus(false));
+  EXPECT_EQ(t.status(), "Root focused in navigation pane.");
+  // Left on the root does nothing; Enter opens the focused row.
+  t.command(K::CollapseOrParentNavigationTreeSelection);
+  t.command(K::OpenFocusedNavigationTreeItem);
+  EXPECT_EQ(t.app->state.current_path, t.root);
+  EXPECT_EQ(t.status(), "Root opened from navigation pane.");
+  // Down past the last row stays on it.
+  for (int i = 0; i < 10; ++i) t.command(NativeQuillmereCommand::move_navigation_tree_focus(true));
+  EXPECT_EQ(t.status(), "gamma focused in navigation pane.");
+}
+
+TEST(NavigationTree, TypeAheadFindsKeepsAndReports) {
+  Tree t;
+  const auto start = NativeInstant::clock::now();
+  auto landed = t.app->focus_navigation_tree_by_typeahead_text("g", start);
+  ASSERT_TRUE(landed);
+  EXPECT_EQ(*landed, t.gamma);
+  EXPECT_EQ(t.status(), "gamma focused in navigation pane by typed text.");
+  // "a" then "l" quickly: alpha, kept while it matches.
+  landed = t.app->focus_navigation_tree_by_typeahead_text("A", start + std::chrono::seconds(3));
+  EXPECT_EQ(*landed, t.alpha);
+  landed = t.app->focus_navigation_tree_by_typeahead_text("l", start + std::chrono::milliseconds(3500));
+  EXPECT_EQ(*landed, t.alpha);
+  landed = t.app->focus_navigation_tree_by_typeahead_text("x", start + std::chrono::milliseconds(3600));
+  EXPECT_EQ(*landed, std::nullopt);
+  EXPECT_EQ(t.status(), "No navigation pane item starts with \"alx\".");
+  // Punctuation alone starts nothing.
+  t.app->status.status_message.reset();
+  landed = t.app->focus_navigation_tree_by_typeahead_text("*", start + std::chrono::seconds(10));
+  EXPECT_EQ(*landed, std::nullopt);
+  EXPECT_EQ(t.status(), "");
+}
+
+TEST(NavigationTree, ExpandAllGoesDownToTheDeepestLevel) {
+  quillmere::testing::TempFolder temp;
+  fs::path deep = temp.folder("root");
+  for (int level = 0; level < 30; ++level) deep = temp.folder(fs::relative(deep, temp.path()) / "d");
+  auto app = testing::app_on(temp / "root");
+  app->keyboard_focus.focus_region = NativeFocusRegion::NavigationPane;
+  app->handle_ui_command(K::ExpandAllNavigationTreeSubfolders);
+  EXPECT_EQ(app->status.status_message, "Root and all subfolders expanded in navigation pane.");
+  auto rows = app->navigation_folder_tree_rows();
+  ASSERT_TRUE(rows);
+  // The root and 24 levels below it; the last shows expanded, with no rows.
+  ASSERT_EQ(rows->size(), 25u);
+  EXPECT_EQ(rows->back().depth, 24u);
+  EXPECT_TRUE(rows->back().expanded);
+  EXPECT_TRUE(rows->back().has_children);
+}
+
+TEST(NavigationTree, AFolderThatVanishesWhileExpanded) {
+  Tree t;
+  t.app->state.expand_tree_path(t.alpha);
+  EXPECT_EQ(t.labels().size(), 7u);
+  fs::remove_all(t.alpha);
+  t.command(K::Refresh);
+  EXPECT_EQ(t.labels(), (std::vector<std::string>{"root", "  beta", "  docs", "  gamma"}));
+  // A focus on the vanished row falls back to the current folder's row.
+  t.app->navigation_tree.tree_focus_path = t.alpha;
+  EXPECT_EQ(t.app->navigation_tree_active_path(), t.root);
+}
+
+TEST(NavigationTree, RowsFollowTheWindowThroughBackgroundBuilds) {
+  Tree t;
+  // The first drawing builds at once; a change makes the snapshot stale and
+  // one build runs for it; its result is taken when it matches the window.
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  t.app->state.expand_tree_path(t.alpha);
+  t.app->request_background_navigation_tree_rows_load();
+  t.app->state.expand_tree_path(t.beta);
+  t.app->request_background_navigation_tree_rows_load();
+  EXPECT_TRUE(t.app->navigation_tree.jobs.busy());
+  for (int i = 0; i < 500 && t.app->navigation_tree.jobs.busy(); ++i) {
+    t.app->accept_navigation_tree_rows();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(t.app->navigation_tree.jobs.busy());
+  ASSERT_TRUE(t.app->navigation_tree.snapshot);
+  EXPECT_EQ(t.app->navigation_tree.snapshot->key, t.app->navigation_tree_rows_key());
+  EXPECT_EQ(t.app->navigation_tree.snapshot->rows.size(), 7u);
+}
+
+TEST(NavigationTree, TenThousandSiblings) {
+  quillmere::testing::TempFolder temp;
+  const fs::path root = temp.folder("root");
+  for (int i = 0; i < 10000; ++i) fs::create_directory(root / ("f" + std::to_string(i)));
+  auto app = testing::app_on(root);
+  auto rows = app->navigation_folder_tree_rows();
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->size(), 10001u);
+  app->keyboard_focus.focus_region = NativeFocusRegion::NavigationPane;
+  auto landed = app->focus_navigation_tree_by_typeahead_text("f9999", NativeInstant::clock::now());
+  ASSERT_TRUE(landed);
+  EXPECT_EQ(*landed, root / "f9999");
+}
+
+TEST(NavigationTree, ExpandToSelectionAndTreeRootNavigation) {
+  Tree t;
+  t.app->state.focus_path = t.a2;
+  t.command(K::ExpandNavigationTreeToSelection);
+  EXPECT_EQ(t.status(), "Navigation tree expanded to a2.");
+  EXPECT_NE(std::find(t.app->state.expanded_tree_paths.begin(), t.app->state.expanded_tree_paths.end(), t.alpha),
+            t.app->state.expanded_tree_paths.end());
+
+  const fs::path file = t.temp.file("root/file.txt", "x");
+  EXPECT_EQ(t.app->navigate_in_tree_root(t.beta, t.alpha).error().message(),
+            "navigation target is outside the requested tree root");
+  EXPECT_EQ(t.app->navigate_in_tree_root(file, t.root).error().message(), "navigation target is not a folder");
+  EXPECT_FALSE(t.app->navigate_in_tree_root(t.root / "gone", t.root));
+  EXPECT_EQ(t.app->state.tree_root, t.root);
+  ASSERT_TRUE(t.app->navigate_in_tree_root(t.beta, t.beta));
+  EXPECT_EQ(t.app->state.tree_root, t.beta);
+  EXPECT_EQ(t.app->state.current_path, t.beta);
+  EXPECT_EQ(t.app->navigation_tree.pending_tree_scroll_path, t.beta);
+}
+
+}  // namespace
+}  // namespace quillmere::native

@@ -1,0 +1,83 @@
+// The layout's commands on real folders: the panes shown and hidden, the
+// focus regions, pins and favorites.
+
+#include <gtest/gtest.h>
+
+#include "app/app/window_test_support.h"
+#include "core/support/temp_folder.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+using K = NativeCommandKind;
+
+TEST(WindowLayout, PaneTogglesAndFocusRegions) {
+  quillmere::testing::TempFolder temp;
+  auto app = testing::app_on(temp.path());
+  app->handle_ui_command(K::ToggleNavigationPane);
+  EXPECT_FALSE(app->navigation_pane.navigation_pane_visible);
+  EXPECT_EQ(app->status.status_message, "Navigation pane hidden.");
+  ASSERT_TRUE(app->status.toast);
+
+  app->handle_ui_command(K::ToggleDetailsPane);
+  EXPECT_TRUE(app->right_pane.details_pane_shown());
+  app->handle_ui_command(K::TogglePreviewPane);  // from details to the preview, still shown
+  EXPECT_TRUE(app->right_pane.preview_pane_shown());
+  app->handle_ui_command(K::TogglePreviewPane);
+  EXPECT_FALSE(app->right_pane.right_pane_visible);
+  EXPECT_EQ(app->status.status_message, "Preview pane hidden.");
+
+  // The navigation pane is hidden: F6 from the address bar skips it.
+  app->keyboard_focus.focus_region = NativeFocusRegion::AddressBar;
+  app->handle_ui_command(K::FocusNextRegion);
+  EXPECT_EQ(app->keyboard_focus.focus_region, NativeFocusRegion::ItemsView);
+  EXPECT_EQ(app->keyboard_focus.focus_request, NativeFocusRegion::ItemsView);
+  EXPECT_EQ(app->status.status_message, "Items view focused.");
+  app->handle_ui_command(K::FocusPreviousRegion);
+  EXPECT_EQ(app->keyboard_focus.focus_region, NativeFocusRegion::AddressBar);
+}
+
+TEST(WindowLayout, PinsFavoritesAndTheTreeFoldersPath) {
+  quillmere::testing::TempFolder temp;
+  const fs::path a = temp.folder("a");
+  const fs::path b = temp.folder("b");
+  const fs::path file = temp.file("f.txt", "x");
+  auto app = testing::app_on(temp.path());
+  std::vector<std::string> clipboard;
+  app->window.write_clipboard_text = [&](const std::string& text) -> Status {
+    clipboard.push_back(text);
+    return {};
+  };
+
+  app->state.selected_paths = {a, file, b};
+  app->handle_ui_command(K::PinToQuickAccess);
+  EXPECT_EQ(app->status.status_message, "2 folders pinned to Quick access.");
+  EXPECT_EQ(app->folder_lists.quick_access_pins, (std::vector<fs::path>{a, b}));
+  app->handle_ui_command(K::PinToQuickAccess);
+  EXPECT_EQ(app->status.status_message, "Selected folder already pinned to Quick access.");
+  app->state.selected_paths = {file};
+  app->handle_ui_command(K::PinToQuickAccess);
+  EXPECT_EQ(app->status.error_message, "pin to Quick access requires a selected folder");
+  app->state.selected_paths = {a};
+  app->handle_ui_command(K::UnpinFromQuickAccess);
+  EXPECT_EQ(app->status.status_message, "1 folder unpinned from Quick access.");
+  EXPECT_EQ(app->folder_lists.quick_access_pins, (std::vector<fs::path>{b}));
+
+  app->handle_ui_command(K::AddToFavorites);
+  EXPECT_EQ(app->status.status_message, "1 folder added to Favorites.");
+  app->handle_ui_command(K::AddToFavorites);
+  EXPECT_EQ(app->status.status_message, "Selected folder already in Favorites.");
+  EXPECT_EQ(app->folder_lists.favorite_folders, (std::vector<fs::path>{a}));
+  app->state.selected_paths = {a, b};
+  app->handle_ui_command(K::AddToFavorites);
+  EXPECT_EQ(app->status.error_message, "add to Favorites requires one selected folder");
+
+  app->navigation_tree.tree_focus_path = b;
+  app->handle_ui_command(K::CopyNavigationFolderAsPath);
+  EXPECT_EQ(clipboard, (std::vector<std::string>{"\"" + b.native() + "\""}));
+  EXPECT_EQ(app->status.status_message, "1 item path copied.");
+}
+
+}  // namespace
+}  // namespace quillmere::native
