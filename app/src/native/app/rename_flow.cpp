@@ -1,0 +1,176 @@
+// The inline rename: the file view draws a field over the item's name; these
+// open it, end it from Enter, focus loss, a click elsewhere or Escape, run
+// the rename, record it for undo and report it. A failed commit never loses
+// the user's text: the field stays open with it.
+//
+// The rename's move runs here when it is one rename. When the new name lies
+// on another volume the engine would copy; that copy is stopped at its first
+// report, before anything is made, and runs again on a worker.
+
+#include <chrono>
+
+#include "native/app/native_quillmere_app.h"
+#include "native/localization/localization.h"
+#include "operations/execution/execute_operation.h"
+#include "paths/path_parts.h"
+
+namespace quillmere::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct InPlaceRename {
+  std::optional<fs::path> moved_to;  // none: the move must copy, on a worker
+};
+
+Result<InPlaceRename> rename_in_place(const fs::path& source, const fs::path& destination) {
+  CancelFlag stop{false};
+  bool copying = false;
+  // A one-step rename reports once, with 1 of 1 items; a copy's first
+  // report has no items yet.
+  auto progress = [&](FileOperationProgress report) {
+    if (!copying && report.total_items == 0 && report.completed_items == 0) {
+      copying = true;
+      stop.store(true);
+    }
+  };
+  auto moved =
+      execute_operation_with_progress({source, destination, FileOperationKind::Move}, std::nullopt, stop, progress);
+  if (moved) return InPlaceRename{moved->destination};
+  if (copying && moved.error().kind() == ErrorKind::Interrupted) return InPlaceRename{};
+  return std::unexpected(moved.error());
+}
+
+}  // namespace
+
+Status NativeQuillmereApp::begin_rename_selected() {
+  if (state.selected_paths.size() != 1)
+    return fail(ErrorKind::InvalidInput, "rename requires exactly one selected file");
+  if (!state.focus_path) return fail(ErrorKind::InvalidInput, "no selected file for rename command");
+  const fs::path path = *state.focus_path;
+  std::string name = native_rename_current_name(path);
+  status.status_message = native_format_text("status.renaming", {{"name", name}});
+  inline_rename.rename = NativeRenameState{path, std::move(name)};
+  return {};
+}
+
+Result<fs::path> NativeQuillmereApp::commit_active_rename(std::string text) {
+  if (!inline_rename.rename) return fail(ErrorKind::InvalidInput, "no active rename to commit");
+  NativeRenameState taken = std::move(*inline_rename.rename);
+  inline_rename.rename.reset();
+  const fs::path old_path = taken.path;
+  state.select_path_with_mode(old_path, NativeSelectionMode::Replace);
+
+  auto give_back = [&](IoError error) -> Result<fs::path> {
+    inline_rename.rename = std::move(taken);
+    return std::unexpected(std::move(error));
+  };
+  Result<NativeRenameRequest> request = state.plan_rename_selected_to(text);
+  if (!request) return give_back(request.error());
+  fs::path new_path = request->source;
+  if (!request->unchanged) {
+    Result<InPlaceRename> moved = rename_in_place(request->source, request->destination);
+    if (!moved) return give_back(moved.error());
+    if (!moved->moved_to) {
+      if (Status started = start_rename_across_volumes(request->source, request->destination, std::move(text));
+          !started) {
+        return give_back(started.error());
+      }
+      // The status and the undo entry come when the worker is done.
+      return request->destination;
+    }
+    new_path = *moved->moved_to;
+    if (Status listed = state.relist_and_select(new_path); !listed) {
+      // The item has its new name: it can still be undone.
+      complete_rename(old_path, new_path);
+      return std::unexpected(listed.error());
+    }
+  }
+  complete_rename(old_path, new_path);
+  return new_path;
+}
+
+void NativeQuillmereApp::complete_rename(const fs::path& old_path, const fs::path& new_path) {
+  const std::string old_name = native_rename_current_name(old_path);
+  if (!paths_equal(old_path, new_path)) {
+    std::vector<UndoEntry>& stack = undo.undo_history.undo_stack;
+    UndoCreatedStep* created = nullptr;
+    if (!stack.empty() && (stack.back().kind == UndoKind::NewFolder || stack.back().kind == UndoKind::NewFile) &&
+        stack.back().steps.size() == 1) {
+      created = std::get_if<UndoCreatedStep>(&stack.back().steps.front());
+      if (created && !paths_equal(created->path, old_path)) created = nullptr;
+    }
+    if (created) {
+      // Creating and naming an item undo as one step.
+      created->path = new_path;
+    } else {
+      undo.undo_history.record(UndoEntry{{UndoMoveStep{old_path, new_path}}, 1, UndoKind::Rename});
+    }
+  }
+  trash_view.trash_entries_snapshot.reset();
+  trash_view.filtered.reset();
+  status.status_message = native_format_text(
+      "status.renamed", {{"old_name", old_name}, {"new_name", native_rename_current_name(new_path)}});
+  show_current_status_toast();
+  status.error_message.reset();
+}
+
+Result<fs::path> NativeQuillmereApp::commit_active_rename_from_editor_enter() {
+  if (!inline_rename.rename) return fail(ErrorKind::InvalidInput, "no active rename to commit");
+  return commit_active_rename(inline_rename.rename->text);
+}
+
+void NativeQuillmereApp::cancel_active_rename() {
+  inline_rename.rename.reset();
+  status.status_message = native_text("status.rename_cancelled");
+  status.error_message.reset();
+}
+
+Status NativeQuillmereApp::finish_active_rename_for_click_away() {
+  if (!inline_rename.rename) return {};
+  if (inline_rename.rename->text == native_rename_current_name(inline_rename.rename->path)) {
+    cancel_active_rename();
+    return {};
+  }
+  Result<fs::path> committed = commit_active_rename(inline_rename.rename->text);
+  if (!committed) return std::unexpected(committed.error());
+  return {};
+}
+
+void NativeQuillmereApp::handle_inline_rename_editor_response(shell::InputEventList& events, bool editor_lost_focus) {
+  if (!inline_rename.rename) return;
+  // Enter commits with Shift or Option held, not with Control or Super.
+  bool enter = false;
+  std::erase_if(events, [&](const shell::InputEvent& event) {
+    if (event.kind != shell::InputEventKind::Key || !event.pressed || event.key != shell::Key::Enter) return false;
+    if (event.modifiers.control || event.modifiers.super) return false;
+    enter = true;
+    return true;
+  });
+  if (!enter && !editor_lost_focus) return;
+  if (Result<fs::path> committed = commit_active_rename_from_editor_enter(); !committed) {
+    status.error_message = committed.error().display_text();
+  }
+}
+
+void NativeQuillmereApp::take_pending_rename_click(shell::WindowFrame& frame, NativeInstant now) {
+  if (!inline_rename.pending_rename_click) return;
+  const auto [path, clicked] = *inline_rename.pending_rename_click;
+  const bool still_selected =
+      state.selected_paths.size() == 1 && state.focus_path && paths_equal(*state.focus_path, path);
+  if (!still_selected) {
+    inline_rename.pending_rename_click.reset();
+    return;
+  }
+  const auto elapsed = now - clicked;
+  if (elapsed < native_click_to_rename_delay) {
+    frame.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(native_click_to_rename_delay - elapsed));
+    return;
+  }
+  inline_rename.pending_rename_click.reset();
+  state.select_path_with_mode(path, NativeSelectionMode::Replace);
+  if (Status begun = begin_rename_selected(); !begun) status.error_message = begun.error().display_text();
+}
+
+}  // namespace quillmere::native

@@ -1,0 +1,33 @@
+#pragma once
+// The inline rename: the item whose name field is open and the text being
+// edited (the view draws the field and writes the text each frame), and a
+// click on the only selected item that opens the field 350 ms later.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "native/app_state/instant.h"
+
+namespace quillmere::native {
+
+struct NativeRenameState {
+  std::filesystem::path path;
+  std::string text;  // starts as the item's current name
+};
+
+struct NativeInlineRenameState {
+  std::optional<NativeRenameState> rename;
+  std::optional<std::pair<std::filesystem::path, NativeInstant>> pending_rename_click;
+};
+
+// How long a second click on the selected item waits before renaming it.
+inline constexpr std::chrono::milliseconds native_click_to_rename_delay{350};
+
+// The name a rename starts from: the last component as UTF-8 with Hangul
+// composed; "/" without one or when it is not UTF-8.
+std::string native_rename_current_name(const std::filesystem::path& path);
+
+}  // namespace quillmere::native
