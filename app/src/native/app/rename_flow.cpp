@@ -11,38 +11,11 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/localization/localization.h"
-#include "operations/execution/execute_operation.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-struct InPlaceRename {
-  std::optional<fs::path> moved_to;  // none: the move must copy, on a worker
-};
-
-Result<InPlaceRename> rename_in_place(const fs::path& source, const fs::path& destination) {
-  CancelFlag stop{false};
-  bool copying = false;
-  // A one-step rename reports once, with 1 of 1 items; a copy's first
-  // report has no items yet.
-  auto progress = [&](FileOperationProgress report) {
-    if (!copying && report.total_items == 0 && report.completed_items == 0) {
-      copying = true;
-      stop.store(true);
-    }
-  };
-  auto moved =
-      execute_operation_with_progress({source, destination, FileOperationKind::Move}, std::nullopt, stop, progress);
-  if (moved) return InPlaceRename{moved->destination};
-  if (copying && moved.error().kind() == ErrorKind::Interrupted) return InPlaceRename{};
-  return std::unexpected(moved.error());
-}
-
-}  // namespace
 
 Status NativeQuillmereApp::begin_rename_selected() {
   if (state.selected_paths.size() != 1)
@@ -70,9 +43,9 @@ Result<fs::path> NativeQuillmereApp::commit_active_rename(std::string text) {
   if (!request) return give_back(request.error());
   fs::path new_path = request->source;
   if (!request->unchanged) {
-    Result<InPlaceRename> moved = rename_in_place(request->source, request->destination);
+    Result<std::optional<fs::path>> moved = native_rename_move_in_place(request->source, request->destination);
     if (!moved) return give_back(moved.error());
-    if (!moved->moved_to) {
+    if (!*moved) {
       if (Status started = start_rename_across_volumes(request->source, request->destination, std::move(text));
           !started) {
         return give_back(started.error());
@@ -80,7 +53,7 @@ Result<fs::path> NativeQuillmereApp::commit_active_rename(std::string text) {
       // The status and the undo entry come when the worker is done.
       return request->destination;
     }
-    new_path = *moved->moved_to;
+    new_path = **moved;
     if (Status listed = state.relist_and_select(new_path); !listed) {
       // The item has its new name: it can still be undone.
       complete_rename(old_path, new_path);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "io_error.h"
 #include "native/app_state/instant.h"
 
 namespace quillmere::native {
@@ -29,5 +30,12 @@ inline constexpr std::chrono::milliseconds native_click_to_rename_delay{350};
 // The name a rename starts from: the last component as UTF-8 with Hangul
 // composed; "/" without one or when it is not UTF-8.
 std::string native_rename_current_name(const std::filesystem::path& path);
+
+// The rename's move, at once when it is one rename: the item's new path.
+// None when the engine would have to copy (the new name on another volume):
+// the copy is stopped at its first report, before anything is made, and
+// the caller runs the move on a worker instead.
+Result<std::optional<std::filesystem::path>> native_rename_move_in_place(const std::filesystem::path& source,
+                                                                         const std::filesystem::path& destination);
 
 }  // namespace quillmere::native
