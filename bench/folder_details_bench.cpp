@@ -134,7 +134,7 @@ class InformationAreaWindow final : public quillmere::shell::WindowApp {
  public:
   InformationAreaWindow(const fs::path& folder, ImFont* bold_font, std::vector<double>& intervals, bool& completed)
       : intervals_(intervals), completed_(completed) {
-    entry_.path = folder;
+    entry_.set_path(folder);
     entry_.name = folder.filename().string();
     entry_.is_dir = true;
     entry_.kind = quillmere::FileKind::Folder;

@@ -126,7 +126,7 @@ void BM_WatchedFolderOf100000FilesChanging1000PerSecond(benchmark::State& state)
     churn.join();
 
     std::set<fs::path> shown;
-    for (const auto& entry : app.state.entries) shown.insert(entry.path);
+    for (const auto& entry : app.state.entries) shown.insert(entry.path());
     std::set<fs::path> on_disk;
     for (const auto& item : fs::directory_iterator(folder)) on_disk.insert(item.path());
     const bool matches = shown == on_disk && shown.size() == app.state.entries.size();

@@ -1,11 +1,16 @@
-// Planning a paste of 10,000 sources into a folder that holds 100,000 names,
-// and matching queries against 100,000 entries.
+// Planning a paste of 10,000 sources into a folder that holds 100,000 names
+// (the aim: at most 50 ms), beside `ls -f` of that folder in the same run,
+// and matching queries against 100,000 entries. The fixture is made before
+// timing starts; `ls -f` is timed as wall time, a fixed number of times.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +19,8 @@
 #include "model/file_entry.h"
 #include "operations/paste_plan.h"
 #include "shell/search_query.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace quillmere;
@@ -35,7 +42,8 @@ struct PasteFixture {
     std::vector<fs::path> sources;
     for (int i = 0; i < 10000; ++i) {
       // Every tenth source collides with a name already in the destination.
-      const std::string name = i % 10 == 0 ? "existing-" + std::to_string(i) + ".txt" : "new-" + std::to_string(i) + ".txt";
+      const std::string name =
+          i % 10 == 0 ? "existing-" + std::to_string(i) + ".txt" : "new-" + std::to_string(i) + ".txt";
       touch(root / "sources" / name);
       sources.push_back(root / "sources" / name);
     }
@@ -51,16 +59,48 @@ struct PasteFixture {
   }
 };
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Wall time of `ls -f folder`, its output thrown away; negative on failure.
+double time_ls_f(const fs::path& folder) {
+  std::string program = "ls", option = "-f", target = folder.string();
+  char* argv[] = {program.data(), option.data(), target.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "ls", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds_since(start) : -1;
+}
+
 void BM_PastePlan10kInto100k(benchmark::State& state) {
   static PasteFixture fixture;
+  double plan_total = 0, ls_total = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     auto analysis = PastePlan::analyze_destination_avoiding(fixture.payload, fixture.destination, {});
+    const double plan = seconds_since(start);
     if (!analysis || analysis->conflicts.size() != 1000) state.SkipWithError("unexpected analysis");
     benchmark::DoNotOptimize(analysis);
+    const double ls = time_ls_f(fixture.destination);
+    if (ls < 0) state.SkipWithError("ls -f failed");
+    state.SetIterationTime(plan);
+    plan_total += plan;
+    ls_total += ls;
   }
   state.SetItemsProcessed(state.iterations() * 10000);
+  state.counters["plan_s"] = plan_total / static_cast<double>(state.iterations());
+  state.counters["ls_f_s"] = ls_total / static_cast<double>(state.iterations());
+  state.counters["ratio_ls_f"] = ls_total > 0 ? plan_total / ls_total : 0;
 }
-BENCHMARK(BM_PastePlan10kInto100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PastePlan10kInto100k)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 std::vector<FileEntry> make_entries() {
   static const char* extensions[] = {".pdf", ".txt", ".png", ".tar.gz", ".rs", ""};
@@ -69,9 +109,9 @@ std::vector<FileEntry> make_entries() {
   for (int i = 0; i < 100000; ++i) {
     FileEntry entry;
     entry.name = (i % 7 == 0 ? "Report-" : "Holiday Photo ") + std::to_string(i) + extensions[i % 6];
-    entry.path = "/data/folder/" + entry.name;
+    entry.set_path("/data/folder/" + entry.name);
     entry.is_dir = i % 13 == 0;
-    entry.kind = FileKind::from_path(entry.path, entry.is_dir);
+    entry.kind = FileKind::from_path(entry.path(), entry.is_dir);
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -82,7 +122,7 @@ void match_all(benchmark::State& state, const char* query) {
   for (auto _ : state) {
     const SearchQueryMatcher matcher(query);
     std::size_t hits = 0;
-    for (const auto& entry : entries) hits += matcher.matches(entry.path, entry.name, entry.kind);
+    for (const auto& entry : entries) hits += matcher.matches(entry.path(), entry.name, entry.kind);
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(state.iterations() * entries.size());

@@ -70,7 +70,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     ImGui::RemoveContextHook(context_, render_hook_);
   }
 
-  void raw_input(quillmere::shell::WindowFrame& frame, const quillmere::shell::InputEvent& event) override {
+  void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
     app_->raw_input(frame, event);
   }
   void frame_logic(quillmere::shell::WindowFrame& frame) override {

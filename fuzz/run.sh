@@ -21,8 +21,8 @@ if [ -z "$cxx" ]; then echo "fuzz: no clang++ found" >&2; exit 1; fi
 std_flags=(-std=c++2b -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 includes=(-I"$root/core/src" -I"$root/platform/src" -I"$root/app/src")
-libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto libisal) -lbz2)
-includes+=($(pkg-config --cflags-only-I libxml-2.0))
+libs=($(pkg-config --libs libarchive zlib liblzma icu-uc icu-i18n libxml-2.0 libcrypto libisal libturbojpeg libjpeg libpng libexif stb) -lbz2)
+includes+=($(pkg-config --cflags-only-I libxml-2.0 libpng stb))
 
 # The core sources the targets need.
 core_sources=(
@@ -50,6 +50,8 @@ core_sources=(
 app_sources=(
   native/folder_options/spotlight_query.cpp native/folder_options/search_name_rules.cpp
   native/formatting_files/display_names.cpp
+  native/preview_details/capped_picture.cpp native/preview_details/lanczos_resize.cpp
+  native/preview_details/svg_intrinsic_size.cpp native/preview_details/html_utf8_copy.cpp
 )
 
 
@@ -91,7 +93,7 @@ for src in "${all_sources[@]}"; do
 done
 
 targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files spotlight_query
-  lnk_reader lnk_icon_location ico_decode pe_icon dib_payload)
+  lnk_reader lnk_icon_location ico_decode pe_icon dib_payload capped_picture svg_intrinsic_size html_utf8_copy)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -101,7 +103,8 @@ done
 # Seeds: a few valid inputs of each kind, made fresh each run.
 seeds=$out/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir" "$seeds/spotlight_query"
+mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir" "$seeds/spotlight_query" \
+  "$seeds/capped_picture" "$seeds/svg_intrinsic_size" "$seeds/html_utf8_copy"
 printf 'begin 755 a/\n`\nend\nbegin 644 a/b\n#0V%%T\n`\nend\n' >"$seeds/uu_decoder/two_sections"
 printf 'begin 644 my file.txt\r\n!80``\r\n`\r\nend' >"$seeds/uu_decoder/crlf"
 i=0
@@ -125,6 +128,21 @@ if command -v bsdtar >/dev/null; then
   (cd "$seeds/tree" && bsdtar -czf "$seeds/archive_listing/tgz" dir)
 fi
 printf 'not an archive' >"$seeds/archive_listing/text"
+# Small pictures of every format the thumbnails decode.
+if command -v convert >/dev/null; then
+  for format in png jpg gif bmp; do
+    convert -size 23x11 gradient:red-blue "$seeds/capped_picture/small.$format"
+  done
+  convert -size 9x7 gradient:red-blue -interlace PNG "$seeds/capped_picture/interlaced.png"
+  convert -size 9x7 gradient:red-blue -colorspace CMYK "$seeds/capped_picture/cmyk.jpg"
+  convert -size 16x8 gradient:red-blue -interlace JPEG "$seeds/capped_picture/progressive.jpg"
+fi
+printf '<svg viewBox="0 0 10 10" width="30" height="20" stroke-width="2"><rect/></svg>' \
+  >"$seeds/svg_intrinsic_size/fixed"
+printf '<?xml version="1.0"?>\n<svg width="3">' >"$seeds/svg_intrinsic_size/no_view_box"
+printf '\x05/a b<!DOCTYPE html><p>\xed\x95\x9c</p>' >"$seeds/html_utf8_copy/korean"
+printf '\x02/x  <BASE href="y/"><p>\xc3\xa9' >"$seeds/html_utf8_copy/base"
+printf '\x00<p>caf\xe9</p>' >"$seeds/html_utf8_copy/latin1"
 # RAR 1.3 and XAR seeds come from our own writers (fuzz/seeds/).
 "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" -I"$root/fuzz" \
   "$root"/fuzz/seeds/*.cpp "${objects[@]}" "${libs[@]}" -o "$out/bin/make_fuzz_seeds"
@@ -149,8 +167,13 @@ fi
 
 # Whole archive files go through every reader and decoder of the program, as
 # a user's file would: they run under a tighter memory limit.
+# The archive files and the picture decoder must stay within their buffers
+# whatever the bytes say.
 memory_limit_mb() {
-  if [ "$1" = archive_files ]; then echo 1024; else echo 2048; fi
+  case "$1" in
+    archive_files | capped_picture) echo 1024 ;;
+    *) echo 2048 ;;
+  esac
 }
 
 for t in "${targets[@]}"; do

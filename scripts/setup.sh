@@ -18,7 +18,7 @@ packages=(
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev libssl-dev libisal-dev
   # previews and system integration
   libpoppler-cpp-dev librsvg2-dev libcairo2-dev libwebkit2gtk-4.1-dev
-  libturbojpeg0-dev libpng-dev nlohmann-json3-dev libcurl4-openssl-dev libglib2.0-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libexif-dev adwaita-icon-theme hicolor-icon-theme nlohmann-json3-dev libcurl4-openssl-dev libglib2.0-dev
   libglib2.0-bin xdg-utils shared-mime-info desktop-file-utils libicu-dev libfmt-dev libhowardhinnant-date-dev
   # the Git checkout-excluded items of sparse working copies
   git
@@ -27,7 +27,7 @@ packages=(
   # the system file index of the folder search, and fd beside it in the search benchmark
   plocate fd-find
   # tests: a display, input, screenshots and outside archive tools
-  xvfb xauth xdotool xclip imagemagick
+  xvfb xauth xdotool xclip imagemagick qpdf
   unzip zip libarchive-tools cpio 7zip gzip unar
   # tests: extended attributes and property lists made by outside tools
   attr libplist-utils

@@ -59,7 +59,7 @@ start_app() {
 # A double-click on the first row of the list.
 double_click_first_row() {
   sleep 1
-  xdotool mousemove --window "$window" 80 62
+  xdotool mousemove --window "$window" 80 74
   sleep 0.3
   xdotool click --repeat 2 --delay 100 1
 }

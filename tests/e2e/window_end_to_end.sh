@@ -5,6 +5,10 @@
 #                             close, check the settings, start again
 #   unreadable-start-folder   a start folder that cannot be listed
 #   no-display                no display at all: one line and status 1
+#   dead-display              a DISPLAY with no X server behind it: the same
+#   keys-act-on-the-window    Ctrl+Shift+2, Alt+Up, F5 and chords typed quickly
+#   stored-theme              a theme chosen once is the theme of a plain start
+#   relative-start-folder     a relative folder is read against the working directory
 set -euo pipefail
 
 app=$1
@@ -70,6 +74,39 @@ check_not_blank() {
   [ "$colours" -ge 20 ] || fail "the screenshot looks blank ($colours colours)"
 }
 
+# The window's id, once it is shown.
+window_id() {
+  xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
+}
+
+# Waits until the window's title is $1.
+wait_for_title() {
+  local wanted=$1
+  for _ in $(seq 1 50); do
+    if [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$wanted" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'"
+}
+
+# A checksum of the window's lowest 40 rows: the status bar.
+status_bar_sum() {
+  local id geometry
+  id=$(window_id)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  import -window root -crop "${WIDTH}x40+${X}+$((Y + HEIGHT - 40))" "$work/status.png"
+  md5sum "$work/status.png" | cut -d' ' -f1
+}
+
+# The mean brightness of the window, 0 to 100.
+window_brightness() {
+  local id
+  id=$(window_id)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/window.png"
+  convert "$work/window.png" -colorspace Gray -format '%[fx:int(100*mean)]' info:
+}
+
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
@@ -118,6 +155,79 @@ case "$case_name" in
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line, got: $(cat "$work/err")"
     grep -q '^failed to run native quillmere: ' "$work/err" || fail "unexpected message: $(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
+    ;;
+  dead-display)
+    # A display name with no X server behind it (and none for Wayland).
+    status=0
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:119 "$app" "$work" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq 1 ] || fail "expected exit status 1, got $status"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line, got: $(cat "$work/err")"
+    grep -q '^failed to run native quillmere: cannot connect to the display :119$' "$work/err" ||
+      fail "unexpected message: $(cat "$work/err")"
+    ;;
+  keys-act-on-the-window)
+    start_display
+    fixture="$work/parent/fixture-folder"
+    mkdir -p "$fixture/inner"
+    for i in 1 2 3; do echo "line $i" >"$fixture/note-$i.txt"; done
+    start_app "fixture-folder" "$fixture" --window-size 1000x760
+    sleep 0.5
+    id=$(window_id)
+    # Control+Shift+2: the large icons for this folder, kept for the next run.
+    xdotool key --window "$id" ctrl+shift+2
+    sleep 0.3
+    # F5 refreshes: the status bar says so; a key bound to nothing changes nothing.
+    before=$(status_bar_sum)
+    xdotool key --window "$id" F7
+    sleep 0.4
+    [ "$(status_bar_sum)" = "$before" ] || fail "an unbound key changed the status bar"
+    xdotool key --window "$id" F5
+    sleep 0.4
+    [ "$(status_bar_sum)" != "$before" ] || fail "F5 left the status bar as it was"
+    # Alt+Up goes up, Alt+Left back; chords typed 12 ms apart all act.
+    xdotool key --window "$id" alt+Up
+    wait_for_title "parent"
+    xdotool key --window "$id" alt+Left
+    wait_for_title "fixture-folder"
+    for _ in $(seq 1 12); do
+      xdotool key --delay 12 --window "$id" alt+Up alt+Left
+      sleep 0.15
+    done
+    wait_for_title "fixture-folder"
+    xdotool key --delay 12 --window "$id" alt+Up alt+Left alt+Up
+    wait_for_title "parent"
+    close_app
+    grep -q "^native_per_folder_view_modes_v1=large-icons	$fixture\$" "$settings" ||
+      fail "the view mode was not kept: $(grep per_folder "$settings")"
+    ;;
+  stored-theme)
+    start_display
+    fixture="$work/themed"
+    mkdir -p "$fixture"
+    start_app "themed" "$fixture" --theme dark --window-size 900x760
+    sleep 0.5
+    dark=$(window_brightness)
+    close_app
+    grep -qx "native_theme_mode=dark" "$settings" || fail "the dark theme was not stored"
+    start_app "themed" --window-size 900x760
+    sleep 0.5
+    [ "$(window_brightness)" -le "$((dark + 5))" ] || fail "a plain start did not show the stored dark theme"
+    [ "$(window_brightness)" -lt 40 ] || fail "the window is not dark ($(window_brightness))"
+    close_app
+    start_app "themed" "$fixture" --theme light --window-size 900x760
+    sleep 0.5
+    [ "$(window_brightness)" -gt 60 ] || fail "the command line's light theme did not hold"
+    close_app
+    ;;
+  relative-start-folder)
+    start_display
+    mkdir -p "$work/place/Documents"
+    cd "$work/place"
+    start_app "Documents" Documents --window-size 900x760
+    sleep 0.5
+    xdotool key --window "$(window_id)" alt+Up
+    wait_for_title "place"
+    close_app
     ;;
   *)
     fail "unknown case $case_name"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,21 @@ TEST(BackgroundJob, ResultsArriveInOrderAndTheChannelReportsDisconnection) {
   ASSERT_EQ(received.size(), 1000u);
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(received[static_cast<std::size_t>(i)], i);
   EXPECT_EQ(receiver.status(), ReceiveStatus::Disconnected);
+}
+
+TEST(BackgroundJob, AFailedThreadStartSavesWhatMustNotBeLostBeforeTheProgramEnds) {
+  const std::string marker = ::testing::TempDir() + "quillmere-saved-before-exit";
+  std::remove(marker.c_str());
+  EXPECT_DEATH(
+      {
+        set_before_fatal_exit([&] { std::fclose(std::fopen(marker.c_str(), "w")); });
+        fail_to_spawn_thread();
+      },
+      "failed to spawn thread");
+  std::FILE* saved = std::fopen(marker.c_str(), "r");
+  EXPECT_NE(saved, nullptr);
+  if (saved != nullptr) std::fclose(saved);
+  std::remove(marker.c_str());
 }
 
 TEST(BackgroundJob, AJobThatOutlivesItsReceiverOnlyDropsItsResults) {

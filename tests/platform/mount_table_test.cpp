@@ -1,6 +1,14 @@
 #include "platform/mount_table.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "core/support/temp_folder.h"
 
 namespace quillmere::platform {
 namespace {
@@ -41,6 +49,43 @@ TEST(MountTable, UserVolumesAreRemovableAndNetworkMounts) {
   EXPECT_EQ(points, (std::vector<std::filesystem::path>{"/mnt/share", "/home/ann/remote", "/srv/cifs"}));
   EXPECT_TRUE(is_network_file_system_type("nfs4"));
   EXPECT_FALSE(is_network_file_system_type("ext4"));
+}
+
+TEST(MountTableWatch, AgreesWithTheTableAndSeesMountsComeAndGo) {
+  MountTableWatch shared;
+  const auto points_of = [](const std::vector<MountRecord>& mounts) {
+    std::vector<std::filesystem::path> points;
+    for (const MountRecord& mount : mounts) points.push_back(mount.mount_point);
+    return points;
+  };
+  EXPECT_EQ(points_of(shared.mounts()), points_of(current_mounts()));
+  EXPECT_EQ(points_of(shared.mounts()), points_of(current_mounts()));
+
+  // Mounting needs a mount namespace of our own, made in a child process so
+  // that nothing else sees the mount; without the right to make one the
+  // rest is skipped.
+  testing::TempFolder temp;
+  const std::filesystem::path point = std::filesystem::canonical(temp.path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    MountTableWatch watch;
+    const auto mounted = [&] {
+      const auto mounts = watch.mounts();
+      return std::any_of(mounts.begin(), mounts.end(), [&](const MountRecord& m) { return m.mount_point == point; });
+    };
+    if (mounted()) ::_exit(1);
+    if (::mount("quillmere", point.c_str(), "tmpfs", 0, nullptr) != 0) ::_exit(77);
+    if (!mounted()) ::_exit(2);
+    if (::umount(point.c_str()) != 0) ::_exit(3);
+    ::_exit(mounted() ? 4 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to make a mount namespace";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: seen before the mount, 2: mount not seen, 4: unmount not seen";
 }
 
 }  // namespace

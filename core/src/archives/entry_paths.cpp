@@ -100,6 +100,14 @@ Status validate_tar_entry_path(const fs::path& path) {
   return {};
 }
 
+bool tar_entry_is_archive_root(const fs::path& path, bool is_folder) {
+  if (!is_folder) return false;
+  const std::string& native = path.native();
+  if (native.empty() || native.front() == '/' || native.find('\0') != std::string::npos) return false;
+  const auto parts = split_components(native, "/");
+  return std::all_of(parts.begin(), parts.end(), [](std::string_view part) { return part == "."; });
+}
+
 std::string zip_name_text(std::string_view stored_name) {
   if (is_valid_utf8(stored_name)) return std::string(stored_name);
   icu::UnicodeString decoded(stored_name.data(), static_cast<int32_t>(stored_name.size()), "ibm-437");

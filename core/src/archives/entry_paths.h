@@ -31,6 +31,12 @@ Result<std::filesystem::path> safe_archive_entry_relative_path(std::string_view 
 Result<std::filesystem::path> tar_entry_relative_path(const std::filesystem::path& path);
 Status validate_tar_entry_path(const std::filesystem::path& path);
 
+// Whether a TAR entry is the archived folder itself: a folder whose path has
+// no normal component ("./", ".", "./."), as "tar -cf x.tar ." writes first.
+// Readers pass over it; anything else with such a path is refused by the
+// rule above.
+bool tar_entry_is_archive_root(const std::filesystem::path& path, bool is_folder);
+
 // The ZIP rule for a stored name (raw bytes; names that are not UTF-8 are
 // read as code page 437): "/" and "\" separate, a leading root or drive is
 // dropped, "." is skipped and ".." removes the previous component. None when

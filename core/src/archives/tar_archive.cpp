@@ -245,6 +245,7 @@ Result<TarTotals> validate_tar(const fs::path& archive, bool gzip, ArchiveProgre
     auto header = reader->next();
     if (!header) return std::unexpected(header.error());
     if (!*header) return totals;
+    if (tar_entry_is_archive_root(fs::path((*header)->path), (*header)->is_folder())) continue;
     if (auto checked = validate_tar_entry_path(fs::path((*header)->path)); !checked) {
       return std::unexpected(checked.error());
     }
@@ -294,6 +295,8 @@ Result<std::uint64_t> extract_tar_archive_entries(TarReader& reader, ExtractionF
     if (!header) return std::unexpected(header.error());
     if (!*header) return count;
     const TarHeader& entry = **header;
+    // The folder the archive was made of is the extraction folder itself.
+    if (tar_entry_is_archive_root(fs::path(entry.path), entry.is_folder())) continue;
     auto relative = tar_entry_relative_path(fs::path(entry.path));
     if (!relative) return std::unexpected(relative.error());
     ++count;

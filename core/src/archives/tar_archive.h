@@ -27,7 +27,8 @@ Status validate_tar_archive_entries(const std::filesystem::path& archive);
 Status validate_targzip_archive_entries(const std::filesystem::path& archive);
 
 // Regular files and folders are extracted; links, devices, contiguous
-// files and the other types are skipped but counted.
+// files and the other types are skipped but counted. The entry of the
+// archived folder itself ("./") is passed over and not counted.
 Result<std::uint64_t> extract_tar_archive_entries(TarReader& reader, ExtractionFolder& folder,
                                                   ArchiveProgress progress = {});
 

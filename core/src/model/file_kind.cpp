@@ -45,10 +45,14 @@ constexpr std::size_t longest_extension = [] {
 
 FileKind FileKind::from_path(const std::filesystem::path& path, bool is_folder) {
   if (is_folder) return Folder;
+  return from_extension(path_extension_view(path), false);
+}
+
+FileKind FileKind::from_extension(std::optional<std::string_view> extension, bool is_folder) {
+  if (is_folder) return Folder;
   // The normalised extension, lowered in place: the text after the last dot
   // holds no dot, and an extension longer than the longest known one, or one
   // that is not ASCII, is none of the known ones.
-  const auto extension = path_extension_view(path);
   if (!extension || extension->empty() || extension->size() > longest_extension) return Other;
   char lowered[longest_extension];
   for (std::size_t i = 0; i < extension->size(); ++i) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 namespace quillmere {
 
@@ -16,6 +18,8 @@ class FileKind {
 
   // Folder for a folder; otherwise by the normalised extension (closed lists).
   static FileKind from_path(const std::filesystem::path& path, bool is_folder);
+  // The same from the extension path_extension_view gives (none for no extension).
+  static FileKind from_extension(std::optional<std::string_view> extension, bool is_folder);
 
  private:
   Value value_;

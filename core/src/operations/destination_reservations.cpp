@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "operations/entry_paths.h"
+#include "paths/name_limit.h"
 #include "paths/path_parts.h"
 #include "text/utf8.h"
 
@@ -15,16 +16,55 @@ DestinationReservations DestinationReservations::from_paths(std::span<const std:
   return reservations;
 }
 
-void DestinationReservations::insert(std::filesystem::path path) {
+namespace {
+
+bool has_ascii_upper(std::string_view text) {
+  for (const char c : text) {
+    if (c >= 'A' && c <= 'Z') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void DestinationReservations::insert(const std::filesystem::path& path) {
   std::string key = normalized_path_key(path);
   if (is_valid_utf8(key)) folded_.insert(ascii_lower(key));
   exact_.insert(std::move(key));
 }
 
+// Most keys already have their one spelling and no upper-case letter: they
+// are looked up as they are, with no copy.
+bool DestinationReservations::reserve_if_free(const std::filesystem::path& path) {
+  std::string spelled;
+  std::string_view key = path.native();
+  if (!has_one_spelling(key)) {
+    spelled = normalized_path_key(path);
+    key = spelled;
+  }
+  if (exact_.contains(key)) return false;
+  const bool utf8 = is_valid_utf8(key);
+  std::string lowered;
+  std::string_view folded = key;
+  if (utf8 && has_ascii_upper(key)) {
+    lowered = ascii_lower(key);
+    folded = lowered;
+  }
+  if (utf8 && folded_.contains(folded)) return false;
+  if (utf8) folded_.emplace(folded);
+  exact_.emplace(key);
+  return true;
+}
+
+void DestinationReservations::reserve(std::size_t count) {
+  exact_.reserve(exact_.size() + count);
+  folded_.reserve(folded_.size() + count);
+}
+
 bool DestinationReservations::contains(const std::filesystem::path& path) const {
   const std::string key = normalized_path_key(path);
   if (exact_.contains(key)) return true;
-  return is_valid_utf8(key) && folded_.contains(ascii_lower(key));
+  return is_valid_utf8(key) && folded_.contains(std::string_view(ascii_lower(key)));
 }
 
 std::filesystem::path unique_destination_path_avoiding(const std::filesystem::path& candidate, bool is_folder,
@@ -37,9 +77,15 @@ std::filesystem::path unique_destination_path_avoiding(const std::filesystem::pa
   if (!is_folder) extension = path_extension(candidate);
   if (extension && !is_valid_utf8(*extension)) extension.reset();
   for (unsigned long long n = 2;; ++n) {
-    std::string name = *base + " " + std::to_string(n);
-    if (extension) name += "." + *extension;
-    std::filesystem::path next = parent / name;
+    // Built by appending: GCC 12 misreads "literal" + string as an
+    // overlapping copy (-Wrestrict) at -O3.
+    std::string tail(1, ' ');
+    tail += std::to_string(n);
+    if (extension) {
+      tail += '.';
+      tail += *extension;
+    }
+    std::filesystem::path next = parent / name_within_limit("", *base, tail);
     if (!path_entry_exists(next) && !reservations.contains(next)) return next;
   }
 }

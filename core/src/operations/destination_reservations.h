@@ -3,8 +3,10 @@
 // ignoring ASCII case (so Report.TXT and report.txt collide).
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace quillmere {
@@ -13,12 +15,21 @@ class DestinationReservations {
  public:
   static DestinationReservations from_paths(std::span<const std::filesystem::path> paths);
 
-  void insert(std::filesystem::path path);
+  void insert(const std::filesystem::path& path);
+  // contains, then insert when it was not there: true when newly reserved.
+  bool reserve_if_free(const std::filesystem::path& path);
+  // Room for `count` more names without rehashing.
+  void reserve(std::size_t count);
   bool contains(const std::filesystem::path& path) const;
 
  private:
-  std::unordered_set<std::string> exact_;   // normalised path spellings
-  std::unordered_set<std::string> folded_;  // ASCII-lowered, UTF-8 paths only
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+  KeySet exact_;   // normalised path spellings
+  KeySet folded_;  // ASCII-lowered, UTF-8 paths only
 };
 
 // The candidate when nothing is there (links not followed) and it is not

@@ -56,6 +56,7 @@ Result<fs::path> canonical_entry_path(const fs::path& path) {
 
 Result<fs::path> CanonicalPathCache::canonical_folder(const fs::path& folder) {
   std::string key = normalized_path_key(folder);
+  if (key.empty()) key.push_back('.');
   if (auto found = folders_.find(key); found != folders_.end()) return found->second;
   auto resolved = resolve_canonical(folder);
   if (resolved) folders_.emplace(std::move(key), *resolved);
@@ -63,6 +64,17 @@ Result<fs::path> CanonicalPathCache::canonical_folder(const fs::path& folder) {
 }
 
 Result<fs::path> CanonicalPathCache::parent_and_name(const fs::path& path) {
+  // The common case (a path with its one spelling, its parent resolved
+  // before) looks the parent up by a view of the path's own text.
+  const auto name_view = path_file_name_view(path);
+  if (const auto parent_key = normalized_parent_key_view(path); parent_key && name_view && !parent_key->empty()) {
+    if (auto found = folders_.find(*parent_key); found != folders_.end()) {
+      std::string joined = found->second.native();
+      if (joined.empty() || joined.back() != '/') joined.push_back('/');
+      joined.append(*name_view);
+      return fs::path(std::move(joined));
+    }
+  }
   std::string name;
   auto parent = parent_of_named(path, name);
   if (!parent) return parent;

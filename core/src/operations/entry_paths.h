@@ -3,7 +3,9 @@
 // its own name and is never resolved.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "io_error.h"
@@ -34,12 +36,20 @@ class CanonicalPathCache {
   Result<std::filesystem::path> canonical_entry_path(const std::filesystem::path& path);
   // canonical_entry_path together with what the one metadata read found.
   Result<ResolvedEntry> resolve(const std::filesystem::path& path);
+  // canonical_entry_path of a path whose last component is a plain name,
+  // which needs no metadata: whatever the entry is, a link or none keeps its
+  // name, and anything else resolves to its resolved parent and its name.
+  Result<std::filesystem::path> canonical_of_named(const std::filesystem::path& path) { return parent_and_name(path); }
 
  private:
   Result<std::filesystem::path> canonical_folder(const std::filesystem::path& folder);
   Result<std::filesystem::path> parent_and_name(const std::filesystem::path& path);
 
-  std::unordered_map<std::string, std::filesystem::path> folders_;
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  std::unordered_map<std::string, std::filesystem::path, KeyHash, std::equal_to<>> folders_;
 };
 
 }  // namespace quillmere

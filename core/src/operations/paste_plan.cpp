@@ -1,10 +1,13 @@
 #include "operations/paste_plan.h"
 
+#include <list>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 
 #include "operations/destination_reservations.h"
 #include "operations/entry_paths.h"
+#include "operations/folder_lookups.h"
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
 
@@ -36,6 +39,20 @@ bool travels_with_a_source_folder(const fs::path& canonical, const std::unordere
   return false;
 }
 
+enum class TargetRelation { Apart, Same, Inside };
+
+// How a source's canonical path lies to the canonical target, which is
+// `destination_prefix` + `name`: the same, or inside it (the target is a
+// folder that holds the source).
+TargetRelation relation_to_target(std::string_view source, std::string_view destination_prefix, std::string_view name) {
+  if (!source.starts_with(destination_prefix)) return TargetRelation::Apart;
+  source.remove_prefix(destination_prefix.size());
+  if (!source.starts_with(name)) return TargetRelation::Apart;
+  source.remove_prefix(name.size());
+  if (source.empty()) return TargetRelation::Same;
+  return source.front() == '/' ? TargetRelation::Inside : TargetRelation::Apart;
+}
+
 }  // namespace
 
 Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPayload& payload,
@@ -51,21 +68,36 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
   if (ec) return fail_code(ec);
 
   DestinationReservations reservations = DestinationReservations::from_paths(reserved);
+  reservations.reserve(payload.urls.size());
   CanonicalPathCache canonical_paths;
 
-  std::vector<PasteItem> items;
-  items.reserve(payload.urls.size());
+  std::vector<fs::path> paths;
+  paths.reserve(payload.urls.size());
   for (const auto& url : payload.urls) {
     auto path = path_from_file_url(url);
     if (!path) return std::unexpected(path.error());
-    auto resolved = canonical_paths.resolve(*path);
-    if (!resolved) return std::unexpected(resolved.error());
-    if (!resolved->exists) {
+    paths.push_back(std::move(*path));
+  }
+  // The sources' folders and the destination are each read once where that
+  // answers many names at a time.
+  FolderLookups lookups;
+  for (const auto& path : paths) lookups.expect(path);
+  lookups.expect_in(destination, paths.size());
+
+  std::vector<PasteItem> items;
+  items.reserve(paths.size());
+  for (auto& path : paths) {
+    auto presence = lookups.lookup(path);
+    if (!presence) return std::unexpected(presence.error());
+    if (*presence == EntryPresence::Missing) {
       // The item itself must be there: report its own metadata error.
-      (void)fs::symlink_status(*path, ec);
+      (void)fs::symlink_status(path, ec);
       return fail_code(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
     }
-    items.push_back({std::move(*path), std::move(resolved->canonical), resolved->is_folder});
+    auto canonical = path_file_name(path) ? canonical_paths.canonical_of_named(path) : canonical_entry_path(path);
+    if (!canonical) return std::unexpected(canonical.error());
+    const bool is_folder = *presence == EntryPresence::Folder;
+    items.push_back({std::move(path), std::move(*canonical), is_folder});
   }
 
   const bool moving = payload.effect == DropEffect::Move;
@@ -78,9 +110,19 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
 
   const FileOperationKind kind = moving ? FileOperationKind::Move : FileOperationKind::Copy;
   PasteAnalysis analysis{.operations = {}, .conflicts = {}, .effect = payload.effect};
-  std::unordered_set<std::string> seen;
-  for (const auto& item : items) {
-    const bool first_time = seen.insert(normalized_path_key(item.canonical)).second;
+  // Canonical paths have their one spelling: views of them are their keys.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(items.size());
+  std::list<std::string> spelled;  // keys of the rare canonical paths that need one
+  // The canonical destination with a separator after it: a target's
+  // canonical path is that and the target's name.
+  std::string destination_prefix = canonical_destination.native();
+  if (destination_prefix.empty() || destination_prefix.back() != '/') destination_prefix.push_back('/');
+  for (auto& item : items) {
+    const bool first_time =
+        has_one_spelling(item.canonical.native())
+            ? seen.insert(item.canonical.native()).second
+            : seen.insert(*spelled.emplace(spelled.end(), normalized_path_key(item.canonical))).second;
     if (!first_time && moving) continue;
     if (first_time && moving && travels_with_a_source_folder(item.canonical, source_folders)) continue;
 
@@ -91,32 +133,32 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
     if (item.is_folder && path_starts_with(canonical_destination, item.canonical)) {
       return fail(ErrorKind::InvalidInput, "cannot paste a folder into itself or its descendant");
     }
-    auto resolved_target = canonical_paths.resolve(target);
-    if (!resolved_target) return std::unexpected(resolved_target.error());
-    const fs::path& canonical_target = resolved_target->canonical;
+    auto target_presence = lookups.lookup(target);
+    if (!target_presence) return std::unexpected(target_presence.error());
 
-    if (paths_equal(canonical_target, item.canonical)) {
+    // Both canonical paths have their one spelling: they compare as texts.
+    const TargetRelation relation = relation_to_target(item.canonical.native(), destination_prefix, *name);
+    if (relation == TargetRelation::Same) {
       if (moving) continue;
       fs::path free = unique_destination_path_avoiding(target, item.is_folder, reservations);
       reservations.insert(free);
-      analysis.operations.push_back({item.path, std::move(free), FileOperationKind::Copy});
+      analysis.operations.push_back({std::move(item.path), std::move(free), FileOperationKind::Copy});
       continue;
     }
-    if (path_starts_with(item.canonical, canonical_target)) {
+    if (relation == TargetRelation::Inside) {
       return fail(ErrorKind::InvalidInput, "cannot paste an item over a folder that contains it");
     }
-    if (!reservations.contains(target)) {
-      reservations.insert(target);
-      if (resolved_target->exists) {
-        analysis.conflicts.push_back({item.path, std::move(target), kind});
+    if (reservations.reserve_if_free(target)) {
+      if (*target_presence != EntryPresence::Missing) {
+        analysis.conflicts.push_back({std::move(item.path), std::move(target), kind});
       } else {
-        analysis.operations.push_back({item.path, std::move(target), kind});
+        analysis.operations.push_back({std::move(item.path), std::move(target), kind});
       }
       continue;
     }
     fs::path free = unique_destination_path_avoiding(target, item.is_folder, reservations);
     reservations.insert(free);
-    analysis.operations.push_back({item.path, std::move(free), kind});
+    analysis.operations.push_back({std::move(item.path), std::move(free), kind});
   }
   return analysis;
 }

@@ -1,6 +1,6 @@
 #include "paths/file_url.h"
 
-#include "text/utf8.h"
+#include <utility>
 
 namespace quillmere {
 namespace {
@@ -19,9 +19,11 @@ int hex_value(char c) {
 
 }  // namespace
 
+// The path's own bytes are encoded, so a name that is not UTF-8 travels
+// through the clipboard and comes back as the same name.
 std::string file_url_from_path(const std::filesystem::path& path) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  const std::string text = lossy_utf8(path.native());
+  const std::string& text = path.native();
   std::string out = "file://";
   out.reserve(out.size() + text.size() * 3);
   for (char ch : text) {
@@ -75,7 +77,7 @@ std::filesystem::path percent_decode_path(std::string_view text) {
     }
     i += 3;
   }
-  return std::filesystem::path(lossy_utf8(bytes));
+  return std::filesystem::path(std::move(bytes));
 }
 
 }  // namespace quillmere

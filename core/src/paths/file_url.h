@@ -10,15 +10,15 @@
 
 namespace quillmere {
 
-// "file://" and the percent-encoded display text of the path; only ASCII
-// letters, digits and - . / _ ~ stay as they are.
+// "file://" and the percent-encoded bytes of the path; only ASCII letters,
+// digits and - . / _ ~ stay as they are.
 std::string file_url_from_path(const std::filesystem::path& path);
 
 // Only local URLs: "file:///…" or "file://localhost/…".
 Result<std::filesystem::path> path_from_file_url(std::string_view text);
 
-// %XY becomes its byte; malformed escapes stay literally. The bytes become a
-// path through lossy UTF-8 conversion.
+// %XY becomes its byte; malformed escapes stay literally. The bytes are the
+// path's bytes exactly, UTF-8 or not.
 std::filesystem::path percent_decode_path(std::string_view text);
 
 }  // namespace quillmere

@@ -123,6 +123,8 @@ std::optional<fs::path> path_parent(const fs::path& path) {
   return fs::path(out);
 }
 
+bool has_one_spelling(std::string_view text) { return is_already_normalized(text); }
+
 std::string normalized_path_key(const fs::path& path) {
   if (is_already_normalized(path.native())) return path.native();
   std::string out;
@@ -140,6 +142,8 @@ std::string normalized_path_key(const fs::path& path) {
 
 bool paths_equal(const fs::path& a, const fs::path& b) {
   if (a.native() == b.native()) return true;
+  // Two paths that each have their one spelling already differ as texts.
+  if (is_already_normalized(a.native()) && is_already_normalized(b.native())) return false;
   return normalized_path_key(a) == normalized_path_key(b);
 }
 

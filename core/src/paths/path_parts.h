@@ -51,6 +51,8 @@ std::optional<std::string_view> normalized_parent_key_view(fs::path&&) = delete;
 
 // One spelling per path: root and components joined by single separators.
 std::string normalized_path_key(const fs::path& path);
+// Whether the text already is its own normalized_path_key.
+bool has_one_spelling(std::string_view text);
 bool paths_equal(const fs::path& a, const fs::path& b);
 // Component-wise prefix test: /a/b starts with /a but not with /a/b2's /a/b.
 bool path_starts_with(const fs::path& path, const fs::path& prefix);

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "paths/name_limit.h"
 #include "paths/path_parts.h"
 #include "text/utf8.h"
 
@@ -26,20 +27,28 @@ std::filesystem::path unique_destination_path(const std::filesystem::path& path)
   auto extension = path_extension(path);
   if (extension && !is_valid_utf8(*extension)) extension.reset();
   for (unsigned long long n = 2;; ++n) {
-    std::string name = base + " " + std::to_string(n);
-    if (extension) name += "." + *extension;
-    std::filesystem::path candidate = parent / name;
+    // Built by appending: GCC 12 misreads "literal" + string as an
+    // overlapping copy (-Wrestrict) at -O3.
+    std::string tail(1, ' ');
+    tail += std::to_string(n);
+    if (extension) {
+      tail += '.';
+      tail += *extension;
+    }
+    std::filesystem::path candidate = parent / name_within_limit("", base, tail);
     if (!target_exists(candidate)) return candidate;
   }
 }
 
-std::filesystem::path unique_destination_path_with_suffix(const std::filesystem::path& folder,
-                                                          std::string_view base, std::string_view suffix) {
-  std::filesystem::path first = folder / (std::string(base) + std::string(suffix));
+std::filesystem::path unique_destination_path_with_suffix(const std::filesystem::path& folder, std::string_view base,
+                                                          std::string_view suffix) {
+  std::filesystem::path first = folder / name_within_limit("", base, suffix);
   if (!target_exists(first)) return first;
   for (unsigned long long n = 2;; ++n) {
-    std::filesystem::path candidate =
-        folder / (std::string(base) + " " + std::to_string(n) + std::string(suffix));
+    std::string tail(1, ' ');
+    tail += std::to_string(n);
+    tail += suffix;
+    std::filesystem::path candidate = folder / name_within_limit("", base, tail);
     if (!target_exists(candidate)) return candidate;
   }
 }

@@ -14,13 +14,23 @@ bool path_is_in_trash(const std::filesystem::path& path) {
   return false;
 }
 
+bool is_usable_volume_trash_folder(const std::filesystem::path& user_folder, std::uint64_t device) {
+  auto own = platform::link_status(user_folder);
+  if (!own || !own->is_directory() || own->owner != platform::real_user_id() || own->device != device) return false;
+  const auto trashes = path_parent(user_folder);
+  if (!trashes) return false;
+  auto shared = platform::link_status(*trashes);
+  return shared && shared->is_directory() && shared->device == device;
+}
+
 std::vector<std::filesystem::path> volume_trash_dirs(std::span<const std::filesystem::path> roots) {
   const std::string user = std::to_string(platform::real_user_id());
   std::vector<std::filesystem::path> out;
   for (const auto& root : roots) {
+    auto volume = platform::followed_status(root);
+    if (!volume) continue;
     std::filesystem::path candidate = root / ".Trashes" / user;
-    auto status = platform::followed_status(candidate);
-    if (status && status->is_directory()) out.push_back(std::move(candidate));
+    if (is_usable_volume_trash_folder(candidate, volume->device)) out.push_back(std::move(candidate));
   }
   return out;
 }

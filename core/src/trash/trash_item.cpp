@@ -8,6 +8,7 @@
 #include "operations/extended_attributes.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
+#include "trash/trash_companion.h"
 #include "trash/trash_origin.h"
 
 namespace quillmere {
@@ -44,7 +45,11 @@ TrashItem trash_item(const fs::path& path) {
     changed = static_cast<std::uint64_t>(status->changed.seconds);
   }
   std::optional<TrashOriginRecord> record;
-  if (auto value = read_xattr(path, trash_origin_attribute); value && *value) record = parse_trash_origin(**value);
+  if (auto value = read_xattr(path, trash_origin_attribute); value && *value) {
+    record = parse_trash_origin(**value);
+  } else if (auto kept_beside = read_trash_companion(path)) {
+    record = parse_trash_origin(*kept_beside);
+  }
   const bool trusted = record && is_restorable_location(record->original_path) &&
                        (!changed || *changed - std::min(*changed, trust_window_seconds) <= record->recorded_seconds);
   if (trusted) {
@@ -63,7 +68,8 @@ std::vector<TrashItem> list_trash_items(std::span<const fs::path> trash_folders)
     fs::directory_iterator it(folder, ec);
     if (ec) continue;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-      if (it->path().filename() == ".DS_Store") continue;
+      const std::string name = it->path().filename().native();
+      if (name == ".DS_Store" || is_trash_companion_name(name)) continue;
       items.push_back(trash_item(it->path()));
     }
   }

@@ -24,10 +24,12 @@ struct TrashItem {
 // ".." component. The record is outside input; anything else is ignored.
 bool is_restorable_location(const std::filesystem::path& path);
 
-// Never fails: what cannot be read is simply not known.
+// Never fails: what cannot be read is simply not known. The record comes
+// from the item's attribute, else from its companion file.
 TrashItem trash_item(const std::filesystem::path& path);
 // The entries (not descended into) of every folder, newest first, items
-// without a time last, ties in listing order. ".DS_Store" is skipped.
+// without a time last, ties in listing order. ".DS_Store" and the companion
+// files that keep the records of links are skipped.
 std::vector<TrashItem> list_trash_items(std::span<const std::filesystem::path> trash_folders);
 
 }  // namespace quillmere

@@ -127,7 +127,12 @@ std::pair<Sender<T>, Receiver<T>> make_channel() {
 // started ends the program with "failed to spawn thread".
 void spawn_background_job(std::function<void()> job);
 
-// Prints "failed to spawn thread" and ends the program.
+// Prints "failed to spawn thread" and ends the program, after the work that
+// must not be lost (the window's settings) was saved by the hook below.
 [[noreturn]] void fail_to_spawn_thread();
+
+// What runs, once, before the program ends on a failure of its own (a thread
+// that cannot start); none clears it. Set by the window while it runs.
+void set_before_fatal_exit(std::function<void()> hook);
 
 }  // namespace quillmere::platform

@@ -103,7 +103,21 @@ std::expected<DirectoryReader, int> DirectoryReader::open(const std::filesystem:
   return DirectoryReader(fd);
 }
 
+std::expected<DirectoryReader, int> DirectoryReader::open_child(const std::string& name) const {
+  if (name.find('\0') != std::string::npos) return std::unexpected(EINVAL);
+  int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  return DirectoryReader(fd);
+}
+
 std::optional<std::expected<RawDirectoryEntry, int>> DirectoryReader::next() {
+  std::optional<std::expected<DirectoryEntryView, int>> view = next_view();
+  if (!view) return std::nullopt;
+  if (!*view) return std::unexpected(view->error());
+  return RawDirectoryEntry{std::string((*view)->name), (*view)->type};
+}
+
+std::optional<std::expected<DirectoryEntryView, int>> DirectoryReader::next_view() {
   Buffer& buffer = *buffer_;
   while (true) {
     if (buffer.offset >= buffer.filled) {
@@ -124,7 +138,7 @@ std::optional<std::expected<RawDirectoryEntry, int>> DirectoryReader::next() {
     buffer.offset += record->d_reclen;
     const char* name = record->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    return RawDirectoryEntry{std::string(name), type_from_dirent(record->d_type)};
+    return DirectoryEntryView{std::string_view(name), type_from_dirent(record->d_type)};
   }
 }
 
@@ -132,10 +146,23 @@ std::expected<EntryMetadata, int> DirectoryReader::metadata_of(const std::string
   return statx_metadata(fd_, name.c_str(), AT_SYMLINK_NOFOLLOW);
 }
 
+std::expected<FileStatus, int> DirectoryReader::status_of(const std::string& name) const {
+  return status_in_directory(fd_, name);
+}
+
 std::expected<DirectoryEntryType, int> DirectoryReader::type_of(const RawDirectoryEntry& entry) const {
+  return type_of(DirectoryEntryView{entry.name, entry.type});
+}
+
+std::expected<EntryMetadata, int> DirectoryReader::metadata_of(const DirectoryEntryView& entry) const {
+  // The name is followed by a NUL in the reader's buffer (or in the string it came from).
+  return statx_metadata(fd_, entry.name.data(), AT_SYMLINK_NOFOLLOW);
+}
+
+std::expected<DirectoryEntryType, int> DirectoryReader::type_of(const DirectoryEntryView& entry) const {
   if (entry.type != DirectoryEntryType::Unknown) return entry.type;
   struct statx info {};
-  if (::statx(fd_, entry.name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &info) != 0) {
+  if (::statx(fd_, entry.name.data(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &info) != 0) {
     return std::unexpected(errno);
   }
   return type_from_mode(info.stx_mode);

@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/file_status.h"
 
 namespace quillmere::platform {
 
@@ -22,6 +25,13 @@ enum class DirectoryEntryType : std::uint8_t { Unknown, Directory, Regular, Symb
 
 struct RawDirectoryEntry {
   std::string name;  // the directory entry's own bytes; never "." or ".."
+  DirectoryEntryType type = DirectoryEntryType::Unknown;
+};
+
+// The same as the reader holds it: the name's bytes lie in the reader's own
+// buffer, followed by a NUL, and stay valid until the next call to the reader.
+struct DirectoryEntryView {
+  std::string_view name;
   DirectoryEntryType type = DirectoryEntryType::Unknown;
 };
 
@@ -39,6 +49,10 @@ struct EntryMetadata {
 class DirectoryReader {
  public:
   static std::expected<DirectoryReader, int> open(const std::filesystem::path& folder);
+  // The sub-folder `name` of this folder, opened through this folder's own
+  // descriptor (nothing above it is looked up again) and never through a
+  // symbolic link.
+  std::expected<DirectoryReader, int> open_child(const std::string& name) const;
 
   DirectoryReader(DirectoryReader&&) noexcept;
   DirectoryReader& operator=(DirectoryReader&&) noexcept;
@@ -46,12 +60,18 @@ class DirectoryReader {
 
   // The next entry, an errno when reading fails, or nothing at the end.
   std::optional<std::expected<RawDirectoryEntry, int>> next();
+  // The same without a copy of the name, for readers of large folders.
+  std::optional<std::expected<DirectoryEntryView, int>> next_view();
 
   // Metadata of an entry of this folder, links not followed.
   std::expected<EntryMetadata, int> metadata_of(const std::string& name) const;
+  // The full status of an entry of this folder, links not followed.
+  std::expected<FileStatus, int> status_of(const std::string& name) const;
   // The entry's type: the one the reader reported, else a status read that
   // does not follow links.
   std::expected<DirectoryEntryType, int> type_of(const RawDirectoryEntry& entry) const;
+  std::expected<EntryMetadata, int> metadata_of(const DirectoryEntryView& entry) const;
+  std::expected<DirectoryEntryType, int> type_of(const DirectoryEntryView& entry) const;
 
  private:
   explicit DirectoryReader(int fd);

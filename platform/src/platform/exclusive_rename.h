@@ -2,6 +2,7 @@
 // Renaming that never replaces: the one way the engine moves an entry.
 
 #include <filesystem>
+#include <string>
 
 #include "platform/system_result.h"
 
@@ -13,5 +14,8 @@ namespace quillmere::platform {
 // `from`; a folder fails with exclusive_folder_rename_unsupported. A plain
 // rename is never used in its place: it would overwrite.
 SysStatus rename_exclusive(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same between names inside open folders.
+SysStatus rename_exclusive_in(int from_directory_fd, const std::string& from, int to_directory_fd,
+                              const std::string& to);
 
 }  // namespace quillmere::platform

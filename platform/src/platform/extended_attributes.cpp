@@ -87,29 +87,35 @@ SysStatus remove_attribute(const fs::path& path, std::string_view name) {
   return sys_fail(errno);
 }
 
-SysStatus copy_user_attributes(int source_fd, int destination_fd) {
+SysResult<bool> copy_user_attributes(int source_fd, int destination_fd) {
   ssize_t size = ::flistxattr(source_fd, nullptr, 0);
-  if (size < 0) return no_user_attributes(errno) ? SysStatus() : sys_fail(errno);
-  if (size == 0) return {};
+  if (size < 0) {
+    if (no_user_attributes(errno)) return false;
+    return sys_fail(errno);
+  }
+  if (size == 0) return false;
   std::vector<char> names(static_cast<std::size_t>(size));
   size = ::flistxattr(source_fd, names.data(), names.size());
   if (size < 0) return sys_fail(errno);
+  bool access_lists = false;
+  bool destination_takes_attributes = true;
   std::vector<char> value;
   for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
     const std::string name(names.data() + at);
     at += name.size() + 1;
-    if (name.rfind("user.", 0) != 0) continue;
+    if (name.rfind("system.posix_acl_", 0) == 0) access_lists = true;
+    if (name.rfind("user.", 0) != 0 || !destination_takes_attributes) continue;
     const ssize_t value_size = ::fgetxattr(source_fd, name.c_str(), nullptr, 0);
     if (value_size < 0) return sys_fail(errno);
     value.resize(static_cast<std::size_t>(value_size));
     const ssize_t read = ::fgetxattr(source_fd, name.c_str(), value.data(), value.size());
     if (read < 0) return sys_fail(errno);
     if (::fsetxattr(destination_fd, name.c_str(), value.data(), static_cast<std::size_t>(read), 0) != 0) {
-      if (no_user_attributes(errno)) return {};
-      return sys_fail(errno);
+      if (!no_user_attributes(errno)) return sys_fail(errno);
+      destination_takes_attributes = false;
     }
   }
-  return {};
+  return access_lists;
 }
 
 }  // namespace quillmere::platform

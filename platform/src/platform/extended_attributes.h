@@ -31,6 +31,8 @@ SysResult<std::vector<std::string>> list_attribute_names(const std::filesystem::
 
 // Copies every user attribute of one open file to another. A destination
 // file system without user attributes is skipped; other failures return.
-SysStatus copy_user_attributes(int source_fd, int destination_fd);
+// Answers whether the source also carries access lists ("system.posix_acl_*"),
+// which the same listing of its attributes shows.
+SysResult<bool> copy_user_attributes(int source_fd, int destination_fd);
 
 }  // namespace quillmere::platform

@@ -20,6 +20,10 @@ struct FileTime {
 
 struct FileStatus {
   std::uint64_t device = 0;
+  // The mount the entry belongs to (0 where the kernel does not say). A bind
+  // mount of a folder of the same file system shares the device number but
+  // not the mount.
+  std::uint64_t mount_id = 0;
   std::uint64_t inode = 0;
   std::uint32_t mode = 0;  // file type and permission bits
   std::uint64_t size = 0;
@@ -36,6 +40,9 @@ struct FileStatus {
   bool is_symbolic_link() const;
   // Same device, inode and file type.
   bool same_identity(const FileStatus& other) const;
+  // On the same mounted volume: same device and, where both are known, the
+  // same mount.
+  bool same_volume(const FileStatus& other) const;
 
   bool operator==(const FileStatus&) const = default;
 };

@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -66,12 +68,27 @@ SysResult<FileHandle> open_for_reading(const fs::path& path) {
   return handle;
 }
 
+// A regular file reads the same with O_NONBLOCK, so only anything else has
+// the flag taken off again.
+SysResult<OpenedFile> open_for_reading_with_status(const fs::path& path) {
+  auto handle = open_path(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!handle) return std::unexpected(handle.error());
+  auto status = handle_status(handle->get());
+  if (!status) return std::unexpected(status.error());
+  if (!status->is_regular_file() && ::fcntl(handle->get(), F_SETFL, 0) != 0) return sys_fail(errno);
+  return OpenedFile{std::move(*handle), *status};
+}
+
 SysResult<FileHandle> create_exclusive(const fs::path& path, mode_t mode) {
   return open_path(path, O_WRONLY | O_CREAT | O_EXCL, mode);
 }
 
 SysResult<FileHandle> open_directory(const fs::path& path) {
   return open_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+}
+
+SysResult<FileHandle> open_folder(const fs::path& path) {
+  return open_path(path.empty() ? fs::path(".") : path, O_RDONLY | O_DIRECTORY);
 }
 
 SysStatus make_directory(const fs::path& path, mode_t mode) {
@@ -132,7 +149,7 @@ namespace {
 // disks) keep no Unix permission bits; Linux refuses a change there with
 // EPERM where other systems let it pass and show the volume's own bits.
 bool keeps_no_permission_bits(int fd) {
-  struct statfs volume{};
+  struct statfs volume {};
   if (::fstatfs(fd, &volume) != 0) return false;
   switch (static_cast<unsigned long>(volume.f_type)) {
     case 0x4d44:      // vfat, msdos
@@ -140,8 +157,7 @@ bool keeps_no_permission_bits(int fd) {
     case 0x5346544e:  // ntfs
     case 0x65735546:  // fuse
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -153,6 +169,126 @@ SysStatus set_handle_mode(int fd, std::uint32_t permission_bits) {
   // A copy to a USB stick keeps what the stick can hold instead of failing.
   if (error == EPERM && keeps_no_permission_bits(fd)) return {};
   return sys_fail(error);
+}
+
+SysStatus make_directory_in(int directory_fd, const std::string& name, mode_t mode) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  return check(::mkdirat(directory_fd, name.c_str(), mode));
+}
+
+namespace {
+
+SysResult<FileHandle> open_in(int directory_fd, const std::string& name, int flags, mode_t mode = 0) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  int fd;
+  do {
+    fd = ::openat(directory_fd, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return sys_fail(errno);
+  return FileHandle(fd);
+}
+
+}  // namespace
+
+SysResult<FileHandle> open_directory_in(int directory_fd, const std::string& name) {
+  return open_in(directory_fd, name, O_RDONLY | O_DIRECTORY);
+}
+
+SysResult<FileHandle> create_exclusive_in(int directory_fd, const std::string& name, mode_t mode) {
+  return open_in(directory_fd, name, O_WRONLY | O_CREAT | O_EXCL, mode);
+}
+
+SysResult<FileHandle> create_unnamed_in(int directory_fd, mode_t mode) {
+  int fd;
+  do {
+    fd = ::openat(directory_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return sys_fail(errno);
+  return FileHandle(fd);
+}
+
+SysStatus name_unnamed_file(int fd, int directory_fd, const std::string& name) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  // Through /proc, linkat needs no privilege; AT_EMPTY_PATH is the way
+  // where /proc is not mounted.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), directory_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (errno != ENOENT) return sys_fail(errno);
+  return check(::linkat(fd, "", directory_fd, name.c_str(), AT_EMPTY_PATH));
+}
+
+SysStatus make_symbolic_link_in(const fs::path& target, int directory_fd, const std::string& name) {
+  if (has_zero_byte(target) || name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  return check(::symlinkat(target.c_str(), directory_fd, name.c_str()));
+}
+
+SysStatus change_mode_in(int directory_fd, const std::string& name, mode_t mode) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  return check(::fchmodat(directory_fd, name.c_str(), mode, 0));
+}
+
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+  (void)::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
+bool volume_flush_covers_every_file(int fd) {
+  struct statfs volume {};
+  if (::fstatfs(fd, &volume) != 0) return false;
+  switch (static_cast<unsigned long>(volume.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x01021994:  // tmpfs
+      return true;
+    default: return false;
+  }
+}
+
+SysStatus sync_volume(int fd) { return check(::syncfs(fd)); }
+
+bool folder_names_match_exactly(int directory_fd) {
+  if (!volume_flush_covers_every_file(directory_fd)) return false;  // the same local file systems
+  int flags = 0;
+  if (::ioctl(directory_fd, FS_IOC_GETFLAGS, &flags) != 0) {
+    // tmpfs answers only since it can fold case; XFS and Btrfs never fold.
+    return errno == ENOTTY || errno == EINVAL || errno == EOPNOTSUPP;
+  }
+  return (flags & FS_CASEFOLD_FL) == 0;
+}
+
+SysStatus write_whole(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return sys_fail(errno);
+    }
+    if (n == 0) return sys_fail(EIO);
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+SysResult<std::string> read_small_file(const fs::path& path, std::size_t limit) {
+  auto handle = open_for_reading(path);
+  if (!handle) return std::unexpected(handle.error());
+  struct stat st {};
+  if (::fstat(handle->get(), &st) != 0) return sys_fail(errno);
+  if (!S_ISREG(st.st_mode)) return sys_fail(EINVAL);
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return sys_fail(EFBIG);
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(handle->get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return sys_fail(errno);
+    }
+    if (n == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(n));
+    if (content.size() > limit) return sys_fail(EFBIG);
+  }
 }
 
 SysStatus sync_handle(int fd) {

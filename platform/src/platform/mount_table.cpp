@@ -1,5 +1,7 @@
 #include "platform/mount_table.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -85,6 +87,32 @@ std::vector<MountRecord> current_mounts() {
   std::ostringstream text;
   text << file.rdbuf();
   return parse_mountinfo(text.str());
+}
+
+MountTableWatch::MountTableWatch() : descriptor_(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+
+MountTableWatch::~MountTableWatch() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::vector<MountRecord> MountTableWatch::mounts() {
+  std::lock_guard lock(mutex_);
+  if (descriptor_ < 0) return current_mounts();
+  // The poll itself clears the report, so a change after it is seen by the
+  // next call, whether or not the reading below already holds it.
+  pollfd watched{descriptor_, POLLPRI, 0};
+  const bool changed = ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLPRI | POLLERR)) != 0;
+  if (changed || !read_once_) {
+    mounts_ = current_mounts();
+    read_once_ = true;
+  }
+  return mounts_;
+}
+
+std::vector<MountRecord> watched_current_mounts() {
+  // Never destroyed: helper threads may ask for the table while the process ends.
+  static MountTableWatch* watch = new MountTableWatch();
+  return watch->mounts();
 }
 
 bool is_network_file_system_type(std::string_view type) {

@@ -3,6 +3,7 @@
 // its file-system type and what it was mounted from.
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,30 @@ std::vector<MountRecord> parse_mountinfo(std::string_view text);
 
 // The records of this process's mount namespace; empty when unreadable.
 std::vector<MountRecord> current_mounts();
+
+// The mount table for callers that want it many times a second: it is read
+// again only when the kernel has reported a mount or unmount since the last
+// read (a descriptor of /proc/self/mountinfo kept open and polled for
+// POLLPRI, which costs no reading). Without that descriptor every call reads
+// the table. Safe to share between threads.
+class MountTableWatch {
+ public:
+  MountTableWatch();
+  ~MountTableWatch();
+  MountTableWatch(const MountTableWatch&) = delete;
+  MountTableWatch& operator=(const MountTableWatch&) = delete;
+
+  std::vector<MountRecord> mounts();
+
+ private:
+  std::mutex mutex_;
+  int descriptor_ = -1;
+  bool read_once_ = false;
+  std::vector<MountRecord> mounts_;
+};
+
+// current_mounts through one watch shared by the whole process.
+std::vector<MountRecord> watched_current_mounts();
 
 // nfs, nfs4, cifs, smb3, smbfs, fuse.sshfs, 9p, afs, ceph, davfs, fuse.davfs2, fuse.rclone.
 bool is_network_file_system_type(std::string_view type);

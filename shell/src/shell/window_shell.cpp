@@ -17,7 +17,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
-#include <unordered_set>
+#include <vector>
+
+#include "platform/background_job.h"
+#include "shell/frame_input_split.h"
+#include "shell/window_icon.h"
 
 namespace quillmere::shell {
 
@@ -131,6 +135,37 @@ Modifiers modifiers_from_sdl(Uint16 mod) {
                    .super = (mod & KMOD_GUI) != 0};
 }
 
+bool is_modifier_key(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Uint8 sdl_button_from(int button) {
+  switch (button) {
+    case 0:
+      return SDL_BUTTON_LEFT;
+    case 1:
+      return SDL_BUTTON_RIGHT;
+    case 2:
+      return SDL_BUTTON_MIDDLE;
+    default:
+      return static_cast<Uint8>(button + 1);
+  }
+}
+
 int button_from_sdl(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
@@ -159,6 +194,9 @@ class ShellFrame final : public WindowFrame {
     if (!repaint_at_ || at < *repaint_at_) repaint_at_ = at;
   }
   void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+  bool set_window_icon_png(std::span<const std::uint8_t> png) override {
+    return set_sdl_window_icon_from_png(window_, png);
+  }
   void set_fullscreen(bool fullscreen) override {
     SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
@@ -261,6 +299,10 @@ Status sdl_failure(const char* what) {
   return fail(ErrorKind::Other, detail.empty() ? std::string(what) : std::string(what) + ": " + detail);
 }
 
+// The modifiers of the last key event handed on: a typed text carries those
+// of the key that typed it, also when it is handled a frame later.
+Modifiers g_key_event_modifiers;
+
 // Turns one SDL event into the application's terms, when it has any.
 std::optional<InputEvent> translate_event(const SDL_Event& event, SDL_Window* window) {
   InputEvent out;
@@ -272,10 +314,12 @@ std::optional<InputEvent> translate_event(const SDL_Event& event, SDL_Window* wi
       out.pressed = event.type == SDL_KEYDOWN;
       out.repeat = event.key.repeat != 0;
       out.modifiers = modifiers_from_sdl(event.key.keysym.mod);
+      g_key_event_modifiers = out.modifiers;
       return out;
     case SDL_TEXTINPUT:
       out.kind = InputEventKind::Text;
       out.text = event.text.text;
+      out.modifiers = g_key_event_modifiers;
       return out;
     case SDL_TEXTEDITING:
       out.kind = InputEventKind::TextComposition;
@@ -358,10 +402,25 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
     return fail(ErrorKind::Other, "no display available (DISPLAY is not set)");
   }
+  // Only the drivers of a real display, each tried only when its display is
+  // named; SDL would otherwise fall back to an off-screen driver when the
+  // named display does not answer. SDL_VIDEODRIVER, when set, decides alone.
+  std::string drivers;
+  if (unset("SDL_VIDEODRIVER")) {
+    if (!unset("DISPLAY")) drivers = "x11";
+    if (!unset("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string detail = SDL_GetError();
     SDL_Quit();
+    if (!drivers.empty()) {
+      const char* display = std::getenv("DISPLAY");
+      std::string named = display != nullptr && display[0] != '\0' ? std::string(display) : std::string();
+      return fail(ErrorKind::Other, named.empty() ? "cannot connect to the Wayland display"
+                                                  : "cannot connect to the display " + named);
+    }
     return fail(ErrorKind::Other, detail.empty() ? "no display available" : detail);
   }
   SdlSession session;
@@ -417,8 +476,13 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     app->save(store);
     (void)store.flush();
   };
+  // Every way the process ends saves first, an end on a failure included.
+  platform::set_before_fatal_exit(save);
 
+  FrameInputSplit split;
   std::deque<SDL_Event> held_key_ups;
+  // Events from a frame's second key press on, in arrival order, for the next frames.
+  std::deque<SDL_Event> deferred;
   Clock::time_point next_save = Clock::now() + kAutoSaveInterval;
   // time_point::max() means no repaint is due.
   Clock::time_point repaint_at = Clock::now();
@@ -430,41 +494,61 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   while (running) {
     InputEventList& events = frame.events();
     events.clear();
-    std::unordered_set<SDL_Keycode> pressed_this_frame;
+    split.begin_frame();
+
+    // The application sees the event first and may rewrite it; the toolkit
+    // then gets the event as rewritten.
+    auto deliver = [&](const SDL_Event& event) {
+      SDL_Event for_toolkit = event;
+      std::optional<InputEvent> translated = translate_event(event, session.window);
+      if (translated && app) {
+        app->raw_input(frame, *translated);
+        if (translated->kind == InputEventKind::PointerButton) {
+          for_toolkit.button.button = sdl_button_from(translated->button);
+        }
+      }
+      ImGui_ImplSDL2_ProcessEvent(&for_toolkit);
+      apply_event_modifiers(for_toolkit);
+      if (translated) events.push_back(std::move(*translated));
+    };
 
     auto handle = [&](const SDL_Event& event) {
+      // A closing window takes no more input: what waits is dropped.
       if (event.type == SDL_QUIT ||
           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
         running = false;
         return;
       }
-      if (event.type == SDL_KEYDOWN) pressed_this_frame.insert(event.key.keysym.sym);
-      if (event.type == SDL_KEYUP && pressed_this_frame.contains(event.key.keysym.sym)) {
-        held_key_ups.push_back(event);
-        return;
+      const bool key_event = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+      switch (split.classify(event.type == SDL_KEYDOWN, event.type == SDL_KEYUP,
+                             key_event ? static_cast<int>(event.key.keysym.sym) : 0,
+                             key_event && is_modifier_key(event.key.keysym.sym))) {
+        case FrameInputDisposition::Defer:
+          deferred.push_back(event);
+          return;
+        case FrameInputDisposition::HoldToNextFrame:
+          held_key_ups.push_back(event);
+          return;
+        case FrameInputDisposition::Deliver:
+          break;
       }
       if (event.type == SDL_TEXTEDITING) g_ime_composition = event.edit.text;
       if (event.type == SDL_TEXTINPUT) g_ime_composition.clear();
-      ImGui_ImplSDL2_ProcessEvent(&event);
-      apply_event_modifiers(event);
-      if (std::optional<InputEvent> translated = translate_event(event, session.window)) {
-        if (app) app->raw_input(frame, *translated);
-        events.push_back(std::move(*translated));
-      }
+      deliver(event);
       if (event.type == SDL_DROPFILE && event.drop.file != nullptr) SDL_free(event.drop.file);
     };
 
-    // Key-ups held back from the previous frame come first.
+    // Key-ups held back from the previous frame come first, then the events
+    // that waited behind an earlier key press.
     std::deque<SDL_Event> replay = std::exchange(held_key_ups, {});
-    bool had_input = !replay.empty();
-    for (const SDL_Event& event : replay) {
-      ImGui_ImplSDL2_ProcessEvent(&event);
-      apply_event_modifiers(event);
-      if (std::optional<InputEvent> translated = translate_event(event, session.window)) {
-        if (app) app->raw_input(frame, *translated);
-        events.push_back(std::move(*translated));
-      }
+    std::deque<SDL_Event> waiting = std::exchange(deferred, {});
+    bool had_input = !replay.empty() || !waiting.empty();
+    for (const SDL_Event& event : replay) deliver(event);
+    for (const SDL_Event& event : waiting) {
+      handle(event);
+      if (!running) break;
     }
+    if (!running) break;
 
     Clock::time_point now = Clock::now();
     bool frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
@@ -509,7 +593,8 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(session.window, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(0.95f, 0.95f, 0.95f, 1.0f);
+    // The shell's standard clear colour; the window's own panels cover it.
+    glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(session.window);
@@ -522,10 +607,11 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
       if (*requested < repaint_at) repaint_at = *requested;
     }
-    if (!held_key_ups.empty()) repaint_at = Clock::now();
+    if (!held_key_ups.empty() || !deferred.empty()) repaint_at = Clock::now();
     if (frame.close_requested()) running = false;
   }
 
+  platform::set_before_fatal_exit(nullptr);
   save();
   app.reset();
   return {};

@@ -10,12 +10,21 @@
 //
 // ImGui 1.86 reads key state once per frame, so a key pressed and released
 // between two frames would be lost: the shell holds such a key-up back to the
-// next frame.
+// next frame. For the same reason a frame carries at most one key press
+// (modifier keys aside): a second press, and everything after it, waits for
+// the next frame, which follows at once. So no key is lost or merged with
+// another however quickly keys come, and each press acts in its own frame.
+//
+// The window opens only on a real display: X11 when DISPLAY is set, Wayland
+// when WAYLAND_DISPLAY is, unless SDL_VIDEODRIVER asks for another driver. A
+// display that does not answer is an error, never an invisible window.
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -46,6 +55,12 @@ class WindowFrame {
   virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
 
   virtual void set_title(const std::string& title) = 0;
+  // The window's icon from a PNG image; false when the image cannot be read
+  // or the window system takes no icon.
+  virtual bool set_window_icon_png(std::span<const std::uint8_t> png) {
+    (void)png;
+    return false;
+  }
   virtual void set_fullscreen(bool fullscreen) = 0;
   virtual void set_maximized(bool maximized) = 0;
   // Ends the event loop after this frame (the save callback still runs).
@@ -63,7 +78,9 @@ class WindowFrame {
 class WindowApp {
  public:
   virtual ~WindowApp() = default;
-  virtual void raw_input(WindowFrame& frame, const InputEvent& event) {
+  // Each event as it arrives, before the toolkit sees it; the application
+  // may rewrite it (a rewritten pointer button reaches the toolkit too).
+  virtual void raw_input(WindowFrame& frame, InputEvent& event) {
     (void)frame;
     (void)event;
   }

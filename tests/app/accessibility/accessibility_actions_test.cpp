@@ -53,8 +53,46 @@ TEST(NativeFileEntryOpenRequest, OnlyCustomActionOneForThisRow) {
   EXPECT_FALSE(native_file_entry_accessibility_open_requested(tree, 11));
 }
 
+TEST(NativeAccessibilityTree, WithoutAssistiveTechnologyNothingIsWritten) {
+  NativeAccessibilityTree tree;
+  tree.begin_frame();
+  EXPECT_FALSE(native_file_entry_accessibility(tree, 3, "/home/me/a.txt", "a.txt", true));
+  EXPECT_FALSE(native_text_edit_accessibility(tree, 4, "rename-input", "a.txt", true));
+  EXPECT_FALSE(native_accessibility_id(tree, 5, "tab-bar-undo"));
+  EXPECT_FALSE(native_pane_resize_accessibility(tree, 6, "navigation", "Navigation pane", 240, 160, 260, true));
+  EXPECT_TRUE(tree.nodes().empty());
+}
+
+TEST(NativeAccessibilityTree, NodeContents) {
+  NativeAccessibilityTree tree;
+  tree.set_active(true);
+  tree.begin_frame();
+  ASSERT_TRUE(native_file_entry_accessibility(tree, 3, "/home/me/a.txt", "a.txt", false));
+  const NativeAccessibilityNode* entry = tree.find(3);
+  EXPECT_EQ(entry->role, NativeAccessibilityRole::ListItem);
+  EXPECT_EQ(entry->custom_action_descriptions, std::vector<std::string>{"Open"});
+
+  ASSERT_TRUE(native_accessibility_id(tree, 5, "tab-bar-undo"));
+  EXPECT_EQ(tree.find(5)->role, NativeAccessibilityRole::Unknown);  // the role is left as it was
+
+  ASSERT_TRUE(native_text_edit_accessibility(tree, 4, "address", "/tmp", false));
+  EXPECT_EQ(tree.find(4)->actions, std::vector<Action>{Action::Focus});  // a disabled field takes no value
+
+  ASSERT_TRUE(native_pane_resize_accessibility(tree, 6, "navigation", "Navigation pane", 240, 160, 260, true));
+  const NativeAccessibilityNode* pane = tree.find_by_identifier("pane-resize-navigation");
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->numeric_value, 240);
+  EXPECT_EQ(pane->min_value, 160);
+  EXPECT_EQ(pane->max_value, 260);
+  EXPECT_EQ(pane->step, 10);
+  EXPECT_EQ(pane->actions, (std::vector<Action>{Action::Increment, Action::Decrement, Action::SetValue}));
+  ASSERT_TRUE(native_pane_resize_accessibility(tree, 6, "navigation", "Navigation pane", 240, 160, 260, false));
+  EXPECT_TRUE(tree.find(6)->actions.empty());
+}
+
 TEST(NativeAccessibilityTree, RebuiltEachFrameAndRequestsLiveOneFrame) {
   NativeAccessibilityTree tree;
+  tree.set_active(true);
   tree.begin_frame();
   native_file_entry_accessibility(tree, 3, "/home/me/a.txt", "a.txt", true);
   native_text_edit_accessibility(tree, 4, "rename-input", "a.txt", true);

@@ -1,11 +1,16 @@
-// The one path of every command.
+// The one path of every command: what each does to a window on a real
+// folder, the errors it shows, the outcome it hands the window, and the list
+// of commands that still wait for their feature (docs/commands.md).
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
 
+#include "app/app/window_test_support.h"
 #include "core/support/temp_folder.h"
-#include "native/app/native_quillmere_app.h"
 #include "native/localization/localization.h"
 
 namespace quillmere::native {
@@ -13,42 +18,316 @@ namespace {
 
 namespace fs = std::filesystem;
 using K = NativeCommandKind;
+using Paths = std::vector<fs::path>;
 
-std::unique_ptr<NativeQuillmereApp> app_on(const fs::path& folder) {
-  auto state = NativeQuillmereState::load(folder);
-  EXPECT_TRUE(state.has_value());
-  auto app = std::make_unique<NativeQuillmereApp>(std::move(*state), std::chrono::steady_clock::now());
-  app->tab_bar.tabs.push_back(
-      NativeQuillmereTab{.title = "", .path = folder, .id = 1, .location_kind = NativeLocationKind::Folder});
-  return app;
+// A window on a folder with two files and a folder, whose clipboard and new
+// windows are recorded.
+struct Window {
+  quillmere::testing::TempFolder temp;
+  fs::path docs = temp.folder("docs");
+  fs::path a = temp.file("a.txt", "a");
+  fs::path b = temp.file("b \"quoted\".txt", "b");
+  std::unique_ptr<NativeQuillmereApp> app = testing::app_on(temp.path());
+  std::vector<std::string> clipboard;
+  Paths new_windows;
+
+  Window() {
+    app->window.write_clipboard_text = [this](const std::string& text) -> Status {
+      clipboard.push_back(text);
+      return {};
+    };
+    app->window.open_new_window = [this](const fs::path& folder) -> Status {
+      new_windows.push_back(folder);
+      return {};
+    };
+  }
+};
+
+struct Case {
+  const char* name;
+  std::function<void(Window&)> before;
+  NativeQuillmereCommand command;
+  // The error line afterwards (none: cleared).
+  std::optional<std::string> error;
+  std::function<void(Window&)> check;
+};
+
+void run(const Case& c) {
+  SCOPED_TRACE(c.name);
+  Window w;
+  w.app->status.error_message = "an earlier error";
+  if (c.before) c.before(w);
+  w.app->handle_ui_command(c.command);
+  EXPECT_EQ(w.app->status.error_message, c.error);
+  if (c.check) c.check(w);
 }
 
-TEST(CommandPath, CommandsRunTheirServicesAndShowTheirErrors) {
-  testing::TempFolder folder;
-  const fs::path inner = folder.folder("inner");
-  auto app = app_on(folder.path());
+std::string status_of(const Window& w) { return w.app->status.status_message.value_or("<none>"); }
 
-  app->handle_ui_command(K::Back);
-  EXPECT_EQ(app->status.error_message, "no back navigation history");
+TEST(CommandDispatch, NavigationWindowsAndTheTheme) {
+  const Case cases[] = {
+      {"Back without history", nullptr, K::Back, "no back navigation history", nullptr},
+      {"Open with nothing chosen", nullptr, K::Open, "no selected file for open command", nullptr},
+      {"Open a folder", [](Window& w) { w.app->state.select_path_with_mode(w.docs, NativeSelectionMode::Replace); },
+       K::Open, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->state.current_path, w.docs);
+         EXPECT_EQ(status_of(w), native_format_text("status.opened", {{"name", "docs"}}));
+         EXPECT_TRUE(w.new_windows.empty());
+       }},
+      {"Up then Back", [](Window& w) { ASSERT_TRUE(w.app->navigate_to_with_history(w.docs)); }, K::Up, std::nullopt,
+       [](Window& w) { EXPECT_EQ(w.app->state.current_path, w.temp.path()); }},
+      {"New window on the folder shown", nullptr, K::NewWindow, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.new_windows, Paths{w.temp.path()});
+         EXPECT_EQ(status_of(w),
+                   native_format_text("status.new_window_requested", {{"name", w.temp.path().filename().string()}}));
+       }},
+      {"A selected folder in a new window",
+       [](Window& w) { w.app->state.select_path_with_mode(w.docs, NativeSelectionMode::Replace); }, K::OpenInNewWindow,
+       std::nullopt, [](Window& w) { EXPECT_EQ(w.new_windows, Paths{w.docs}); }},
+      {"A file in a new window",
+       [](Window& w) { w.app->state.select_path_with_mode(w.a, NativeSelectionMode::Replace); }, K::OpenInNewWindow,
+       "selected item is not a folder", [](Window& w) { EXPECT_TRUE(w.new_windows.empty()); }},
+      {"Two items in a new window",
+       [](Window& w) {
+         w.app->state.select_paths({w.a, w.docs});
+       },
+       K::OpenInNewWindow, "select exactly one folder to open in a new tab or window", nullptr},
+      {"Close the window", nullptr, K::CloseWindow, std::nullopt,
+       [](Window& w) {
+         EXPECT_TRUE(w.app->window.close_requested);
+         EXPECT_EQ(status_of(w), native_text("status.close_window_requested"));
+       }},
+      {"Full screen", nullptr, K::ToggleFullscreen, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->window.fullscreen_request, true);
+         EXPECT_EQ(status_of(w), native_text("status.full_screen_requested"));
+         w.app->handle_ui_command(K::ToggleFullscreen);
+         EXPECT_EQ(w.app->window.fullscreen_request, false);
+         EXPECT_EQ(status_of(w), native_text("status.windowed_mode_requested"));
+       }},
+      {"The theme from high contrast",
+       [](Window& w) { w.app->theme.theme_mode = NativeWindows11ThemeMode::HighContrast; }, K::ToggleThemeMode,
+       std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->theme.theme_mode, NativeWindows11ThemeMode::Dark);
+         ASSERT_TRUE(w.app->status.toast);
+         EXPECT_EQ(w.app->status.toast->first, native_text("status.theme_changed"));
+         w.app->handle_ui_command(K::ToggleThemeMode);
+         EXPECT_EQ(w.app->theme.theme_mode, NativeWindows11ThemeMode::Light);
+       }},
+  };
+  for (const Case& c : cases) run(c);
+}
 
-  app->state.select_path_with_mode(inner, NativeSelectionMode::Replace);
-  app->handle_ui_command(K::Open);
-  EXPECT_EQ(app->state.current_path, inner);
-  EXPECT_EQ(app->status.error_message, std::nullopt);  // success clears the error line
+TEST(CommandDispatch, SelectionClipboardTextAndCancel) {
+  const Case cases[] = {
+      {"Select all", nullptr, K::SelectAll, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->state.selected_paths.size(), 3u);
+         EXPECT_EQ(status_of(w), "3 items selected.");
+         EXPECT_EQ(w.app->items_view.file_list_keyboard_focus, w.app->state.focus_path);
+       }},
+      {"Copy as path of the folder shown", nullptr, K::CopyAsPath, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.clipboard, std::vector<std::string>{"\"" + w.temp.path().string() + "\""});
+         EXPECT_EQ(status_of(w), "1 item path copied.");
+         ASSERT_TRUE(w.app->status.toast);
+         EXPECT_EQ(w.app->status.toast->first, w.clipboard.front() + "\n" + native_text("toast.clipboard.path_copied"));
+       }},
+      {"Copy as path of two items",
+       [](Window& w) {
+         w.app->state.select_paths({w.b, w.a});
+       },
+       K::CopyAsPath, std::nullopt,
+       [](Window& w) {
+         const std::string b = w.b.string();
+         const std::string quoted_b = "\"" + std::regex_replace(b, std::regex("\""), "\\\"") + "\"";
+         EXPECT_EQ(w.clipboard, std::vector<std::string>{quoted_b + "\r\n\"" + w.a.string() + "\""});
+         EXPECT_EQ(status_of(w), "2 items paths copied.");
+       }},
+      {"A clipboard that fails",
+       [](Window& w) {
+         w.app->window.write_clipboard_text = [](const std::string&) -> Status {
+           return fail(ErrorKind::Other, "failed to write the clipboard");
+         };
+       },
+       K::CopyAsPath, "failed to write the clipboard", nullptr},
+      {"Cancel clears the selection", [](Window& w) { w.app->state.select_paths({w.a}); }, K::CancelLatestPending,
+       std::nullopt,
+       [](Window& w) {
+         EXPECT_TRUE(w.app->state.selected_paths.empty());
+         EXPECT_EQ(status_of(w), native_text("status.selection_cleared"));
+       }},
+      {"Cancel drops a cut before the selection",
+       [](Window& w) {
+         w.app->state.select_paths({w.a});
+         w.app->state.clipboard = ClipboardPayload{{"file:///x"}, DropEffect::Move};
+       },
+       K::CancelLatestPending, std::nullopt,
+       [](Window& w) {
+         EXPECT_FALSE(w.app->state.clipboard);
+         EXPECT_EQ(w.app->state.selected_paths, Paths{w.a});
+         EXPECT_EQ(status_of(w), native_text("status.cut_cancelled"));
+       }},
+      {"Cancel with nothing to cancel", nullptr, K::CancelLatestPending,
+       "no pending file operation, cut state, or selection to cancel", nullptr},
+  };
+  for (const Case& c : cases) run(c);
+}
 
-  app->handle_ui_command(K::Back);
-  EXPECT_EQ(app->state.current_path, folder.path());
-  EXPECT_EQ(app->status.status_message, native_text("status.back"));
+TEST(CommandDispatch, RefreshAndTheViewSettings) {
+  const Case cases[] = {
+      {"Refresh a folder", [](Window& w) { w.temp.file("late.txt"); }, K::Refresh, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->state.entries.size(), 4u);
+         EXPECT_EQ(status_of(w), native_text("status.folder_refreshed"));
+         ASSERT_TRUE(w.app->status.toast);  // Refresh raises its status as a toast
+       }},
+      {"Refresh Locations", [](Window& w) { w.app->navigate_this_pc(); }, K::Refresh, std::nullopt,
+       [](Window& w) { EXPECT_EQ(status_of(w), native_text("status.this_pc_refreshed")); }},
+      {"The status bar", nullptr, K::ToggleStatusBar, std::nullopt,
+       [](Window& w) {
+         EXPECT_FALSE(w.app->folder_options.folder_options_view.show_status_bar);
+         EXPECT_EQ(status_of(w), native_text("status.status_bar_hidden"));
+       }},
+      {"Large icons for this folder", nullptr, K::SetLargeIconsView, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->file_view.view_mode, NativeFileViewMode::LargeIcons);
+         EXPECT_EQ(w.app->file_view.preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
+         EXPECT_EQ(w.app->items_view.file_list_column_count, 4u);
+         EXPECT_EQ(w.app->file_view.per_folder_view_modes_storage, "large-icons\t" + w.temp.path().string());
+         EXPECT_EQ(status_of(w),
+                   native_format_text("status.view_selected",
+                                      {{"view", NativeFileViewMode(NativeFileViewMode::LargeIcons).status_label()}}));
+         ASSERT_TRUE(w.app->status.toast);
+       }},
+      {"One mode for every folder", [](Window& w) { w.app->file_view.global_view_mode = NativeFileViewMode::Details; },
+       K::SetListView, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->file_view.global_view_mode, NativeFileViewMode::List);
+         EXPECT_EQ(w.app->file_view.per_folder_view_modes_storage, "");
+         EXPECT_EQ(w.app->file_view.preferred_icon_view_mode, NativeFileViewMode::LargeIcons);
+       }},
+  };
+  for (const Case& c : cases) run(c);
 
-  // The Items view's moves take the same path.
-  app->handle_ui_command(K::SelectFirstItem);
-  EXPECT_EQ(app->state.selected_paths, std::vector<fs::path>{inner});
+  // A folder deleted by another program: the view empties and the error
+  // names it.
+  Window gone;
+  gone.app->state.select_path_with_mode(gone.docs, NativeSelectionMode::Replace);
+  gone.app->handle_ui_command(K::Open);
+  ASSERT_EQ(gone.app->state.current_path, gone.docs);
+  fs::remove_all(gone.docs);
+  gone.app->handle_ui_command(K::Refresh);
+  EXPECT_EQ(gone.app->status.error_message, "folder does not exist: " + gone.docs.string());
+  EXPECT_TRUE(gone.app->state.entries.empty());
+  gone.app->handle_ui_command(K::Up);  // and the way out still works
+  EXPECT_EQ(gone.app->state.current_path, gone.temp.path());
+  EXPECT_EQ(gone.app->status.error_message, std::nullopt);
+}
 
-  // A command whose feature is still to come changes nothing, not even the error line.
-  app->status.error_message = "kept";
-  app->handle_ui_command(K::Properties);
-  EXPECT_EQ(app->status.error_message, "kept");
-  EXPECT_EQ(app->state.current_path, folder.path());
+TEST(CommandDispatch, TheSizeLadder) {
+  const struct {
+    NativeFileViewMode from;
+    NativeCommandKind command;
+    NativeFileViewMode to;
+  } cases[] = {
+      {NativeFileViewMode::Details, K::IncreaseFileViewSize, NativeFileViewMode::List},
+      {NativeFileViewMode::ExtraLargeIcons, K::IncreaseFileViewSize, NativeFileViewMode::ExtraLargeIcons},
+      {NativeFileViewMode::Details, K::DecreaseFileViewSize, NativeFileViewMode::Details},
+      {NativeFileViewMode::Tiles, K::IncreaseFileViewSize, NativeFileViewMode::List},
+      {NativeFileViewMode::Content, K::DecreaseFileViewSize, NativeFileViewMode::Details},
+      {NativeFileViewMode::MediumIcons, K::DecreaseFileViewSize, NativeFileViewMode::SmallIcons},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    w.app->file_view.view_mode = c.from;
+    w.app->handle_ui_command(c.command);
+    EXPECT_EQ(w.app->file_view.view_mode, c.to) << c.from.token();
+    // Stepping nowhere reports the mode again.
+    EXPECT_TRUE(w.app->status.status_message.has_value());
+  }
+}
+
+TEST(CommandDispatch, TheTrashRefusesWhatMakesItemsAndTheRestWaitsForItsFeature) {
+  Window w;
+  w.app->show_location_page(NativeLocationKind::Trash);
+  for (NativeCommandKind kind : {K::NewFolder, K::Paste, K::StartRename, K::CompressToZip, K::ExtractAll}) {
+    w.app->handle_ui_command(kind);
+    EXPECT_EQ(w.app->status.error_message, native_text("status.unavailable_in_trash"));
+  }
+  EXPECT_TRUE(fs::exists(w.docs));
+  w.app->handle_ui_command(K::Copy);  // allowed in the Trash; nothing is selected
+  EXPECT_EQ(w.app->status.error_message, "no selected real file for copy command");
+  w.app->handle_ui_command(K::Refresh);
+  EXPECT_EQ(w.app->status.error_message, std::nullopt);
+  EXPECT_EQ(status_of(w), native_text("status.folder_refreshed"));
+
+  // A command still to come changes nothing.
+  Window other;
+  other.app->state.select_paths({other.a});
+  other.app->handle_ui_command(K::Properties);
+  EXPECT_EQ(other.app->status.error_message, "command is not available yet");
+  EXPECT_TRUE(fs::exists(other.a));
+  EXPECT_EQ(other.app->state.selected_paths, Paths{other.a});
+}
+
+// A command of each kind, the valued ones with a value.
+NativeQuillmereCommand command_of(NativeCommandKind kind) {
+  switch (kind) {
+    case K::SwitchToTab: return NativeQuillmereCommand::switch_to_tab(1);
+    case K::MoveFileListFocus: return NativeQuillmereCommand::move_file_list_focus(true);
+    case K::MoveFileListFocusToEdge: return NativeQuillmereCommand::move_file_list_focus_to_edge(true);
+    case K::MoveNavigationTreeFocus: return NativeQuillmereCommand::move_navigation_tree_focus(true);
+    default: return kind;
+  }
+}
+
+// The commands in the first column of docs/commands.md's table, and those
+// whose row names locations ("`Refresh` on Home, ...").
+struct WaitingCommands {
+  std::set<std::string> everywhere;
+  std::set<std::string> in_some_locations;
+};
+
+WaitingCommands read_commands_doc() {
+  std::ifstream doc(std::string(QUILLMERE_APP_SOURCE_DIR) + "/../../docs/commands.md");
+  EXPECT_TRUE(doc.good());
+  WaitingCommands waiting;
+  const std::regex row(R"(^\| `([A-Za-z]+)`( on [^|]+)? \|)");
+  std::string line;
+  while (std::getline(doc, line)) {
+    std::smatch match;
+    if (!std::regex_search(line, match, row)) continue;
+    (match[2].matched ? waiting.in_some_locations : waiting.everywhere).insert(match[1]);
+  }
+  return waiting;
+}
+
+TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
+  const WaitingCommands waiting = read_commands_doc();
+  EXPECT_GT(waiting.everywhere.size(), 0u);
+  for (NativeCommandKind kind : native_all_command_kinds()) {
+    const std::string name(native_command_kind_name(kind));
+    SCOPED_TRACE(name);
+    Window w;
+    Result<NativeCommandOutcome> result = w.app->perform_command(command_of(kind));
+    const bool not_available = !result && result.error().kind() == ErrorKind::Unsupported &&
+                               result.error().message() == "command is not available yet";
+    EXPECT_EQ(not_available, waiting.everywhere.contains(name));
+  }
+  // Refresh works in a folder, Locations and the Trash; on the pages still to
+  // come it waits.
+  ASSERT_TRUE(waiting.in_some_locations.contains("Refresh"));
+  for (NativeLocationKind kind : {NativeLocationKind::Home, NativeLocationKind::Gallery}) {
+    Window w;
+    w.app->show_location_page(kind);
+    Result<NativeCommandOutcome> refreshed = w.app->perform_command(K::Refresh);
+    ASSERT_FALSE(refreshed);
+    EXPECT_EQ(refreshed.error().message(), "command is not available yet");
+  }
 }
 
 }  // namespace

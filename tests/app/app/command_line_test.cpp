@@ -39,8 +39,16 @@ TEST(CommandLine, StartFolderAndLocationWords) {
   EXPECT_FALSE(trash.initial_path_is_default);
 
   EXPECT_EQ(parse({"/a", "/b"}).initial_path, "/a");
-  EXPECT_EQ(parse({"--bogus", "/a"}).initial_path, "--bogus");
-  EXPECT_EQ(parse({"HOME"}).initial_path, "HOME");
+  EXPECT_EQ(parse({"--bogus", "/a"}).initial_path, "/work/here/--bogus");
+  // A relative folder is read against the working directory.
+  EXPECT_EQ(parse({"HOME"}).initial_path, "/work/here/HOME");
+  EXPECT_EQ(parse({"Documents/"}).initial_path, "/work/here/Documents");
+  EXPECT_EQ(parse({"."}).initial_path, "/work/here");
+  EXPECT_EQ(parse({"../there/x"}).initial_path, "/work/there/x");
+  const auto unknown_directory = native_run_options_from_arguments({"Documents"}, std::nullopt, [](const char*) {
+    return std::optional<std::string>();
+  });
+  EXPECT_EQ(unknown_directory.initial_path, "Documents");
   EXPECT_EQ(parse({"HOME"}).initial_location, NativeLocationKind::Folder);
 
   NativeRunOptions word_only = parse({"win-e"});
@@ -66,7 +74,7 @@ TEST(CommandLine, OptionsWithValues) {
   EXPECT_EQ(parse({"contrast-theme"}).theme_mode, NativeWindows11ThemeMode::HighContrast);
   EXPECT_EQ(parse({"--view-mode", "tiles", "--view-mode", "bogus"}).initial_view_mode, NativeFileViewMode::Tiles);
   EXPECT_EQ(parse({"view-mode= Large "}).initial_view_mode, NativeFileViewMode::LargeIcons);
-  EXPECT_EQ(parse({"view-mode"}).initial_path, "view-mode");
+  EXPECT_EQ(parse({"view-mode"}).initial_path, "/work/here/view-mode");
   EXPECT_EQ(parse({"--group-by=kind"}).initial_group_key, NativeGroupKey::Type);
 
   EXPECT_FALSE(parse({"--window-size", "800x600", "--window-size", "10"}).window_inner_size);

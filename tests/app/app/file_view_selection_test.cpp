@@ -15,10 +15,10 @@ using Path = std::filesystem::path;
 
 FileEntry entry(std::string name, bool is_dir, std::uint64_t size) {
   FileEntry result;
-  result.path = Path("/work-folder") / name;
+  result.set_path(Path("/work-folder") / name);
   result.name = std::move(name);
   result.is_dir = is_dir;
-  result.kind = FileKind::from_path(result.path, is_dir);
+  result.kind = FileKind::from_path(result.path(), is_dir);
   if (!is_dir) result.size = size;
   return result;
 }
@@ -107,7 +107,7 @@ TEST(FileViewSelectionTest, TheDisplayedListFollowsEveryChangeOfEntriesAndSettin
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "zeta.txt", "beta.md", "alpha.txt"}));
   app.state.entries.change([](std::vector<FileEntry>& entries) {  // changed in place, same count
     entries[0].name = "aaa.txt";
-    entries[0].path = "/work-folder/aaa.txt";
+    entries[0].set_path("/work-folder/aaa.txt");
     return true;
   });
   EXPECT_EQ(shown_names(app), (std::vector<std::string>{"Docs", "beta.md", "alpha.txt", "aaa.txt"}));

@@ -25,7 +25,7 @@ std::unique_ptr<NativeQuillmereApp> app_on(const fs::path& folder) {
 }
 
 bool lists(const NativeQuillmereApp& app, const fs::path& path) {
-  return std::ranges::any_of(app.state.entries, [&](const FileEntry& e) { return e.path == path; });
+  return std::ranges::any_of(app.state.entries, [&](const FileEntry& e) { return e.path() == path; });
 }
 
 // Runs the frame steps until `done` holds or 5 seconds passed.
@@ -166,6 +166,32 @@ TEST(LocationNavigation, OpenFollowsTheBrowseFoldersOption) {
   EXPECT_EQ(app->state.current_path, f.b);
 }
 
+TEST(LocationNavigation, OpeningAFileMovesTheKeyboardItemToIt) {
+  testing::TempFolder temp;
+  const fs::path first = temp.file("a.txt");
+  const fs::path second = temp.file("b.txt");
+  auto app = app_on(temp.path());
+  app->items_view.file_list_keyboard_focus = first;
+  app->state.select_paths({first, second});
+  app->state.focus_path = second;
+  std::vector<fs::path> opened;
+  auto result = app->open_selected_path_with_browse_folders_policy([&](const fs::path& path) -> Status {
+    opened.push_back(path);
+    return {};
+  });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(opened, Paths{second});
+  EXPECT_EQ(app->items_view.file_list_keyboard_focus, second);
+  EXPECT_EQ(app->state.selected_paths, Paths{second});
+
+  // An opener that fails changes nothing.
+  app->items_view.file_list_keyboard_focus = first;
+  auto failed = app->open_selected_path_with_browse_folders_policy(
+      [](const fs::path&) -> Status { return fail(ErrorKind::Other, "failed to open b.txt"); });
+  EXPECT_EQ(failed.error().message(), "failed to open b.txt");
+  EXPECT_EQ(app->items_view.file_list_keyboard_focus, first);
+}
+
 TEST(BackgroundListing, ASecondRequestWhileListingRunsOnceMoreAndShowsTheSecond) {
   testing::TempFolder temp;
   auto app = app_on(temp.path());
@@ -268,17 +294,25 @@ TEST(FolderWatchInTheWindow, LostEventsMakeTheWholeFolderReadAgain) {
   }
 }
 
-TEST(PeriodicRescan, FindsChangesWithoutAWatchAndReportsOnlyRealOnes) {
+TEST(PeriodicRescan, FindsChangesWithoutAWatchOnABackgroundJobAndReportsOnlyRealOnes) {
   testing::TempFolder temp;
   auto app = app_on(temp.path());
+  auto rescan_until_done = [&](NativeInstant at) {
+    app->run_periodic_rescans(at);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (app->folder_rescan.running() && std::chrono::steady_clock::now() < deadline) {
+      app->accept_folder_rescan_result();
+      std::this_thread::sleep_for(2ms);
+    }
+  };
   const auto later = std::chrono::steady_clock::now() + 6s;
-  app->run_periodic_rescans(later);
+  rescan_until_done(later);
   EXPECT_FALSE(app->status.status_message.has_value());
 
   temp.file("appeared.txt");
-  app->run_periodic_rescans(later);  // within 5 s of the last rescan: nothing
+  rescan_until_done(later);  // within 5 s of the last rescan: nothing
   EXPECT_FALSE(lists(*app, temp / "appeared.txt"));
-  app->run_periodic_rescans(later + 6s);
+  rescan_until_done(later + 6s);
   EXPECT_TRUE(lists(*app, temp / "appeared.txt"));
   EXPECT_EQ(app->status.status_message, native_text("status.folder_updated"));
 }

@@ -184,5 +184,21 @@ TEST(Creation, CommandLinePinsReplaceStoredOnesAndTheStartLocationRuleApplies) {
   EXPECT_EQ(home_start->location_kind, NativeLocationKind::Home);
 }
 
+TEST(Creation, TheStoredThemeAppliesUnlessTheCommandLineGivesOne) {
+  testing::TempFolder folder;
+  platform::SettingsStore store = store_with({{"native_theme_mode", "dark"}});
+  NativeAppCreatorOptions options;
+  auto plain = app_on(folder.path());
+  native_apply_creation_settings(*plain, options, &store);
+  EXPECT_EQ(plain->theme.theme_mode, NativeWindows11ThemeMode::Dark);
+
+  platform::SettingsStore system_store = store_with({{"native_theme_mode", "system"}});
+  options.theme_mode = NativeWindows11ThemeMode::HighContrast;
+  auto given = app_on(folder.path());
+  given->theme.theme_mode = options.theme_mode;
+  native_apply_creation_settings(*given, options, &system_store);
+  EXPECT_EQ(given->theme.theme_mode, NativeWindows11ThemeMode::HighContrast);
+}
+
 }  // namespace
 }  // namespace quillmere::native

@@ -28,7 +28,7 @@ fs::path trashed(const testing::TempFolder& temp, const fs::path& folder, const 
 std::vector<fs::path> listed(NativeQuillmereApp& app) {
   std::vector<fs::path> paths;
   const auto shown = app.trash_displayed_entries();
-  for (const FileEntry& entry : *shown) paths.push_back(entry.path);
+  for (const FileEntry& entry : *shown) paths.push_back(entry.path());
   return paths;
 }
 
@@ -48,11 +48,11 @@ TEST(TrashView, DeletedItemsListWithTheirDeletionTimeAndComeBack) {
   EXPECT_EQ(app->status.status_message, "Trash selected.");
   const std::vector<FileEntry> entries = *app->trash_displayed_entries();
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].path, f.trash / "doomed.txt");
+  EXPECT_EQ(entries[0].path(), f.trash / "doomed.txt");
   ASSERT_TRUE(entries[0].modified);
   EXPECT_LT(std::chrono::system_clock::now() - *entries[0].modified, std::chrono::minutes(1));
 
-  app->state.select_paths({entries[0].path});
+  app->state.select_paths({entries[0].path()});
   EXPECT_TRUE(app->can_restore_selected_from_trash());
   ASSERT_TRUE(app->restore_selected_from_trash());
   ASSERT_TRUE(run_until_idle(*app));

@@ -115,7 +115,7 @@ TEST(NativeGitCheckoutExcluded, SparseIndexDirectoriesAndTheirContents) {
   }
   const auto docs = native_git_checkout_excluded_repository_entries_for_path(**cache, repo / "docs");
   EXPECT_EQ(testing::names_of(docs), (Names{"a.md", "guide"}));
-  EXPECT_EQ(docs[0].path, repo / "docs/a.md");
+  EXPECT_EQ(docs[0].path(), repo / "docs/a.md");
   EXPECT_EQ(docs[0].kind, FileKind::Document);
   EXPECT_FALSE(docs[0].is_dir);
   EXPECT_TRUE(docs[1].is_dir);
@@ -147,7 +147,7 @@ TEST(NativeGitCheckoutExcluded, SkipWorktreeFilesWithoutASparseIndex) {
   auto through_link = native_git_checkout_excluded_entries_for_path(temp / "link/docs");
   ASSERT_TRUE(through_link.has_value());
   ASSERT_EQ(through_link->size(), 2u);
-  EXPECT_EQ((*through_link)[0].path, temp / "link/docs/a.md");
+  EXPECT_EQ((*through_link)[0].path(), temp / "link/docs/a.md");
   EXPECT_EQ(native_logical_canonical_path(temp / "link/docs/guide"), fs::canonical(repo) / "docs/guide");
 }
 

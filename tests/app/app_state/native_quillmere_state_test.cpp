@@ -16,7 +16,7 @@ using Paths = std::vector<std::filesystem::path>;
 FileEntry entry(const std::filesystem::path& path, bool folder = false) {
   FileEntry made;
   made.name = path.filename().string();
-  made.path = path;
+  made.set_path(path);
   made.is_dir = folder;
   return made;
 }

@@ -18,7 +18,7 @@ NativeQuillmereState state_on(const fs::path& folder) {
 }
 
 bool lists(const NativeQuillmereState& state, const fs::path& path) {
-  return std::any_of(state.entries.begin(), state.entries.end(), [&](const FileEntry& e) { return e.path == path; });
+  return std::any_of(state.entries.begin(), state.entries.end(), [&](const FileEntry& e) { return e.path() == path; });
 }
 
 TEST(NewItems, NewFoldersAndDocumentsTakeTheNextFreeNameAndBecomeTheSelection) {

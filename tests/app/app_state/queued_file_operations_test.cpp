@@ -62,7 +62,7 @@ TEST(QueuedFileOperations, CancelTakesTheNewestPendingThenACutThenTheSelection) 
   auto cancelled = state.cancel_or_clear_interaction();
   ASSERT_TRUE(cancelled);
   EXPECT_EQ(cancelled->kind, NativeCancelInteractionOutcome::Kind::PendingOperationCancelled);
-  EXPECT_EQ(cancelled->count, 1u);
+  EXPECT_EQ(cancelled->cancelled_count, 1u);
   ASSERT_TRUE(state.cancel_or_clear_interaction());
   EXPECT_EQ(states_of(state), (std::vector<State>{State::Pending, State::Cancelled, State::Cancelled}));
 

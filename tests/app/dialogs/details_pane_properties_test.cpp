@@ -12,10 +12,10 @@ using Rows = std::vector<NativeDetailsPaneProperty>;
 
 FileEntry entry_at(const char* path, bool is_dir, std::optional<std::uint64_t> size) {
   FileEntry entry;
-  entry.path = path;
-  entry.name = entry.path.has_filename() ? entry.path.filename().string() : "/";
+  entry.set_path(path);
+  entry.name = entry.path().has_filename() ? entry.path().filename().string() : "/";
   entry.is_dir = is_dir;
-  entry.kind = FileKind::from_path(entry.path, is_dir);
+  entry.kind = FileKind::from_path(entry.path(), is_dir);
   entry.size = size;
   return entry;
 }
@@ -52,9 +52,9 @@ TEST(DetailsPaneProperties, SevenRowsInOrder) {
   for (const auto& c : cases) {
     const auto rows = native_details_pane_properties_for_entry(c.entry);
     ASSERT_EQ(rows.size(), 7u);
-    EXPECT_EQ(rows[1].value, c.type) << c.entry.path;
-    EXPECT_EQ(rows[2].value, c.folder_path) << c.entry.path;
-    EXPECT_EQ(rows[3].value, c.size) << c.entry.path;
+    EXPECT_EQ(rows[1].value, c.type) << c.entry.path();
+    EXPECT_EQ(rows[2].value, c.folder_path) << c.entry.path();
+    EXPECT_EQ(rows[3].value, c.size) << c.entry.path();
   }
   EXPECT_EQ(native_details_pane_title_fallback_text(FileKind::Image, "a.png"), "🖼 a.png");
   EXPECT_EQ(native_details_pane_title_fallback_text(FileKind::Other, "x"), "□ x");

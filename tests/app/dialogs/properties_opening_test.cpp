@@ -31,12 +31,12 @@ NeverAnswers& hung() {
 
 TEST(PropertiesOpening, AVolumeThatNeverAnswersStillOpensTheDialogInTime) {
   testing::TempFolder temp;
-  static platform::VolumeSpaceCache* blocking = new platform::VolumeSpaceCache(
-      [](const fs::path&) -> platform::SysResult<platform::VolumeCapacity> {
-        hung().wait();
-        return platform::VolumeCapacity{};
-      },
-      [] { return std::vector<platform::MountRecord>{}; });
+  static platform::VolumeSpaceService* blocking =
+      new platform::VolumeSpaceService({.read = [](const fs::path&) -> platform::SysResult<platform::VolumeSpace> {
+                                          hung().wait();
+                                          return platform::VolumeSpace{};
+                                        },
+                                        .mounts = [] { return std::vector<platform::MountRecord>{}; }});
   NativePropertiesOpening opening;
   opening.volumes = blocking;
 
@@ -50,20 +50,23 @@ TEST(PropertiesOpening, AVolumeThatNeverAnswersStillOpensTheDialogInTime) {
 
 TEST(PropertiesOpening, AnAnsweringVolumeGivesTheDrivePart) {
   testing::TempFolder temp;
-  platform::VolumeSpaceCache volumes(
-      [](const fs::path&) -> platform::SysResult<platform::VolumeCapacity> {
-        return platform::VolumeCapacity{1000, 250, 750};
-      },
-      [&] {
-        return std::vector<platform::MountRecord>{{temp.path(), "exfat", "/dev/sdz1"}};
-      });
+  platform::VolumeSpaceService volumes(
+      {.read = [](const fs::path&) -> platform::SysResult<platform::VolumeSpace> {
+         return platform::VolumeSpace{1000, 300, 250};
+       },
+       .mounts =
+           [&] {
+             return std::vector<platform::MountRecord>{{temp.path(), "exfat", "/dev/sdz1"}};
+           }});
   NativePropertiesOpening opening;
   opening.volumes = &volumes;
   opening.mounts = {{temp.path(), "exfat", "/dev/sdz1"}};
   auto summary = native_open_properties_summary(temp.path(), true, opening);
   ASSERT_TRUE(summary);
   ASSERT_TRUE(summary->drive);
-  EXPECT_EQ(*summary->drive, (NativePropertiesDriveSummary{"exfat", "750 B", "250 B", "1000 B", 7500}));
+  // The drive part is the summary the drive tiles show: the space an
+  // ordinary user may still write is free, the rest used.
+  EXPECT_EQ(*summary->drive, (NativePropertiesDriveSummary{"EXFAT", "750 B", "250 B", "1000 B", 7500}));
   EXPECT_EQ(summary->type, "Drive");
   EXPECT_EQ(summary->size, "1000 B");
   // Not a drive: the volume is not asked.

@@ -55,7 +55,7 @@ TEST(FileEntryOrderTest, IdenticalNamesKeepTheirOrderInBothDirections) {
       sort_file_entries_for_view(entries, descending, key);
       std::vector<std::string> folders;
       for (const auto& entry : entries) {
-        if (entry.name == "same") folders.push_back(entry.path.parent_path().string());
+        if (entry.name == "same") folders.push_back(entry.path().parent_path().string());
       }
       EXPECT_EQ(folders, (std::vector<std::string>{"/one", "/two", "/three"}))
           << "key=" << static_cast<int>(key) << " descending=" << descending;

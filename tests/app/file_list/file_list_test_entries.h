@@ -18,9 +18,9 @@ inline FileEntry file_entry(std::string name, std::optional<std::uint64_t> size 
                             std::optional<std::int64_t> modified_seconds = std::nullopt,
                             std::string folder = "/data") {
   FileEntry entry;
-  entry.path = std::filesystem::path(folder) / name;
+  entry.set_path(std::filesystem::path(folder) / name);
   entry.name = std::move(name);
-  entry.kind = FileKind::from_path(entry.path, false);
+  entry.kind = FileKind::from_path(entry.path(), false);
   entry.size = size;
   if (modified_seconds) entry.modified = FileTime(std::chrono::seconds(*modified_seconds));
   return entry;

@@ -57,7 +57,7 @@ TEST(FileViewMenusTest, ShowGroupHasTheGitItemOnlyInAGitContext) {
 TEST(FileViewMenusTest, ItemAndCheckBoxAccessibilityLabels) {
   FileEntry report;
   report.name = "report.txt";
-  report.path = "/quillmere-missing-folder/report.txt";
+  report.set_path("/quillmere-missing-folder/report.txt");
   report.kind = FileKind::Document;
   NativeViewOptions hidden_extensions;
   NativeViewOptions shown_extensions;
@@ -75,7 +75,7 @@ TEST(FileViewMenusTest, ItemAndCheckBoxAccessibilityLabels) {
 
   FileEntry app;
   app.name = "Tool.app";
-  app.path = "/quillmere-missing-folder/Tool.app";
+  app.set_path("/quillmere-missing-folder/Tool.app");
   app.is_dir = true;
   app.kind = FileKind::Folder;
   EXPECT_EQ(native_file_item_accessibility_label(app, shown_extensions, false),

@@ -78,13 +78,15 @@ TEST(ItemsViewKeysTest, TypeaheadTextIsTheFirstUsableTypedText) {
   key.key = Key::B;
   key.pressed = true;
 
-  EXPECT_EQ(native_items_view_typeahead_text({key, text(" "), text("b"), text("c")}), "b");
+  EXPECT_EQ(native_items_view_typeahead_text({key, text(" "), text("b"), text("c")}), " ");
   EXPECT_EQ(native_items_view_typeahead_text({text("B", shift)}), "B");
   EXPECT_EQ(native_items_view_typeahead_text({text("\uD55C")}), "\uD55C");
   EXPECT_EQ(native_items_view_typeahead_text({text("a\tb")}), std::nullopt);  // a control character
   EXPECT_EQ(native_items_view_typeahead_text({text("c", control)}), std::nullopt);
   EXPECT_EQ(native_items_view_typeahead_text({text("c", alt)}), std::nullopt);
-  EXPECT_EQ(native_items_view_typeahead_text({text("!?"), text(".")}), std::nullopt);
+  // Type-ahead decides whether punctuation goes on a word.
+  EXPECT_EQ(native_items_view_typeahead_text({text("-")}), "-");
+  EXPECT_EQ(native_items_view_typeahead_text({text("")}), std::nullopt);
   EXPECT_EQ(native_items_view_typeahead_text({key}), std::nullopt);
 }
 

@@ -44,7 +44,7 @@ inline std::vector<FileEntry> numbered_entries(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     FileEntry entry;
     entry.name = "item" + std::to_string(i) + ".txt";
-    entry.path = std::filesystem::path("/data") / entry.name;
+    entry.set_path(std::filesystem::path("/data") / entry.name);
     entry.kind = FileKind::Document;
     entries.push_back(std::move(entry));
   }

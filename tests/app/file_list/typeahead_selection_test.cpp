@@ -19,7 +19,7 @@ std::vector<FileEntry> named(std::vector<std::string> names) {
   std::vector<FileEntry> entries;
   for (auto& name : names) {
     FileEntry entry;
-    entry.path = std::filesystem::path("/data") / name;
+    entry.set_path(std::filesystem::path("/data") / name);
     entry.name = std::move(name);
     entries.push_back(std::move(entry));
   }
@@ -60,11 +60,30 @@ TEST(TypeaheadTest, RepeatedLettersCycleAndWrap) {
   EXPECT_EQ(typing.view.error_message, std::nullopt);
 }
 
-TEST(TypeaheadTest, GrowingTextSearchesAfterTheCurrentItem) {
+TEST(TypeaheadTest, GrowingTextKeepsTheCurrentItemWhileItMatches) {
   Typing typing{named({"bravo", "brick"})};
   EXPECT_EQ(typing.type("b"), "bravo");  // nothing selected: from the first
-  EXPECT_EQ(typing.type("r"), "brick");  // "br" from the item after bravo
-  EXPECT_EQ(typing.type("a"), "bravo");  // "bra" wraps round to bravo
+  EXPECT_EQ(typing.type("r"), "bravo");  // "br" still matches bravo
+  EXPECT_EQ(typing.type("i"), "brick");  // "bri" moves on
+  EXPECT_EQ(typing.type("b", 2s), "bravo");  // a new word starts after brick and wraps
+
+  // Typing a whole name stays on it, even with later names that begin alike.
+  Typing file{named({"file.txt", "file2.txt", "filed"})};
+  for (const char* letter : {"f", "i", "l", "e"}) EXPECT_EQ(file.type(letter), "file.txt") << letter;
+}
+
+TEST(TypeaheadTest, PunctuationAndSpacesGoOnAWordButNeverStartOne) {
+  Typing typing{named({"file0500", "file-0499", "file-0500", "my notes", "mynotes"})};
+  for (const char* letter : {"f", "i", "l", "e", "-", "0", "5"}) typing.type(letter);
+  EXPECT_EQ(typing.state.buffer, "file-05");
+  EXPECT_EQ(typing.view.selected_paths, std::vector<std::filesystem::path>{"/data/file-0500"});
+  typing.type("m", 2s);
+  typing.type("y");
+  EXPECT_EQ(typing.type(" "), "my notes");
+  EXPECT_EQ(typing.type("n"), "my notes");
+  // After the pause a space would start the text: it is dropped.
+  EXPECT_EQ(typing.type(" ", 2s), "<ignored>");
+  EXPECT_EQ(typing.state.buffer, "my n");
 }
 
 TEST(TypeaheadTest, ThePauseThatResetsTheBuffer) {
@@ -106,17 +125,27 @@ TEST(TypeaheadTest, NoMatchKeepsSelectionAndBuffer) {
   EXPECT_EQ(typing.view.status_message, native_format_text("status.no_item_typeahead", {{"query", "zzq"}}));
 }
 
-TEST(TypeaheadTest, TextWithoutLettersOrDigitsIsIgnoredAndDoesNotRestartTheWindow) {
+TEST(TypeaheadTest, TextWithoutLettersOrDigitsNeitherStartsNorRestartsTheWindow) {
   for (const char* text : {" ", ".", "\t", "\x7f", "\xC2\x85", "", "!?"}) {
     Typing typing{named({"charlie", "hotel"})};
     typing.view.select_path_with_mode("/data/hotel", NativeSelectionMode::Replace);
+    EXPECT_EQ(typing.type(text), "<ignored>") << text;
+    EXPECT_EQ(typing.state.buffer, "") << text;
+    EXPECT_FALSE(typing.state.last_input) << text;
+    // After a pause the text would start the buffer afresh: still ignored, and
+    // the old word's second is not restarted.
     typing.type("c");
-    EXPECT_EQ(typing.type(text, 600ms), "<ignored>") << text;
-    EXPECT_EQ(typing.state.buffer, "c") << text;
-    // 1.2 s after "c": had the ignored text counted, the buffer would be "ch".
-    typing.type("h", 600ms);
+    EXPECT_EQ(typing.type(text, 1500ms), "<ignored>") << text;
+    typing.type("h", 100ms);
     EXPECT_EQ(typing.state.buffer, "h") << text;
     EXPECT_EQ(typing.view.selected_paths, std::vector<std::filesystem::path>{"/data/hotel"}) << text;
+  }
+  // Control characters alone are nothing, even inside a word.
+  for (const char* text : {"\t", "\x7f", "\xC2\x85", ""}) {
+    Typing typing{named({"charlie"})};
+    typing.type("c");
+    EXPECT_EQ(typing.type(text), "<ignored>") << text;
+    EXPECT_EQ(typing.state.buffer, "c") << text;
   }
 }
 

@@ -31,7 +31,7 @@ inline std::filesystem::path dated_file(const quillmere::testing::TempFolder& te
 inline std::vector<std::string> relative_paths(const std::vector<FileEntry>& entries,
                                                const std::filesystem::path& base) {
   std::vector<std::string> out;
-  for (const FileEntry& entry : entries) out.push_back(entry.path.lexically_relative(base).string());
+  for (const FileEntry& entry : entries) out.push_back(entry.path().lexically_relative(base).string());
   return out;
 }
 

@@ -30,7 +30,7 @@ TEST(NativeHomePinned, StandardFoldersThenPinsWithinTheLimit) {
   ASSERT_TRUE(standard.has_value());
   EXPECT_EQ(testing::names_of(*standard), (Names{"Desktop", "Downloads", "Documents", "Pictures", "Videos"}));
   // A linked standard folder keeps its place under the home folder.
-  EXPECT_EQ((*standard)[3].path, home / "Pictures");
+  EXPECT_EQ((*standard)[3].path(), home / "Pictures");
   EXPECT_TRUE((*standard)[3].is_dir);
 
   // Pins: a repeat of a standard folder, a missing path, a file and a

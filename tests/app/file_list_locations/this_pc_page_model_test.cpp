@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "app/file_list/file_list_test_entries.h"
 #include "app/file_list/walk_fixture.h"
@@ -59,28 +60,52 @@ TEST(NativeVolumes, NetworkTestAndMountIdentity) {
             (Paths{"/srv/cifs", "/mnt/dav", "/mnt/odd", "/home/ann/remote"}));
 }
 
-TEST(NativeVolumes, SpaceSummaryArithmetic) {
+TEST(NativeVolumes, SpaceSummaryOfAVolume) {
   constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  using platform::VolumeSpace;
   const struct {
-    std::optional<platform::VolumeSpace> space;
-    const char* type;
+    std::optional<VolumeSpace> space;
     std::optional<NativeVolumeSpaceSummary> summary;
   } cases[] = {
-      {platform::VolumeSpace{4096, 100, 25}, " ext4 ", NativeVolumeSpaceSummary{"EXT4", 409600, 102400, 307200}},
-      // More available than total blocks is cut to the total: used never below 0.
-      {platform::VolumeSpace{512, 10, 50}, "nfs4", NativeVolumeSpaceSummary{"NFS4", 5120, 5120, 0}},
-      {platform::VolumeSpace{1u << 20, max, 2}, "",
-       NativeVolumeSpaceSummary{std::nullopt, max, 2u << 20, max - (2u << 20)}},
-      {platform::VolumeSpace{0, 100, 10}, "ext4", std::nullopt},
-      {std::nullopt, "ext4", std::nullopt},
-      {platform::VolumeSpace{4096, 0, 0}, "tmpfs", NativeVolumeSpaceSummary{"TMPFS", 0, 0, 0}},
+      // Free is what an ordinary user may still write, not the blocks not in use.
+      {VolumeSpace{409600, 122880, 102400, " ext4 "}, NativeVolumeSpaceSummary{"EXT4", 409600, 102400, 307200}},
+      {VolumeSpace{5120, 5120, 6000, "nfs4"}, NativeVolumeSpaceSummary{"NFS4", 5120, 5120, 0}},  // used never below 0
+      {VolumeSpace{max, 3, 2, std::nullopt}, NativeVolumeSpaceSummary{std::nullopt, max, 2, max - 2}},
+      {VolumeSpace{0, 0, 0, "  "}, NativeVolumeSpaceSummary{std::nullopt, 0, 0, 0}},
+      {VolumeSpace{0, 0, 0, "fuse.sshfs"}, NativeVolumeSpaceSummary{"FUSE.SSHFS", 0, 0, 0}},
+      {std::nullopt, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(native_volume_space_summary_from_space(c.space, c.type), c.summary) << c.type;
+  for (const auto& c : cases) {
+    EXPECT_EQ(native_volume_space_summary_from_space(c.space), c.summary)
+        << (c.space ? c.space->file_system_type.value_or("") : "none");
+  }
   // The real root has a size.
   const auto root = native_volume_space_summary("/");
   ASSERT_TRUE(root.has_value());
   EXPECT_GT(root->total_bytes, 0u);
+  EXPECT_TRUE(root->file_system_type.has_value());
   EXPECT_EQ(native_volume_space_summary("/no/such/volume"), std::nullopt);
+}
+
+TEST(NativeVolumes, SpaceLookupsThroughTheService) {
+  platform::VolumeSpaceService volumes(
+      {.read = [](const fs::path& root) -> platform::SysResult<platform::VolumeSpace> {
+         if (root == "/mnt/hung") std::this_thread::sleep_for(std::chrono::seconds(1));
+         return platform::VolumeSpace{1000, 400, 300};
+       },
+       .mounts =
+           [] {
+             return std::vector<platform::MountRecord>{{"/mnt/usb", "vfat", "/dev/sdb1"}};
+           },
+       .time_limit = std::chrono::milliseconds(200)});
+  const NativeVolumeSpaceSummary usb{"VFAT", 1000, 300, 700};
+  // A background job waits for the value; the window takes what is known.
+  EXPECT_EQ(native_volume_space_lookup(true, volumes)("/mnt/usb/photos"), usb);
+  EXPECT_EQ(native_volume_space_lookup(false, volumes)("/mnt/usb"), usb);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(native_volume_space_lookup(false, volumes)("/mnt/hung"), std::nullopt);
+  EXPECT_EQ(native_volume_space_lookup(true, volumes)("/mnt/hung"), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
 
 TEST(NativeThisPc, PrimaryRootFirstThenVolumesByName) {

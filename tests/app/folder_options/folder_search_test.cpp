@@ -142,7 +142,7 @@ TEST(NativeFolderSearch, ResultEntriesDescribeTheItemsThemselves) {
   }
   auto find = [&](const std::string& relative) -> const FileEntry& {
     auto it =
-        std::find_if(found.begin(), found.end(), [&](const FileEntry& e) { return e.path == tree.root / relative; });
+        std::find_if(found.begin(), found.end(), [&](const FileEntry& e) { return e.path() == tree.root / relative; });
     if (it == found.end()) throw std::runtime_error("not found: " + relative);
     return *it;
   };

@@ -14,13 +14,13 @@ using Names = std::vector<std::string>;
 
 FileEntry at(const std::string& path) {
   FileEntry entry = file_entry(fs::path(path).filename().string());
-  entry.path = path;
+  entry.set_path(path);
   return entry;
 }
 
 std::vector<std::string> paths_of(const std::vector<FileEntry>& entries) {
   std::vector<std::string> out;
-  for (const FileEntry& entry : entries) out.push_back(entry.path.string());
+  for (const FileEntry& entry : entries) out.push_back(entry.path().string());
   return out;
 }
 

@@ -140,7 +140,7 @@ TEST(NativeSpotlightSearch, EachLineIsCheckedAgain) {
     auto hit = native_spotlight_search_entry(c.line, alias, tree.root, "report", {});
     EXPECT_EQ(hit.has_value(), c.hit) << c.line;
     if (hit) {
-      EXPECT_EQ(hit->path, alias / "report.txt");
+      EXPECT_EQ(hit->path(), alias / "report.txt");
     }
   }
 }

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/support/temp_folder.h"
+#include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/localization/localization.h"
 
@@ -14,10 +17,10 @@ namespace {
 
 FileEntry entry_named(std::string name, bool is_dir) {
   FileEntry entry;
-  entry.path = std::filesystem::path("/data") / name;
+  entry.set_path(std::filesystem::path("/data") / name);
   entry.name = std::move(name);
   entry.is_dir = is_dir;
-  entry.kind = FileKind::from_path(entry.path, is_dir);
+  entry.kind = FileKind::from_path(entry.path(), is_dir);
   return entry;
 }
 
@@ -76,7 +79,7 @@ TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
   std::vector<FileEntry> entries;
   const auto add = [&](const std::filesystem::path& path, bool is_dir) {
     FileEntry entry;
-    entry.path = path;
+    entry.set_path(path);
     entry.name = path.filename().string();
     entry.is_dir = is_dir;
     entry.kind = FileKind::from_path(path, is_dir);
@@ -107,12 +110,45 @@ TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
   ASSERT_EQ(labels.size(), entries.size());
   std::size_t links = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(labels[i], native_file_type_label_for_path(entries[i].path, entries[i].kind, entries[i].is_dir))
-        << entries[i].path;
+    EXPECT_EQ(labels[i], native_file_type_label_for_path(entries[i].path(), entries[i].kind, entries[i].is_dir))
+        << entries[i].path();
     links += labels[i] == native_text("common.symbolic_link") ? 1 : 0;
   }
   EXPECT_EQ(links, 8u);
   std::filesystem::remove_all(root);
+}
+
+TEST(FileTypeLabelTest, ListedEntriesAreLabelledAsTheListingSawThem) {
+  testing::TempFolder folder;
+  folder.file("notes.txt", "x");
+  folder.file("other.txt", "x");
+  folder.folder("Tool.app");
+  std::filesystem::create_symlink(folder / "notes.txt", folder / "link.txt");
+  Result<std::vector<FileEntry>> full = native_list_directory_entries(folder.path());
+  Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder.path());
+  Result<FileEntry> link = native_file_entry_from_path(folder / "link.txt");
+  Result<FileEntry> notes = native_file_entry_from_path(folder / "notes.txt");
+  ASSERT_TRUE(full && quick && link && notes);
+  EXPECT_EQ(link->is_symlink, true);
+  EXPECT_EQ(notes->is_symlink, false);
+
+  // The folder changes after the listing: the labels still follow the
+  // listing, which the window shows, and nothing is read again.
+  std::filesystem::remove(folder / "link.txt");
+  std::filesystem::remove(folder / "other.txt");
+  std::filesystem::create_symlink(folder / "notes.txt", folder / "other.txt");
+  for (const auto* listing : {&*full, &*quick}) {
+    std::vector<std::string> expected;
+    for (const FileEntry& entry : *listing) {
+      ASSERT_TRUE(entry.is_symlink) << entry.name;
+      expected.push_back(entry.name == "link.txt"   ? native_text("common.symbolic_link")
+                         : entry.name == "Tool.app" ? native_text("common.package")
+                                                    : native_text("file_type.document"));
+      EXPECT_EQ(native_file_type_label_for_entry(entry), expected.back()) << entry.name;
+    }
+    EXPECT_EQ(native_file_type_labels_for_entries(*listing), expected);
+  }
+  EXPECT_EQ(native_file_type_label_for_entry(*link), native_text("common.symbolic_link"));
 }
 
 }  // namespace

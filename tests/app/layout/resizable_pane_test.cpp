@@ -87,6 +87,7 @@ TEST(NativeResizablePane, RememberedSizeAndLogicalWidth) {
 // and the handle's node describes the pane.
 TEST(NativeResizablePane, DraggedInAToolkitFrame) {
   ImGui::CreateContext();
+  native_accessibility_tree().set_active(true);  // as with assistive technology attached
   ImGuiIO& io = io_setup();
   float size = 240;
   const ImVec2 min{240, 0}, max{244, 400};
@@ -111,6 +112,7 @@ TEST(NativeResizablePane, DraggedInAToolkitFrame) {
   EXPECT_TRUE(drag.changed);
   EXPECT_EQ(drag.stroke_width, 3);
   const auto* node = native_accessibility_tree().find_by_identifier("pane-resize-navigation_tree_split");
+  native_accessibility_tree().set_active(false);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->role, NativeAccessibilityRole::Splitter);
   EXPECT_EQ(node->max_value, 260);

@@ -98,6 +98,17 @@ TEST(NavigationRules, VolumeRootsAreExistingFoldersSortedByNameIgnoringCase) {
   EXPECT_EQ(roots, (Paths{temp / "alpha", temp / "x/alpha", temp / "Beta", temp / "gamma-link"}));
 }
 
+TEST(NavigationRules, VolumeRootsOfOneNameAreOrderedComponentByComponent) {
+  testing::TempFolder temp;
+  temp.folder("media/a-b/disk");
+  temp.folder("media/a/disk");
+  temp.folder("media/a.b/disk");
+  // As whole texts "-" and "." sort before "/"; by components "a" is first.
+  EXPECT_EQ(native_volume_roots_from_candidates(
+                {temp / "media/a-b/disk", temp / "media/a.b/disk", temp / "media/a/disk"}),
+            (Paths{temp / "media/a/disk", temp / "media/a-b/disk", temp / "media/a.b/disk"}));
+}
+
 TEST(NavigationRules, OnlyTheFolderAndItsDirectChildrenAreAffected) {
   struct Case {
     const char* changed;
@@ -115,7 +126,7 @@ TEST(NavigationRules, OnlyTheFolderAndItsDirectChildrenAreAffected) {
 TEST(NavigationRules, QuickListingComparesFolderCountAndPathsByPosition) {
   auto entry = [](const char* path) {
     FileEntry e;
-    e.path = path;
+    e.set_path(path);
     return e;
   };
   const std::vector<FileEntry> shown = {entry("/d/a"), entry("/d/b")};

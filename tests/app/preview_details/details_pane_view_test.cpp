@@ -28,7 +28,7 @@ void frame(Draw draw) {
 
 FileEntry image_entry() {
   FileEntry entry;
-  entry.path = "/data/a.png";
+  entry.set_path("/data/a.png");
   entry.name = "a.png";
   entry.kind = FileKind::Image;
   entry.size = 100;
@@ -96,7 +96,7 @@ TEST(DetailsPaneView, TheInformationAreaAsksTheLoaderOnlyWhileItShowsAFolder) {
   testing::TempFolder temp;
   temp.file("photos/a.jpg", "jpeg");
   FileEntry folder;
-  folder.path = temp / "photos";
+  folder.set_path(temp / "photos");
   folder.name = "photos";
   folder.is_dir = true;
   folder.kind = FileKind::Folder;
@@ -111,7 +111,7 @@ TEST(DetailsPaneView, TheInformationAreaAsksTheLoaderOnlyWhileItShowsAFolder) {
     loader.end_frame();
   };
   shown(folder);
-  EXPECT_EQ(loader.path, folder.path);
+  EXPECT_EQ(loader.path, folder.path());
   shown(image_entry());  // a file: the loader is not asked and lets go
   EXPECT_FALSE(loader.path);
 
@@ -126,7 +126,7 @@ TEST(DetailsPaneView, TheInformationAreaAsksTheLoaderOnlyWhileItShowsAFolder) {
   ImGui::DestroyContext();
 
   FileEntry desktop;
-  desktop.path = "/usr/share/applications/x.desktop";
+  desktop.set_path("/usr/share/applications/x.desktop");
   EXPECT_TRUE(native_details_loader_shows_entry(desktop));
   EXPECT_TRUE(native_details_loader_shows_entry(folder));
   EXPECT_FALSE(native_details_loader_shows_entry(image_entry()));

@@ -12,8 +12,8 @@ using Rows = std::vector<NativeDetailsPaneProperty>;
 
 FileEntry folder(const char* path) {
   FileEntry entry;
-  entry.path = path;
-  entry.name = entry.path.filename().string();
+  entry.set_path(path);
+  entry.name = entry.path().filename().string();
   entry.is_dir = true;
   entry.kind = FileKind::Folder;
   return entry;
@@ -240,7 +240,7 @@ TEST(DetailsSections, SignatureAndSecurityRows) {
 
 TEST(DetailsSections, ADesktopEntryKeepsItsSizeAndHasNoSecuritySection) {
   FileEntry entry;
-  entry.path = "/usr/share/applications/org.example.Paint.desktop";
+  entry.set_path("/usr/share/applications/org.example.Paint.desktop");
   entry.name = "org.example.Paint.desktop";
   entry.kind = FileKind::Other;
   entry.size = 2048;

@@ -349,6 +349,16 @@ inline std::string pe_file(const std::vector<ResourceLeaf>& leaves, bool pe32_pl
   return file + section;
 }
 
+// Built member by member: GCC 12 warns falsely about braced temporaries of
+// strings here at -O3.
+inline ResourceLeaf resource_leaf(std::uint32_t type_id, const ResourceName& name, const std::string& data) {
+  ResourceLeaf leaf;
+  leaf.type.id = type_id;
+  leaf.name = name;
+  leaf.data = data;
+  return leaf;
+}
+
 // The leaves of icon groups: each group's directory and its images, the
 // images numbered from `first_id` on.
 inline std::vector<ResourceLeaf> icon_group_leaves(const ResourceName& group, const std::vector<IcoEntry>& images,
@@ -362,9 +372,9 @@ inline std::vector<ResourceLeaf> icon_group_leaves(const ResourceName& group, co
     std::string entry = directory_entries({images[i]}, 0, true);
     lnk::set_u16(entry, 12, first_id + static_cast<std::uint32_t>(i));
     directory += entry;
-    leaves.push_back({{3, {}}, {first_id + static_cast<std::uint32_t>(i), {}}, images[i].payload});
+    leaves.push_back(resource_leaf(3, ResourceName{first_id + static_cast<std::uint32_t>(i)}, images[i].payload));
   }
-  leaves.push_back({{14, {}}, group, directory});
+  leaves.push_back(resource_leaf(14, group, directory));
   return leaves;
 }
 

@@ -341,7 +341,7 @@ TEST(PeIcons, GenerationWritesThePngIntoANewCacheFolder) {
   const fs::path program = temp.file("app.exe", icon::pe_file(two_groups()));
   const fs::path ico = temp.file("a.ico", icon::ico({bitmap_entry(16, 8), bitmap_entry(32, 32)}));
   NativeThumbnailRequest request{.version = std::nullopt,
-                                 .resource = NativePeIconIndex{1},
+                                 .resource = NativeThumbnailPeIconIndex{1},
                                  .source = program,
                                  .output_dir = temp / "cache/icon-64",
                                  .output_path = temp / "cache/icon-64/app.exe.pe-icon-index-1.0000000000000001.png",

@@ -65,7 +65,9 @@ TEST(NativeTextScale, CommandLineValues) {
     std::optional<float> scale;
   } cases[] = {{"150", 1.5f}, {"150%", 1.5f}, {"1.5", 1.5f}, {"125%", 1.25f}, {" 125 % ", 1.25f}, {"3", 2.0f},
                {"0.5", 1.0f}, {"10", 2.0f},   {"5%", 1.0f},  {"abc", std::nullopt}, {"", std::nullopt},
-               {"%", std::nullopt}, {"1.5x", std::nullopt}, {"nan", 1.0f}};
+               {"%", std::nullopt}, {"1.5x", std::nullopt}, {"nan", 1.0f},
+               // The same number rule as the window size: a leading "+" is allowed, once.
+               {"+150", 1.5f}, {"+150%", 1.5f}, {"+-150", std::nullopt}, {"++1.5", std::nullopt}};
   for (const auto& c : cases) {
     EXPECT_EQ(native_windows11_text_scale_from_cli_value(c.text), c.scale) << c.text;
   }

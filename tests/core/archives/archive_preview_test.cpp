@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "archives/plans/archive_plans.h"
@@ -69,9 +70,9 @@ TEST_F(PreviewTest, ListsEveryFormatWithFolderSlashesAndSizes) {
   const std::vector<Listed> expected = {
       {"photos/", true, std::nullopt}, {"photos/a.jpg", false, 3}, {"photos/b.jpg", false, 5}};
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"photos.zip", "ZIP archive"},   {"photos.nupkg", "NUPKG archive"}, {"photos.tar", "TAR archive"},
-      {"photos.tgz", "TAR.GZ archive"}, {"photos.cpio", "CPIO archive"},  {"photos.7z", "7z archive"},
-      {"photos.rar", "RAR archive"},   {"photos.xar", "XAR archive"},     {"photos.uu", "UU archive"},
+      {"photos.zip", "ZIP archive"},    {"photos.nupkg", "NUPKG archive"}, {"photos.tar", "TAR archive"},
+      {"photos.tgz", "TAR.GZ archive"}, {"photos.cpio", "CPIO archive"},   {"photos.7z", "7z archive"},
+      {"photos.rar", "RAR archive"},    {"photos.xar", "XAR archive"},     {"photos.uu", "UU archive"},
   };
   for (const auto& [file, label] : cases) {
     auto summary = archive_summary_for_path_with_limit(t / file, archive_preview_entry_limit);
@@ -80,6 +81,24 @@ TEST_F(PreviewTest, ListsEveryFormatWithFolderSlashesAndSizes) {
     EXPECT_EQ(listed(*summary), expected) << file;
     EXPECT_EQ(summary->total_entries, 3u) << file;
     EXPECT_FALSE(summary->truncated) << file;
+  }
+}
+
+TEST_F(PreviewTest, AnArchiveOfAWholeFolderListsWhatItHolds) {
+  const fs::path t = temp.path();
+  for (const char* tool : {"tar", "bsdtar"}) {
+    for (const char* file : {"whole.tar", "whole.tgz"}) {
+      const char* flags = std::string(file).ends_with(".tgz") ? "-czf" : "-cf";
+      run_or_fail({tool, "-C", (t / "photos").string(), flags, (t / file).string(), "."}, t);
+      auto summary = archive_summary_for_path_with_limit(t / file, archive_preview_entry_limit);
+      ASSERT_TRUE(summary) << tool << " " << file << ": " << summary.error().message();
+      // The folder's own entry "./" is not one of its items; the order is the tool's.
+      std::vector<Listed> entries = listed(*summary);
+      std::sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+      EXPECT_EQ(entries, (std::vector<Listed>{{"./a.jpg", false, 3}, {"./b.jpg", false, 5}})) << tool << " " << file;
+      EXPECT_EQ(summary->total_entries, 2u) << tool << " " << file;
+      fs::remove(t / file);
+    }
   }
 }
 
@@ -223,10 +242,10 @@ TEST_F(PreviewTest, UnsafeEntriesEndTheWholeListing) {
     const char* file;
     const char* message;
   };
-  for (const auto& [file, message] : {Case{"evil.zip", "archive entry path escapes destination"},
-                                      Case{"evil.tar", "TAR entry path escapes destination"},
-                                      Case{"linked.xar", "XAR entry type is not supported"},
-                                      Case{"folder.rar", "RAR archive path is not a file"}}) {
+  for (const auto& [file, message] :
+       {Case{"evil.zip", "archive entry path escapes destination"},
+        Case{"evil.tar", "TAR entry path escapes destination"}, Case{"linked.xar", "XAR entry type is not supported"},
+        Case{"folder.rar", "RAR archive path is not a file"}}) {
     auto summary = archive_summary_for_path_with_limit(t / file, 200);
     ASSERT_FALSE(summary) << file;
     EXPECT_EQ(summary.error().message(), message) << file;

@@ -98,6 +98,35 @@ TEST(TarEntryPath, TableOfNames) {
   }
 }
 
+TEST(TarEntryPath, OnlyAFolderWithoutNormalComponentsIsTheArchiveRoot) {
+  const struct {
+    std::string path;
+    bool is_folder;
+    bool root;
+  } cases[] = {
+      {"./", true, true},
+      {".", true, true},
+      {"./.", true, true},
+      {".//./", true, true},
+      {"./", false, false},
+      {".", false, false},
+      {"", true, false},
+      {"/", true, false},
+      {"/.", true, false},
+      {"./..", true, false},
+      {"./a/", true, false},
+      {"..", true, false},
+      {std::string("./\0", 3), true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tar_entry_is_archive_root(c.path, c.is_folder), c.root) << c.path << (c.is_folder ? " folder" : "");
+    // The path rule alone still refuses every spelling of the root.
+    if (c.root) {
+      EXPECT_EQ(tar_entry_relative_path(c.path).error().message(), "TAR entry path is empty") << c.path;
+    }
+  }
+}
+
 TEST(ZipEnclosedPath, TableOfNames) {
   struct Case {
     std::string name;

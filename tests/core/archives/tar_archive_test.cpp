@@ -1,5 +1,7 @@
-#include <gtest/gtest.h>
+#include "archives/tar_archive.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +12,8 @@ namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CraftedEntry;
 using testing::craft_archive;
+using testing::CraftedEntry;
 using testing::find_tool;
 using testing::read_file;
 using testing::run_tool;
@@ -67,7 +69,7 @@ TEST(TarGzipArchive, WritesABareGzipHeaderThatGzipAccepts) {
   const std::string bytes = read_file(plan->destination);
   ASSERT_GE(bytes.size(), 10u);
   EXPECT_EQ(bytes.substr(0, 3), "\x1f\x8b\x08");
-  EXPECT_EQ(bytes[3], '\0');                           // no name, comment or extra field
+  EXPECT_EQ(bytes[3], '\0');                            // no name, comment or extra field
   EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0'));  // modification time 0
   EXPECT_EQ(static_cast<unsigned char>(bytes[9]), 255u);
   EXPECT_EQ(run_tool({*gzip, "-t", plan->destination.string()}).status, 0);
@@ -100,6 +102,58 @@ TEST(TarArchive, ExtractsArchivesMadeByBsdtarSkippingLinks) {
   }
 }
 
+// "tar -cf x.tar ." starts with an entry "./" for the archived folder: it is
+// the extraction folder itself, and the rest extracts beside it.
+TEST(TarArchive, AnArchiveOfAWholeFolderExtracts) {
+  TempFolder tmp;
+  write_file(tmp / "src" / "a.txt", "alpha");
+  write_file(tmp / "src" / "sub" / "b.txt", "beta");
+  fs::create_directories(tmp / "src" / "empty");
+  int made = 0;
+  for (const char* tool : {"tar", "bsdtar"}) {
+    auto program = find_tool({tool});
+    if (!program) continue;
+    for (const char* flags : {"-cf", "-czf"}) {
+      const bool gzip = std::string(flags) == "-czf";
+      const fs::path archive = tmp / (gzip ? "whole.tgz" : "whole.tar");
+      ASSERT_EQ(run_tool({*program, "-C", (tmp / "src").string(), flags, archive.string(), "."}).status, 0);
+      const std::string label = std::string(tool) + " " + flags;
+      auto listing = run_tool({*program, "-tf", archive.string()});
+      ASSERT_EQ(listing.output.substr(0, 3), "./\n") << label << ": " << listing.output;
+
+      std::vector<FileOperationProgress> reports;
+      const CancelFlag never{false};
+      const auto record = [&](FileOperationProgress p) { reports.push_back(p); };
+      auto count = gzip ? TarGzipExtractPlan::for_archive(archive)->execute(never, record)
+                        : TarExtractPlan::for_archive(archive)->execute(never, record);
+      ASSERT_TRUE(count) << label << ": " << count.error().message();
+      EXPECT_EQ(*count, 4u) << label;
+      ASSERT_FALSE(reports.empty()) << label;
+      EXPECT_EQ(reports.back().total_items, 4u) << label;
+      EXPECT_EQ(reports.back().completed_items, 4u) << label;
+      const fs::path out = tmp / "whole";
+      EXPECT_EQ(tree_listing(out), (std::vector<std::string>{"a.txt", "empty/", "sub/", "sub/b.txt"})) << label;
+      EXPECT_EQ(read_file(out / "sub" / "b.txt"), "beta") << label;
+      EXPECT_TRUE(gzip ? validate_targzip_archive_entries(archive) : validate_tar_archive_entries(archive)) << label;
+      fs::remove_all(out);
+      fs::remove(archive);
+      ++made;
+    }
+  }
+  if (made == 0) GTEST_SKIP() << "neither tar nor bsdtar installed";
+
+  // Every spelling of the root, alone or among other entries.
+  for (const char* root : {".", "./", "./.", ".//", "././"}) {
+    craft_archive(tmp / "dots.tar", "pax",
+                  {{root, "", CraftedEntry::Folder}, {"./in.txt", "in"}, {root, "", CraftedEntry::Folder}});
+    auto count = TarExtractPlan::for_archive(tmp / "dots.tar")->execute();
+    ASSERT_TRUE(count) << root << ": " << count.error().message();
+    EXPECT_EQ(*count, 1u) << root;
+    EXPECT_EQ(tree_listing(tmp / "dots"), (std::vector<std::string>{"in.txt"})) << root;
+    fs::remove_all(tmp / "dots");
+  }
+}
+
 TEST(TarArchive, HostileArchivesFailBeforeAnythingIsWritten) {
   struct Case {
     const char* what;
@@ -110,15 +164,24 @@ TEST(TarArchive, HostileArchivesFailBeforeAnythingIsWritten) {
       {"parent", {{"ok.txt", "x"}, {"../evil.txt", "x"}}, "TAR entry path escapes destination"},
       {"absolute", {{"/tmp/evil.txt", "x"}}, "TAR entry path escapes destination"},
       {"inner parent", {{"a/../b", "x"}}, "TAR entry path escapes destination"},
-      {"only dots", {{"./", "", CraftedEntry::Folder}}, "TAR entry path is empty"},
+      // Only a folder can be the archive's own root.
+      {"file named only dots", {{"./", "", CraftedEntry::Folder}, {".", "x"}}, "TAR entry path is empty"},
+      {"file named dot slash dot", {{"./.", "x"}}, "TAR entry path is empty"},
+      {"link named only dots",
+       {{"a.txt", "x"}, {"./.", "", CraftedEntry::Symlink, "a.txt"}},
+       "TAR entry path is empty"},
+      {"root folder",
+       {{"./", "", CraftedEntry::Folder}, {"/", "", CraftedEntry::Folder}},
+       "TAR entry path escapes destination"},
+      {"root folder's parent", {{"./..", "", CraftedEntry::Folder}}, "TAR entry path escapes destination"},
   };
   for (bool gzip : {false, true}) {
     for (const auto& c : cases) {
       TempFolder tmp;
       const fs::path archive = tmp / (gzip ? "evil.tar.gz" : "evil.tar");
       craft_archive(archive, "pax", c.entries, gzip);
-      auto result = gzip ? TarGzipExtractPlan::for_archive(archive)->execute()
-                         : TarExtractPlan::for_archive(archive)->execute();
+      auto result =
+          gzip ? TarGzipExtractPlan::for_archive(archive)->execute() : TarExtractPlan::for_archive(archive)->execute();
       ASSERT_FALSE(result) << c.what;
       EXPECT_EQ(result.error().kind(), ErrorKind::InvalidData) << c.what;
       EXPECT_EQ(result.error().message(), c.message) << c.what;

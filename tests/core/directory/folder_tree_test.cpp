@@ -100,6 +100,36 @@ TEST_F(FolderTreeTest, RootErrors) {
   EXPECT_EQ(file.error().message(), "folder tree root is not a directory");
 }
 
+// Rows share the text of their paths where they can; every row must still
+// name its own folder exactly, branches and later siblings included.
+TEST_F(FolderTreeTest, RowsNameTheirOwnFolders) {
+  temp.folder("A/one/side");
+  auto result = rows(temp / "A/one/two/three", {temp / "A/one/two/three"});
+  ASSERT_TRUE(result.has_value());
+  std::vector<fs::path> paths;
+  for (const auto& row : *result) paths.push_back(row.path);
+  EXPECT_EQ(paths, (std::vector<fs::path>{temp.path(), temp / "A", temp / "A/one", temp / "A/one/side",
+                                          temp / "A/one/two", temp / "A/one/two/three", temp / "a", temp / "b"}));
+  EXPECT_EQ((*result)[5].path, temp / "A/one/two/three");
+  EXPECT_TRUE((*result)[5].selected);
+}
+
+// A deep chain lists every level; the rows share one text instead of a copy
+// of the whole path (with its list of components) each.
+TEST(FolderTreeDepth, DeepChainListsEveryLevel) {
+  testing::TempFolder temp;
+  std::string relative;
+  for (int level = 0; level < 400; ++level) relative += (level ? "/d" : "d");
+  const fs::path deepest = temp.folder(relative);
+  auto rows = folder_tree_rows(temp.path(), deepest, {}, 1000, false, true);
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 401u);
+  EXPECT_EQ(rows->back().path, deepest);
+  EXPECT_EQ(rows->back().depth, 400u);
+  EXPECT_TRUE(rows->back().selected);
+  EXPECT_EQ((*rows)[200].path.native(), (temp.path().native() + "/" + relative.substr(0, 200 * 2 - 1)));
+}
+
 TEST(Breadcrumbs, SegmentsAccumulate) {
   auto segments = breadcrumb_segments("/Volumes/Data/Documents");
   EXPECT_EQ(segments, (std::vector<BreadcrumbSegment>{{"/", "/"},
@@ -112,6 +142,19 @@ TEST(Breadcrumbs, SegmentsAccumulate) {
   EXPECT_EQ(breadcrumb_segments("./.."), (std::vector<BreadcrumbSegment>{{"/", "./.."}}));
   EXPECT_EQ(breadcrumb_segments("/a/\xff"),
             (std::vector<BreadcrumbSegment>{{"/", "/"}, {"a", "/a"}, {"\xEF\xBF\xBD", "/a/\xff"}}));
+  EXPECT_EQ(breadcrumb_segments("//x/./y/../z/"),
+            (std::vector<BreadcrumbSegment>{{"/", "/"}, {"x", "/x"}, {"y", "/x/y"}, {"z", "/x/y/z"}}));
+}
+
+TEST(Breadcrumbs, DeepPathGivesEverySegmentItsPrefix) {
+  std::string path;
+  for (int k = 0; k < 10000; ++k) path += "/c" + std::to_string(k);
+  const auto segments = breadcrumb_segments(path);
+  ASSERT_EQ(segments.size(), 10001u);
+  EXPECT_EQ(segments.back().path.native(), path);
+  EXPECT_EQ(segments[3].path.native(), "/c0/c1/c2");
+  EXPECT_EQ(segments[5000].label, "c4999");
+  EXPECT_EQ(segments[5000].path.native(), path.substr(0, path.find("/c5000")));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "operations/paste_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -5,7 +7,6 @@
 #include "clipboard/payload.h"
 #include "core/support/temp_folder.h"
 #include "operations/destination_reservations.h"
-#include "operations/paste_plan.h"
 
 namespace quillmere {
 namespace {
@@ -49,8 +50,9 @@ TEST_F(PastePlanTest, NestedSourcesTravelWithTheirFolderOnlyWhenMoving) {
   EXPECT_EQ(move->operations, (std::vector<FileOperation>{{folder, destination / "box", FileOperationKind::Move}}));
   auto copy = analyze({folder, inner}, DropEffect::Copy, destination);
   ASSERT_TRUE(copy.has_value());
-  EXPECT_EQ(copy->operations, (std::vector<FileOperation>{{folder, destination / "box", FileOperationKind::Copy},
-                                                          {inner, destination / "inner.txt", FileOperationKind::Copy}}));
+  EXPECT_EQ(copy->operations,
+            (std::vector<FileOperation>{{folder, destination / "box", FileOperationKind::Copy},
+                                        {inner, destination / "inner.txt", FileOperationKind::Copy}}));
 }
 
 TEST_F(PastePlanTest, RepeatedItemsAndCaseCollisions) {
@@ -78,8 +80,7 @@ TEST_F(PastePlanTest, ConflictsAndReservations) {
   temp.file("dest/a.txt");
   auto analysis = analyze({first, second}, DropEffect::Copy, destination);
   ASSERT_TRUE(analysis.has_value());
-  EXPECT_EQ(analysis->conflicts,
-            (std::vector<PasteConflict>{{first, destination / "a.txt", FileOperationKind::Copy}}));
+  EXPECT_EQ(analysis->conflicts, (std::vector<PasteConflict>{{first, destination / "a.txt", FileOperationKind::Copy}}));
   EXPECT_EQ(analysis->operations,
             (std::vector<FileOperation>{{second, destination / "a 2.txt", FileOperationKind::Copy}}));
 
@@ -144,6 +145,50 @@ TEST_F(PastePlanTest, LinksAreNeverResolved) {
   ASSERT_TRUE(beside.has_value());
   ASSERT_EQ(beside->operations.size(), 1u);
   EXPECT_EQ(beside->operations[0].destination, temp / "link 2.d");
+}
+
+// Many items from one folder into a folder of many names: the planner reads
+// each folder once instead of each name, and must answer as a status read of
+// each name would, folders and links to folders included.
+TEST_F(PastePlanTest, ManyItemsGiveTheSameAnswersAsOneByOne) {
+  std::vector<fs::path> sources;
+  for (int i = 0; i < 150; ++i) sources.push_back(temp.file("src/f" + std::to_string(i) + ".txt"));
+  sources.push_back(temp.folder("src/box"));
+  fs::create_directory_symlink(temp / "src/box", temp / "src/link-to-box");
+  sources.push_back(temp / "src/link-to-box");
+  const auto destination = temp.folder("dest");
+  for (int i = 0; i < 150; i += 3) temp.file("dest/f" + std::to_string(i) + ".txt");
+  temp.folder("dest/box");
+  temp.file("dest/link-to-box");
+
+  auto analysis = analyze(sources, DropEffect::Copy, destination);
+  ASSERT_TRUE(analysis.has_value()) << analysis.error().message();
+  std::vector<fs::path> conflicts;
+  for (const auto& conflict : analysis->conflicts) conflicts.push_back(conflict.destination);
+  std::vector<fs::path> expected;
+  for (int i = 0; i < 150; i += 3) expected.push_back(destination / ("f" + std::to_string(i) + ".txt"));
+  expected.push_back(destination / "box");
+  expected.push_back(destination / "link-to-box");
+  EXPECT_EQ(conflicts, expected);
+  EXPECT_EQ(analysis->operations.size(), 100u);
+  // Kept both, the folder is numbered whole and the link as a file-like item.
+  EXPECT_EQ(analysis->conflicts[50].resolved_operation_avoiding(PasteConflictChoice::KeepBoth, {})->destination,
+            destination / "box 2");
+  auto missing = analyze({sources[0], temp / "src/gone.txt"}, DropEffect::Copy, destination);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);
+}
+
+// Cutting a name that is not UTF-8 plans the move of that very file, not of
+// the file whose name is its lossy display form.
+TEST_F(PastePlanTest, NamesThatAreNotUtf8TravelExactly) {
+  const auto raw = temp.file("src/\xff.txt", "raw");
+  temp.file("src/\xef\xbf\xbd.txt", "look-alike");
+  const auto destination = temp.folder("dest");
+  auto analysis = analyze({raw}, DropEffect::Move, destination);
+  ASSERT_TRUE(analysis.has_value()) << analysis.error().message();
+  EXPECT_EQ(analysis->operations,
+            (std::vector<FileOperation>{{raw, destination / "\xff.txt", FileOperationKind::Move}}));
 }
 
 TEST_F(PastePlanTest, ConflictResolution) {

@@ -100,12 +100,15 @@ TEST(FileUrl, EncodesEverythingButUnreservedBytes) {
   EXPECT_EQ(file_url_from_path("/tmp/My Files/résumé.pdf"), "file:///tmp/My%20Files/r%C3%A9sum%C3%A9.pdf");
   EXPECT_EQ(file_url_from_path("/~a_b-c.d/100%"), "file:///~a_b-c.d/100%25");
   EXPECT_EQ(file_url_from_path("rel/x"), "file://rel/x");
-  // Invalid UTF-8 is shown as U+FFFD before encoding.
-  EXPECT_EQ(file_url_from_path("/a\xff"), "file:///a%EF%BF%BD");
+  // The bytes themselves are encoded, UTF-8 or not.
+  EXPECT_EQ(file_url_from_path("/a\xff"), "file:///a%FF");
 }
 
-TEST(FileUrl, RoundTripsUtf8Paths) {
-  for (const char* path : {"/tmp/a b", "/한글/日本語/中文", "/x/%41?#&=+", "/", "/a/b\\c\"d"}) {
+// A name that is not UTF-8 must come back as the same name: a lossy form
+// would name a different file (or none).
+TEST(FileUrl, RoundTripsEveryPathExactly) {
+  for (const char* path : {"/tmp/a b", "/한글/日本語/中文", "/x/%41?#&=+", "/", "/a/b\\c\"d", "/d/\xff.txt",
+                           "/d/caf\xe9", "/d/\xef\xbf\xbd.txt", "/\xc3"}) {
     auto back = path_from_file_url(file_url_from_path(path));
     ASSERT_TRUE(back.has_value()) << path;
     EXPECT_EQ(back->native(), path);
@@ -143,9 +146,8 @@ TEST(PercentDecode, KeepsMalformedEscapesLiterally) {
     const char* expected;
   };
   const Case cases[] = {
-      {"/a%20b", "/a b"},     {"/%zz", "/%zz"},        {"/x%4", "/x%4"},     {"/x%", "/x%"},
-      {"%e9", "\xEF\xBF\xBD"}, {"%C3%A9", "é"},         {"%%41", "%%41"},     {"%4a%4A", "JJ"},
-      {"/%2F", "//"},         {"%g1%41", "%g1A"},
+      {"/a%20b", "/a b"}, {"/%zz", "/%zz"}, {"/x%4", "/x%4"}, {"/x%", "/x%"}, {"%e9", "\xE9"},
+      {"%C3%A9", "é"},    {"%%41", "%%41"}, {"%4a%4A", "JJ"}, {"/%2F", "//"}, {"%g1%41", "%g1A"},
   };
   for (const auto& c : cases) EXPECT_EQ(percent_decode_path(c.text).native(), c.expected) << c.text;
 }

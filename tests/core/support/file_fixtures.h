@@ -7,13 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/support/temp_folder.h"
 
@@ -57,8 +61,49 @@ inline std::map<std::string, std::string> tree_snapshot(const fs::path& root) {
   out["."] = describe(root);
   if (!fs::is_directory(fs::symlink_status(root))) return out;
   for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
-    out[fs::relative(it->path(), root).string()] = describe(it->path());
+    out[it->path().lexically_relative(root).string()] = describe(it->path());
   }
+  return out;
+}
+
+// Relative path → kind, permission bits and a checksum of the content (or
+// the link's target), for whole trees of any size. The top item is ".".
+inline std::map<std::string, std::string> tree_checksums(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  auto describe = [](const fs::path& p) -> std::string {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return "?";
+    const std::string mode = std::to_string(st.st_mode & 07777);
+    if (S_ISLNK(st.st_mode)) return "l:" + fs::read_symlink(p).string();
+    if (S_ISDIR(st.st_mode)) return "d:" + mode;
+    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    std::ifstream in(p, std::ios::binary);
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+      for (std::streamsize k = 0; k < in.gcount(); ++k) {
+        hash = (hash ^ static_cast<unsigned char>(buffer[k])) * 1099511628211ull;
+      }
+    }
+    return "f:" + mode + ":" + std::to_string(st.st_size) + ":" + std::to_string(hash);
+  };
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(root, ec))) return out;
+  out["."] = describe(root);
+  if (!fs::is_directory(fs::symlink_status(root))) return out;
+  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+    out[it->path().lexically_relative(root).string()] = describe(it->path());
+  }
+  return out;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    out.push_back(it->path().filename().string());
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -91,6 +136,50 @@ class ScopedTmpfs {
 
  private:
   TempFolder folder_;
+  bool mounted_ = false;
+  std::string skip_reason_;
+};
+
+// A tmpfs, or a bind mount of another folder, mounted on an existing folder
+// for one test; the test is skipped where the process may not mount.
+class ScopedMount {
+ public:
+  static ScopedMount tmpfs(const fs::path& at, const std::string& size = "4m") {
+    return ScopedMount(at, "tmpfs", "tmpfs", 0, "size=" + size + ",mode=0755");
+  }
+  // ramfs, for one: a volume that keeps no extended attributes or access lists.
+  static ScopedMount file_system(const fs::path& at, const char* type) { return ScopedMount(at, type, type, 0, ""); }
+  static ScopedMount bind(const fs::path& from, const fs::path& at) {
+    return ScopedMount(at, from.string(), "", MS_BIND, "");
+  }
+  ScopedMount(ScopedMount&& other) noexcept
+      : at_(std::move(other.at_)),
+        mounted_(std::exchange(other.mounted_, false)),
+        skip_reason_(std::move(other.skip_reason_)) {}
+  ~ScopedMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+
+  bool mounted() const { return mounted_; }
+  const std::string& skip_reason() const { return skip_reason_; }
+
+ private:
+  ScopedMount(const fs::path& at, const std::string& source, const char* type, unsigned long flags,
+              const std::string& options)
+      : at_(at) {
+    if (::geteuid() != 0) {
+      skip_reason_ = "mounting needs root; this case is skipped";
+      return;
+    }
+    if (::mount(source.c_str(), at.c_str(), *type ? type : nullptr, flags,
+                options.empty() ? nullptr : options.c_str()) != 0) {
+      skip_reason_ = std::string("could not mount: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+
+  fs::path at_;
   bool mounted_ = false;
   std::string skip_reason_;
 };

@@ -51,6 +51,7 @@ TEST(IoError, KindsAndDisplayText) {
   EXPECT_EQ(IoError::from_errno(EEXIST).kind(), ErrorKind::AlreadyExists);
   EXPECT_EQ(IoError::from_errno(EACCES).kind(), ErrorKind::PermissionDenied);
   EXPECT_EQ(IoError::from_errno(ENOSPC).kind(), ErrorKind::Other);
+  EXPECT_EQ(IoError::from_errno(ETIMEDOUT).kind(), ErrorKind::TimedOut);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -120,19 +121,88 @@ TEST(TrashOrigin, MovingIntoTheTrashRecordsAndMovingOutRemoves) {
   EXPECT_FALSE(value->has_value());
 }
 
-TEST(TrashOrigin, LinksAndMissingAttributesAreHandledQuietly) {
+TEST(TrashOrigin, AttributeCallsOnLinksAndBadPathsFailQuietly) {
   TempFolder temp;
-  fs::create_directories(temp / ".Trash");
   fs::create_symlink("nowhere", temp / "link");
-  // A symbolic link cannot carry a user attribute; the move still succeeds.
-  const CancelFlag cancel{false};
-  ASSERT_TRUE(execute_operation({temp / "link", temp / ".Trash" / "link", FileOperationKind::Trash}, cancel));
-  EXPECT_FALSE(trash_item(temp / ".Trash" / "link").original_location);
-  EXPECT_TRUE(remove_xattr(temp / ".Trash" / "link", trash_origin_attribute));
-  EXPECT_TRUE(remove_xattr(temp / ".Trash", trash_origin_attribute));  // nothing to remove
+  EXPECT_TRUE(remove_xattr(temp / "link", trash_origin_attribute));
+  EXPECT_TRUE(remove_xattr(temp.path(), trash_origin_attribute));  // nothing to remove
   auto bad = read_xattr(std::string("/tmp/a\0b", 8), trash_origin_attribute);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().kind(), ErrorKind::InvalidInput);
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A symbolic link cannot carry the attribute on Linux: its record lives in a
+// hidden companion beside it, which lists, restores and deletes with it.
+TEST(TrashOrigin, TrashedLinksKeepTheirOriginInACompanion) {
+  TempFolder temp;
+  fs::create_directories(temp / ".Trash");
+  fs::create_directories(temp / "docs");
+  fs::create_symlink("nowhere", temp / "docs" / "link");
+  const CancelFlag cancel{false};
+  const std::uint64_t before = now_seconds();
+  ASSERT_TRUE(execute_operation({temp / "docs" / "link", temp / ".Trash" / "link", FileOperationKind::Trash}, cancel));
+
+  const fs::path trash[] = {temp / ".Trash"};
+  auto listed = list_trash_items(trash);
+  ASSERT_EQ(listed.size(), 1u);  // the companion is never listed
+  EXPECT_EQ(listed[0].path, temp / ".Trash" / "link");
+  EXPECT_EQ(listed[0].original_location, temp / "docs" / "link");
+  ASSERT_TRUE(listed[0].date_deleted);
+  EXPECT_GE(listed[0].date_deleted->time_since_epoch().count(), static_cast<std::int64_t>(before));
+
+  // Restored: the companion goes.
+  ASSERT_TRUE(execute_operation({temp / ".Trash" / "link", temp / "docs" / "link", FileOperationKind::Move}, cancel));
+  EXPECT_TRUE(fs::is_empty(temp / ".Trash"));
+  EXPECT_EQ(fs::read_symlink(temp / "docs" / "link"), "nowhere");
+
+  // Trashed again and emptied: nothing is left behind.
+  ASSERT_TRUE(execute_operation({temp / "docs" / "link", temp / ".Trash" / "link", FileOperationKind::Trash}, cancel));
+  EXPECT_EQ(names_in(temp / ".Trash"), (std::vector<std::string>{".link.zqm-origin", "link"}));
+  ASSERT_TRUE(
+      execute_operation({temp / ".Trash" / "link", temp / ".Trash" / "link", FileOperationKind::Delete}, cancel));
+  EXPECT_TRUE(fs::is_empty(temp / ".Trash"));
+}
+
+// A companion is outside input like the attribute: the same freshness and
+// location checks apply, and it only speaks for the item it names.
+TEST(TrashItems, CompanionRecordsAreCheckedLikeAttributes) {
+  TempFolder temp;
+  fs::create_directories(temp / ".Trash");
+  fs::create_symlink("nowhere", temp / ".Trash" / "link");
+  auto write_companion = [&](const std::string& name, const std::string& original, std::uint64_t seconds) {
+    write_file(temp / ".Trash" / ".link.zqm-origin",
+               name + std::string(1, '\0') + encode_trash_origin(original, seconds));
+  };
+  struct Case {
+    const char* name;
+    std::string item_name;
+    std::string original;
+    std::uint64_t seconds;
+    bool trusted;
+  };
+  const std::uint64_t now = now_seconds();
+  const Case cases[] = {
+      {"fresh", "link", "/home/u/link", now, true},
+      {"stale", "link", "/home/u/link", now - 3600, false},
+      {"relative place", "link", "home/u/link", now, false},
+      {"names another item", "other", "/home/u/link", now, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_companion(c.item_name, c.original, c.seconds);
+    const TrashItem item = trash_item(temp / ".Trash" / "link");
+    EXPECT_EQ(item.original_location.has_value(), c.trusted);
+    if (c.trusted) {
+      EXPECT_EQ(*item.original_location, fs::path(c.original));
+    }
+  }
 }
 
 // The record is outside input: anything may have written it.
@@ -217,6 +287,32 @@ TEST(TrashFolders, VolumeTrashDirsOnlyWhereTheUsersFolderExists) {
   fs::create_directories(temp / "without");
   const fs::path roots[] = {temp / "without", temp / "with", temp / "other-user", temp / "missing"};
   EXPECT_EQ(volume_trash_dirs(roots), std::vector<fs::path>{temp / "with" / ".Trashes" / uid});
+}
+
+// Emptying the Trash deletes what the listed folders hold, so a folder that
+// the trash move itself would refuse (a link, someone else's, another
+// volume's) must not be listed either.
+TEST(TrashFolders, VolumeTrashDirsRefuseWhatTheTrashMoveRefuses) {
+  TempFolder temp;
+  const std::string uid = std::to_string(::getuid());
+  write_file(temp / "precious" / uid / "photo.jpg", "keep");
+  fs::create_directories(temp / "linked-user-folder" / ".Trashes");
+  fs::create_directory_symlink(temp / "precious" / uid, temp / "linked-user-folder" / ".Trashes" / uid);
+  fs::create_directories(temp / "linked-trashes");
+  fs::create_directory_symlink(temp / "precious", temp / "linked-trashes" / ".Trashes");
+  fs::create_directories(temp / "foreign" / ".Trashes" / uid);
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(::chown((temp / "foreign" / ".Trashes" / uid).c_str(), 65534, 65534), 0);
+  }
+  fs::create_directories(temp / "mounted" / ".Trashes" / uid);
+  auto other_volume = testing::ScopedMount::tmpfs(temp / "mounted" / ".Trashes" / uid);
+
+  const fs::path roots[] = {temp / "linked-user-folder", temp / "linked-trashes", temp / "foreign", temp / "mounted"};
+  std::vector<fs::path> expected;
+  if (!as_root) expected.push_back(temp / "foreign" / ".Trashes" / uid);  // cannot give it away: it is ours
+  if (!other_volume.mounted()) expected.push_back(temp / "mounted" / ".Trashes" / uid);
+  EXPECT_EQ(volume_trash_dirs(roots), expected);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "native/localization/localization.h"
+
 namespace quillmere::native {
 
 void NativeAccessibilityTree::begin_frame() {
@@ -40,12 +42,15 @@ NativeAccessibilityTree& native_accessibility_tree() {
   return tree;
 }
 
-void native_accessibility_id(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id, std::string identifier) {
+bool native_accessibility_id(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id, std::string identifier) {
+  if (!tree.active()) return false;
   tree.node(id).identifier = std::move(identifier);
+  return true;
 }
 
-void native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+bool native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
                                     std::string identifier, const std::string& text, bool enabled) {
+  if (!tree.active()) return false;
   auto& node = tree.node(id);
   node.role = NativeAccessibilityRole::TextField;
   node.identifier = std::move(identifier);
@@ -53,6 +58,7 @@ void native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessi
   node.enabled = enabled;
   node.actions = {NativeAccessibilityAction::Focus};
   if (enabled) node.actions.push_back(NativeAccessibilityAction::SetValue);
+  return true;
 }
 
 std::string native_file_entry_accessibility_identifier(const std::string& path) {
@@ -61,20 +67,46 @@ std::string native_file_entry_accessibility_identifier(const std::string& path) 
     hash ^= byte;
     hash *= 0x100000001b3ull;
   }
+  if (hash == 0) hash = 1;
   char digits[17];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
   return std::string("file-entry-") + digits;
 }
 
-void native_file_entry_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+bool native_file_entry_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
                                      const std::string& path, const std::string& label, bool selected) {
+  if (!tree.active()) return false;
   auto& node = tree.node(id);
-  if (node.role == NativeAccessibilityRole::Unknown) node.role = NativeAccessibilityRole::ListItem;
+  node.role = NativeAccessibilityRole::ListItem;
   node.label = label;
   node.selected = selected;
   node.identifier = native_file_entry_accessibility_identifier(path);
   node.actions = {NativeAccessibilityAction::Click};
   node.custom_actions = {native_accessibility_open_action};
+  // Spoken as the Open command is named everywhere else.
+  node.custom_action_descriptions = {native_text("command.open")};
+  return true;
+}
+
+bool native_pane_resize_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+                                      std::string_view pane_key, std::string label, float width, float min_width,
+                                      float max_width, bool enabled) {
+  if (!tree.active()) return false;
+  auto& node = tree.node(id);
+  node.role = NativeAccessibilityRole::Splitter;
+  node.label = std::move(label);
+  node.identifier = "pane-resize-" + std::string(pane_key);
+  node.numeric_value = width;
+  node.min_value = min_width;
+  node.max_value = max_width;
+  node.step = 10;
+  node.enabled = enabled;
+  node.actions.clear();
+  if (enabled) {
+    node.actions = {NativeAccessibilityAction::Increment, NativeAccessibilityAction::Decrement,
+                    NativeAccessibilityAction::SetValue};
+  }
+  return true;
 }
 
 }  // namespace quillmere::native

@@ -5,9 +5,14 @@
 // request submitted between frames is part of the next frame's input; the
 // widget it is addressed to takes it out while it is drawn, and requests nobody
 // takes are dropped at the end of that frame.
+//
+// Nodes are kept only while assistive technology is attached (a bridge says so);
+// without it the node writers below write nothing and answer false, and the
+// window draws as it would with no bridge at all.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -54,6 +59,8 @@ struct NativeAccessibilityNode {
   std::optional<bool> expanded;
   std::vector<NativeAccessibilityAction> actions;
   std::vector<std::uint32_t> custom_actions;
+  // The spoken description of each custom action, in the same order.
+  std::vector<std::string> custom_action_descriptions;
 };
 
 struct NativeAccessibilityRequest {
@@ -78,6 +85,11 @@ class NativeAccessibilityTree {
   // What a bridge calls: the request takes part in the next frame.
   void submit(NativeAccessibilityRequest request);
 
+  // Whether assistive technology is attached and nodes are kept (a bridge
+  // switches it on when it connects).
+  bool active() const { return active_; }
+  void set_active(bool active) { active_ = active; }
+
   // This frame's requests, in order; widgets remove the ones they take.
   std::vector<NativeAccessibilityRequest>& frame_requests() { return frame_requests_; }
 
@@ -85,24 +97,38 @@ class NativeAccessibilityTree {
   std::vector<NativeAccessibilityNode> nodes_;
   std::vector<NativeAccessibilityRequest> pending_requests_;
   std::vector<NativeAccessibilityRequest> frame_requests_;
+  bool active_ = false;
 };
 
 // The tree of this process's window.
 NativeAccessibilityTree& native_accessibility_tree();
 
-// Gives the widget's node an identifier text ("rename-input", "tab-bar-undo").
-void native_accessibility_id(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id, std::string identifier);
+// Each writer answers whether it wrote (false while the tree is not active).
 
-// A single-line text field's node: role, identifier, value and the set-value action.
-void native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+// Gives the widget's node an identifier text for automation ("rename-input",
+// "tab-bar-undo"); its role stays as it is.
+bool native_accessibility_id(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id, std::string identifier);
+
+// A single-line text field's node: role, identifier, value, and the set-value
+// action while the field is enabled.
+bool native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
                                     std::string identifier, const std::string& text, bool enabled);
 
-// An item's node: its selected state, the identifier "file-entry-" and a
-// lower-case hexadecimal hash of the path, and the custom action 1, open.
-void native_file_entry_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+// An item's node: a list-box option with its name and selected state, the
+// identifier "file-entry-" and a lower-case hexadecimal hash of the path, and
+// the custom action 1, open, described as the Open command is named.
+bool native_file_entry_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
                                      const std::string& path, const std::string& label, bool selected);
 
-// "file-entry-" followed by the 16 hexadecimal digits of the path's FNV-1a hash.
+// A pane border's node: identifier "pane-resize-" and the pane's key, the
+// width as its value with the pane's limits and a step of 10, and, while
+// enabled, the increment, decrement and set-value actions.
+bool native_pane_resize_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+                                      std::string_view pane_key, std::string label, float width, float min_width,
+                                      float max_width, bool enabled);
+
+// "file-entry-" followed by the 16 hexadecimal digits of the path's FNV-1a
+// hash (never 0: a hash of 0 becomes 1).
 std::string native_file_entry_accessibility_identifier(const std::string& path);
 
 }  // namespace quillmere::native

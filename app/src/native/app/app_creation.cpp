@@ -52,6 +52,11 @@ void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCrea
     app.details_columns.details_column_order =
         options.initial_details_column_order.value_or(NativeDetailsColumnOrder{});
   }
+  // A theme given on the command line holds for this run; a plain start
+  // takes the stored one. (Every save writes a theme, "system" too, so the
+  // stored one replacing it would leave the option without effect after
+  // the first run.)
+  if (options.theme_mode) app.theme.theme_mode = options.theme_mode;
   // Step 7: the command line's pins replace the stored ones.
   if (!options.quick_access_pins.empty()) {
     app.folder_lists.apply_quick_access_pinned_paths_storage(
@@ -67,7 +72,9 @@ void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCrea
 std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillmereApp> app,
                                                        const NativeAppCreatorOptions& options,
                                                        shell::WindowCreationContext& context) {
-  // Step 1, the macOS menu bar: this system has none to install into.
+  // Step 1, the menu bar: this desktop has no global menu bar to install
+  // the menus of native_macos_system_menu_groups into; their commands still
+  // reach the window through the menu command queue.
   configure_native_fonts(context.interface_context);
   ImGui::SetCurrentContext(context.interface_context);
   // The desktop's own light or dark choice is not read here: start light.
@@ -81,6 +88,14 @@ std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillm
   NativeAccessibilityDisplayState& display = app->accessibility_display;
   display.accessibility_observer = NativeAccessibilityDisplayChangeObserver::install(
       display.accessibility_display_changed, [] { shell::request_window_repaint_from_any_thread(); });
+  // The system clipboard's text goes through the window shell, which lives
+  // as long as the window.
+  if (shell::WindowFrame* frame = context.frame; frame != nullptr) {
+    app->window.write_clipboard_text = [frame](const std::string& text) -> Status {
+      if (!frame->set_clipboard_text(text)) return fail(ErrorKind::Other, "failed to write the clipboard");
+      return {};
+    };
+  }
   native_apply_creation_settings(*app, options, context.store);
   return app;
 }

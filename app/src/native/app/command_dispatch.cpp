@@ -1,54 +1,411 @@
-// Every command of the window, whatever gave it (a key, a toolbar button, a
-// double-click in the file view), goes one way: handle_ui_command runs
-// perform_command, the one match over the commands, and shows its error.
+// Every command of the window, whatever gave it (a key, a menu-bar item, a
+// toolbar button, a double-click in the file view), goes one way:
+// handle_ui_command runs perform_command, the one match over the commands,
+// carries out the outcome the command asked for and shows its error.
+//
+// A command whose feature the window does not have yet fails with
+// Unsupported "command is not available yet"; docs/commands.md lists each of
+// them with the feature it waits for. The rows below name that feature too.
+
+#include <string>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/app/startup.h"
+#include "native/context_menu/copy_as_path.h"
 #include "native/file_list/keyboard_commands.h"
 #include "native/formatting_files/display_text.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
+#include "native/theme/theme_mode.h"
+#include "paths/path_parts.h"
 
 namespace quillmere::native {
 
-Status NativeQuillmereApp::perform_command(const NativeQuillmereCommand& command) {
+namespace {
+
+using K = NativeCommandKind;
+using Outcome = Result<NativeCommandOutcome>;
+
+Outcome not_available_yet() { return fail(ErrorKind::Unsupported, std::string(native_command_not_available_message)); }
+
+// The commands that make or change items in the folder shown; none of them
+// works in the Trash.
+bool blocked_in_trash(NativeCommandKind kind) {
+  switch (kind) {
+    case K::NewFolder:
+    case K::NewTextDocument:
+    case K::Paste:
+    case K::CreateShortcut:
+    case K::StartRename:
+    case K::CompressToZip:
+    case K::CompressToTar:
+    case K::CompressToTarGzip:
+    case K::CompressToSevenZip:
+    case K::CompressToRar:
+    case K::CompressToCpio:
+    case K::CompressToNuPkg:
+    case K::CompressToUu:
+    case K::CompressToXar:
+    case K::ExtractAll: return true;
+    default: return false;
+  }
+}
+
+// After these a status line is also raised as a toast.
+bool toasts_its_status(NativeCommandKind kind) {
+  switch (kind) {
+    case K::NewFolder:
+    case K::NewTextDocument:
+    case K::Cut:
+    case K::CreateShortcut:
+    case K::PinToQuickAccess:
+    case K::UnpinFromQuickAccess:
+    case K::Refresh:
+    case K::ToggleNavigationPane:
+    case K::ToggleStatusBar:
+    case K::TogglePreviewPane:
+    case K::ToggleDetailsPane: return true;
+    default: return false;
+  }
+}
+
+ArchiveFormat archive_format_of(NativeCommandKind kind) {
+  switch (kind) {
+    case K::CompressToTar: return ArchiveFormat::Tar;
+    case K::CompressToTarGzip: return ArchiveFormat::TarGzip;
+    case K::CompressToSevenZip: return ArchiveFormat::SevenZip;
+    case K::CompressToRar: return ArchiveFormat::Rar;
+    case K::CompressToCpio: return ArchiveFormat::Cpio;
+    case K::CompressToNuPkg: return ArchiveFormat::NuPkg;
+    case K::CompressToUu: return ArchiveFormat::Uu;
+    case K::CompressToXar: return ArchiveFormat::Xar;
+    default: return ArchiveFormat::Zip;
+  }
+}
+
+NativeFileViewMode view_mode_of(NativeCommandKind kind) {
+  switch (kind) {
+    case K::SetListView: return NativeFileViewMode::List;
+    case K::SetExtraLargeIconsView: return NativeFileViewMode::ExtraLargeIcons;
+    case K::SetLargeIconsView: return NativeFileViewMode::LargeIcons;
+    case K::SetMediumIconsView: return NativeFileViewMode::MediumIcons;
+    case K::SetSmallIconsView: return NativeFileViewMode::SmallIcons;
+    case K::SetTilesView: return NativeFileViewMode::Tiles;
+    case K::SetContentView: return NativeFileViewMode::Content;
+    default: return NativeFileViewMode::Details;
+  }
+}
+
+}  // namespace
+
+Result<NativeCommandOutcome> NativeQuillmereApp::perform_command(const NativeQuillmereCommand& command) {
+  Outcome result = perform_command_without_search_invalidation(command);
+  // Whatever the result, the cached search results and a Spotlight search
+  // are to be worked out again; the search feature adds both here.
+  if (result && toasts_its_status(command.kind) && status.status_message) show_current_status_toast();
+  return result;
+}
+
+Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_invalidation(
+    const NativeQuillmereCommand& command) {
+  NativeCommandOutcome outcome;
+  if (location_kind == NativeLocationKind::Trash && blocked_in_trash(command.kind)) {
+    return fail(ErrorKind::Unsupported, native_text("status.unavailable_in_trash"));
+  }
+
   if (native_is_items_view_keyboard_command(command)) {
     Result<std::optional<std::filesystem::path>> landed = run_file_list_keyboard_command(command);
     if (!landed) return std::unexpected(landed.error());
   } else {
     switch (command.kind) {
-      case NativeCommandKind::Back:
-        if (Status done = go_back(); !done) return done;
+      case K::Back:
+        if (Status done = go_back(); !done) return std::unexpected(done.error());
         break;
-      case NativeCommandKind::Forward:
-        if (Status done = go_forward(); !done) return done;
+      case K::Forward:
+        if (Status done = go_forward(); !done) return std::unexpected(done.error());
         break;
-      case NativeCommandKind::Up:
-        if (Status done = go_up(); !done) return done;
+      case K::Up:
+        if (Status done = go_up(); !done) return std::unexpected(done.error());
         break;
-      case NativeCommandKind::Open: {
+      case K::NewWindow:
+        outcome.new_window_folder = state.current_path;
+        status.status_message =
+            native_format_text("status.new_window_requested", {{"name", native_path_title(state.current_path)}});
+        break;
+      case K::ToggleFullscreen:
+        window.fullscreen = !window.fullscreen;
+        window.fullscreen_request = window.fullscreen;
+        status.show_status(
+            native_text(window.fullscreen ? "status.full_screen_requested" : "status.windowed_mode_requested"));
+        break;
+      case K::ToggleThemeMode:
+        theme.theme_mode = native_toggled_theme_mode(theme.theme_mode);
+        status.show_status(native_text("status.theme_changed"));
+        show_current_status_toast();
+        break;
+      case K::CloseWindow:
+        outcome.close_window = true;
+        status.show_status(native_text("status.close_window_requested"));
+        break;
+      case K::Open: {
         Result<NativeOpenedPath> opened = open_selected_path_with_browse_folders_policy_and_default_opener();
         if (!opened) return std::unexpected(opened.error());
         const std::string name = native_path_title(opened->path);
-        status.status_message = opened->new_window_folder
-                                    ? native_format_text("status.new_window_requested", {{"name", name}})
-                                    : native_format_text("status.opened", {{"name", name}});
+        if (opened->new_window_folder) {
+          outcome.new_window_folder = opened->new_window_folder;
+          status.status_message = native_format_text("status.new_window_requested", {{"name", name}});
+        } else {
+          status.status_message = native_format_text("status.opened", {{"name", name}});
+        }
         break;
       }
-      case NativeCommandKind::Refresh:
-        if (Status done = refresh_current_folder(); !done) return done;
+      case K::OpenInNewWindow: {
+        // No Git checkout-excluded placeholders can be selected yet, so the
+        // guard against them has nothing to refuse.
+        Result<std::filesystem::path> folder = selected_folder_new_window_request();
+        if (!folder) return std::unexpected(folder.error());
+        outcome.new_window_folder = std::move(*folder);
         break;
-      default:
-        // The features of the other commands are still to come; until
-        // then they change nothing.
-        return {};
+      }
+      case K::SelectAll:
+        if (Result<std::size_t> selected = select_all_displayed_entries(); !selected) {
+          return std::unexpected(selected.error());
+        }
+        break;
+      case K::CopyAsPath: {
+        std::vector<std::filesystem::path> paths;
+        if (state.selected_paths.empty()) {
+          paths = {state.current_path};
+        } else {
+          Result<std::vector<std::filesystem::path>> selected = selected_real_paths_for_file_payload("copy path");
+          if (!selected) return std::unexpected(selected.error());
+          paths = std::move(*selected);
+        }
+        Result<std::string> text = native_copy_as_path_text(paths);
+        if (!text) return std::unexpected(text.error());
+        status.status_message = format_item_count(
+            paths.size(), paths.size() == 1 ? "status.action.path_copied" : "status.action.paths_copied");
+        status.toast = std::pair(copy_as_path_toast_message(*text), now());
+        outcome.pasteboard_text = std::move(*text);
+        break;
+      }
+      case K::CancelLatestPending:
+        // The address bar's editing comes first once the address bar has it;
+        // then a paste conflict, the running file operation, and the folder
+        // state's pending entry, cut or selection.
+        if (Status done = cancel_latest_pending_file_work(); !done) return std::unexpected(done.error());
+        if (state.selected_paths.empty()) items_view.file_list_keyboard_focus.reset();
+        break;
+      case K::Refresh:
+        switch (location_kind) {
+          case NativeLocationKind::Folder:
+            if (Status done = refresh_current_folder(); !done) return std::unexpected(done.error());
+            break;
+          case NativeLocationKind::ThisPc:
+            volumes.refresh_this_pc_volume_roots();
+            sync_address_bar_to_location();
+            status.status_message = native_text("status.this_pc_refreshed");
+            break;
+          case NativeLocationKind::Network:
+            volumes.refresh_network_volume_roots();
+            sync_address_bar_to_location();
+            status.status_message = native_text("status.network_refreshed");
+            break;
+          case NativeLocationKind::Trash:
+            refresh_trash_entries_snapshot();
+            sync_address_bar_to_location();
+            status.show_status(native_text("status.folder_refreshed"));
+            break;
+          // The Home and Gallery pages are not shown yet.
+          case NativeLocationKind::Home:
+          case NativeLocationKind::Gallery: return not_available_yet();
+        }
+        break;
+      case K::ToggleStatusBar: {
+        bool& shown = folder_options.folder_options_view.show_status_bar;
+        shown = !shown;
+        status.status_message = native_text(shown ? "status.status_bar_shown" : "status.status_bar_hidden");
+        break;
+      }
+      case K::IncreaseFileViewSize: step_file_view_size(true); break;
+      case K::DecreaseFileViewSize: step_file_view_size(false); break;
+      case K::SetDetailsView:
+      case K::SetListView:
+      case K::SetExtraLargeIconsView:
+      case K::SetLargeIconsView:
+      case K::SetMediumIconsView:
+      case K::SetSmallIconsView:
+      case K::SetTilesView:
+      case K::SetContentView: set_file_view_mode(view_mode_of(command.kind)); break;
+
+      // The file operations: the clipboard, the queue, new items, renames,
+      // undo, the Trash, archives.
+      case K::Cut:
+      case K::Copy:
+        // The files for the system clipboard come with the desktop
+        // clipboard; the window's own clipboard holds them meanwhile.
+        if (Result<FinderPasteboardPlan> plan =
+                copy_selection_to_clipboard(command.kind == K::Cut ? DropEffect::Move : DropEffect::Copy);
+            !plan) {
+          return std::unexpected(plan.error());
+        }
+        break;
+      case K::Paste:
+        if (Status done = paste_into_current_folder(); !done) return std::unexpected(done.error());
+        break;
+      case K::Delete:
+      case K::PermanentDelete:
+        if (Status done = begin_delete_confirmation(command.kind == K::PermanentDelete); !done) {
+          return std::unexpected(done.error());
+        }
+        break;
+      case K::NewFolder:
+        if (Status done = create_new_folder_command(); !done) return std::unexpected(done.error());
+        break;
+      case K::NewTextDocument:
+        if (Status done = create_new_text_document_command(); !done) return std::unexpected(done.error());
+        break;
+      case K::StartRename:
+        if (Status done = begin_rename_selected(); !done) return std::unexpected(done.error());
+        break;
+      case K::CreateShortcut: {
+        if (Status done = create_shortcut_command(); !done) return std::unexpected(done.error());
+        outcome.affected_count = state.selected_paths.size();
+        break;
+      }
+      case K::Undo:
+      case K::Redo:
+        if (Status done = start_undo(command.kind == K::Redo); !done) return std::unexpected(done.error());
+        break;
+      case K::RestoreFromTrash:
+        if (Status done = restore_selected_from_trash(); !done) return std::unexpected(done.error());
+        break;
+      case K::RestoreAllFromTrash:
+        if (Status done = restore_all_from_trash(); !done) return std::unexpected(done.error());
+        break;
+      case K::EmptyTrash: begin_empty_trash(); break;
+      case K::CompressToZip:
+      case K::CompressToTar:
+      case K::CompressToTarGzip:
+      case K::CompressToSevenZip:
+      case K::CompressToRar:
+      case K::CompressToCpio:
+      case K::CompressToNuPkg:
+      case K::CompressToUu:
+      case K::CompressToXar:
+        if (Status done = compress_selected_to(archive_format_of(command.kind)); !done) {
+          return std::unexpected(done.error());
+        }
+        break;
+      case K::ExtractAll:
+        if (Status done = extract_selected_archive(); !done) return std::unexpected(done.error());
+        break;
+
+      // Tabs and the address bar.
+      case K::NewTab:
+      case K::CloseTab:
+      case K::RestoreClosedTab:
+      case K::NextTab:
+      case K::PreviousTab:
+      case K::SwitchToTab:
+      case K::OpenInNewTab:
+      case K::FocusAddressBar:
+      case K::ShowAddressBarList:
+      // Dialogs: About, Open with, Folder Options, Properties and the
+      // network servers.
+      case K::ShowAbout:
+      case K::OpenWith:
+      case K::FolderOptions:
+      case K::Properties:
+      case K::MapNetworkDrive:
+      case K::DisconnectNetworkDrive:
+      // The command bar's and the context menus' pop-ups.
+      case K::ShowMoreOptions:
+      case K::ShowCompressionOptions:
+      // System requests: sharing, System Settings, ejecting a drive.
+      case K::Share:
+      case K::OpenFullDiskAccessSettings:
+      case K::EjectDrive:
+      // The navigation pane, its folder tree and its folder lists.
+      case K::MoveNavigationTreeFocus:
+      case K::OpenFocusedNavigationTreeItem:
+      case K::ExpandOrEnterNavigationTreeSelection:
+      case K::CollapseOrParentNavigationTreeSelection:
+      case K::ExpandNavigationTreeSelection:
+      case K::CollapseNavigationTreeSelection:
+      case K::ExpandAllNavigationTreeSubfolders:
+      case K::ExpandNavigationTreeToSelection:
+      case K::CopyNavigationFolderAsPath:
+      case K::PinToQuickAccess:
+      case K::UnpinFromQuickAccess:
+      case K::AddToFavorites:
+      // The window layout: its panes and the focus regions between them.
+      case K::ToggleNavigationPane:
+      case K::TogglePreviewPane:
+      case K::ToggleDetailsPane:
+      case K::FocusNextRegion:
+      case K::FocusPreviousRegion:
+      // The search box.
+      case K::FocusSearchBox:
+      // The view options of the displayed entries and the Details view.
+      case K::ToggleHiddenItems:
+      case K::AutoFitDetailsColumns: return not_available_yet();
+
+      // The Items view's moves run above.
+      case K::SelectNextItem:
+      case K::SelectPreviousItem:
+      case K::SelectNextGridRowItem:
+      case K::SelectPreviousGridRowItem:
+      case K::SelectNextPageItem:
+      case K::SelectPreviousPageItem:
+      case K::SelectNextPageRangeItem:
+      case K::SelectPreviousPageRangeItem:
+      case K::SelectNextRangeItem:
+      case K::SelectPreviousRangeItem:
+      case K::SelectNextFocusedRangeItem:
+      case K::SelectPreviousFocusedRangeItem:
+      case K::SelectFirstFocusedRangeItem:
+      case K::SelectLastFocusedRangeItem:
+      case K::SelectFirstRangeItem:
+      case K::SelectLastRangeItem:
+      case K::ToggleFocusedItemSelection:
+      case K::SelectFirstItem:
+      case K::SelectLastItem:
+      case K::MoveFileListFocus:
+      case K::MoveFileListFocusToEdge: break;
     }
   }
-  // Success clears the error line.
-  status.error_message.reset();
-  return {};
+  // Success clears the error line; the file-operation error dialog keeps it
+  // while it is open.
+  if (!file_operation_dialogs.file_operation_error_dialog) status.error_message.reset();
+  return outcome;
 }
 
 void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command) {
-  if (Status done = perform_command(command); !done) status.error_message = done.error().display_text();
+  Outcome result = perform_command(command);
+  if (!result) {
+    // A broken shortcut file's own dialog comes with the dialogs.
+    status.error_message = result.error().display_text();
+    return;
+  }
+  // The outcome, in order; each error goes to the error line and the next
+  // step still runs.
+  if (result->pasteboard_text) {
+    Status written = window.write_clipboard_text
+                         ? window.write_clipboard_text(*result->pasteboard_text)
+                         : Status(fail(ErrorKind::Unsupported, "the clipboard is not available"));
+    if (!written) status.error_message = written.error().display_text();
+  }
+  if (result->new_window_folder) {
+    Status opened = window.open_new_window ? window.open_new_window(*result->new_window_folder)
+                                           : Status(fail(ErrorKind::Unsupported, "no new window can be opened"));
+    if (!opened) status.error_message = opened.error().display_text();
+  }
+  if (result->close_window) window.close_requested = true;
+}
+
+void NativeQuillmereApp::show_current_status_toast() {
+  if (status.status_message) status.toast = std::pair(*status.status_message, now());
 }
 
 }  // namespace quillmere::native

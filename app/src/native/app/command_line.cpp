@@ -73,6 +73,19 @@ void apply_value(NativeRunOptions& options, ValueOption option, std::string_view
   }
 }
 
+// A relative start folder is read against the working directory, so that
+// the address, the title and Up work on the folder itself ("Documents" has a
+// parent). Without a readable working directory it stays as given.
+std::filesystem::path absolute_start_folder(const std::filesystem::path& given,
+                                            const std::optional<std::filesystem::path>& current_directory) {
+  if (given.is_absolute() || given.empty() || !current_directory) return given;
+  std::filesystem::path joined = (*current_directory / given).lexically_normal();
+  // "Documents/" and "." leave a trailing separator behind.
+  std::string text = joined.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return std::filesystem::path(std::move(text));
+}
+
 }  // namespace
 
 NativeRunOptions native_run_options_from_arguments(const std::vector<std::string>& arguments,
@@ -133,7 +146,7 @@ NativeRunOptions native_run_options_from_arguments(const std::vector<std::string
     if (matched) continue;
 
     if (!path_given) {
-      options.initial_path = std::filesystem::path(raw);
+      options.initial_path = absolute_start_folder(std::filesystem::path(raw), current_directory);
       path_given = true;
     }
   }

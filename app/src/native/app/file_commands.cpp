@@ -58,20 +58,12 @@ Status NativeQuillmereApp::create_shortcut_command() {
   return {};
 }
 
-Result<std::vector<fs::path>> NativeQuillmereApp::selected_real_paths_for_file_payload(
-    std::string_view command_name) const {
-  if (state.selected_paths.empty()) {
-    return fail(ErrorKind::InvalidInput, "no selected real file for " + std::string(command_name) + " command");
-  }
-  return state.selected_paths;
-}
-
 std::optional<std::string> NativeQuillmereApp::clipboard_copy_toast_message_for_paths(
     const std::vector<fs::path>& paths) const {
   if (paths.empty()) return std::nullopt;
   auto is_listed_folder = [&](const fs::path& path) {
     for (const FileEntry& entry : state.entries) {
-      if (paths_equal(entry.path, path)) return entry.is_dir;
+      if (entry.path_is(path)) return entry.is_dir;
     }
     return false;
   };
@@ -100,7 +92,7 @@ Result<FinderPasteboardPlan> NativeQuillmereApp::copy_selection_to_clipboard(Dro
       format_item_count(paths->size(), cut ? "status.action.ready_to_move" : "status.action.ready_to_copy");
   if (!cut) {
     if (std::optional<std::string> toast = clipboard_copy_toast_message_for_paths(*paths)) {
-      status.toast = std::pair(std::move(*toast), std::chrono::steady_clock::now());
+      status.toast = std::pair(std::move(*toast), now());
     }
   }
   return plan;
@@ -179,7 +171,7 @@ Status NativeQuillmereApp::cancel_latest_pending_file_work() {
   if (!outcome) return std::unexpected(outcome.error());
   switch (outcome->kind) {
     case NativeCancelInteractionOutcome::Kind::PendingOperationCancelled:
-      status.status_message = format_queued_cancel_count(outcome->count);
+      status.status_message = format_queued_cancel_count(outcome->cancelled_count);
       break;
     case NativeCancelInteractionOutcome::Kind::CutCancelled:
       status.status_message = native_text("status.cut_cancelled");

@@ -42,8 +42,7 @@ void wrapped(const std::string& text) {
 void NativeQuillmereApp::show_file_operation_prompts(shell::WindowFrame& frame) {
   NativeFileOperationDialogs& dialogs = file_operation_dialogs;
 
-  if (std::optional<NativeOperationProgressSummary> summary =
-          operation_progress_summary(std::chrono::steady_clock::now())) {
+  if (std::optional<NativeOperationProgressSummary> summary = operation_progress_summary(now())) {
     frame.request_repaint_after(std::chrono::milliseconds(16));
     bool cancel = false;
     if (begin_prompt(summary->title, "file-operation-progress", 120)) {
@@ -170,6 +169,58 @@ void NativeQuillmereApp::show_file_operation_prompts(shell::WindowFrame& frame) 
     if (extra) handle_ui_command(*extra);
     if (close) dialogs.file_operation_error_dialog.reset();
   }
+}
+
+namespace {
+
+// Takes the presses of `key` without Control or Super; whether there was one.
+bool take_plain_press(shell::InputEventList& events, shell::Key key) {
+  bool found = false;
+  std::erase_if(events, [&](const shell::InputEvent& event) {
+    if (event.kind != shell::InputEventKind::Key || !event.pressed || event.key != key) return false;
+    if (event.modifiers.control || event.modifiers.super) return false;
+    found = true;
+    return true;
+  });
+  return found;
+}
+
+}  // namespace
+
+bool NativeQuillmereApp::take_file_operation_dialog_keys(shell::InputEventList& events) {
+  NativeFileOperationDialogs& dialogs = file_operation_dialogs;
+  auto report = [&](const Status& done) {
+    if (!done) status.error_message = done.error().display_text();
+  };
+  // The one in front first: the error dialog, then a conflict, then the
+  // delete confirmation, then the rename editor.
+  if (dialogs.file_operation_error_dialog) {
+    if (take_plain_press(events, shell::Key::Escape) || take_plain_press(events, shell::Key::Enter)) {
+      dialogs.file_operation_error_dialog.reset();
+    }
+    return true;
+  }
+  if (dialogs.paste_conflict) {
+    if (take_plain_press(events, shell::Key::Escape)) cancel_pending_paste_conflict();
+    return true;
+  }
+  if (dialogs.delete_confirmation) {
+    if (take_plain_press(events, shell::Key::Escape)) {
+      cancel_pending_delete();
+    } else if (take_plain_press(events, shell::Key::Enter)) {
+      report(confirm_pending_delete());
+    }
+    return true;
+  }
+  if (inline_rename.rename) {
+    if (take_plain_press(events, shell::Key::Escape)) {
+      cancel_active_rename();
+    } else {
+      handle_inline_rename_editor_response(events, false);
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace quillmere::native

@@ -5,11 +5,13 @@
 // What the views raise runs as commands once the window is drawn.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
+#include "native/accessibility/accessibility_actions.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/file_groups.h"
@@ -18,23 +20,31 @@
 #include "native/formatting_files/file_type_labels.h"
 #include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
+#include "native/navigation/navigation_rules.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/toolbar_navigation.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
 
+namespace {
+
+constexpr float kToolbarButtonSize = 28;
+// The hover of the toolbar's buttons: a faint fill and the accent outline.
+const NativeToolbarButtonHoverStyle kToolbarHover{.fill = NativeColor{0, 120, 215, 28},
+                                                  .stroke_width = 1,
+                                                  .stroke_color = native_accent_color,
+                                                  .margin = 0,
+                                                  .corner_radius = 4};
+
+}  // namespace
+
 void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
+  const std::optional<NativePerfFrameTimer> timer = NativePerfFrameTimer::start_if_enabled(state.entries.size());
+  native_accessibility_tree().begin_frame();
+
   // The keys first, before any widget sees them.
-  std::optional<std::string> typeahead;
-  if (std::optional<NativeQuillmereCommand> command =
-          handle_keyboard_shortcuts_with_context(frame.events(), ImGui::GetIO().WantTextInput, typeahead)) {
-    handle_ui_command(*command);
-    frame.request_repaint();
-  } else if (typeahead) {
-    auto landed = select_displayed_entry_by_typeahead_text(*typeahead, std::chrono::steady_clock::now());
-    if (!landed) status.error_message = landed.error().display_text();
-    frame.request_repaint();
-  }
+  run_frame_keyboard(frame);
 
   // The views raise commands while they draw; they run once the window is
   // drawn, as the list they came from may change under them.
@@ -49,24 +59,59 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   ImGui::SameLine(0, 12);
   ImGui::TextUnformatted(address_bar.address_bar_text.c_str());
   ImGui::Separator();
-  show_plain_file_list(raised);
-  show_status_line();
+  const ImVec2 content_min = ImGui::GetCursorScreenPos();
+  if (location_kind == NativeLocationKind::Trash) {
+    show_trash_workspace(raised);
+  } else {
+    show_plain_file_list(raised);
+  }
+  if (folder_options.folder_options_view.show_status_bar) show_status_line();
+  const ImVec2 content_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
   ImGui::End();
+  if (content_max.x > content_min.x && content_max.y > content_min.y) show_toasts(frame, content_min, content_max);
+  show_file_operation_prompts(frame);
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();
+  if (timer) timer->finish();
+}
+
+void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
+  const ImGuiIO& io = ImGui::GetIO();
+  // No search box is drawn yet, so it never has the keyboard.
+  const NativeKeyboardInputContext context{
+      .search_box_focus = false,
+      .text_edit_focus = io.WantTextInput,
+      .query_focus = false,
+      .modifiers = {.control = io.KeyCtrl, .shift = io.KeyShift, .alt = io.KeyAlt, .super = io.KeySuper}};
+  std::optional<std::string> file_list_typeahead;
+  std::optional<std::string> navigation_tree_typeahead;
+  if (std::optional<NativeQuillmereCommand> command = handle_keyboard_shortcuts_with_context(
+          frame.events(), context, file_list_typeahead, navigation_tree_typeahead)) {
+    handle_ui_command(*command);
+    frame.request_repaint();
+    return;
+  }
+  if (file_list_typeahead) {
+    auto landed = select_displayed_entry_by_typeahead_text(*file_list_typeahead, now());
+    if (!landed) status.error_message = landed.error().display_text();
+    frame.request_repaint();
+  }
+  // The folder tree's type-ahead comes with the navigation pane.
 }
 
 void NativeQuillmereApp::show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised) {
-  auto button = [&](const char* id, ImGuiDir direction, const char* label_key, NativeCommandKind command) {
-    if (ImGui::ArrowButton(id, direction)) raised.push_back(command);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_text(label_key).c_str());
+  const bool has_parent = native_up_target(state.current_path).has_value();
+  for (const NativeToolbarNavigationItem& item :
+       native_toolbar_navigation_items(!history.back.empty(), !history.forward.empty(), has_parent)) {
+    const NativeToolbarButtonResponse response =
+        native_add_toolbar_navigation_icon_button(item, std::nullopt, kToolbarButtonSize, kToolbarButtonSize);
+    if (response.hovered && item.enabled) {
+      paint_native_toolbar_button_hover(*ImGui::GetWindowDrawList(), response, kToolbarHover);
+    }
+    if (response.clicked) raised.push_back(item.command);
     ImGui::SameLine(0, 4);
-  };
-  button("toolbar-Back", ImGuiDir_Left, "command.back", NativeCommandKind::Back);
-  button("toolbar-Forward", ImGuiDir_Right, "command.forward", NativeCommandKind::Forward);
-  button("toolbar-Up", ImGuiDir_Up, "command.up", NativeCommandKind::Up);
-  if (ImGui::Button(native_text("command.refresh").c_str())) raised.push_back(NativeCommandKind::Refresh);
+  }
 }
 
 void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand>& raised) {
@@ -83,6 +128,9 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
   }
   constexpr ImGuiTableFlags kTableFlags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersV |
                                           ImGuiTableFlags_Resizable | ImGuiTableFlags_SizingFixedFit;
+  const ImVec2 view_min = ImGui::GetCursorScreenPos();
+  const ImVec2 view_max(view_min.x + ImGui::GetContentRegionAvail().x, view_min.y + size.y);
+  show_file_commands_popup(view_min, view_max, raised);
   if (!ImGui::BeginTable("##plain-file-list", 4, kTableFlags, size)) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn(native_text("sort.name").c_str(), ImGuiTableColumnFlags_WidthFixed,
@@ -115,7 +163,8 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
   items_view.file_list_column_count = 1;
   if (items_view.file_list_scroll_target) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path, *items_view.file_list_scroll_target)) continue;
+      if (rows[i].entry == nullptr || !paths_equal(rows[i].entry->path(), *items_view.file_list_scroll_target))
+        continue;
       const float top = static_cast<float>(i) * row_height;
       const float scroll = ImGui::GetScrollY();
       if (top < scroll || top + row_height > scroll + visible_height) {
@@ -140,27 +189,49 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
       }
       const FileEntry& entry = *shown_row.entry;
       ImGui::PushID(row);
-      bool selected = std::find(state.selected_paths.begin(), state.selected_paths.end(), entry.path) !=
+      bool selected = std::find(state.selected_paths.begin(), state.selected_paths.end(), entry.path()) !=
                       state.selected_paths.end();
       // Selected rows take the theme's selected-text colour: in high contrast
       // the selection is yellow and only black text stays readable on it.
       if (selected) ImGui::PushStyleColor(ImGuiCol_Text, native_selected_text_color());
-      if (ImGui::Selectable(entry.name.c_str(), selected,
-                            ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
+      const bool only_selected = selected && state.selected_paths.size() == 1;
+      if (show_inline_rename_field(entry.path())) {
+        // The name field stands in the row's name.
+      } else if (ImGui::Selectable(entry.name.c_str(), selected,
+                                   ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
         const ImGuiIO& io = ImGui::GetIO();
-        NativeSelectionMode mode = io.KeyShift  ? NativeSelectionMode::Range
-                                   : io.KeyCtrl ? NativeSelectionMode::Toggle
-                                                : NativeSelectionMode::Replace;
-        state.select_path_with_mode(entry.path, mode);
-        items_view.file_list_keyboard_focus = entry.path;
-        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) raised.push_back(NativeCommandKind::Open);
+        // Control with a click is the secondary click (raw input), so Super
+        // toggles too, as either command key does.
+        NativeSelectionMode mode = io.KeyShift                  ? NativeSelectionMode::Range
+                                   : io.KeyCtrl || io.KeySuper ? NativeSelectionMode::Toggle
+                                                               : NativeSelectionMode::Replace;
+        state.select_path_with_mode(entry.path(), mode);
+        items_view.file_list_keyboard_focus = entry.path();
+        const bool double_click = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+        if (double_click) raised.push_back(NativeCommandKind::Open);
+        note_item_click_for_rename(entry.path(), only_selected && mode == NativeSelectionMode::Replace, double_click,
+                                   now());
+      }
+      // A secondary click on an item outside the selection selects it alone.
+      if (!selected && ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
+        state.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
+        items_view.file_list_keyboard_focus = entry.path();
+      }
+      // The row's node for assistive technology, and its Open action.
+      NativeAccessibilityTree& tree = native_accessibility_tree();
+      const ImGuiID row_id = ImGui::GetItemID();
+      native_file_entry_accessibility(tree, row_id, entry.path().native(), entry.name, selected);
+      if (native_file_entry_accessibility_open_requested(tree, row_id)) {
+        state.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
+        items_view.file_list_keyboard_focus = entry.path();
+        raised.push_back(NativeCommandKind::Open);
       }
       ImGui::PopID();
       ImGui::TableSetColumnIndex(1);
       ImGui::TextUnformatted(native_modified_date_cell_label(entry.modified).c_str());
       ImGui::TableSetColumnIndex(2);
       // The same texts as the Type groups and every other view of the item.
-      ImGui::TextUnformatted(native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir).c_str());
+      ImGui::TextUnformatted(native_file_type_label_for_entry(entry).c_str());
       ImGui::TableSetColumnIndex(3);
       ImGui::TextUnformatted(format_file_list_size_cell(entry.size).c_str());
       if (selected) ImGui::PopStyleColor();

@@ -5,6 +5,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/keyboard_commands.h"
 #include "native/file_list/typeahead_selection.h"
+#include "native/formatting_files/item_counts.h"
 
 namespace quillmere::native {
 
@@ -53,6 +54,30 @@ Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_displaye
   auto selection = items_view_selection();
   return select_displayed_entry_by_typeahead_query(shown->entries, selection, folder_options.folder_options_view,
                                                    items_view.typeahead);
+}
+
+Result<std::size_t> NativeQuillmereApp::select_all_displayed_entries() {
+  auto shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
+  std::vector<std::filesystem::path> paths;
+  paths.reserve(shown->entries.size());
+  for (const FileEntry& entry : shown->entries) paths.push_back(entry.path());
+  const std::size_t count = paths.size();
+  state.select_paths(std::move(paths));
+  items_view.file_list_keyboard_focus = state.focus_path;
+  items_view.file_list_scroll_target = state.focus_path;
+  status.show_status(format_item_count(count, "status.action.selected"));
+  return count;
+}
+
+Result<std::vector<std::filesystem::path>> NativeQuillmereApp::selected_real_paths_for_file_payload(
+    std::string_view command_name) const {
+  // The window shows no placeholders of items a Git checkout leaves off the
+  // disk yet; when it does, they are left out here.
+  if (state.selected_paths.empty()) {
+    return fail(ErrorKind::InvalidInput, "no selected real file for " + std::string(command_name) + " command");
+  }
+  return state.selected_paths;
 }
 
 }  // namespace quillmere::native

@@ -13,6 +13,7 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/folder_entries.h"
 #include "native/file_list/listing/fast_directory_listing.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kRescanInterval = std::chrono::seconds(5);
+// A frame's time: while the watch's channel holds more than a frame takes.
+constexpr auto kWatchBacklogFrame = std::chrono::milliseconds(16);
 
 }  // namespace
 
@@ -63,80 +66,108 @@ void NativeQuillmereApp::restart_current_folder_watcher() {
     return;
   }
   if (folder_watch.watches(state.current_path)) return;
+  folder_changes.clear();
   folder_watch.watch(state.current_path);
 }
 
-void NativeQuillmereApp::clear_current_folder_watcher() { folder_watch.clear(); }
+void NativeQuillmereApp::clear_current_folder_watcher() {
+  folder_watch.clear();
+  folder_changes.clear();
+}
 
 Status NativeQuillmereApp::refresh_current_folder() {
   Result<NativeQuickRefreshOutcome> refreshed =
       refresh_folder_with_fast_entries_before_details(state.current_path, true, true);
-  if (!refreshed) return std::unexpected(refreshed.error());
+  if (!refreshed) return std::unexpected(handle_current_folder_read_error(refreshed.error()));
   if (*refreshed == NativeQuickRefreshOutcome::NotHandled) {
     Result<bool> listed = state.refresh_current_entries_preserving_selection();
-    if (!listed) return std::unexpected(listed.error());
+    if (!listed) return std::unexpected(handle_current_folder_read_error(listed.error()));
   }
-  status.show_status(native_text("status.folder_refreshed"));
+  // Shown from the quick listing, the folder keeps the status of its
+  // details under way.
+  if (*refreshed != NativeQuickRefreshOutcome::Replaced) status.show_status(native_text("status.folder_refreshed"));
   restart_current_folder_watcher();
+  sync_address_bar_to_current_path();
   return {};
 }
 
 namespace {
 
-// The quick refresh of the frame steps, falling back to a full listing for a
-// small folder; reports "folder updated" only when something changed (or, for
-// a watch event, when the quick listing handled it).
-void refresh_after_change(NativeQuillmereApp& app, bool from_watch) {
+// The quick refresh after watch events that lost track, falling back to a
+// full listing for a small folder; reports "folder updated" when the quick
+// listing handled it or the full listing found a change.
+void refresh_after_lost_events(NativeQuillmereApp& app) {
   Result<NativeQuickRefreshOutcome> refreshed =
-      app.refresh_folder_with_fast_entries_before_details(app.state.current_path, from_watch, false);
+      app.refresh_folder_with_fast_entries_before_details(app.state.current_path, true, false);
   if (!refreshed) {
-    app.status.error_message = refreshed.error().display_text();
+    app.report_current_folder_read_error(refreshed.error());
     return;
   }
-  bool updated = *refreshed == NativeQuickRefreshOutcome::Replaced ||
-                 (from_watch && *refreshed == NativeQuickRefreshOutcome::Unchanged);
+  bool updated = true;
   if (*refreshed == NativeQuickRefreshOutcome::NotHandled) {
     Result<bool> listed = app.state.refresh_current_entries_preserving_selection();
     if (!listed) {
-      app.status.error_message = listed.error().display_text();
+      app.report_current_folder_read_error(listed.error());
       return;
     }
     updated = *listed;
   }
-  if (!updated) return;
-  app.status.show_status(native_text("status.folder_updated"));
+  if (updated) app.status.show_status(native_text("status.folder_updated"));
+}
+
+bool same_entries(const NativeFolderEntries& shown, const std::vector<FileEntry>& listed) {
+  return shown.size() == listed.size() && std::equal(shown.begin(), shown.end(), listed.begin(), native_file_entries_equal);
 }
 
 }  // namespace
 
-void NativeQuillmereApp::take_folder_change_events(NativeInstant now) {
-  if (location_kind != NativeLocationKind::Folder || !folder_watch.folder_change_receiver) return;
-  NativeFolderChangeBatch batch =
-      native_take_folder_change_events(*folder_watch.folder_change_receiver, state.current_path);
-  if (batch.disconnected) clear_current_folder_watcher();
-  if (!batch.affects_folder) return;
+std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_events(NativeInstant now) {
+  if (location_kind != NativeLocationKind::Folder || !folder_watch.folder_change_receiver) return std::nullopt;
+  platform::Receiver<NativeFolderChangeEvent>& receiver = *folder_watch.folder_change_receiver;
+  const NativeFolderChangeBatch taken = native_take_folder_change_events(receiver, state.current_path);
+  // What a frame does not take waits for the next one, which follows soon.
+  std::optional<std::chrono::milliseconds> next_frame;
+  if (taken.taken == native_folder_change_events_per_frame && receiver.status() == platform::ReceiveStatus::Value) {
+    next_frame = kWatchBacklogFrame;
+  }
+  if (taken.disconnected) clear_current_folder_watcher();
+  folder_changes.add(taken, now);
+  if (folder_changes.empty()) return next_frame;
+  // A burst still coming in: take it all first (frames without a merge cost
+  // little), so that the entries and the view change once for it.
+  if (next_frame && !folder_changes.burst_waited_enough(now)) return next_frame;
+  if (const auto wait = folder_changes.wait_before_merge(now); wait.count() > 0) {
+    return next_frame ? std::min(*next_frame, wait) : wait;
+  }
+  const NativeFolderChangeBatch batch = folder_changes.take(now);
   folder_watch.last_folder_poll = now;
   if (batch.needs_rescan) {
-    refresh_after_change(*this, true);
-    return;
+    refresh_after_lost_events(*this);
+    return next_frame;
   }
   // Only the changed items are read again, so that a large folder that keeps
-  // changing does not cost a whole listing every frame.
+  // changing does not cost a whole listing.
   const bool merged = state.entries.change([&](std::vector<FileEntry>& entries) {
     return native_merge_folder_changes(entries, batch.changed_children, native_read_changed_entry,
                                        native_listing_order_less);
   });
-  if (!merged) return;
+  if (!merged) return next_frame;
   state.retain_selection_to_current_entries();
   // A listing under way read the folder before these changes.
   if (listing.awaits(state.current_path)) start_background_directory_entries_load(state.current_path);
   status.show_status(native_text("status.folder_updated"));
+  return next_frame;
 }
 
 void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
-  if (location_kind == NativeLocationKind::Folder && now - folder_watch.last_folder_poll >= kRescanInterval) {
+  // The folder is read in full on a background job; its result comes back
+  // through accept_folder_rescan_result. While the background listing or an
+  // earlier rescan still runs there is nothing to start.
+  if (location_kind == NativeLocationKind::Folder && now - folder_watch.last_folder_poll >= kRescanInterval &&
+      !folder_rescan.running() && !listing.awaits(state.current_path)) {
     folder_watch.last_folder_poll = now;
-    refresh_after_change(*this, false);
+    folder_rescan.start(state.current_path);
+    folder_rescan.started = now;
   }
   auto rescan_roots = [&](NativeLocationKind kind, NativeInstant& last, std::vector<fs::path>& roots,
                           void (NativeVolumeRootsState::*refresh)(), const char* status_key) {
@@ -150,6 +181,44 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
                &NativeVolumeRootsState::refresh_this_pc_volume_roots, "status.this_pc_updated");
   rescan_roots(NativeLocationKind::Network, volumes.last_network_refresh, volumes.network_volume_roots,
                &NativeVolumeRootsState::refresh_network_volume_roots, "status.network_updated");
+}
+
+void NativeQuillmereApp::accept_folder_rescan_result() {
+  const NativeInstant started = folder_rescan.started;
+  NativeFolderRescanPoll poll = folder_rescan.poll();
+  if (poll.worker_stopped) {
+    // Reported once: the job is gone, and the next rescan starts afresh.
+    status.error_message = "worker stopped";
+    return;
+  }
+  if (!poll.result) return;
+  // Dropped when the window moved on, when the folder's details are being
+  // listed anyway, or when watch events changed the entries after the job
+  // read the folder (its listing would undo them).
+  if (location_kind != NativeLocationKind::Folder || !paths_equal(poll.result->path, state.current_path) ||
+      listing.awaits(state.current_path) || folder_watch.last_folder_poll > started) {
+    return;
+  }
+  if (!poll.result->entries) {
+    report_current_folder_read_error(poll.result->entries.error());
+    return;
+  }
+  if (poll.result->quick) {
+    // Names and kinds only: a change shows the quick listing, and the
+    // details follow from the background listing.
+    if (!native_quick_listing_changed(poll.result->path, state.current_path, state.entries.list(),
+                                      *poll.result->entries)) {
+      return;
+    }
+    state.replace_current_directory_entries_preserving_selection(state.current_path,
+                                                                 std::move(*poll.result->entries));
+    start_background_directory_entries_load(state.current_path);
+  } else {
+    if (same_entries(state.entries, *poll.result->entries)) return;
+    state.replace_current_directory_entries_preserving_selection(state.current_path,
+                                                                 std::move(*poll.result->entries));
+  }
+  status.show_status(native_text("status.folder_updated"));
 }
 
 }  // namespace quillmere::native

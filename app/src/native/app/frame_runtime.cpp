@@ -1,48 +1,164 @@
-// The frame logic that runs before the window is drawn. It never waits:
-// every background channel is read with non-blocking receives.
+// The frame logic that runs before the window is drawn, and the raw-input
+// callback. The frame never waits: every background channel is read with
+// non-blocking receives, and work that must wait is looked at again in a
+// later frame that the loop asks for.
+//
+// The steps of a frame, in order:
+//    1 theme and text scale            11 update messages
+//    2 window title                    12 the instant of the timed steps
+//    3 menu-bar commands               13 a pending click to rename
+//    4 (F2 arrives as a key)           14 folder-watch events (128 a frame)
+//    5 close request                   15 folder rescan (a background listing)
+//    6 full-screen request             16 Locations rescan
+//    7 file operations                 17 Network rescan
+//    8 undo and redo job               18 Spotlight search
+//    9 listing results                 19 background activities
+//   10 folder-tree rows                20 automatic update check
+//                                      21 a repaint within 5 seconds
+// Steps 10, 11, 18 and 20 belong to features the window does not have yet;
+// each is a named hook below that those features fill in.
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/app/window_icon_image.h"
+#include "native/commands/menu_command_queue.h"
+#include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
+#include "native/theme/visuals.h"
 #include "paths/path_parts.h"
+#include "platform/directory_reader.h"
 
 namespace quillmere::native {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr auto kTimedStepsInterval = std::chrono::seconds(5);
+// While a background activity runs or its toast lingers.
+constexpr auto kActivityRepaint = std::chrono::milliseconds(50);
+
+// The window icon is set once in the process.
+std::atomic<bool> g_window_icon_installed{false};
+
+// -- Hooks of the features still to come, in the order of the frame.
+
+// 10. The folder tree takes the rows of its background load.
+void accept_folder_tree_rows(NativeQuillmereApp&) {}
+// 11. The self-updater takes its check and download messages.
+void accept_update_messages(NativeQuillmereApp&) {}
+// 18. The search starts, takes and restarts its Spotlight job.
+void run_spotlight_search(NativeQuillmereApp&, NativeInstant) {}
+// 20. The self-updater starts its check every 6 hours.
+void maybe_start_update_check(NativeQuillmereApp&, NativeInstant) {}
+
+// 19. What the background activities report: the thumbnail service's icon
+// jobs and a Spotlight job in progress; neither exists yet, so both are idle.
+struct ActivityReadings {
+  bool icons_busy = false;
+  std::uint64_t icons_done = 0;
+  std::uint64_t icons_total = 0;
+  bool index_search_running = false;
+};
+ActivityReadings read_background_activities(const NativeQuillmereApp&) { return {}; }
+
+bool folder_is_gone(const fs::path& folder) {
+  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(folder, true);
+  if (!metadata) return metadata.error() == ENOENT || metadata.error() == ENOTDIR;
+  return metadata->type != platform::DirectoryEntryType::Directory;
+}
 
 }  // namespace
 
-void NativeQuillmereApp::raw_input(shell::WindowFrame& frame, const shell::InputEvent& event) {
-  (void)frame;
-  (void)event;
+NativeInstant NativeQuillmereApp::now() const {
+  return window.clock ? window.clock() : std::chrono::steady_clock::now();
 }
 
-void NativeQuillmereApp::frame_logic(shell::WindowFrame& frame) { run_frame_logic(frame); }
+void NativeQuillmereApp::raw_input(shell::WindowFrame& frame, shell::InputEvent& event) {
+  (void)frame;
+  // Control with the primary button is the secondary click, as a one-button
+  // pointer gives it; with Super held it stays a primary click.
+  if (event.kind == shell::InputEventKind::PointerButton && event.button == 0 && event.modifiers.control &&
+      !event.modifiers.super) {
+    event.button = 1;
+  }
+  // The pointer release after a drag handed to the desktop ends comes with
+  // the clipboard and drag feature.
+}
+
+void NativeQuillmereApp::install_window_icon_once(shell::WindowFrame& frame) {
+  if (g_window_icon_installed.load()) return;
+  if (frame.set_window_icon_png(native_window_icon_png())) g_window_icon_installed.store(true);
+}
+
+void NativeQuillmereApp::frame_logic(shell::WindowFrame& frame) {
+  install_window_icon_once(frame);
+  run_frame_logic(frame);
+}
 
 void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
-  // Window title.
-  std::string title = native_tab_title(location_kind, state.current_path);
-  if (window.window_title_sent != title) {
-    frame.set_title(title);
-    window.window_title_sent = std::move(title);
+  apply_frame_theme_and_text_scale(frame);  // 1
+  send_window_title(frame);                 // 2
+  dispatch_menu_bar_commands();             // 3
+  pass_window_requests_to_shell(frame);     // 5, 6
+  run_file_operation_workers(frame);        // 7
+  take_undo_job_result(now());              // 8
+  accept_directory_listing_results();       // 9
+  accept_folder_tree_rows(*this);           // 10
+  accept_update_messages(*this);            // 11
+  const NativeInstant instant = now();      // 12
+  take_pending_rename_click(frame, instant);
+  if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
+  accept_folder_rescan_result();
+  run_periodic_rescans(instant);  // 15 to 17
+  run_spotlight_search(*this, instant);
+  record_background_activities(frame, instant);  // 19
+  maybe_start_update_check(*this, instant);
+  frame.request_repaint_after(kTimedStepsInterval);  // 21
+}
+
+void NativeQuillmereApp::apply_frame_theme_and_text_scale(shell::WindowFrame& frame) {
+  if (accessibility_display.accessibility_observer) accessibility_display.accessibility_observer->poll(now());
+  if (ImGui::GetCurrentContext() == nullptr) {
+    // No interface (a test or a benchmark of the frame alone): only the flag.
+    if (accessibility_display.accessibility_display_changed->exchange(false)) frame.request_repaint();
+    return;
   }
+  // The stored theme, or a toggled one, applies from this frame on; labels
+  // of the toolkit hold no selectable text, so nothing is switched off.
+  if (native_apply_frame_visuals_and_text_scale(ImGui::GetStyle(), ImGui::GetIO(), theme.theme_mode, theme.text_scale,
+                                                theme.text_scale_from_command_line,
+                                                *accessibility_display.accessibility_display_changed)) {
+    frame.request_repaint();
+  }
+}
 
-  // Listing results for the awaited folder.
-  accept_directory_listing_results();
+void NativeQuillmereApp::send_window_title(shell::WindowFrame& frame) {
+  std::string title = native_tab_title(location_kind, state.current_path);
+  if (window.window_title_sent == title) return;
+  frame.set_title(title);
+  window.window_title_sent = std::move(title);
+}
 
-  // The folder watch's events (at most 128 a frame), then the rescans of the
-  // folder, Locations and Network, each at most every 5 seconds.
-  const NativeInstant now = std::chrono::steady_clock::now();
-  take_folder_change_events(now);
-  run_periodic_rescans(now);
+void NativeQuillmereApp::dispatch_menu_bar_commands() {
+  for (const NativeQuillmereCommand& command : native_drain_macos_system_menu_commands()) handle_ui_command(command);
+}
 
-  // Timed steps run at least every 5 seconds.
-  frame.request_repaint_after(kTimedStepsInterval);
+void NativeQuillmereApp::pass_window_requests_to_shell(shell::WindowFrame& frame) {
+  if (std::exchange(window.close_requested, false)) frame.close();
+  if (std::optional<bool> fullscreen = std::exchange(window.fullscreen_request, std::nullopt)) {
+    frame.set_fullscreen(*fullscreen);
+  }
 }
 
 void NativeQuillmereApp::accept_directory_listing_results() {
   while (std::optional<NativeDirectoryEntriesLoadResult> result = listing.listing_receiver.try_receive()) {
+    // Only the awaited folder while it is still the one shown; an awaited
+    // folder that is no longer shown stays awaited.
     if (!listing.awaits(result->path) || !paths_equal(result->path, state.current_path)) continue;
     listing.awaited_listing_path.reset();
     if (listing.reload_requested_path && paths_equal(*listing.reload_requested_path, result->path)) {
@@ -51,11 +167,41 @@ void NativeQuillmereApp::accept_directory_listing_results() {
       continue;
     }
     if (!result->entries) {
-      status.error_message = result->entries.error().display_text();
+      report_current_folder_read_error(result->entries.error());
       continue;
     }
     state.entries.assign(std::move(*result->entries));
+    // Items that are gone from the folder are no longer selected.
+    state.retain_selection_to_current_entries();
+    apply_resolved_view_mode_for_current_folder();
     status.show_status(native_text("status.folder_details_loaded"));
+  }
+}
+
+IoError NativeQuillmereApp::handle_current_folder_read_error(const IoError& error) {
+  if (!folder_is_gone(state.current_path)) return error;
+  // The folder was deleted or moved away: what it showed is gone too. Back,
+  // Up and every other way out still work.
+  state.entries.assign({});
+  state.clear_selection();
+  items_view.file_list_keyboard_focus.reset();
+  items_view.file_list_scroll_target.reset();
+  return IoError::make(ErrorKind::NotFound, "folder does not exist: " + native_path_display_text(state.current_path));
+}
+
+void NativeQuillmereApp::report_current_folder_read_error(const IoError& error) {
+  status.error_message = handle_current_folder_read_error(error).display_text();
+}
+
+void NativeQuillmereApp::record_background_activities(shell::WindowFrame& frame, NativeInstant instant) {
+  const ActivityReadings readings = read_background_activities(*this);
+  background_activities.record(NativeBackgroundActivityKind::IconExtraction, instant, readings.icons_busy,
+                               readings.icons_done, readings.icons_total);
+  background_activities.record(NativeBackgroundActivityKind::IndexSearch, instant, readings.index_search_running,
+                               readings.index_search_running ? 0 : 1, 1);
+  background_activities.prune(instant);
+  if (readings.icons_busy || readings.index_search_running || !background_activities.empty()) {
+    frame.request_repaint_after(kActivityRepaint);
   }
 }
 

@@ -49,9 +49,9 @@ Status NativeQuillmereApp::compress_selected_to(ArchiveFormat format) {
   if (Status idle = require_idle(*this); !idle) return idle;
   Result<NativeArchiveJobPlan> plan = state.plan_compress_selected(format);
   if (!plan) return std::unexpected(plan.error());
-  NativeBackgroundItemJob job = native_start_background_item_job(NativeItemJobKind::Compress, std::move(plan->source),
-                                                                 std::move(plan->destination), std::move(plan->execute),
-                                                                 std::chrono::steady_clock::now());
+  NativeBackgroundItemJob job =
+      native_start_background_item_job(NativeItemJobKind::Compress, std::move(plan->source),
+                                       std::move(plan->destination), std::move(plan->execute), now());
   job.action_key = compressed_action_key(format);
   job.missing_message = std::string(archive_format_label(format)) + " archive was not created";
   file_operations.running_item_job = std::move(job);
@@ -63,9 +63,9 @@ Status NativeQuillmereApp::extract_selected_archive() {
   if (Status idle = require_idle(*this); !idle) return idle;
   Result<NativeArchiveJobPlan> plan = state.plan_extract_selected_archive();
   if (!plan) return std::unexpected(plan.error());
-  NativeBackgroundItemJob job = native_start_background_item_job(NativeItemJobKind::Extract, std::move(plan->source),
-                                                                 std::move(plan->destination), std::move(plan->execute),
-                                                                 std::chrono::steady_clock::now());
+  NativeBackgroundItemJob job =
+      native_start_background_item_job(NativeItemJobKind::Extract, std::move(plan->source),
+                                       std::move(plan->destination), std::move(plan->execute), now());
   job.action_key = "status.action.extracted";
   job.missing_message = "ZIP archive destination was not created";
   file_operations.running_item_job = std::move(job);
@@ -82,8 +82,8 @@ Status NativeQuillmereApp::start_rename_across_volumes(const fs::path& source, c
     if (!moved) return std::unexpected(moved.error());
     return 1;
   };
-  NativeBackgroundItemJob job = native_start_background_item_job(NativeItemJobKind::Rename, source, destination,
-                                                                 std::move(work), std::chrono::steady_clock::now());
+  NativeBackgroundItemJob job =
+      native_start_background_item_job(NativeItemJobKind::Rename, source, destination, std::move(work), now());
   job.rename_text = std::move(text);
   file_operations.running_item_job = std::move(job);
   status.error_message.reset();

@@ -146,6 +146,11 @@ Status NativeQuillmereApp::go_up() {
 }
 
 Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_folders_policy_and_default_opener() {
+  return open_selected_path_with_browse_folders_policy(native_open_with_default_application);
+}
+
+Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_folders_policy(
+    const std::function<Status(const fs::path&)>& open_in_default_application) {
   if (!state.focus_path) return fail(ErrorKind::InvalidInput, std::string(native_no_selected_file_message));
   // A shortcut opens what it points at.
   Result<fs::path> target = native_resolve_shortcut_target(*state.focus_path);
@@ -158,9 +163,10 @@ Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_fold
       resolved, is_folder,
       folder_options.folder_options_browse_folders == NativeFolderOptionsBrowseFoldersMode::OwnWindow)) {
     case NativeOpenAction::DefaultApplication:
-      if (Status opened = native_open_with_default_application(resolved); !opened) {
-        return std::unexpected(opened.error());
-      }
+      if (Status opened = open_in_default_application(resolved); !opened) return std::unexpected(opened.error());
+      // The opened item is the Items view's keyboard item too, so that the
+      // next arrow key moves on from it.
+      items_view.file_list_keyboard_focus = resolved;
       state.select_path_with_mode(resolved, NativeSelectionMode::Replace);
       status.error_message.reset();
       return NativeOpenedPath{resolved, std::nullopt};

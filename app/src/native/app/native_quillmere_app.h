@@ -6,13 +6,15 @@
 //   startup.cpp              building the object and running the window
 //   app_creation.cpp         the shell's creator: fonts, visuals, stored settings
 //   settings_persistence.cpp the stored settings (save and restore)
-//   frame_runtime.cpp        the per-frame logic before drawing
+//   frame_runtime.cpp        the per-frame logic before drawing, raw input
 //   keyboard.cpp             the frame's keys to commands
 //   command_dispatch.cpp     every command's one path
+//   file_view_state.cpp      the view settings (view mode and its ladder)
 //   location_navigation.cpp  opening folders and the virtual locations
 //   folder_watch_runtime.cpp the background listing, the folder watch, rescans
 //   file_view_render.cpp     drawing the window
-//   status_activity.cpp      the status bar
+//   status_activity.cpp      the status bar and the toasts
+//   tabs.cpp                 opening a selected folder elsewhere
 //   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
 //   operation_runtime.cpp    the queue's worker, progress, batches, paste conflicts
 //   item_jobs.cpp            compress, extract and a rename across volumes on a worker
@@ -21,10 +23,12 @@
 //   rename_flow.cpp          the inline rename
 //   file_commands.cpp        the file commands: new items, copy, cut, paste, delete, archives
 //   file_operation_prompts.cpp  the plain prompts of the file-operation states
+//   file_commands_menu.cpp   the file commands on a secondary click
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +38,13 @@
 #include "native/address_search/address_bar.h"
 #include "native/address_search/search_box.h"
 #include "native/app/window_state.h"
+#include "native/app_state/background_activity.h"
 #include "native/app_state/instant.h"
+#include "native/app_state/keyboard_focus.h"
 #include "native/app_state/native_quillmere_state.h"
 #include "native/app_state/status_texts.h"
 #include "native/commands/command.h"
+#include "native/dialogs/command_outcome.h"
 #include "native/dialogs/file_operation_dialogs.h"
 #include "native/dialogs/operation_progress_summary.h"
 #include "native/file_list/displayed_entries.h"
@@ -45,6 +52,8 @@
 #include "native/file_list/items_view_state.h"
 #include "native/file_list/keyboard_selection.h"
 #include "native/file_list/listing/background_listing.h"
+#include "native/file_list/listing/folder_change_backlog.h"
+#include "native/file_list/listing/folder_rescan_job.h"
 #include "native/file_list/listing/folder_watch_state.h"
 #include "native/file_list_locations/volume_roots.h"
 #include "native/file_operations/file_operation_runtime.h"
@@ -65,6 +74,8 @@
 #include "platform/settings_store.h"
 #include "shell/window_shell.h"
 
+struct ImVec2;
+
 namespace quillmere::native {
 
 class NativeQuillmereApp final : public shell::WindowApp {
@@ -75,7 +86,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   ~NativeQuillmereApp() override;
 
   // -- Window-shell callbacks
-  void raw_input(shell::WindowFrame& frame, const shell::InputEvent& event) override;
+  void raw_input(shell::WindowFrame& frame, shell::InputEvent& event) override;
   void frame_logic(shell::WindowFrame& frame) override;
   void draw(shell::WindowFrame& frame) override;
   void save(platform::SettingsStore& store) override;
@@ -84,6 +95,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void save_settings(platform::SettingsStore& store);
   void restore_settings(const platform::SettingsStore& store,
                         const std::optional<NativeDetailsColumnOrder>& command_line_column_order);
+
+  // The window's clock: every timed step asks it.
+  NativeInstant now() const;
 
   // -- Navigation (location_navigation.cpp)
   // Makes the folder current: its quick listing at once, its details from a
@@ -103,6 +117,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // folder in place, or (folders in their own window) the folder to open in
   // a new window.
   Result<NativeOpenedPath> open_selected_path_with_browse_folders_policy_and_default_opener();
+  // The same with the opener of files, archives and applications given.
+  Result<NativeOpenedPath> open_selected_path_with_browse_folders_policy(
+      const std::function<Status(const std::filesystem::path&)>& open_in_default_application);
   void sync_active_tab_to_current_location();
   void sync_address_bar_to_current_path();
   void sync_address_bar_to_location();
@@ -121,24 +138,66 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The Refresh command: the quick listing with details after it, and the
   // watch started again.
   Status refresh_current_folder();
-  // Frame steps: the folder watch's events, then the periodic rescans.
-  void take_folder_change_events(NativeInstant now);
+  // Frame steps: the folder watch's events, merged at most every 100 ms
+  // (gives when the next frame is wanted for what waits: more events than one
+  // frame takes, or a backlog not merged yet), then the periodic rescans (the
+  // folder's as a background listing) and the rescan's result.
+  std::optional<std::chrono::milliseconds> take_folder_change_events(NativeInstant now);
   void run_periodic_rescans(NativeInstant now);
+  void accept_folder_rescan_result();
+  // An error of reading the shown folder again. When the folder itself is
+  // gone the view empties and the error names the folder (NotFound "folder
+  // does not exist: ..."); otherwise it is the error as it came. The report
+  // puts it in the error line.
+  IoError handle_current_folder_read_error(const IoError& error);
+  void report_current_folder_read_error(const IoError& error);
 
   // -- Keys and commands (keyboard.cpp, command_dispatch.cpp)
-  // Turns the frame's keys into at most one command, or into the Items
-  // view's type-ahead text; takes the events it used out of the list.
+  // Turns the frame's keys into at most one command, or into a type-ahead
+  // text for the Items view or the folder tree; takes the events it used out
+  // of the list, so that no widget drawn after sees them.
   std::optional<NativeQuillmereCommand> handle_keyboard_shortcuts_with_context(
-      shell::InputEventList& events, bool text_edit_focus, std::optional<std::string>& file_list_typeahead);
-  // The one match over the commands.
-  Status perform_command(const NativeQuillmereCommand& command);
-  // Every command of the keys, the toolbar and the views: performs it and
-  // shows its error in the error line.
+      shell::InputEventList& events, const NativeKeyboardInputContext& context,
+      std::optional<std::string>& file_list_typeahead, std::optional<std::string>& navigation_tree_typeahead);
+  // The one match over the commands, then what every command does after it
+  // (the cached search results dropped, a status toast for some).
+  Result<NativeCommandOutcome> perform_command(const NativeQuillmereCommand& command);
+  Result<NativeCommandOutcome> perform_command_without_search_invalidation(const NativeQuillmereCommand& command);
+  // Every command of the keys, the menu bar, the toolbar and the views:
+  // performs it, carries out its outcome and shows any error in the error line.
   void handle_ui_command(const NativeQuillmereCommand& command);
+  // The status line raised as the toast, now; nothing without a status line.
+  void show_current_status_toast();
 
-  // -- Per-frame logic (frame_runtime.cpp)
+  // -- View settings (file_view_state.cpp)
+  // The mode, reported in the status line and a toast; remembered for the
+  // current folder, or as the one mode of every folder when that is set.
+  void set_file_view_mode(NativeFileViewMode mode);
+  // One step along Details, List, Small, Medium, Large, Extra large icons.
+  void step_file_view_size(bool larger);
+  // The mode of the folder just entered: the global one, else its own.
+  void apply_resolved_view_mode_for_current_folder();
+
+  // -- Selection and focus regions (file_view_selection.cpp)
+  // Selects every displayed entry; the number selected.
+  Result<std::size_t> select_all_displayed_entries();
+  // The selection for a command that hands files on ("copy path").
+  Result<std::vector<std::filesystem::path>> selected_real_paths_for_file_payload(std::string_view command_name) const;
+
+  // -- Opening a selected folder elsewhere (tabs.cpp)
+  // The one selected folder, for a new window; reports it in the status line.
+  Result<std::filesystem::path> selected_folder_new_window_request();
+
+  // -- Per-frame logic (frame_runtime.cpp), in the order the frame runs it
   void run_frame_logic(shell::WindowFrame& frame);
+  void apply_frame_theme_and_text_scale(shell::WindowFrame& frame);
+  void send_window_title(shell::WindowFrame& frame);
+  void dispatch_menu_bar_commands();
+  void pass_window_requests_to_shell(shell::WindowFrame& frame);
   void accept_directory_listing_results();
+  void record_background_activities(shell::WindowFrame& frame, NativeInstant now);
+  // The window icon, tried every frame until it is set once in the process.
+  void install_window_icon_once(shell::WindowFrame& frame);
 
   // -- File operations (operation_runtime.cpp)
   // Joins the completion to the batch (while entries are open) and starts
@@ -162,8 +221,11 @@ class NativeQuillmereApp final : public shell::WindowApp {
   bool modal_dialog_holds_file_operations() const;
   // Whether an operation, an item job or an undo job runs now.
   bool file_work_is_running() const;
-  // The frame steps: progress and results of the workers, the next queued
-  // operation, the end of an undo job, a click-to-rename that is due.
+  // The frame loop's file-operation step: progress and results of the
+  // workers, then the next queued operation unless a dialog holds the queue.
+  void run_file_operation_workers(shell::WindowFrame& frame);
+  // That step, the end of an undo job and a click-to-rename that is due, as
+  // the frame loop runs them (for tests and benchmarks of the runtime alone).
   void run_file_operation_frame_steps(shell::WindowFrame& frame, NativeInstant now);
   // Everything a finished change of files makes stale; the folder is listed
   // again with the status line kept.
@@ -222,6 +284,15 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void complete_rename(const std::filesystem::path& old_path, const std::filesystem::path& new_path);
   // The frame step of a click on the only selected item.
   void take_pending_rename_click(shell::WindowFrame& frame, NativeInstant now);
+  // A click on an item in the file view: a single click on the item that was
+  // already the only one selected opens the editor 350 ms later; a double
+  // click drops that.
+  void note_item_click_for_rename(const std::filesystem::path& path, bool was_only_selected, bool double_click,
+                                  NativeInstant now);
+  // The name field, drawn by the file view where it draws the item's name;
+  // false (nothing drawn) for every item but the one being renamed. Losing
+  // the keyboard commits, as a click elsewhere does.
+  bool show_inline_rename_field(const std::filesystem::path& path);
 
   // -- The file commands (file_commands.cpp)
   Status create_new_folder_command();
@@ -237,21 +308,31 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // CancelLatestPending's part: a paste conflict, the running operation,
   // then the folder state's pending entry, cut or selection.
   Status cancel_latest_pending_file_work();
-  Result<std::vector<std::filesystem::path>> selected_real_paths_for_file_payload(std::string_view command_name) const;
   std::optional<std::string> clipboard_copy_toast_message_for_paths(
       const std::vector<std::filesystem::path>& paths) const;
-  // The status line raised as the toast now.
-  void show_current_status_toast();
 
   // -- The file-operation states, until the dialog frame draws them
   // (file_operation_prompts.cpp)
   void show_file_operation_prompts(shell::WindowFrame& frame);
+  // While a file-operation dialog or the rename editor is open it keeps the
+  // keyboard: Escape closes it (cancels the rename), Enter answers it
+  // (commits the rename); true when one was open, and the frame's keys are
+  // then no shortcuts.
+  bool take_file_operation_dialog_keys(shell::InputEventList& events);
+  // The file commands on a secondary click over the view's rectangle, until
+  // the context menus draw them (file_commands_menu.cpp).
+  void show_file_commands_popup(const ImVec2& view_min, const ImVec2& view_max,
+                                std::vector<NativeQuillmereCommand>& raised);
 
   // -- Drawing (file_view_render.cpp, status_activity.cpp); the views add
   // the commands they raise
   void show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised);
   void show_plain_file_list(std::vector<NativeQuillmereCommand>& raised);
   void show_status_line();
+  // The status toast and the background-activity toast over the content area.
+  void show_toasts(shell::WindowFrame& frame, const ImVec2& content_min, const ImVec2& content_max);
+  // Keys and type-ahead of the frame, before anything is drawn.
+  void run_frame_keyboard(shell::WindowFrame& frame);
 
   // -- Displayed entries, keyboard selection and type-ahead (file_view_selection.cpp)
   // The entries the Items view shows, in view order (folders first, then the
@@ -271,11 +352,15 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeNavigationHistory history;  // shared by the tabs
   std::filesystem::path trash_folder;
   NativeStatusTexts status;  // status line, error line, toast
-  NativeWindowState window;  // what the shell was last told
+  NativeWindowState window;  // what the shell was told and is to be told
+  NativeKeyboardFocusState keyboard_focus;
+  NativeBackgroundActivityTracker background_activities;
 
   // -- Folder contents kept true to the disk
   NativeBackgroundListing listing;
   NativeFolderWatchState folder_watch;
+  NativeFolderChangeBacklog folder_changes;  // the watch's changes not merged yet
+  NativeFolderRescanJob folder_rescan;  // the periodic rescan's background listing
   NativeVolumeRootsState volumes;  // This PC and Network
 
   // -- Top of the window

@@ -65,10 +65,6 @@ bool NativeQuillmereApp::modal_dialog_holds_file_operations() const {
          file_operation_dialogs.file_operation_error_dialog;
 }
 
-void NativeQuillmereApp::show_current_status_toast() {
-  if (status.status_message) status.toast = std::pair(*status.status_message, std::chrono::steady_clock::now());
-}
-
 void NativeQuillmereApp::refresh_after_file_change() {
   trash_view.trash_entries_snapshot.reset();
   trash_view.filtered.reset();
@@ -88,9 +84,8 @@ Status NativeQuillmereApp::continue_pending_file_operation_with_completion(
     join_file_operation_batch(NativeFileOperationCompletion::key(native_batch_label_key(operation.kind)));
   }
   const bool shown_at_once = state.open_operation_count() >= 2 || source_is_existing_folder(operation.source);
-  file_operations.running_file_operation =
-      native_start_background_file_operation(id, std::move(operation), trash_folder, shown_at_once,
-                                             std::chrono::steady_clock::now(), file_operations.executor);
+  file_operations.running_file_operation = native_start_background_file_operation(
+      id, std::move(operation), trash_folder, shown_at_once, now(), file_operations.executor);
   status.error_message.reset();
   return {};
 }
@@ -259,19 +254,21 @@ void NativeQuillmereApp::begin_clipboard_file_operation_error_dialog(const IoErr
   begin_file_operation_error_dialog(NativeFileOperationErrorAction::Paste, path, error);
 }
 
-void NativeQuillmereApp::run_file_operation_frame_steps(shell::WindowFrame& frame, NativeInstant now) {
+void NativeQuillmereApp::run_file_operation_workers(shell::WindowFrame& frame) {
   drain_background_file_operation_events();
   drain_background_item_job();
   if (state.open_operation_count() > 0 && !file_operations.running_file_operation &&
       !modal_dialog_holds_file_operations()) {
     (void)continue_pending_file_operation_with_completion(std::nullopt);
   }
+  // The progress dialog moves with the worker; an undo job is polled often.
+  if (file_work_is_running()) frame.request_repaint_after(std::chrono::milliseconds(16));
+}
+
+void NativeQuillmereApp::run_file_operation_frame_steps(shell::WindowFrame& frame, NativeInstant now) {
+  run_file_operation_workers(frame);
   take_undo_job_result(now);
   take_pending_rename_click(frame, now);
-  // The progress dialog moves with the worker; an undo job is polled often.
-  if (file_operations.running_file_operation || file_operations.running_item_job || undo.undo_job) {
-    frame.request_repaint_after(std::chrono::milliseconds(16));
-  }
 }
 
 // -- Paste and drop conflicts

@@ -7,11 +7,15 @@
 // on another volume the engine would copy; that copy is stopped at its first
 // report, before anything is made, and runs again on a worker.
 
+#include <imgui.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "native/app/native_quillmere_app.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
+#include "platform/file_status.h"
 
 namespace quillmere::native {
 
@@ -25,6 +29,7 @@ Status NativeQuillmereApp::begin_rename_selected() {
   std::string name = native_rename_current_name(path);
   status.status_message = native_format_text("status.renaming", {{"name", name}});
   inline_rename.rename = NativeRenameState{path, std::move(name)};
+  items_view.file_list_scroll_target = path;
   return {};
 }
 
@@ -144,6 +149,78 @@ void NativeQuillmereApp::take_pending_rename_click(shell::WindowFrame& frame, Na
   inline_rename.pending_rename_click.reset();
   state.select_path_with_mode(path, NativeSelectionMode::Replace);
   if (Status begun = begin_rename_selected(); !begun) status.error_message = begun.error().display_text();
+}
+
+void NativeQuillmereApp::note_item_click_for_rename(const fs::path& path, bool was_only_selected, bool double_click,
+                                                    NativeInstant now) {
+  // Nothing in the Trash is renamed.
+  if (double_click || !was_only_selected || inline_rename.rename || location_kind != NativeLocationKind::Folder) {
+    inline_rename.pending_rename_click.reset();
+    return;
+  }
+  inline_rename.pending_rename_click = std::pair(path, now);
+}
+
+namespace {
+
+struct RenameFieldText {
+  std::string* text;
+  // The selection the field starts with: the name before its extension.
+  std::optional<int>* select_to;
+};
+
+int rename_field_callback(ImGuiInputTextCallbackData* data) {
+  auto* field = static_cast<RenameFieldText*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    field->text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = field->text->data();
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && *field->select_to) {
+    const int end = std::min(**field->select_to, data->BufTextLen);
+    data->SelectionStart = 0;
+    data->SelectionEnd = end;
+    data->CursorPos = end;
+    field->select_to->reset();
+  }
+  return 0;
+}
+
+// Where the name before the extension ends: all of a folder's name, of
+// ".bashrc" and of a name without a dot; "notes" of "notes.txt", "foo" of "foo.".
+int stem_length(const fs::path& item, const std::string& text) {
+  auto status = platform::link_status(item);
+  if (status && status->is_directory()) return static_cast<int>(text.size());
+  std::optional<std::string> extension = path_extension(fs::path(text));
+  if (!extension) return static_cast<int>(text.size());
+  return static_cast<int>(text.size() - extension->size() - 1);
+}
+
+}  // namespace
+
+bool NativeQuillmereApp::show_inline_rename_field(const fs::path& path) {
+  if (!inline_rename.rename || !paths_equal(inline_rename.rename->path, path)) return false;
+  NativeRenameState& rename = *inline_rename.rename;
+  const int frame = ImGui::GetFrameCount();
+  const bool first_frame = inline_rename.field_drawn_frame != frame - 1;
+  inline_rename.field_drawn_frame = frame;
+  RenameFieldText field{&rename.text, &inline_rename.select_name_to};
+  if (first_frame) {
+    ImGui::SetKeyboardFocusHere();
+    inline_rename.select_name_to = stem_length(rename.path, rename.text);
+  }
+  ImGui::SetNextItemWidth(-1);
+  rename.text.reserve(rename.text.size() + 1);
+  ImGui::InputText("##inline-rename", rename.text.data(), rename.text.capacity() + 1,
+                   ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, rename_field_callback,
+                   &field);
+  if (ImGui::IsItemDeactivated() && inline_rename.rename) {
+    // The keyboard went elsewhere (a click away): commit, or cancel an
+    // unchanged name. A failure keeps the field with its text, focused again.
+    if (Status finished = finish_active_rename_for_click_away(); !finished) {
+      status.error_message = finished.error().display_text();
+      inline_rename.field_drawn_frame = -2;
+    }
+  }
+  return true;
 }
 
 }  // namespace quillmere::native

@@ -5,6 +5,7 @@
 
 #include "native/app/app_creation.h"
 #include "native/app_version.h"
+#include "native/dialogs/new_window_request.h"
 #include "native/file_list/listing/fast_directory_listing.h"
 #include "native/file_list_locations/volume_roots.h"
 #include "native/localization/localization.h"
@@ -14,6 +15,7 @@ namespace quillmere::native {
 
 NativeQuillmereApp::NativeQuillmereApp(NativeQuillmereState folder_state, NativeInstant start)
     : state(std::move(folder_state)) {
+  window.open_new_window = execute_native_new_window_request;
   folder_watch.last_folder_poll = start;
   volumes.last_this_pc_refresh = start;
   volumes.last_network_refresh = start;

@@ -116,7 +116,7 @@ Status NativeQuillmereApp::restore_from_trash(std::vector<fs::path> paths) {
   if (skipped > 0) {
     const std::string text =
         native_format_text("status.trash_restore_skipped_unknown", {{"count", std::to_string(skipped)}});
-    status.toast = std::pair(text, std::chrono::steady_clock::now());
+    status.toast = std::pair(text, now());
   }
   return {};
 }
@@ -125,7 +125,7 @@ Status NativeQuillmereApp::restore_selected_from_trash() { return restore_from_t
 
 Status NativeQuillmereApp::restore_all_from_trash() {
   std::vector<fs::path> paths;
-  for (const FileEntry& entry : current_trash_entries_snapshot().entries) paths.push_back(entry.path);
+  for (const FileEntry& entry : current_trash_entries_snapshot().entries) paths.push_back(entry.path());
   return restore_from_trash(std::move(paths));
 }
 
@@ -141,7 +141,7 @@ bool NativeQuillmereApp::can_restore_selected_from_trash() {
 
 void NativeQuillmereApp::begin_empty_trash() {
   std::vector<fs::path> paths;
-  for (const FileEntry& entry : current_trash_entries_snapshot().entries) paths.push_back(entry.path);
+  for (const FileEntry& entry : current_trash_entries_snapshot().entries) paths.push_back(entry.path());
   if (paths.empty()) {
     status.status_message = native_text("status.trash_already_empty");
     return;

@@ -1,14 +1,34 @@
 #pragma once
-// What the application keeps of the window shell's own state: the last title
-// sent, so that a new one is sent only when it differs.
+// What the application keeps of the window shell's state: the last title
+// sent, the requests the next frame passes to the shell (close, full
+// screen), and the window's own services a command's outcome uses (the
+// system clipboard's text, a new window of the program) and its clock, each
+// replaceable so that a test can record what the window was asked.
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "io_error.h"
+#include "native/app_state/instant.h"
 
 namespace quillmere::native {
 
 struct NativeWindowState {
   std::optional<std::string> window_title_sent;
+  // A command asked to close the window; the next frame tells the shell.
+  bool close_requested = false;
+  // Full screen as far as the window knows, and the state to send next frame.
+  bool fullscreen = false;
+  std::optional<bool> fullscreen_request;
+
+  // Writes plain text to the system clipboard; none until the shell gives one.
+  std::function<Status(const std::string&)> write_clipboard_text;
+  // Starts the program again on the folder.
+  std::function<Status(const std::filesystem::path&)> open_new_window;
+  // The clock of every timed step.
+  std::function<NativeInstant()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 }  // namespace quillmere::native

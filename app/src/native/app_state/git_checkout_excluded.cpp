@@ -105,7 +105,7 @@ FileEntry placeholder(fs::path child, std::string name, bool is_directory) {
   FileEntry entry;
   entry.kind = FileKind::from_path(child, is_directory);
   entry.name = std::move(name);
-  entry.path = std::move(child);
+  entry.set_path(std::move(child));
   entry.is_dir = is_directory;
   return entry;
 }
@@ -258,7 +258,7 @@ Result<std::vector<FileEntry>> native_git_checkout_excluded_entries_for_path(con
     fs::path child = folder / record->relative_path;
     if (exists_following_links(child)) continue;
     const bool listed =
-        std::any_of(entries.begin(), entries.end(), [&](const FileEntry& e) { return paths_equal(e.path, child); });
+        std::any_of(entries.begin(), entries.end(), [&](const FileEntry& e) { return paths_equal(e.path(), child); });
     if (listed) continue;
     std::string name = native_path_title(child);
     entries.push_back(placeholder(std::move(child), std::move(name), record->is_directory));

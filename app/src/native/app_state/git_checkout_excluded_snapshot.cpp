@@ -31,7 +31,7 @@ bool native_git_checkout_excluded_snapshot_has_path(const NativeGitCheckoutExclu
                                                     bool show_git_checkout_excluded, const fs::path& path) {
   if (!show_git_checkout_excluded || exists_following_links(path)) return false;
   return std::any_of(snapshot.entries.begin(), snapshot.entries.end(),
-                     [&](const FileEntry& entry) { return paths_equal(entry.path, path); });
+                     [&](const FileEntry& entry) { return paths_equal(entry.path(), path); });
 }
 
 bool native_git_checkout_excluded_folder_is_virtual(const NativeGitCheckoutExcludedEntriesSnapshot& snapshot,

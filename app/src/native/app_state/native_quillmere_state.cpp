@@ -111,6 +111,31 @@ Result<bool> NativeQuillmereState::refresh_current_entries_preserving_selection(
   return changed;
 }
 
+Result<NativeCancelInteractionOutcome> NativeQuillmereState::cancel_or_clear_interaction() {
+  using Kind = NativeCancelInteractionOutcome::Kind;
+  auto is_open = [](const QueuedFileOperation& entry) {
+    return entry.state == QueuedFileOperationState::Pending || entry.state == QueuedFileOperationState::Running;
+  };
+  if (std::ranges::any_of(operation_queue.entries, is_open)) {
+    for (auto entry = operation_queue.entries.rbegin(); entry != operation_queue.entries.rend(); ++entry) {
+      if (entry->state != QueuedFileOperationState::Pending) continue;
+      if (Status cancelled = operation_queue.cancel(entry->id); !cancelled) return std::unexpected(cancelled.error());
+      return NativeCancelInteractionOutcome{Kind::PendingOperationCancelled, 1};
+    }
+    return fail(ErrorKind::InvalidInput, "no pending file operation to cancel");
+  }
+  // A copied clipboard is left alone: only a cut is something to cancel.
+  if (clipboard && clipboard->effect == DropEffect::Move) {
+    clipboard.reset();
+    return NativeCancelInteractionOutcome{Kind::CutCancelled, 0};
+  }
+  if (!selected_paths.empty()) {
+    clear_selection();
+    return NativeCancelInteractionOutcome{Kind::SelectionCleared, 0};
+  }
+  return fail(ErrorKind::InvalidInput, "no pending file operation, cut state, or selection to cancel");
+}
+
 void NativeQuillmereState::select_path_with_mode(const std::filesystem::path& path, NativeSelectionMode mode) {
   switch (mode) {
     case NativeSelectionMode::Replace:
@@ -147,7 +172,7 @@ std::optional<std::vector<std::filesystem::path>> NativeQuillmereState::range_pa
     const std::filesystem::path& anchor, const std::filesystem::path& target) const {
   auto position_of = [&](const std::filesystem::path& path) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (paths_equal(entries[i].path, path)) return i;
+      if (paths_equal(entries[i].path(), path)) return i;
     }
     return std::nullopt;
   };
@@ -156,7 +181,7 @@ std::optional<std::vector<std::filesystem::path>> NativeQuillmereState::range_pa
   std::optional<std::size_t> j = position_of(target);
   if (!j) return std::nullopt;
   std::vector<std::filesystem::path> range;
-  for (std::size_t k = std::min(*i, *j); k <= std::max(*i, *j); ++k) range.push_back(entries[k].path);
+  for (std::size_t k = std::min(*i, *j); k <= std::max(*i, *j); ++k) range.push_back(entries[k].path());
   return range;
 }
 
@@ -169,7 +194,7 @@ void NativeQuillmereState::clear_selection() {
 void NativeQuillmereState::retain_selection_to_current_entries() {
   auto listed = [&](const std::filesystem::path& path) {
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const FileEntry& entry) { return paths_equal(entry.path, path); });
+                       [&](const FileEntry& entry) { return paths_equal(entry.path(), path); });
   };
   std::erase_if(selected_paths, [&](const std::filesystem::path& path) { return !listed(path); });
   focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());

@@ -26,11 +26,12 @@
 
 namespace quillmere::native {
 
-// What the cancel command did when no operation was running.
+// What cancel_or_clear_interaction did.
 struct NativeCancelInteractionOutcome {
   enum class Kind : std::uint8_t { PendingOperationCancelled = 0, CutCancelled = 1, SelectionCleared = 2 };
   Kind kind = Kind::SelectionCleared;
-  std::uint64_t count = 0;  // 1 for PendingOperationCancelled
+  std::size_t cancelled_count = 0;  // 1 for a cancelled operation
+  bool operator==(const NativeCancelInteractionOutcome&) const = default;
 };
 
 // A rename checked against the folder: the item, its new path, and whether
@@ -101,6 +102,13 @@ class NativeQuillmereState {
   // first; `path` itself only when `include_path` is set.
   void expand_tree_path_chain(const std::filesystem::path& path, bool include_path);
 
+  // -- Cancel
+  // The newest pending operation, else the cut, else the selection: the
+  // first there is. InvalidInput "no pending file operation to cancel" when
+  // the open operations all run, "no pending file operation, cut state, or
+  // selection to cancel" when there is nothing at all.
+  Result<NativeCancelInteractionOutcome> cancel_or_clear_interaction();
+
   // -- Cut set
   bool is_cut_path(const std::filesystem::path& path) const;
   // A completed Move or MoveReplacing takes its source (and, for a folder,
@@ -132,8 +140,6 @@ class NativeQuillmereState {
   std::optional<std::pair<std::uint64_t, FileOperation>> start_next_pending_operation();
   Status complete_running_operation(std::uint64_t id);
   void retain_selection_after_queued_delete(const std::vector<std::filesystem::path>& paths);
-  // Cancels the newest pending operation, else a cut, else the selection.
-  Result<NativeCancelInteractionOutcome> cancel_or_clear_interaction();
 
   // -- New items and rename (new_items.cpp). Each changes the disk once,
   // lists the folder again and selects what it made; none ever replaces an

@@ -151,27 +151,4 @@ void NativeQuillmereState::retain_selection_after_queued_delete(const std::vecto
   if (anchor_path && queued(*anchor_path)) anchor_path = focus_path;
 }
 
-Result<NativeCancelInteractionOutcome> NativeQuillmereState::cancel_or_clear_interaction() {
-  using Kind = NativeCancelInteractionOutcome::Kind;
-  if (open_operation_count() > 0) {
-    auto newest =
-        std::find_if(operation_queue.entries.rbegin(), operation_queue.entries.rend(),
-                     [](const QueuedFileOperation& entry) { return entry.state == QueuedFileOperationState::Pending; });
-    if (newest == operation_queue.entries.rend()) {
-      return fail(ErrorKind::InvalidInput, "no pending file operation to cancel");
-    }
-    if (Status cancelled = operation_queue.cancel(newest->id); !cancelled) return std::unexpected(cancelled.error());
-    return NativeCancelInteractionOutcome{Kind::PendingOperationCancelled, 1};
-  }
-  if (clipboard && clipboard->effect == DropEffect::Move) {
-    clipboard.reset();
-    return NativeCancelInteractionOutcome{Kind::CutCancelled, 0};
-  }
-  if (!selected_paths.empty()) {
-    clear_selection();
-    return NativeCancelInteractionOutcome{Kind::SelectionCleared, 0};
-  }
-  return fail(ErrorKind::InvalidInput, "no pending file operation, cut state, or selection to cancel");
-}
-
 }  // namespace quillmere::native

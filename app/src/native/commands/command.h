@@ -80,6 +80,10 @@ struct NativeQuillmereCommand {
       : kind(command_kind), value(command_value) {}
 };
 
+// The error of a command whose feature the window does not have yet (kind
+// Unsupported); docs/commands.md lists those commands.
+inline constexpr std::string_view native_command_not_available_message = "command is not available yet";
+
 // Whether the kind carries a value (SwitchToTab and the three focus moves).
 constexpr bool native_command_kind_has_value(NativeCommandKind kind) {
   return kind == NativeCommandKind::SwitchToTab || kind == NativeCommandKind::MoveFileListFocus ||

@@ -17,7 +17,7 @@ std::string time_or_unavailable(const std::optional<FileTime>& time) {
 }  // namespace
 
 std::vector<NativeDetailsPaneProperty> native_details_pane_properties_for_entry(const FileEntry& entry) {
-  const auto parent = path_parent(entry.path);
+  const auto parent = path_parent(entry.path());
   return {
       {native_text("dialog.properties.name"), entry.name},
       {native_text("dialog.properties.type"), native_details_pane_type_label(entry)},

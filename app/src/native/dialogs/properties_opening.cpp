@@ -57,15 +57,9 @@ bool native_properties_item_is_drive(NativeLocationKind location, const fs::path
   }
 }
 
-NativeVolumeSpaceSummary native_volume_space_summary_from(const platform::VolumeSpace& space) {
-  return {space.file_system_type, space.capacity.total_bytes, space.capacity.free_bytes, space.capacity.used_bytes};
-}
-
 bool native_path_is_on_network_mount(const std::vector<platform::MountRecord>& mounts, const fs::path& path) {
   const auto mount = platform::mount_containing(mounts, path);
-  if (!mount) return false;
-  return platform::is_network_file_system_type(mount->file_system_type) || mount->source.starts_with("//") ||
-         mount->source.find(":/") != std::string::npos;
+  return mount && native_is_network_volume(mount->file_system_type, mount->source);
 }
 
 Result<NativePropertiesSummary> native_open_properties_summary(const fs::path& path, bool drive,
@@ -79,9 +73,11 @@ Result<NativePropertiesSummary> native_open_properties_summary(const fs::path& p
 
   std::optional<NativePropertiesDriveSummary> drive_summary;
   if (drive) {
-    platform::VolumeSpaceCache& volumes = opening.volumes ? *opening.volumes : platform::shared_volume_space_cache();
+    platform::VolumeSpaceService& volumes =
+        opening.volumes ? *opening.volumes : platform::shared_volume_space_service();
     if (auto space = volumes.query(path, opening.wait)) {
-      drive_summary = native_properties_drive_summary_from_volume_space(native_volume_space_summary_from(*space));
+      drive_summary =
+          native_properties_drive_summary_from_volume_space(*native_volume_space_summary_from_space(*space));
     }
   }
 

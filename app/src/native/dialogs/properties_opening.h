@@ -1,8 +1,8 @@
 #pragma once
 // What opening the Properties dialog reads, bounded so that the window never
 // waits on a volume that stopped answering: the drive part comes from the
-// cached volume space query, and an item on a network mount is read on a
-// helper thread. The command that opens the dialog holds the selection and
+// process's volume space service, and an item on a network mount is read on
+// a helper thread. The command that opens the dialog holds the selection and
 // the dialog state; this is the part that touches the disk.
 
 #include <chrono>
@@ -29,17 +29,15 @@ bool native_properties_item_is_drive(NativeLocationKind location, const std::fil
                                      const std::vector<std::filesystem::path>& volume_roots,
                                      const std::vector<std::filesystem::path>& network_roots);
 
-// The volume's answer in the dialog's form.
-NativeVolumeSpaceSummary native_volume_space_summary_from(const platform::VolumeSpace& space);
-
-// Whether the path lies on a network mount of the table.
+// Whether the mount of the table that holds the path is a network volume
+// (native_is_network_volume).
 bool native_path_is_on_network_mount(const std::vector<platform::MountRecord>& mounts,
                                      const std::filesystem::path& path);
 
 using NativePropertiesFactsReader = std::function<Result<NativePropertiesItemFacts>(const std::filesystem::path&)>;
 
 struct NativePropertiesOpening {
-  platform::VolumeSpaceCache* volumes = nullptr;  // the shared cache when none
+  platform::VolumeSpaceService* volumes = nullptr;  // the shared service when none
   // The mount table; none reads the current one.
   std::optional<std::vector<platform::MountRecord>> mounts{};
   NativePropertiesFactsReader read_facts = native_properties_item_facts;
@@ -47,8 +45,8 @@ struct NativePropertiesOpening {
 };
 
 // The summary of the item. With `drive`, the volume is asked and waited for
-// at most the wait; a late volume gives its last answer, none at all leaves
-// the drive part out. An item on a network mount is read on a helper thread
+// at most the wait; a late volume gives its last answer, none at all (or a
+// failed read) leaves the drive part out. An item on a network mount is read on a helper thread
 // in the same time: a volume that does not answer fails with TimedOut "the
 // volume did not answer in time". Other failures are the item's read error.
 Result<NativePropertiesSummary> native_open_properties_summary(const std::filesystem::path& path, bool drive,

@@ -12,17 +12,9 @@
 #include <vector>
 
 #include "io_error.h"
+#include "native/file_list_locations/volume_space.h"
 
 namespace quillmere::native {
-
-// The statistics of a volume: its file-system type name where the mount
-// table names one, and its sizes.
-struct NativeVolumeSpaceSummary {
-  std::optional<std::string> file_system_type{};
-  std::uint64_t total_bytes = 0;
-  std::uint64_t free_bytes = 0;
-  std::uint64_t used_bytes = 0;
-};
 
 struct NativePropertiesDriveSummary {
   std::string file_system;  // the type name, or "Unavailable"

@@ -36,7 +36,7 @@ struct OrderedEntry {
 bool newest_first(const OrderedEntry& a, const OrderedEntry& b) {
   if (auto order = compare_modified_newest_first(a.entry.modified, b.entry.modified); order != 0) return order < 0;
   if (a.lower_name != b.lower_name) return a.lower_name < b.lower_name;
-  return native_compare_paths_by_components(a.entry.path, b.entry.path) < 0;
+  return native_compare_paths_by_components(a.entry.path(), b.entry.path()) < 0;
 }
 
 std::vector<FileEntry> sorted_newest_first(std::vector<FileEntry> entries) {

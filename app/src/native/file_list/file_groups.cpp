@@ -62,8 +62,7 @@ class GroupAssigner {
         const std::size_t slot = name_group_slot(entry.name);
         return group_for_slot(slot, name_group_labels[slot], labels);
       }
-      case NativeGroupKey::Type:
-        return group_for_label(native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir), labels);
+      case NativeGroupKey::Type: return group_for_label(native_file_type_label_for_entry(entry), labels);
       case NativeGroupKey::DateModified: return date_group(entry.modified, labels);
       case NativeGroupKey::Size: {
         const std::size_t slot = size_class(entry.size);
@@ -141,8 +140,7 @@ std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry
   std::vector<std::uint32_t> group_of_entry;
   group_of_entry.reserve(entries.size());
   if (group_key == NativeGroupKey::Type) {
-    // Type labels need a status query of each item; they are made in one
-    // batch, as a few texts. Each text meets the group map once, at its first
+    // Type labels are made in one batch, as a few texts. Each text meets the group map once, at its first
     // entry, so the groups come in the same order as label by label.
     NativeFileTypeLabelIndex type_labels = native_file_type_label_index_for_entries(entries);
     std::vector<std::uint32_t> group_of_slot(type_labels.texts.size(), UINT32_MAX);

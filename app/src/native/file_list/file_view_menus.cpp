@@ -55,7 +55,7 @@ std::string native_file_item_accessibility_label(const FileEntry& entry, const N
                                                  bool selected) {
   std::string label = native_display_name_for_entry(entry, options);
   if (selected) label += ", " + native_text("common.selected");
-  label += ", " + native_file_type_label_for_path(entry.path, entry.kind, entry.is_dir);
+  label += ", " + native_file_type_label_for_entry(entry);
   return label;
 }
 

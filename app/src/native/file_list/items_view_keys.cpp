@@ -10,19 +10,20 @@
 namespace quillmere::native {
 namespace {
 
+// Whether type-ahead takes it (letters and digits start a word, other
+// characters may go on one) is for type-ahead to decide; here only text with
+// a control character is left out.
 bool usable_typeahead_text(std::string_view text) {
-  if (!is_valid_utf8(text)) return false;
+  if (text.empty() || !is_valid_utf8(text)) return false;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(text.size());
-  bool alphanumeric = false;
   std::int32_t at = 0;
   while (at < length) {
     UChar32 c;
     U8_NEXT(bytes, at, length, c);
     if (c < 32 || (c >= 127 && c <= 159)) return false;
-    alphanumeric = alphanumeric || is_unicode_alphanumeric(static_cast<char32_t>(c));
   }
-  return alphanumeric;
+  return true;
 }
 
 }  // namespace

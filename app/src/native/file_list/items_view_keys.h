@@ -19,8 +19,9 @@ std::optional<NativeQuillmereCommand> native_items_view_key_command(shell::Key k
                                                                     const shell::Modifiers& modifiers,
                                                                     bool rows_form_grid);
 
-// The text of the first typed-text event that holds a letter or a digit and no
-// control character, typed with no modifier or with Shift alone.
+// The text of the first typed-text event that holds no control character,
+// typed with no modifier or with Shift alone (type-ahead then decides whether
+// a text without letters or digits goes on the word typed so far).
 std::optional<std::string> native_items_view_typeahead_text(const shell::InputEventList& events);
 
 }  // namespace quillmere::native

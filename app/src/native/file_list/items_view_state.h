@@ -17,6 +17,8 @@ using NativeTypeaheadClock = std::chrono::steady_clock;
 struct NativeTypeaheadState {
   std::string buffer;  // lower-cased text typed since the last reset
   std::optional<NativeTypeaheadClock::time_point> last_input;
+  // The last text grew the buffer rather than starting it afresh.
+  bool extended = false;
 };
 
 struct NativeItemsViewState {

@@ -41,10 +41,10 @@ void select_displayed_range(std::span<const FileEntry> entries, NativeItemsViewS
   const std::size_t high = std::max(anchor, target);
   std::vector<Path> range;
   range.reserve(high - low + 1);
-  for (std::size_t i = low; i <= high; ++i) range.push_back(entries[i].path);
+  for (std::size_t i = low; i <= high; ++i) range.push_back(entries[i].path());
   selection.folder.selected_paths = std::move(range);
-  selection.folder.focus_path = entries[target].path;
-  selection.folder.anchor_path = entries[anchor].path;
+  selection.folder.focus_path = entries[target].path();
+  selection.folder.anchor_path = entries[anchor].path();
   set_status(selection, format_item_count(selection.folder.selected_paths.size(), "status.action.selected"));
 }
 
@@ -55,18 +55,18 @@ Path land_on(std::span<const FileEntry> entries, NativeItemsViewSelection& selec
   const FileEntry& entry = entries[target];
   switch (mode) {
     case NativeSelectionMode::Replace:
-      selection.folder.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
+      selection.folder.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
       set_status(selection, native_format_text("status.selected_name", {{"name", display_name(entry, context)}}));
       break;
     case NativeSelectionMode::Toggle:
-      selection.folder.select_path_with_mode(entry.path, NativeSelectionMode::Toggle);
+      selection.folder.select_path_with_mode(entry.path(), NativeSelectionMode::Toggle);
       set_status(selection, format_item_count(selection.folder.selected_paths.size(), "status.action.selected"));
       break;
     case NativeSelectionMode::Range: select_displayed_range(entries, selection, target, range_current); break;
   }
-  selection.view.file_list_keyboard_focus = entry.path;
-  selection.view.file_list_scroll_target = entry.path;
-  return entry.path;
+  selection.view.file_list_keyboard_focus = entry.path();
+  selection.view.file_list_scroll_target = entry.path();
+  return entry.path();
 }
 
 void clear_cursors_for_empty_list(NativeItemsViewSelection& selection) {
@@ -78,10 +78,10 @@ void clear_cursors_for_empty_list(NativeItemsViewSelection& selection) {
 Path focus_on(std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
               const NativeItemsViewContext& context, std::size_t target) {
   const FileEntry& entry = entries[target];
-  selection.view.file_list_keyboard_focus = entry.path;
-  selection.view.file_list_scroll_target = entry.path;
+  selection.view.file_list_keyboard_focus = entry.path();
+  selection.view.file_list_scroll_target = entry.path();
   set_status(selection, native_format_text("status.focused", {{"name", display_name(entry, context)}}));
-  return entry.path;
+  return entry.path();
 }
 
 }  // namespace
@@ -98,11 +98,11 @@ std::optional<std::size_t> native_displayed_entry_index(std::span<const FileEntr
   if (!path) return std::nullopt;
   // Byte-equal spellings first; the component-wise spelling only when needed.
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].path.native() == path->native()) return i;
+    if (entries[i].path_is(*path)) return i;
   }
   const std::string key = normalized_path_key(*path);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (normalized_path_key(entries[i].path) == key) return i;
+    if (normalized_path_key(entries[i].path()) == key) return i;
   }
   return std::nullopt;
 }
@@ -203,7 +203,7 @@ std::optional<Path> toggle_focused_displayed_entry_selection(std::span<const Fil
   }
   const Index current = first_of(native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus),
                                  native_displayed_entry_index(entries, selection.folder.focus_path));
-  const Path& path = entries[current.value_or(0)].path;
+  const Path& path = entries[current.value_or(0)].path();
   selection.folder.select_path_with_mode(path, NativeSelectionMode::Toggle);
   selection.folder.focus_path = path;
   selection.folder.anchor_path = path;

@@ -61,8 +61,13 @@ std::string native_clean_typeahead_text(std::string_view text) {
 
 bool accept_typeahead_text(NativeTypeaheadState& state, std::string_view text, NativeTypeaheadClock::time_point now) {
   const std::string cleaned = native_clean_typeahead_text(text);
-  if (!holds_alphanumeric(cleaned)) return false;
-  if (!state.last_input || now - *state.last_input > native_typeahead_reset_after) state.buffer.clear();
+  if (cleaned.empty()) return false;
+  const bool starts_afresh =
+      state.buffer.empty() || !state.last_input || now - *state.last_input > native_typeahead_reset_after;
+  // Punctuation and spaces may go on a word, never begin one.
+  if (starts_afresh && !holds_alphanumeric(cleaned)) return false;
+  if (starts_afresh) state.buffer.clear();
+  state.extended = !starts_afresh;
   state.last_input = now;
   state.buffer += cleaned;
   return true;
@@ -88,18 +93,21 @@ std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(s
   const std::string query = native_typeahead_query(state.buffer);
   std::optional<std::size_t> current = native_displayed_entry_index(entries, selection.folder.focus_path);
   if (!current) current = native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus);
-  const std::size_t start = current ? (*current + 1) % entries.size() : 0;
+  // A grown text keeps the current item while it still matches ("fi", then
+  // "file" stays on file.txt); a new text or a repeated letter moves on.
+  const bool from_current = state.extended && query == state.buffer;
+  const std::size_t start = !current ? 0 : from_current ? *current : (*current + 1) % entries.size();
 
   for (std::size_t visited = 0; visited < entries.size(); ++visited) {
     const FileEntry& entry = entries[(start + visited) % entries.size()];
     const std::string name = native_display_name_for_entry(entry, options);
     if (!unicode_lower(name).starts_with(query)) continue;
-    selection.folder.select_path_with_mode(entry.path, NativeSelectionMode::Replace);
-    selection.view.file_list_keyboard_focus = entry.path;
-    selection.view.file_list_scroll_target = entry.path;
+    selection.folder.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
+    selection.view.file_list_keyboard_focus = entry.path();
+    selection.view.file_list_scroll_target = entry.path();
     selection.status.status_message = native_format_text("status.typeahead_selected", {{"name", name}});
     selection.status.error_message.reset();
-    return entry.path;
+    return entry.path();
   }
   selection.status.status_message = native_format_text("status.no_item_typeahead", {{"query", query}});
   selection.status.error_message.reset();

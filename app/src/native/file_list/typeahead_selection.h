@@ -2,8 +2,10 @@
 // Type-ahead in the Items view: typed letters and digits select the next
 // item whose displayed name begins with them. The text typed so far starts
 // afresh after a pause of more than one second; typing one letter again and
-// again steps through the items that begin with it; the search starts after
-// the current item and wraps around.
+// again steps through the items that begin with it. A new text or a letter
+// typed again searches from the item after the current one, a text that grew
+// from the current one (the current item stays while it still matches); the
+// search wraps around.
 //
 // The window calls these in two steps around its displayed entries:
 //   if (accept_typeahead_text(app.items_view.typeahead, text, now)) {
@@ -30,18 +32,20 @@ inline constexpr std::chrono::seconds native_typeahead_reset_after{1};
 // Control characters dropped, then full Unicode lower-casing.
 std::string native_clean_typeahead_text(std::string_view text);
 
-// Takes the typed text into the buffer: false (and nothing changes) when the
-// cleaned text holds no letter or digit; otherwise the buffer is emptied
-// first when no text came before or more than a second has passed (exactly a
-// second keeps it), the time is recorded and the text appended.
+// Takes the typed text into the buffer. The buffer starts afresh when no text
+// came before or more than a second has passed (exactly a second keeps it); a
+// text that would start it must hold a letter or digit, else it is refused
+// (false, nothing changes). Inside a word any text without control characters
+// counts ("file-0500", "my notes"). The time is recorded and the text appended.
 bool accept_typeahead_text(NativeTypeaheadState& state, std::string_view text, NativeTypeaheadClock::time_point now);
 
 // The buffer, or its one character when every character of a buffer of two
 // or more is the same.
 std::string native_typeahead_query(std::string_view buffer);
 
-// Selects (Replace) the first entry after the current one, wrapping, whose
-// lower-cased display name begins with the query; none when the list is empty
+// Selects (Replace) the first entry, from the current one when the buffer grew
+// and after it otherwise, wrapping, whose lower-cased display name begins with
+// the query; none when the list is empty
 // (cleared as the keyboard moves clear it) or nothing matches (the status
 // says so and the selection stays).
 std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(std::span<const FileEntry> entries,

@@ -93,15 +93,15 @@ void show_gallery_tile(const NativeGalleryWorkspace& page, const FileEntry& entr
     ImGui::SetCursorScreenPos(ImVec2(origin.x, ImGui::GetCursorScreenPos().y));
   }
   const bool selected = std::any_of(page.selection.begin(), page.selection.end(),
-                                    [&](const std::filesystem::path& path) { return paths_equal(path, entry.path); });
-  const bool dimmed = page.is_dimmed && page.is_dimmed(entry.path);
+                                    [&](const std::filesystem::path& path) { return paths_equal(path, entry.path()); });
+  const bool dimmed = page.is_dimmed && page.is_dimmed(entry.path());
   const std::string name = native_display_name_for_entry(entry, page.view_options);
   if (dimmed) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   ImGui::PushClipRect(origin, ImVec2(origin.x + grid.tile_width, origin.y + grid.tile_height + kGalleryLabelsHeight),
                       true);
   ImGui::Selectable(name.c_str(), selected, 0, ImVec2(grid.tile_width, 0));
   if (dimmed) ImGui::PopStyleColor();
-  const std::optional<std::filesystem::path> parent = path_parent(entry.path);
+  const std::optional<std::filesystem::path> parent = path_parent(entry.path());
   show_workspace_small_text(parent ? native_path_display_text(*parent) : std::string());
   ImGui::PopClipRect();
   ImGui::PopStyleVar();

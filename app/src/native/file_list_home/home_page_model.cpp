@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 6> kStandardFolders = {"Desktop",  "Downl
                                                               "Pictures", "Music",     "Videos"};
 
 bool contains_path(const std::vector<FileEntry>& entries, const fs::path& path) {
-  return std::any_of(entries.begin(), entries.end(), [&](const FileEntry& e) { return paths_equal(e.path, path); });
+  return std::any_of(entries.begin(), entries.end(), [&](const FileEntry& e) { return paths_equal(e.path(), path); });
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ std::vector<FileEntry> native_home_pinned_entries_for_view(std::vector<FileEntry
   std::stable_sort(pinned.begin(), pinned.end(), [](const Pinned& a, const Pinned& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.lower_name != b.lower_name) return a.lower_name < b.lower_name;
-    return native_compare_paths_by_components(a.entry.path, b.entry.path) < 0;
+    return native_compare_paths_by_components(a.entry.path(), b.entry.path()) < 0;
   });
   std::vector<FileEntry> out;
   for (Pinned& item : pinned) {
@@ -92,7 +92,7 @@ Result<std::vector<FileEntry>> native_home_pinned_entries_with_user_paths(const 
   std::vector<FileEntry> entries = native_home_pinned_entries(home, limit);
   for (FileEntry& pin : native_user_pinned_entries(pinned_paths, limit)) {
     if (entries.size() >= limit) break;
-    if (!contains_path(entries, pin.path)) entries.push_back(std::move(pin));
+    if (!contains_path(entries, pin.path())) entries.push_back(std::move(pin));
   }
   if (entries.size() > limit) entries.resize(limit);
   return entries;
@@ -145,7 +145,7 @@ void retain_entries_matching_query(std::vector<FileEntry>& entries, std::string_
   if (needle.empty()) return;
   std::erase_if(entries, [&](const FileEntry& entry) {
     if (unicode_lower(entry.name).find(needle) != std::string::npos) return false;
-    return unicode_lower(native_path_display_text(entry.path)).find(needle) == std::string::npos;
+    return unicode_lower(native_path_display_text(entry.path())).find(needle) == std::string::npos;
   });
 }
 

@@ -67,7 +67,7 @@ Result<std::vector<FileEntry>> native_locations_page_entries(const NativeLocatio
   if (!volumes || query_is_empty(request.query)) return volumes;
   std::vector<fs::path> roots;
   roots.reserve(volumes->size());
-  for (const FileEntry& volume : *volumes) roots.push_back(volume.path);
+  for (const FileEntry& volume : *volumes) roots.push_back(volume.path());
   return native_this_pc_search_entries_bounded(roots, request.query, native_location_search_result_limit,
                                                native_walk_folder_budget, cancel);
 }

@@ -40,7 +40,7 @@ void plain_content_tile(const FileEntry& entry, bool selected, float width, floa
   ImGui::SetCursorScreenPos(ImVec2(origin.x + 8, origin.y + 8));
   ImGui::TextUnformatted(entry.name.c_str());
   ImGui::SetCursorScreenPos(ImVec2(origin.x + 8, ImGui::GetCursorScreenPos().y));
-  show_workspace_small_text(native_path_display_text(entry.path));
+  show_workspace_small_text(native_path_display_text(entry.path()));
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height + ImGui::GetStyle().ItemSpacing.y));
 }
 
@@ -80,7 +80,7 @@ NativeLocationsWorkspaceFrame show_page(const NativeLocationsWorkspace& page, Pa
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const FileEntry& entry = entries[i];
-    const bool selected = is_selected(page.selection, entry.path);
+    const bool selected = is_selected(page.selection, entry.path());
     const float width = native_drive_tile_width(ImGui::GetContentRegionAvail().x);
     ImGui::PushID(static_cast<int>(i));
     if (searching) {
@@ -94,7 +94,7 @@ NativeLocationsWorkspaceFrame show_page(const NativeLocationsWorkspace& page, Pa
       frame.responses.push_back(response_of_last_item(i));
     } else {
       const std::optional<NativeVolumeSpaceSummary> space =
-          page.space ? page.space(entry.path) : std::optional<NativeVolumeSpaceSummary>();
+          page.space ? page.space(entry.path()) : std::optional<NativeVolumeSpaceSummary>();
       // Network tiles never carry a letter.
       const bool letters = !network && page.show_drive_letters;
       const NativeThisPcDriveDisplayMetadata metadata = native_this_pc_drive_display_metadata(
@@ -169,7 +169,7 @@ NativeWorkspaceItemResponse show_drive_capacity_entry(const FileEntry& entry, bo
     ImGui::ProgressBar(metadata.usage_fraction, ImVec2(native_drive_capacity_bar_width(column_width), 12), "");
     ImGui::PopStyleColor(2);
   }
-  show_workspace_small_text(native_drive_tile_path_line(metadata, entry.path));
+  show_workspace_small_text(native_drive_tile_path_line(metadata, entry.path()));
   ImGui::EndGroup();
   // The tile keeps its full size.
   ImGui::SetCursorScreenPos(origin);

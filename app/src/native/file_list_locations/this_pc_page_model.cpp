@@ -35,7 +35,7 @@ std::vector<Keyed> keyed_by_lower_name(std::vector<FileEntry> entries) {
 
 bool name_then_path(const Keyed& a, const Keyed& b) {
   if (a.lower_name != b.lower_name) return a.lower_name < b.lower_name;
-  return native_compare_paths_by_components(a.entry.path, b.entry.path) < 0;
+  return native_compare_paths_by_components(a.entry.path(), b.entry.path()) < 0;
 }
 
 // Drops entries whose path equals the one before, then cuts to the limit.
@@ -43,7 +43,7 @@ std::vector<FileEntry> unique_up_to(std::vector<Keyed> keyed, std::size_t limit)
   std::vector<FileEntry> out;
   for (Keyed& item : keyed) {
     if (out.size() >= limit) break;
-    if (!out.empty() && paths_equal(out.back().path, item.entry.path)) continue;
+    if (!out.empty() && paths_equal(out.back().path(), item.entry.path())) continue;
     out.push_back(std::move(item.entry));
   }
   return out;
@@ -57,8 +57,8 @@ std::vector<FileEntry> native_this_pc_volume_entries_for_view(std::vector<FileEn
   std::vector<Keyed> keyed = keyed_by_lower_name(std::move(entries));
   const bool has_primary = !primary_root.empty();
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    const bool a_first = has_primary && paths_equal(a.entry.path, primary_root);
-    const bool b_first = has_primary && paths_equal(b.entry.path, primary_root);
+    const bool a_first = has_primary && paths_equal(a.entry.path(), primary_root);
+    const bool b_first = has_primary && paths_equal(b.entry.path(), primary_root);
     if (a_first != b_first) return a_first;
     return name_then_path(a, b);
   });
@@ -86,7 +86,7 @@ Result<std::vector<FileEntry>> native_this_pc_volume_entries_with_options(const 
       native_this_pc_volume_entries_for_view(std::move(entries), primary_root, std::numeric_limits<std::size_t>::max());
   if (options.hide_empty_drives && space) {
     std::erase_if(entries, [&](const FileEntry& entry) {
-      const std::optional<NativeVolumeSpaceSummary> summary = space(entry.path);
+      const std::optional<NativeVolumeSpaceSummary> summary = space(entry.path());
       return summary && summary->total_bytes == 0;
     });
   }
@@ -141,7 +141,7 @@ std::vector<FileEntry> native_this_pc_search_entries_bounded(const std::vector<f
         const bool is_dir = metadata->type == platform::DirectoryEntryType::Directory;
         FileEntry entry = native_file_entry_from_path_with_metadata(item.path(), *metadata);
         std::string lower_name = unicode_lower(entry.name);
-        std::string lower_path = unicode_lower(native_path_display_text(entry.path));
+        std::string lower_path = unicode_lower(native_path_display_text(entry.path()));
         if (lower_name.find(needle) != std::string::npos || lower_path.find(needle) != std::string::npos) {
           matches.push_back({0, std::move(lower_path), std::move(lower_name), std::move(entry)});
           if (matches.size() >= result_limit) return {.stop = true};
@@ -152,7 +152,7 @@ std::vector<FileEntry> native_this_pc_search_entries_bounded(const std::vector<f
   for (Match& match : matches) {
     match.root_index = unique_roots.size();
     for (std::size_t i = 0; i < unique_roots.size(); ++i) {
-      if (path_starts_with(match.entry.path, unique_roots[i])) {
+      if (path_starts_with(match.entry.path(), unique_roots[i])) {
         match.root_index = i;
         break;
       }

@@ -20,7 +20,7 @@ std::vector<std::filesystem::path> native_volume_roots_from_mounts(const std::ve
     std::string la = unicode_lower(path_title(a));
     std::string lb = unicode_lower(path_title(b));
     if (la != lb) return la < lb;
-    return a.native() < b.native();
+    return native_paths_less_by_components(a, b);
   });
   return roots;
 }

@@ -3,8 +3,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
-#include <limits>
 
 #include "paths/path_parts.h"
 #include "text/unicode_text.h"
@@ -23,12 +23,6 @@ std::string unicode_upper(std::string_view text) {
   std::string out;
   u.toUTF8String(out);
   return out;
-}
-
-std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t product = 0;
-  if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::uint64_t>::max();
-  return product;
 }
 
 }  // namespace
@@ -73,13 +67,13 @@ std::optional<NativeVolumeMountIdentity> native_volume_mount_identity(const fs::
 }
 
 std::optional<NativeVolumeSpaceSummary> native_volume_space_summary_from_space(
-    const std::optional<platform::VolumeSpace>& space, std::string_view file_system_type) {
-  if (!space || space->block_size == 0) return std::nullopt;
+    const std::optional<platform::VolumeSpace>& space) {
+  if (!space) return std::nullopt;
   NativeVolumeSpaceSummary summary;
-  summary.total_bytes = saturating_product(space->block_size, space->total_blocks);
-  summary.free_bytes = saturating_product(space->block_size, std::min(space->available_blocks, space->total_blocks));
-  summary.used_bytes = summary.total_bytes >= summary.free_bytes ? summary.total_bytes - summary.free_bytes : 0;
-  const std::string type = unicode_upper(trim_unicode_whitespace(lossy_utf8(file_system_type)));
+  summary.total_bytes = space->total_bytes;
+  summary.free_bytes = std::min(space->available_bytes, space->total_bytes);
+  summary.used_bytes = summary.total_bytes - summary.free_bytes;
+  const std::string type = unicode_upper(trim_unicode_whitespace(lossy_utf8(space->file_system_type.value_or(""))));
   if (!type.empty()) summary.file_system_type = type;
   return summary;
 }
@@ -87,26 +81,17 @@ std::optional<NativeVolumeSpaceSummary> native_volume_space_summary_from_space(
 std::optional<NativeVolumeSpaceSummary> native_volume_space_summary(const fs::path& path) {
   auto space = platform::read_volume_space(path);
   if (!space) return std::nullopt;
-  const auto identity = native_volume_mount_identity(path);
-  return native_volume_space_summary_from_space(*space, identity ? identity->file_system_type : std::string());
+  if (const auto identity = native_volume_mount_identity(path)) space->file_system_type = identity->file_system_type;
+  return native_volume_space_summary_from_space(*space);
 }
 
 std::optional<NativeVolumeSpaceSummary> native_volume_space_summary(const fs::path& path,
-                                                                    platform::VolumeCapacityService& capacities,
-                                                                    const std::vector<platform::MountRecord>& mounts) {
-  const platform::VolumeCapacityReading reading = capacities.read(path);
-  const auto identity = native_volume_mount_identity(path, mounts);
-  return native_volume_space_summary_from_space(reading.space, identity ? identity->file_system_type : std::string());
+                                                                    platform::VolumeSpaceService& volumes, bool wait) {
+  return native_volume_space_summary_from_space(wait ? volumes.wait_for(path).space : volumes.read(path).space);
 }
 
-NativeVolumeSpaceLookup native_volume_space_lookup(std::shared_ptr<platform::VolumeCapacityService> capacities,
-                                                   bool wait) {
-  return [capacities = std::move(capacities), wait,
-          mounts = platform::current_mounts()](const fs::path& path) -> std::optional<NativeVolumeSpaceSummary> {
-    const platform::VolumeCapacityReading reading = wait ? capacities->wait_for(path) : capacities->read(path);
-    const auto identity = native_volume_mount_identity(path, mounts);
-    return native_volume_space_summary_from_space(reading.space, identity ? identity->file_system_type : "");
-  };
+NativeVolumeSpaceLookup native_volume_space_lookup(bool wait, platform::VolumeSpaceService& volumes) {
+  return [&volumes, wait](const fs::path& path) { return native_volume_space_summary(path, volumes, wait); };
 }
 
 }  // namespace quillmere::native

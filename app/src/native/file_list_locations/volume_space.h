@@ -4,14 +4,14 @@
 // network test, and its space summary.
 //
 // The space comes from statvfs, which can hang on a network mount: code on
-// the interface thread reads it through a platform::VolumeCapacityService
-// (the last value read, never blocking); only work off that thread calls the
-// blocking form.
+// the interface thread reads it through the process's
+// platform::VolumeSpaceService (the last value read, never blocking); only
+// work off that thread calls the blocking form. Properties shows the same
+// summary for a drive.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@
 
 #include "model/file_entry.h"
 #include "platform/mount_table.h"
-#include "platform/volume_capacity.h"
+#include "platform/volume_space.h"
 
 namespace quillmere::native {
 
@@ -58,24 +58,23 @@ std::optional<NativeVolumeMountIdentity> native_volume_mount_identity(const std:
 // The same against this process's mount table.
 std::optional<NativeVolumeMountIdentity> native_volume_mount_identity(const std::filesystem::path& path);
 
-// The summary of a statvfs reading: none without one or with a block size of
-// 0; total and free (the available blocks, at most the total) saturate at the
-// largest 64-bit value; used = total - free.
+// The summary of a volume's space: none without one; total, free = the
+// space available to an ordinary user, used = total - free; the type
+// trimmed and upper-cased.
 std::optional<NativeVolumeSpaceSummary> native_volume_space_summary_from_space(
-    const std::optional<platform::VolumeSpace>& space, std::string_view file_system_type);
+    const std::optional<platform::VolumeSpace>& space);
 
 // Blocking: statvfs on this thread and the type from the mount table.
 std::optional<NativeVolumeSpaceSummary> native_volume_space_summary(const std::filesystem::path& path);
 
-// Never blocks: the service's last value and the type from `mounts`.
+// Through the service: its last value at once, never blocking, or (`wait`,
+// for background jobs) a value waited for at most its time limit. The
+// lookup refers to the service, which must outlive it (the process's shared
+// one, used when none is given, always does).
 std::optional<NativeVolumeSpaceSummary> native_volume_space_summary(const std::filesystem::path& path,
-                                                                    platform::VolumeCapacityService& capacities,
-                                                                    const std::vector<platform::MountRecord>& mounts);
-
-// A lookup through the capacity service, with the types of the mount table
-// as read now: the last value at once, or (`wait`, for background jobs) a
-// value waited for at most the service's time limit.
-NativeVolumeSpaceLookup native_volume_space_lookup(std::shared_ptr<platform::VolumeCapacityService> capacities,
-                                                   bool wait);
+                                                                    platform::VolumeSpaceService& volumes,
+                                                                    bool wait = false);
+NativeVolumeSpaceLookup native_volume_space_lookup(
+    bool wait, platform::VolumeSpaceService& volumes = platform::shared_volume_space_service());
 
 }  // namespace quillmere::native

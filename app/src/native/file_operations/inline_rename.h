@@ -22,6 +22,13 @@ struct NativeRenameState {
 struct NativeInlineRenameState {
   std::optional<NativeRenameState> rename;
   std::optional<std::pair<std::filesystem::path, NativeInstant>> pending_rename_click;
+  // The interface frame that last drew the field: a field not drawn in the
+  // frame before takes the keyboard and selects the name before its
+  // extension.
+  int field_drawn_frame = -2;
+  // Where the selection the field starts with ends, until the field has the
+  // keyboard and takes it (a frame after it was asked to).
+  std::optional<int> select_name_to;
 };
 
 // How long a second click on the selected item waits before renaming it.

@@ -70,7 +70,7 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& u
         root = found->second;
       }
     }
-    snapshot.origins.insert_or_assign(normalized_path_key(entry.path),
+    snapshot.origins.insert_or_assign(normalized_path_key(entry.path()),
                                       NativeTrashOrigin{std::move(item), std::move(root)});
     entries.push_back(std::move(entry));
   }
@@ -85,7 +85,7 @@ std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSna
   std::vector<FileEntry> matching;
   for (const FileEntry& entry : snapshot.entries) {
     if (unicode_lower(entry.name).find(needle) != std::string::npos ||
-        unicode_lower(entry.path.native()).find(needle) != std::string::npos) {
+        unicode_lower(entry.path().native()).find(needle) != std::string::npos) {
       matching.push_back(entry);
     }
   }

@@ -8,7 +8,7 @@
 #include "native/file_list/listing/directory_listing.h"
 #include "native/folder_options/search_hit_rules.h"
 #include "native/folder_options/search_name_rules.h"
-#include "platform/bounded_file_read.h"
+#include "platform/bounded_file.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -58,7 +58,7 @@ class EntryTest {
       return false;
     }
     if (is_folder || !contents_) return false;
-    auto text = platform::read_small_regular_file(path, native_search_contents_size_limit);
+    auto text = platform::read_regular_file(path, native_search_contents_size_limit);
     if (!text || !is_valid_utf8(*text)) return false;
     return lowered_text_contains(*text, query_);
   }
@@ -88,7 +88,7 @@ FileEntry native_search_file_entry(fs::path path, std::string name, FileKind kin
                                    const platform::EntryMetadata& metadata) {
   FileEntry entry;
   entry.name = std::move(name);
-  entry.path = std::move(path);
+  entry.set_path(std::move(path));
   entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
   entry.kind = kind;
   if (!entry.is_dir) entry.size = metadata.size;

@@ -44,16 +44,16 @@ bool key_precedes(const std::string& key_a, const std::string& name_a, const std
 bool native_search_hit_test(const FileEntry& entry, std::string_view query,
                             const NativeFolderOptionsSearchOptions& settings) {
   if (entry.is_dir && native_search_should_skip_system_directory(entry.name, settings)) return false;
-  return native_search_entry_matches(entry.path, entry.name, entry.kind, entry.is_dir, query, settings);
+  return native_search_entry_matches(entry.path(), entry.name, entry.kind, entry.is_dir, query, settings);
 }
 
 void native_remove_duplicate_search_hits(std::vector<FileEntry>& hits, std::unordered_set<std::string>& seen_paths) {
-  std::erase_if(hits, [&](const FileEntry& hit) { return !seen_paths.insert(normalized_path_key(hit.path)).second; });
+  std::erase_if(hits, [&](const FileEntry& hit) { return !seen_paths.insert(normalized_path_key(hit.path())).second; });
 }
 
 bool native_search_hit_precedes(const FileEntry& a, const FileEntry& b, const fs::path& root) {
   const std::size_t root_components = path_components(root).size();
-  return key_precedes(order_key(a.path, root, root_components), a.name, order_key(b.path, root, root_components),
+  return key_precedes(order_key(a.path(), root, root_components), a.name, order_key(b.path(), root, root_components),
                       b.name);
 }
 
@@ -62,7 +62,7 @@ void native_sort_search_hits(std::vector<FileEntry>& hits, const fs::path& root)
   const std::size_t root_components = path_components(root).size();
   std::vector<std::string> keys;
   keys.reserve(hits.size());
-  for (const FileEntry& hit : hits) keys.push_back(order_key(hit.path, root, root_components));
+  for (const FileEntry& hit : hits) keys.push_back(order_key(hit.path(), root, root_components));
   std::vector<std::uint32_t> order(hits.size());
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {

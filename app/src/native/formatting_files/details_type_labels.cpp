@@ -62,11 +62,12 @@ std::string ascii_upper(std::string_view text) {
 }  // namespace
 
 std::string native_details_pane_type_label(const FileEntry& entry) {
-  if (is_symbolic_link(entry.path)) return native_text("common.symbolic_link");
+  const std::filesystem::path path = entry.path();
+  if (is_symbolic_link(path)) return native_text("common.symbolic_link");
   if (entry.is_dir) {
-    return native_text(native_has_package_extension(entry.path) ? "common.package" : "common.file_folder");
+    return native_text(native_has_package_extension(path) ? "common.package" : "common.file_folder");
   }
-  const auto extension = path_extension_view(entry.path);
+  const auto extension = path_extension_view(path);
   if (extension && equals_ignoring_ascii_case(*extension, "lnk")) return native_text("common.shortcut");
   if (!extension || !is_valid_utf8(*extension)) return native_file_type_label(entry.kind);
   const std::string lower = ascii_lower(*extension);

@@ -1,6 +1,8 @@
 #include "native/formatting_files/file_type_labels.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -60,11 +62,99 @@ std::string label_after_link_rule(const std::filesystem::path& path, FileKind ki
   return native_file_type_label(kind);
 }
 
-// Entries sorted for the view no longer lie in the order their paths were
-// made, so each path's text is a cache miss: it is fetched a few entries ahead.
-void fetch_path_ahead(std::span<const FileEntry> entries, std::size_t i) {
+// Whether each entry that does not know it is a symbolic link is one (empty
+// when every entry knows). Where many of them share a folder, that folder is
+// read once for its links instead of one status query per entry.
+std::vector<bool> links_of_entries_not_known(std::span<const FileEntry> entries) {
+  // The entries to ask and their paths, visited in the order the paths lie
+  // in memory: they were made one after another, while the entries have
+  // since been sorted for the view, and a path read out of order is a cache
+  // miss or two. Listed entries make their paths once, here.
+  struct Asked {
+    const std::filesystem::path* path;
+    std::uint32_t entry;
+  };
+  std::vector<Asked> asked;
+  std::deque<std::filesystem::path> made;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].is_symlink) continue;
+    const std::filesystem::path* path = entries[i].placed_path();
+    if (path == nullptr) path = &made.emplace_back(entries[i].path());
+    asked.push_back({path, static_cast<std::uint32_t>(i)});
+  }
+  if (asked.empty()) return {};
+  std::sort(asked.begin(), asked.end(),
+            [](const Asked& a, const Asked& b) { return std::less<const std::filesystem::path*>{}(a.path, b.path); });
   constexpr std::size_t ahead = 8;
-  if (i + ahead < entries.size()) __builtin_prefetch(entries[i + ahead].path.native().data());
+  const auto fetch_ahead = [&](std::size_t at) {
+    if (at + ahead < asked.size()) __builtin_prefetch(asked[at + ahead].path->native().data());
+  };
+
+  // The folder of each asked entry, by its one spelling; neighbours share
+  // their folder, so the last one is remembered.
+  constexpr std::uint32_t no_folder = UINT32_MAX;
+  std::vector<std::uint32_t> folder_of(asked.size(), no_folder);
+  std::vector<std::string> folders;
+  std::vector<std::size_t> entries_in_folder;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> folder_ids;
+  std::string last_key;
+  std::uint32_t last_folder = no_folder;
+  for (std::size_t at = 0; at < asked.size(); ++at) {
+    fetch_ahead(at);
+    const std::filesystem::path& path = *asked[at].path;
+    std::string slow_key;
+    std::string_view key;
+    if (const auto view = normalized_parent_key_view(path)) {
+      key = *view;
+    } else if (const auto parent = path_parent(path)) {
+      slow_key = normalized_path_key(*parent);
+      key = slow_key;
+    } else {
+      continue;
+    }
+    if (key.empty()) continue;  // a bare name: queried on its own
+    if (last_folder == no_folder || key != last_key) {
+      auto found = folder_ids.find(key);
+      if (found == folder_ids.end()) {
+        found = folder_ids.emplace(std::string(key), static_cast<std::uint32_t>(folders.size())).first;
+        folders.emplace_back(key);
+        entries_in_folder.push_back(0);
+      }
+      last_key.assign(key);
+      last_folder = found->second;
+    }
+    folder_of[at] = last_folder;
+    ++entries_in_folder[last_folder];
+  }
+  // Which folders hold enough of the entries to be read once.
+  std::vector<std::optional<TextSet>> links_in_folder(folders.size());
+  std::vector<bool> scanned(folders.size(), false);
+  for (std::size_t folder = 0; folder < folders.size(); ++folder) {
+    if (entries_in_folder[folder] < folder_scan_threshold) continue;
+    scanned[folder] = true;
+    links_in_folder[folder] = symbolic_link_names(folders[folder]);
+  }
+
+  std::vector<bool> links(entries.size(), false);
+  for (std::size_t at = 0; at < asked.size(); ++at) {
+    fetch_ahead(at);
+    const std::filesystem::path& path = *asked[at].path;
+    const std::uint32_t folder = folder_of[at];
+    const auto name = path_file_name_view(path);
+    // A folder that could not be listed may still let its entries be queried.
+    if (folder != no_folder && scanned[folder] && links_in_folder[folder] && name) {
+      const TextSet& found = *links_in_folder[folder];
+      links[asked[at].entry] = !found.empty() && found.find(*name) != found.end();
+    } else {
+      links[asked[at].entry] = is_symbolic_link(path);
+    }
+  }
+  return links;
+}
+
+bool has_package_extension(const FileEntry& entry) {
+  const std::optional<std::string_view> extension = entry.extension();
+  return extension && native_is_package_extension(*extension);
 }
 
 // The slots of NativeFileTypeLabelIndex::texts after the six kind labels.
@@ -91,76 +181,34 @@ std::string native_file_type_label_for_path(const std::filesystem::path& path, F
   return label_after_link_rule(path, kind, is_folder);
 }
 
+std::string native_file_type_label_for_entry(const FileEntry& entry) {
+  const bool link = entry.is_symlink ? *entry.is_symlink : is_symbolic_link(entry.path());
+  if (link) return native_text("common.symbolic_link");
+  if (entry.is_dir && has_package_extension(entry)) return native_text("common.package");
+  if (!entry.is_dir && is_shortcut_extension(entry.extension())) return native_text("common.shortcut");
+  return native_file_type_label(entry.kind);
+}
+
 NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<const FileEntry> entries) {
   NativeFileTypeLabelIndex index;
-  for (int kind = 0; kind < 6; ++kind) index.texts.push_back(native_file_type_label(static_cast<FileKind::Value>(kind)));
+  for (int kind = 0; kind < 6; ++kind)
+    index.texts.push_back(native_file_type_label(static_cast<FileKind::Value>(kind)));
   index.texts.push_back(native_text("common.symbolic_link"));
   index.texts.push_back(native_text("common.package"));
   index.texts.push_back(native_text("common.shortcut"));
 
-  // The folder of each entry, by its one spelling; neighbours in a listing
-  // share their folder, so the last one is remembered.
-  constexpr std::uint32_t no_folder = UINT32_MAX;
-  std::vector<std::uint32_t> folder_of_entry(entries.size(), no_folder);
-  std::vector<std::string> folders;
-  std::vector<std::size_t> entries_in_folder;
-  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> folder_ids;
-  std::string last_key;
-  std::uint32_t last_folder = no_folder;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    fetch_path_ahead(entries, i);
-    std::string slow_key;
-    std::string_view key;
-    if (const auto view = normalized_parent_key_view(entries[i].path)) {
-      key = *view;
-    } else if (const auto parent = path_parent(entries[i].path)) {
-      slow_key = normalized_path_key(*parent);
-      key = slow_key;
-    } else {
-      continue;
-    }
-    if (key.empty()) continue;  // a bare name: queried on its own
-    if (last_folder == no_folder || key != last_key) {
-      auto found = folder_ids.find(key);
-      if (found == folder_ids.end()) {
-        found = folder_ids.emplace(std::string(key), static_cast<std::uint32_t>(folders.size())).first;
-        folders.emplace_back(key);
-        entries_in_folder.push_back(0);
-      }
-      last_key.assign(key);
-      last_folder = found->second;
-    }
-    folder_of_entry[i] = last_folder;
-    ++entries_in_folder[last_folder];
-  }
-  // Which folders hold enough of the entries to be read once.
-  std::vector<std::optional<TextSet>> links_in_folder(folders.size());
-  std::vector<bool> scanned(folders.size(), false);
-  for (std::size_t folder = 0; folder < folders.size(); ++folder) {
-    if (entries_in_folder[folder] < folder_scan_threshold) continue;
-    scanned[folder] = true;
-    links_in_folder[folder] = symbolic_link_names(folders[folder]);
-  }
-
+  // The listing that made an entry knows whether it is a link; only the
+  // entries nobody looked at are asked now.
+  const std::vector<bool> asked = links_of_entries_not_known(entries);
   index.of_entry.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    fetch_path_ahead(entries, i);
     const FileEntry& entry = entries[i];
-    const std::uint32_t folder = folder_of_entry[i];
-    const auto name = path_file_name_view(entry.path);
-    // A folder that could not be listed may still let its entries be queried.
-    bool link = false;
-    if (folder != no_folder && scanned[folder] && links_in_folder[folder] && name) {
-      const TextSet& links = *links_in_folder[folder];
-      link = !links.empty() && links.find(*name) != links.end();
-    } else {
-      link = is_symbolic_link(entry.path);
-    }
+    const bool link = entry.is_symlink ? *entry.is_symlink : asked[i];
     if (link) {
       index.of_entry.push_back(symbolic_link_slot);
-    } else if (entry.is_dir && native_has_package_extension(entry.path)) {
+    } else if (entry.is_dir && has_package_extension(entry)) {
       index.of_entry.push_back(package_slot);
-    } else if (!entry.is_dir && is_shortcut_file_path(entry.path)) {
+    } else if (!entry.is_dir && is_shortcut_extension(entry.extension())) {
       index.of_entry.push_back(shortcut_slot);
     } else {
       index.of_entry.push_back(static_cast<std::uint8_t>(static_cast<FileKind::Value>(entry.kind)));

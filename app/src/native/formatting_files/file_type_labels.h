@@ -21,9 +21,13 @@ std::string native_file_type_label(FileKind kind);
 // Costs one status query of the item (not followed).
 std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder);
 
-// The same label for many entries at once. Where many of them share a
-// folder, that folder is read once for its symbolic links instead of one
-// status query per entry.
+// The same label for an entry: whether it is a symbolic link comes from the
+// listing that made it; only an entry that does not know is queried.
+std::string native_file_type_label_for_entry(const FileEntry& entry);
+
+// The same label for many entries at once, with no status query for the
+// entries that know whether they are links. Where many of those that do not
+// share a folder, that folder is read once instead of one query per entry.
 std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries);
 
 // The type labels of many entries as indexes into a few texts: the six kind

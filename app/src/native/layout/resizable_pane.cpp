@@ -68,20 +68,8 @@ NativeResizablePaneDrag apply_native_resizable_pane_drag(std::string_view pane_i
   const bool enabled = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
 
   auto& tree = native_accessibility_tree();
-  auto& node = tree.node(id);
-  node.role = NativeAccessibilityRole::Splitter;
-  node.label = native_resizable_pane_accessibility_label(pane_id);
-  node.identifier = "pane-resize-" + std::string(pane_id);
-  node.numeric_value = current;
-  node.min_value = min_size;
-  node.max_value = max_size;
-  node.step = native_resizable_pane_step;
-  node.enabled = enabled;
-  node.actions.clear();
-  if (enabled) {
-    node.actions = {NativeAccessibilityAction::Increment, NativeAccessibilityAction::Decrement,
-                    NativeAccessibilityAction::SetValue};
-  }
+  native_pane_resize_accessibility(tree, id, pane_id, native_resizable_pane_accessibility_label(pane_id), current,
+                                   min_size, max_size, enabled);
   const std::optional<float> requested =
       enabled ? native_take_resizable_pane_requests(tree, id, current, min_size, max_size) : std::nullopt;
 

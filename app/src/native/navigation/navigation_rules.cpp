@@ -56,7 +56,7 @@ std::vector<fs::path> native_volume_roots_from_candidates(std::vector<fs::path> 
   }
   std::ranges::stable_sort(roots, [](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
-    return normalized_path_key(a.path) < normalized_path_key(b.path);
+    return native_paths_less_by_components(a.path, b.path);
   });
   std::vector<fs::path> result;
   for (auto& root : roots) {
@@ -64,6 +64,13 @@ std::vector<fs::path> native_volume_roots_from_candidates(std::vector<fs::path> 
     result.push_back(std::move(root.path));
   }
   return result;
+}
+
+bool native_paths_less_by_components(const fs::path& a, const fs::path& b) {
+  const std::vector<PathComponent> left = path_components(a);
+  const std::vector<PathComponent> right = path_components(b);
+  return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                      [](const PathComponent& x, const PathComponent& y) { return x.bytes < y.bytes; });
 }
 
 bool native_folder_change_affects_current_folder(const fs::path& changed, const fs::path& current) {
@@ -80,7 +87,7 @@ bool native_quick_listing_changed(const fs::path& folder, const fs::path& curren
                                   std::span<const FileEntry> shown, std::span<const FileEntry> quick) {
   if (!paths_equal(folder, current_folder) || shown.size() != quick.size()) return true;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i].path != quick[i].path) return true;
+    if (!shown[i].same_path_as(quick[i])) return true;
   }
   return false;
 }

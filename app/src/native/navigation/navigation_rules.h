@@ -64,6 +64,11 @@ Status native_open_with_default_application(const std::filesystem::path& path);
 // repeats removed.
 std::vector<std::filesystem::path> native_volume_roots_from_candidates(std::vector<std::filesystem::path> candidates);
 
+// Paths in order component by component, each component's bytes compared as
+// bytes: "/m/a/disk" comes before "/m/a-b/disk", which a comparison of the
+// whole texts would turn round ("-" sorts before "/").
+bool native_paths_less_by_components(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // A change of the folder itself or of an item directly inside it; a change
 // deeper down does not count.
 bool native_folder_change_affects_current_folder(const std::filesystem::path& changed,

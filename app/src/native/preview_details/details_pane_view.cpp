@@ -83,7 +83,8 @@ NativeColor native_details_pane_kind_color(FileKind kind) {
 
 bool native_details_loader_shows_entry(const FileEntry& entry) {
   if (entry.is_dir) return true;
-  const auto extension = path_extension_view(entry.path);
+  const std::filesystem::path path = entry.path();
+  const auto extension = path_extension_view(path);
   return extension && equals_ignoring_ascii_case(*extension, "desktop");
 }
 
@@ -145,7 +146,7 @@ void show_preview_file_information(const NativeDetailsPaneView& view, const File
                                     native_details_pane_properties_for_entry(entry));
     return;
   }
-  const NativeFolderDetails details = view.loader->details_for(view.repaint, entry.path);
+  const NativeFolderDetails details = view.loader->details_for(view.repaint, entry.path());
   const auto sections = native_folder_details_sections(entry, details);
   for (std::size_t i = 0; i < sections.size(); ++i) {
     if (sections[i].title) show_section_title(*sections[i].title, view.bold_font);

@@ -1,11 +1,11 @@
 #include "native/theme/text_scale.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "platform/system_appearance.h"
+#include "text/number_text.h"
 #include "text/unicode_text.h"
 
 namespace quillmere::native {
@@ -26,9 +26,9 @@ std::optional<float> native_windows11_text_scale_from_cli_value(std::string_view
     text.remove_suffix(1);
     text = trim_unicode_whitespace(text);
   }
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  std::optional<double> parsed = parse_decimal_number(text);
+  if (!parsed) return std::nullopt;
+  double value = *parsed;
   if (percent || value > 10) value /= 100;
   return native_clamp_text_scale(value);
 }

@@ -56,6 +56,7 @@ Result<ArchivePreviewSummary> list_tar(const fs::path& path, bool gzip, std::str
     if (!header) return std::unexpected(header.error());
     if (!*header) break;
     const TarHeader& entry = **header;
+    if (tar_entry_is_archive_root(fs::path(entry.path), entry.is_folder())) continue;
     if (auto valid = validate_tar_entry_path(fs::path(entry.path)); !valid) return std::unexpected(valid.error());
     push_archive_preview_entry(entries, total, lossy_utf8(entry.path), entry.is_folder(),
                                entry.is_regular() ? std::optional<std::uint64_t>(entry.size) : std::nullopt, limit);

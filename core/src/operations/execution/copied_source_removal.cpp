@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "operations/execution/copy_with_progress.h"
+#include "operations/execution/crash_points.h"
 #include "paths/path_parts.h"
 #include "platform/file_system.h"
 #include "platform_result.h"
@@ -31,24 +32,12 @@ Status check_unchanged_copy(const FileCopyPlanEntry& entry, FileMetadata& copy) 
   return validate_copy_metadata(*entry.copied_metadata, copy, entry.destination);
 }
 
-Status flush(const fs::path& path, const FileCopyPlanEntry& entry, bool is_directory) {
-  auto handle = from_platform(is_directory ? platform::open_directory(path) : platform::open_for_reading(path));
-  if (!handle) return std::unexpected(handle.error());
-  if (!is_directory) {
-    auto opened = from_platform(platform::handle_status(handle->get()));
-    if (!opened) return std::unexpected(opened.error());
-    if (auto same = validate_copy_metadata(*entry.copied_metadata, *opened, path); !same) return same;
-  }
-  if (auto synced = from_platform(platform::sync_handle(handle->get())); !synced) return synced;
-  return from_platform(handle->close());
-}
-
+// The copy flushed every file and folder it made, and its own name, before
+// it reported success; what is left to check is that nothing changed since.
 Status verify_file(const FileCopyPlanEntry& entry) {
   if (auto s = check_unchanged_source(entry); !s) return s;
   FileMetadata copy;
-  if (auto s = check_unchanged_copy(entry, copy); !s) return s;
-  if (copy.is_regular_file()) return flush(entry.destination, entry, false);
-  return {};
+  return check_unchanged_copy(entry, copy);
 }
 
 Status verify_directory(const FileCopyPlanEntry& entry, const std::unordered_set<std::string>& planned,
@@ -66,23 +55,7 @@ Status verify_directory(const FileCopyPlanEntry& entry, const std::unordered_set
     if (!planned.contains(it->path().native())) return std::unexpected(changed_copy_entry(entry.source));
   }
   if (ec) return fail_code(ec);
-  // The names of the copied items live in this directory; flushing it makes
-  // them as durable as their contents before any source goes away.
-  return flush(entry.destination, entry, true);
-}
-
-// The copy's own name lives in the folder it was copied into, which no
-// planned folder covers; it is flushed too before any source goes away.
-Status flush_destination_parent(const FileCopyPlan& plan) {
-  const auto& root = plan.directories.empty() ? plan.files : plan.directories;
-  if (root.empty()) return {};
-  auto parent = path_parent(root.front().destination);
-  if (!parent) return {};
-  if (parent->empty()) parent = ".";
-  auto handle = from_platform(platform::open_directory(*parent));
-  if (!handle) return std::unexpected(handle.error());
-  if (auto synced = from_platform(platform::sync_handle(handle->get())); !synced) return synced;
-  return from_platform(handle->close());
+  return {};
 }
 
 }  // namespace
@@ -101,14 +74,13 @@ Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel) 
     if (auto c = check_file_operation_cancelled(cancel); !c) return c;
     if (auto s = verify_directory(entry, planned, cancel); !s) return s;
   }
-  if (auto s = flush_destination_parent(plan); !s) return s;
-
   for (const auto& entry : plan.files) {
     if (auto c = check_file_operation_cancelled(cancel); !c) return c;
     if (auto s = check_unchanged_source(entry); !s) return s;
     FileMetadata copy;
     if (auto s = check_unchanged_copy(entry, copy); !s) return s;
     if (auto s = from_platform(platform::remove_file(entry.source)); !s) return s;
+    reach_crash_point(CrashPoint::SourceItemRemoved);
   }
   for (auto entry = plan.directories.rbegin(); entry != plan.directories.rend(); ++entry) {
     if (auto c = check_file_operation_cancelled(cancel); !c) return c;
@@ -116,6 +88,7 @@ Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel) 
     if (!source) return std::unexpected(source.error());
     if (!source->same_identity(entry->metadata)) return std::unexpected(changed_copy_entry(entry->source));
     if (auto s = from_platform(platform::remove_empty_directory(entry->source)); !s) return s;
+    reach_crash_point(CrashPoint::SourceItemRemoved);
   }
   return {};
 }

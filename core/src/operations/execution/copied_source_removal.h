@@ -1,7 +1,7 @@
 #pragma once
 // The second half of a move across volumes: the source is removed only once
-// every planned item and its copy have been found unchanged and the copies
-// have been flushed to stable storage.
+// every planned item and its copy have been found unchanged. The copy itself
+// flushed everything it made to stable storage before it reported success.
 
 #include "io_error.h"
 #include "operations/execution/copy_plan.h"

@@ -1,19 +1,29 @@
 // Sections:
 //   [checks]     cancel flag and the change test
+//   [metadata]   attributes, access lists, owner, times and mode
+//   [handles]    open folders of the copy, by which everything is made
 //   [planning]   the depth-first plan of the tree
 //   [creating]   directories, links and files (clone, else stream copy)
-//   [finishing]  directory metadata, deepest first
+//   [finishing]  directory metadata deepest first, the flush, the real name
 //   [rollback]   removing exactly what this copy created
 #include "operations/execution/copy_with_progress.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
-#include <system_error>
 #include <utility>
 
+#include "operations/execution/crash_points.h"
+#include "operations/execution/delete_tree.h"
+#include "operations/execution/operation_journal.h"
+#include "paths/name_limit.h"
 #include "paths/path_parts.h"
+#include "platform/access_lists.h"
+#include "platform/directory_reader.h"
+#include "platform/exclusive_rename.h"
 #include "platform/extended_attributes.h"
 #include "platform/file_clone.h"
 #include "platform/file_system.h"
@@ -28,12 +38,40 @@ namespace {
 
 constexpr std::size_t copy_buffer_size = 1024 * 1024;
 constexpr std::uint64_t planning_report_interval = 128;
+// Writeback of a large file is started in runs of this many bytes: one
+// request per chunk would wait on the disk's queue more often.
+constexpr std::uint64_t writeback_batch = 8 * copy_buffer_size;
+// Up to this many items a copy flushes each file and folder itself; a larger
+// one on a volume whose one flush covers every file flushes the volume once
+// at the end, so that no file waits on the disk.
+constexpr std::uint64_t items_flushed_one_by_one = 16;
+// Files whose flush is still to come keep their handles open, at most this
+// many; the oldest is flushed when another joins, by which time the kernel
+// has mostly written it.
+constexpr std::size_t files_awaiting_flush = 16;
+// Open folders of the copy kept for making what goes into them.
+constexpr std::size_t folders_kept_open = 32;
+// The folder that holds the copy's top item.
+constexpr std::size_t outer_folder = std::numeric_limits<std::size_t>::max();
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 Result<FileMetadata> link_status(const fs::path& path) { return from_platform(platform::link_status(path)); }
+
+IoError mounted_volume_inside(const fs::path& path) {
+  return IoError::make(ErrorKind::InvalidInput, "folder contains a mounted volume: " + lossy_utf8(path.native()));
+}
+
+std::string temporary_name_for(const std::string& name) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::random_device random;
+  std::uint32_t value = random();
+  std::string suffix = ".zqm-partial-";
+  for (int k = 0; k < 8; ++k, value >>= 4) suffix += digits[value & 0xF];
+  return name_within_limit(".", lossy_utf8(name), suffix);
+}
 
 }  // namespace
 
@@ -67,22 +105,46 @@ Status copy_symbolic_link(const fs::path& target, const fs::path& destination) {
   return from_platform(platform::make_symbolic_link(target, destination));
 }
 
+// [metadata] -----------------------------------------------------------------
+
 namespace {
 
 // `created` is the destination's status when it was made: an owner or mode
 // it already has is not set again. A copied file's caller checks the open
 // source right after this step, which also covers the time before it, so
-// only directories are checked here.
+// only directories are checked here. `inherited_lists`: the destination's
+// folder hands access lists down, which a copy without lists of its own
+// must not keep.
 Status preserve_metadata_onto(const FileCopyPlanEntry& entry, int source_fd, int destination_fd,
-                              const FileMetadata* created) {
+                              const FileMetadata* created, bool inherited_lists) {
   if (!created) {
     auto source_now = from_platform(platform::handle_status(source_fd));
     if (!source_now) return std::unexpected(source_now.error());
     if (auto same = validate_copy_metadata(entry.metadata, *source_now, entry.source); !same) return same;
   }
   const FileMetadata& snapshot = entry.metadata;
-  if (auto s = from_platform(platform::copy_user_attributes(source_fd, destination_fd)); !s) return s;
-  // Ownership first: changing the owner clears set-id bits, which the mode
+  auto source_has_lists = from_platform(platform::copy_user_attributes(source_fd, destination_fd));
+  if (!source_has_lists) return std::unexpected(source_has_lists.error());
+
+  // Access lists before the owner: setting them needs the owner the copy has
+  // while it is still this process's own.
+  std::uint32_t mode = snapshot.permission_bits();
+  bool mode_to_set = false;
+  platform::AccessLists lists;
+  if (*source_has_lists) {
+    auto read = from_platform(platform::read_access_lists(source_fd, snapshot.is_directory()));
+    if (!read) return std::unexpected(read.error());
+    lists = std::move(*read);
+  }
+  if (lists.access || lists.default_list || inherited_lists) {
+    auto written = from_platform(platform::write_access_lists(destination_fd, lists, snapshot.is_directory()));
+    if (!written) return std::unexpected(written.error());
+    // Where the list cannot go, the copy is never more open than the source.
+    if (!*written && lists.access) mode = platform::mode_within_access_list(mode, *lists.access);
+    mode_to_set = true;
+  }
+
+  // Ownership next: changing the owner clears set-id bits, which the mode
   // below puts back.
   const bool owner_differs = !created || created->owner != snapshot.owner || created->group != snapshot.group;
   if (owner_differs) {
@@ -93,14 +155,14 @@ Status preserve_metadata_onto(const FileCopyPlanEntry& entry, int source_fd, int
   if (auto s = from_platform(platform::set_handle_times(destination_fd, snapshot.accessed, snapshot.modified)); !s) {
     return s;
   }
-  if (!owner_differs && created->permission_bits() == snapshot.permission_bits()) return {};
-  return from_platform(platform::set_handle_mode(destination_fd, snapshot.permission_bits()));
+  if (!mode_to_set && !owner_differs && created->permission_bits() == mode) return {};
+  return from_platform(platform::set_handle_mode(destination_fd, mode));
 }
 
 }  // namespace
 
 Status preserve_copy_metadata(const FileCopyPlanEntry& entry, int source_fd, int destination_fd) {
-  return preserve_metadata_onto(entry, source_fd, destination_fd, nullptr);
+  return preserve_metadata_onto(entry, source_fd, destination_fd, nullptr, false);
 }
 
 void report_renamed_operation_progress(const fs::path& source, const fs::path& destination,
@@ -120,37 +182,167 @@ void report_renamed_operation_progress(const fs::path& source, const fs::path& d
 
 namespace {
 
-// One call of copy_path_with_progress: the plan, what has been created so
-// far, and the running progress record.
+// Where a planned item goes: the planned folder that holds it (outer_folder
+// for the top item) and its name there.
+struct PlannedPlace {
+  std::size_t folder = outer_folder;
+  std::string name;
+};
+
+// One item the copy made, with its status right after it was made.
+struct CreatedItem {
+  std::size_t folder = outer_folder;
+  std::string name;
+  FileMetadata metadata;
+  const fs::path* path = nullptr;  // its planned destination in the plan, for messages
+};
+
+// One call of copy_path_with_options: the plan, what has been made so far,
+// the open folders of the copy and the running progress record.
 class CopyRun {
  public:
-  CopyRun(const CancelFlag& cancel, const ProgressCallback& progress) : cancel_(cancel), progress_(progress) {}
+  CopyRun(const CancelFlag& cancel, const ProgressCallback& progress, const CopyOptions& options)
+      : cancel_(cancel), progress_(progress), options_(options) {
+    if (!options_.journal && options_.hidden_until_complete) own_journal_.emplace();
+  }
 
   Result<FileCopyPlan> run(const fs::path& source, const fs::path& destination);
 
  private:
+  Status open_outer_folder(const fs::path& destination);
   Status plan(const fs::path& source, const fs::path& destination);
   Status create_directories();
+  Status create_top_directory(FileCopyPlanEntry& entry, std::size_t index);
   Status copy_files();
-  Status copy_one_file(FileCopyPlanEntry& entry);
-  Status stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written);
+  Status copy_one_file(std::size_t index);
+  Status stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& place, std::uint64_t& written,
+                         platform::FileHandle& made);
+  Result<platform::FileHandle> create_file(const FileCopyPlanEntry& entry, const PlannedPlace& place);
   Status finish_directories();
+  Status flush_and_place();
   IoError roll_back(IoError error);
 
-  Status record_created(const fs::path& path);
-  Status record_created(const fs::path& path, int fd);
+  Result<int> folder_handle(std::size_t index);
+  void keep_folder_handle(std::size_t index, platform::FileHandle handle);
+  Status check_folder_in_place(std::size_t index);
+  void forget_folder_handle(std::size_t index);
+  const std::string& name_in_folder(const PlannedPlace& place) const {
+    return place.folder == outer_folder ? top_name_ : place.name;
+  }
+  // Where a planned item is now: under the temporary name until placed.
+  fs::path current_path(const fs::path& planned) const {
+    if (top_name_ == final_name_) return planned;
+    return outer_path_ / (top_name_ + planned.native().substr(destination_.native().size()));
+  }
+  Status await_flush(platform::FileHandle handle);
+  OperationJournal& journal() { return options_.journal ? *options_.journal : *own_journal_; }
+
   void report() {
     if (progress_) progress_(progress_record_);
   }
 
   const CancelFlag& cancel_;
   const ProgressCallback& progress_;
+  const CopyOptions options_;
+  std::optional<OperationJournal> own_journal_;
+
   FileCopyPlan plan_;
-  std::vector<CreatedCopyEntry> created_;
+  std::vector<PlannedPlace> directory_places_;
+  std::vector<PlannedPlace> file_places_;
+  std::vector<FileMetadata> directories_made_;  // by plan index, once made
+  std::vector<CreatedItem> created_;
+
+  platform::FileHandle outer_;  // the folder the copy goes into
+  fs::path outer_path_;
+  fs::path destination_;
+  std::string final_name_;
+  std::string top_name_;  // the top item's current name: temporary until placed
+  std::optional<std::uint64_t> partial_record_;
+  bool inherited_lists_ = false;
+  bool flush_volume_ = false;
+
+  std::vector<std::pair<std::size_t, platform::FileHandle>> folders_;  // most recently used last
+  std::deque<platform::FileHandle> awaiting_flush_;
+  bool unnamed_top_ = false;  // the top file has no name yet
+  platform::FileHandle unnamed_top_handle_;
+
   FileOperationProgress progress_record_;
   std::vector<char> buffer_;
   bool clone_refused_ = false;
 };
+
+// [handles] ------------------------------------------------------------------
+
+// The open handle of a folder the copy made, reopened through its own parent
+// when it is no longer kept, and refused when something else has taken its
+// place. The handle is only valid until the next call.
+Result<int> CopyRun::folder_handle(std::size_t index) {
+  if (index == outer_folder) return outer_.get();
+  for (std::size_t k = 0; k < folders_.size(); ++k) {
+    if (folders_[k].first != index) continue;
+    if (k + 1 != folders_.size()) std::rotate(folders_.begin() + k, folders_.begin() + k + 1, folders_.end());
+    return folders_.back().second.get();
+  }
+  const PlannedPlace& place = directory_places_[index];
+  const fs::path& planned = plan_.directories[index].destination;
+  auto parent = folder_handle(place.folder);
+  if (!parent) return std::unexpected(parent.error());
+  auto opened = platform::open_directory_in(*parent, name_in_folder(place));
+  if (!opened) {
+    if (opened.error() == ENOENT || opened.error() == ELOOP || opened.error() == ENOTDIR) {
+      return std::unexpected(changed_copy_entry(planned));
+    }
+    return std::unexpected(io_error_from_platform(opened.error()));
+  }
+  auto now = from_platform(platform::handle_status(opened->get()));
+  if (!now) return std::unexpected(now.error());
+  if (index >= directories_made_.size() || !now->same_identity(directories_made_[index])) {
+    return std::unexpected(changed_copy_entry(planned));
+  }
+  const int fd = opened->get();
+  keep_folder_handle(index, std::move(*opened));
+  return fd;
+}
+
+Status CopyRun::check_folder_in_place(std::size_t index) {
+  const PlannedPlace& place = directory_places_[index];
+  auto parent = folder_handle(place.folder);
+  if (!parent) return std::unexpected(parent.error());
+  auto named = platform::status_in_directory(*parent, name_in_folder(place));
+  if (!named || !named->same_identity(directories_made_[index])) {
+    return std::unexpected(changed_copy_entry(plan_.directories[index].destination));
+  }
+  return {};
+}
+
+void CopyRun::keep_folder_handle(std::size_t index, platform::FileHandle handle) {
+  if (folders_.size() >= folders_kept_open) folders_.erase(folders_.begin());
+  folders_.emplace_back(index, std::move(handle));
+}
+
+void CopyRun::forget_folder_handle(std::size_t index) {
+  std::erase_if(folders_, [&](const auto& kept) { return kept.first == index; });
+}
+
+Status CopyRun::open_outer_folder(const fs::path& destination) {
+  const auto name = path_file_name(destination);
+  if (!name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
+  destination_ = fs::path(normalized_path_key(destination));
+  outer_path_ = path_parent(destination).value_or(fs::path());
+  auto outer = from_platform(platform::open_folder(outer_path_.empty() ? fs::path(".") : outer_path_));
+  if (!outer) return std::unexpected(outer.error());
+  outer_ = std::move(*outer);
+  final_name_ = *name;
+  top_name_ = *name;
+  // Nothing is copied onto an existing name; the exclusive rename at the end
+  // still catches one made meanwhile.
+  auto existing = platform::status_in_directory(outer_.get(), final_name_);
+  if (existing) return fail_errno(EEXIST);
+  if (existing.error() != ENOENT) return std::unexpected(io_error_from_platform(existing.error()));
+  auto inherited = platform::has_default_access_list(outer_.get());
+  inherited_lists_ = inherited && *inherited;
+  return {};
+}
 
 // [planning] -----------------------------------------------------------------
 
@@ -160,65 +352,86 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
   progress_record_.current_path = source;
   report();
 
-  std::vector<std::pair<fs::path, fs::path>> stack;
-  stack.emplace_back(source, destination);
+  struct Pending {
+    fs::path source;
+    fs::path destination;
+    PlannedPlace place;
+    FileMetadata status;
+  };
+  auto top = link_status(source);
+  if (!top) return std::unexpected(top.error());
+  const FileMetadata volume = *top;
+  std::vector<Pending> stack;
+  stack.push_back({source, destination, PlannedPlace{outer_folder, final_name_}, *top});
   while (!stack.empty()) {
-    auto [from, to] = std::move(stack.back());
+    Pending item = std::move(stack.back());
     stack.pop_back();
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-    auto status = link_status(from);
-    if (!status) return std::unexpected(status.error());
 
     FileCopyPlanEntry entry;
-    entry.metadata = *status;
-    if (status->is_directory()) {
-      std::vector<std::pair<fs::path, std::string>> children;
-      std::error_code ec;
-      fs::directory_iterator it(from, ec);
-      if (ec) return fail_code(ec);
-      for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    entry.metadata = item.status;
+    const bool is_directory = item.status.is_directory();
+    if (is_directory) {
+      const std::size_t index = plan_.directories.size();
+      auto reader = platform::DirectoryReader::open(item.source);
+      if (!reader) return std::unexpected(io_error_from_platform(reader.error()));
+      auto listed = reader->status_of(".");
+      if (!listed) return std::unexpected(io_error_from_platform(listed.error()));
+      if (!listed->same_identity(item.status)) return std::unexpected(changed_copy_entry(item.source));
+      std::vector<Pending> children;
+      while (auto child = reader->next()) {
         if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-        fs::path child = it->path();
-        std::string name = child.filename().native();
-        children.emplace_back(std::move(child), std::move(name));
+        if (!*child) return std::unexpected(io_error_from_platform(child->error()));
+        std::string name = std::move((*child)->name);
+        auto status = reader->status_of(name);
+        if (!status) return std::unexpected(io_error_from_platform(status.error()));
+        fs::path child_source = item.source / name;
+        if (options_.stay_on_device && !status->same_volume(volume)) {
+          return std::unexpected(mounted_volume_inside(child_source));
+        }
+        fs::path child_destination = item.destination / name;
+        children.push_back(
+            {std::move(child_source), std::move(child_destination), PlannedPlace{index, std::move(name)}, *status});
       }
-      if (ec) return fail_code(ec);
-      std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-      for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        stack.emplace_back(std::move(child->first), to / child->second);
-      }
-      entry.source = std::move(from);
-      entry.destination = std::move(to);
+      std::sort(children.begin(), children.end(),
+                [](const Pending& a, const Pending& b) { return a.place.name < b.place.name; });
+      for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(std::move(*child));
+      entry.source = std::move(item.source);
+      entry.destination = std::move(item.destination);
       plan_.directories.push_back(std::move(entry));
-    } else if (status->is_regular_file()) {
-      entry.bytes = status->size;
+      directory_places_.push_back(std::move(item.place));
+    } else if (item.status.is_regular_file()) {
+      entry.bytes = item.status.size;
       plan_.total_bytes = saturating_add(plan_.total_bytes, entry.bytes);
-      entry.source = std::move(from);
-      entry.destination = std::move(to);
+      entry.source = std::move(item.source);
+      entry.destination = std::move(item.destination);
       plan_.files.push_back(std::move(entry));
-    } else if (status->is_symbolic_link()) {
-      auto target = from_platform(platform::read_symbolic_link(from));
+      file_places_.push_back(std::move(item.place));
+    } else if (item.status.is_symbolic_link()) {
+      auto target = from_platform(platform::read_symbolic_link(item.source));
       if (!target) return std::unexpected(target.error());
       entry.link_target = std::move(*target);
-      entry.source = std::move(from);
-      entry.destination = std::move(to);
+      entry.source = std::move(item.source);
+      entry.destination = std::move(item.destination);
       plan_.files.push_back(std::move(entry));
+      file_places_.push_back(std::move(item.place));
     } else {
       return fail(ErrorKind::Unsupported, "cannot copy a special filesystem entry");
     }
 
     const std::uint64_t planned = plan_.directories.size() + plan_.files.size();
     if (planned % planning_report_interval == 0) {
-      const bool was_directory = status->is_directory();
-      progress_record_.current_path = was_directory ? plan_.directories.back().source : plan_.files.back().source;
+      progress_record_.current_path = is_directory ? plan_.directories.back().source : plan_.files.back().source;
       progress_record_.total_items = planned;
       progress_record_.total_bytes = plan_.total_bytes;
       report();
     }
   }
 
+  const std::uint64_t items = plan_.directories.size() + plan_.files.size();
+  flush_volume_ = items > items_flushed_one_by_one && platform::volume_flush_covers_every_file(outer_.get());
   progress_record_.current_path = source;
-  progress_record_.total_items = plan_.directories.size() + plan_.files.size();
+  progress_record_.total_items = items;
   progress_record_.total_bytes = plan_.total_bytes;
   report();
   return {};
@@ -226,38 +439,64 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
 
 // [creating] -----------------------------------------------------------------
 
-Status CopyRun::record_created(const fs::path& path) {
-  auto status = link_status(path);
+// The top directory is made under its temporary name, announced first.
+Status CopyRun::create_top_directory(FileCopyPlanEntry& entry, std::size_t index) {
+  for (int attempt = 0;; ++attempt) {
+    if (options_.hidden_until_complete) {
+      top_name_ = temporary_name_for(final_name_);
+      partial_record_ = journal().announce_partial_copy(outer_path_ / top_name_);
+    }
+    auto made = platform::make_directory_in(outer_.get(), top_name_, 0777);
+    if (made) break;
+    if (partial_record_) journal().resolve(*std::exchange(partial_record_, std::nullopt), false);
+    if (made.error() != EEXIST || !options_.hidden_until_complete || attempt == 8) {
+      return std::unexpected(io_error_from_platform(made.error()));
+    }
+  }
+  auto opened = from_platform(platform::open_directory_in(outer_.get(), top_name_));
+  if (!opened) return std::unexpected(opened.error());
+  auto status = from_platform(platform::handle_status(opened->get()));
   if (!status) return std::unexpected(status.error());
-  created_.push_back({path, *status});
-  return {};
-}
-
-Status CopyRun::record_created(const fs::path& path, int fd) {
-  auto status = from_platform(platform::handle_status(fd));
-  if (!status) return std::unexpected(status.error());
-  created_.push_back({path, *status});
+  directories_made_.push_back(*status);
+  created_.push_back({outer_folder, top_name_, *status, &entry.destination});
+  keep_folder_handle(index, std::move(*opened));
   return {};
 }
 
 Status CopyRun::create_directories() {
-  for (const auto& entry : plan_.directories) {
+  for (std::size_t index = 0; index < plan_.directories.size(); ++index) {
+    auto& entry = plan_.directories[index];
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
     if (auto same = validate_source_entry(entry); !same) return same;
-    if (auto made = from_platform(platform::make_directory(entry.destination, 0777)); !made) return made;
-    if (auto recorded = record_created(entry.destination); !recorded) return recorded;
+    const PlannedPlace& place = directory_places_[index];
+    if (place.folder == outer_folder) {
+      if (auto made = create_top_directory(entry, index); !made) return made;
+      continue;
+    }
+    auto parent = folder_handle(place.folder);
+    if (!parent) return std::unexpected(parent.error());
+    if (auto made = from_platform(platform::make_directory_in(*parent, place.name, 0777)); !made) return made;
+    auto opened = from_platform(platform::open_directory_in(*parent, place.name));
+    if (!opened) return std::unexpected(opened.error());
+    auto status = from_platform(platform::handle_status(opened->get()));
+    if (!status) return std::unexpected(status.error());
+    directories_made_.push_back(*status);
+    created_.push_back({place.folder, place.name, *status, &entry.destination});
+    keep_folder_handle(index, std::move(*opened));
   }
   return {};
 }
 
 Status CopyRun::copy_files() {
-  for (auto& entry : plan_.files) {
-    if (auto copied = copy_one_file(entry); !copied) return copied;
+  for (std::size_t index = 0; index < plan_.files.size(); ++index) {
+    if (auto copied = copy_one_file(index); !copied) return copied;
   }
   return {};
 }
 
-Status CopyRun::copy_one_file(FileCopyPlanEntry& entry) {
+Status CopyRun::copy_one_file(std::size_t index) {
+  FileCopyPlanEntry& entry = plan_.files[index];
+  const PlannedPlace& place = file_places_[index];
   if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
   // A regular file is checked through its open handle right after opening
   // (links are not followed there either), which tells everything this
@@ -273,32 +512,98 @@ Status CopyRun::copy_one_file(FileCopyPlanEntry& entry) {
 
   std::uint64_t written = 0;
   if (entry.link_target) {
-    if (auto made = copy_symbolic_link(*entry.link_target, entry.destination); !made) return made;
-    if (auto recorded = record_created(entry.destination); !recorded) return recorded;
-  } else if (auto copied = stream_or_clone(entry, written); !copied) {
-    return copied;
+    if (place.folder == outer_folder && options_.hidden_until_complete) {
+      top_name_ = temporary_name_for(final_name_);
+      partial_record_ = journal().announce_partial_copy(outer_path_ / top_name_);
+    }
+    auto folder = folder_handle(place.folder);
+    if (!folder) return std::unexpected(folder.error());
+    const std::string& name = name_in_folder(place);
+    if (auto made = from_platform(platform::make_symbolic_link_in(*entry.link_target, *folder, name)); !made) {
+      return made;
+    }
+    auto status = from_platform(platform::status_in_directory(*folder, name));
+    if (!status) return std::unexpected(status.error());
+    created_.push_back({place.folder, name, *status, &entry.destination});
+    entry.copied_metadata = *status;
+  } else {
+    platform::FileHandle made;
+    if (auto copied = stream_or_clone(entry, place, written, made); !copied) return copied;
+    auto finished = from_platform(platform::handle_status(made.get()));
+    if (!finished) return std::unexpected(finished.error());
+    entry.copied_metadata = *finished;
+    if (auto handed = await_flush(std::move(made)); !handed) return handed;
   }
-
-  auto finished = link_status(entry.destination);
-  if (!finished) return std::unexpected(finished.error());
-  entry.copied_metadata = *finished;
   progress_record_.completed_items = saturating_add(progress_record_.completed_items, 1);
   progress_record_.current_item_completed_bytes = written;
   report();
   return {};
 }
 
+// A file's flush comes later: with the whole volume flushed at the end it
+// is closed now, else it waits among the last few files. A top file that
+// has no name yet is kept open until it gets one.
+Status CopyRun::await_flush(platform::FileHandle handle) {
+  if (unnamed_top_) {
+    unnamed_top_handle_ = std::move(handle);
+    return {};
+  }
+  if (flush_volume_) return from_platform(handle.close());
+  awaiting_flush_.push_back(std::move(handle));
+  if (awaiting_flush_.size() <= files_awaiting_flush) return {};
+  platform::FileHandle oldest = std::move(awaiting_flush_.front());
+  awaiting_flush_.pop_front();
+  if (auto synced = from_platform(platform::sync_handle(oldest.get())); !synced) return synced;
+  return from_platform(oldest.close());
+}
+
+Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry, const PlannedPlace& place) {
+  // A copy of one file is made without a name at all where the volume can:
+  // it takes its real name only when whole and flushed, and a crash before
+  // that leaves nothing behind, so nothing has to be announced.
+  if (place.folder == outer_folder && options_.hidden_until_complete) {
+    auto unnamed = platform::create_unnamed_in(outer_.get(), 0666);
+    if (unnamed) {
+      auto status = from_platform(platform::handle_status(unnamed->get()));
+      if (!status) return std::unexpected(status.error());
+      unnamed_top_ = true;
+      created_.push_back({place.folder, std::string(), *status, &entry.destination});
+      return std::move(*unnamed);
+    }
+  }
+  for (int attempt = 0;; ++attempt) {
+    if (place.folder == outer_folder && options_.hidden_until_complete) {
+      top_name_ = temporary_name_for(final_name_);
+      partial_record_ = journal().announce_partial_copy(outer_path_ / top_name_);
+    }
+    auto folder = folder_handle(place.folder);
+    if (!folder) return std::unexpected(folder.error());
+    const std::string& name = name_in_folder(place);
+    auto made = platform::create_exclusive_in(*folder, name, 0666);
+    if (made) {
+      auto status = from_platform(platform::handle_status(made->get()));
+      if (!status) return std::unexpected(status.error());
+      created_.push_back({place.folder, name, *status, &entry.destination});
+      return std::move(*made);
+    }
+    const bool temporary = place.folder == outer_folder && options_.hidden_until_complete;
+    if (temporary) journal().resolve(*std::exchange(partial_record_, std::nullopt), false);
+    if (made.error() != EEXIST || !temporary || attempt == 8) {
+      return std::unexpected(io_error_from_platform(made.error()));
+    }
+  }
+}
+
 // The destination is created exclusively before the clone is asked for, so
 // a failed clone leaves an empty file that the stream copy then fills.
-Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written) {
-  auto source = from_platform(platform::open_for_reading(entry.source));
-  if (!source) return std::unexpected(source.error());
-  auto opened = from_platform(platform::handle_status(source->get()));
+Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& place, std::uint64_t& written,
+                                platform::FileHandle& made) {
+  auto opened = from_platform(platform::open_for_reading_with_status(entry.source));
   if (!opened) return std::unexpected(opened.error());
-  if (auto same = validate_copy_metadata(entry.metadata, *opened, entry.source); !same) return same;
-  auto destination = from_platform(platform::create_exclusive(entry.destination, 0666));
+  if (auto same = validate_copy_metadata(entry.metadata, opened->status, entry.source); !same) return same;
+  platform::FileHandle* source = &opened->handle;
+  auto destination = create_file(entry, place);
   if (!destination) return std::unexpected(destination.error());
-  if (auto recorded = record_created(entry.destination, destination->get()); !recorded) return recorded;
   const FileMetadata created = created_.back().metadata;
 
   auto validate_source_handle = [&]() -> Status {
@@ -309,10 +614,13 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written
   // The metadata step checks the open source once more before it starts.
   auto finish = [&]() -> Status {
     if (auto s = validate_source_entry(entry); !s) return s;
-    if (auto s = preserve_metadata_onto(entry, source->get(), destination->get(), &created); !s) return s;
+    if (auto s = preserve_metadata_onto(entry, source->get(), destination->get(), &created, inherited_lists_); !s) {
+      return s;
+    }
     if (auto s = validate_source_handle(); !s) return s;
-    if (auto s = from_platform(destination->close()); !s) return s;
-    return from_platform(source->close());
+    if (auto s = from_platform(source->close()); !s) return s;
+    made = std::move(*destination);
+    return {};
   };
 
   if (!clone_refused_ && entry.bytes > 0) {
@@ -329,6 +637,11 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written
     clone_refused_ = true;
   }
 
+  // A large file has its writeback started after every few chunks, so that
+  // the flush at the end finds it on the disk. Small files are left to the
+  // kernel: one writeback each would cost more than it saves.
+  const bool start_writeback = entry.bytes > writeback_batch;
+  std::uint64_t written_back = 0;
   if (buffer_.empty()) buffer_.assign(copy_buffer_size, '\0');
   platform::ChunkCopier copier(buffer_);
   for (;;) {
@@ -341,6 +654,10 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written
     }
     progress_record_.completed_bytes = saturating_add(progress_record_.completed_bytes, *chunk);
     written = saturating_add(written, *chunk);
+    if (start_writeback && written - written_back >= writeback_batch) {
+      platform::start_writeback(destination->get(), written_back, written - written_back);
+      written_back = written;
+    }
     if (written > entry.bytes) return std::unexpected(changed_copy_entry(entry.source));
     progress_record_.current_item_completed_bytes = written;
     report();
@@ -357,71 +674,138 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, std::uint64_t& written
 
 Status CopyRun::finish_directories() {
   for (std::size_t index = plan_.directories.size(); index-- > 0;) {
-    auto* entry = &plan_.directories[index];
+    auto& entry = plan_.directories[index];
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-    if (auto same = validate_source_entry(*entry); !same) return same;
-    auto source = from_platform(platform::open_directory(entry->source));
+    if (auto same = validate_source_entry(entry); !same) return same;
+    auto source = from_platform(platform::open_directory(entry.source));
     if (!source) return std::unexpected(source.error());
-    auto destination = from_platform(platform::open_directory(entry->destination));
+    // Looked up afresh by its name in its parent: a folder put in the place
+    // of one the copy made (or a link) is refused, and is not given the
+    // source's owner, mode and times. Each folder so checked in its parent,
+    // up to the top, the whole copy is found where it belongs.
+    if (auto in_place = check_folder_in_place(index); !in_place) return in_place;
+    auto destination = folder_handle(index);
     if (!destination) return std::unexpected(destination.error());
-    // The directories were created first, in plan order, so created_[index]
-    // is this one. A folder put in its place meanwhile is not given the
-    // source's owner, mode and times.
-    auto opened = from_platform(platform::handle_status(destination->get()));
-    if (!opened) return std::unexpected(opened.error());
-    if (!opened->same_identity(created_[index].metadata)) {
-      return std::unexpected(changed_copy_entry(entry->destination));
+    if (auto s = preserve_metadata_onto(entry, source->get(), *destination, nullptr, inherited_lists_); !s) return s;
+    if (!flush_volume_) {
+      if (auto s = from_platform(platform::sync_handle(*destination)); !s) return s;
     }
-    if (auto s = preserve_copy_metadata(*entry, source->get(), destination->get()); !s) return s;
-    if (auto s = from_platform(destination->close()); !s) return s;
-    if (auto s = from_platform(source->close()); !s) return s;
-    auto finished = link_status(entry->destination);
+    auto finished = from_platform(platform::handle_status(*destination));
     if (!finished) return std::unexpected(finished.error());
-    entry->copied_metadata = *finished;
-    progress_record_.current_path = entry->source;
+    entry.copied_metadata = *finished;
+    if (auto s = from_platform(source->close()); !s) return s;
+    progress_record_.current_path = entry.source;
     progress_record_.completed_items = saturating_add(progress_record_.completed_items, 1);
     report();
   }
   return {};
 }
 
+// Every file and folder is made durable, then the copy takes its real name,
+// and that name is made durable in its folder.
+Status CopyRun::flush_and_place() {
+  if (unnamed_top_) {
+    if (auto s = from_platform(platform::sync_handle(unnamed_top_handle_.get())); !s) return s;
+    reach_crash_point(CrashPoint::CopyFlushed);
+    if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+    if (auto named = from_platform(platform::name_unnamed_file(unnamed_top_handle_.get(), outer_.get(), final_name_));
+        !named) {
+      return named;
+    }
+    unnamed_top_ = false;
+    created_.front().name = final_name_;
+    if (auto s = from_platform(unnamed_top_handle_.close()); !s) return s;
+    if (auto s = from_platform(platform::sync_handle(outer_.get())); !s) return s;
+    reach_crash_point(CrashPoint::CopyPlaced);
+    return {};
+  }
+  while (!awaiting_flush_.empty()) {
+    platform::FileHandle handle = std::move(awaiting_flush_.front());
+    awaiting_flush_.pop_front();
+    if (auto s = from_platform(platform::sync_handle(handle.get())); !s) return s;
+    if (auto s = from_platform(handle.close()); !s) return s;
+  }
+  if (flush_volume_) {
+    if (auto s = from_platform(platform::sync_volume(outer_.get())); !s) return s;
+  }
+  reach_crash_point(CrashPoint::CopyFlushed);
+  if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+  if (top_name_ != final_name_) {
+    if (auto placed = from_platform(platform::rename_exclusive_in(outer_.get(), top_name_, outer_.get(), final_name_));
+        !placed) {
+      return placed;
+    }
+    top_name_ = final_name_;
+    created_.front().name = final_name_;
+  }
+  if (auto s = from_platform(platform::sync_handle(outer_.get())); !s) return s;
+  reach_crash_point(CrashPoint::CopyPlaced);
+  if (partial_record_) journal().resolve(*partial_record_, false);
+  return {};
+}
+
 // [rollback] -----------------------------------------------------------------
 
 IoError CopyRun::roll_back(IoError error) {
-  if (created_.empty()) return error;
+  awaiting_flush_.clear();
+  (void)unnamed_top_handle_.close();  // a file that never got its name goes with its handle
+  if (created_.empty()) {
+    if (partial_record_) journal().resolve(*partial_record_, false);
+    return error;
+  }
   // A finished read-only directory would refuse the removal of its own
-  // contents; directories this copy made are opened up again first.
+  // contents; the directories this copy made are opened up again first,
+  // parents before children.
   for (const auto& item : created_) {
     if (!item.metadata.is_directory()) continue;
-    auto now = platform::link_status(item.path);
-    if (now && now->same_identity(item.metadata)) (void)platform::change_path_mode(item.path, 0700);
+    auto folder = folder_handle(item.folder);
+    if (!folder) continue;
+    auto now = platform::status_in_directory(*folder, item.name);
+    if (now && now->same_identity(item.metadata)) (void)platform::change_mode_in(*folder, item.name, 0700);
   }
   std::optional<std::string> first_failure;
-  auto note = [&](const fs::path& path, const IoError& failure) {
-    if (!first_failure) first_failure = lossy_utf8(path.native()) + ": " + failure.message();
+  auto note = [&](const fs::path& planned, const IoError& failure) {
+    if (!first_failure) first_failure = lossy_utf8(current_path(planned).native()) + ": " + failure.message();
   };
   for (auto item = created_.rbegin(); item != created_.rend(); ++item) {
-    auto now = link_status(item->path);
+    if (item->name.empty()) continue;  // never named: gone with its handle
+    // An item whose folder is gone or not the copy's own any more is not
+    // where the copy put it: it is left alone.
+    auto folder = folder_handle(item->folder);
+    if (!folder) continue;
+    auto now = platform::status_in_directory(*folder, item->name);
     if (!now) {
-      if (now.error().kind() != ErrorKind::NotFound) note(item->path, now.error());
+      if (now.error() != ENOENT) note(*item->path, io_error_from_platform(now.error()));
       continue;
     }
     if (!now->same_identity(item->metadata)) continue;  // not ours any more
-    auto removed = now->is_directory() ? from_platform(platform::remove_empty_directory(item->path))
-                                       : from_platform(platform::remove_file(item->path));
-    if (!removed) note(item->path, removed.error());
+    auto removed = from_platform(platform::remove_in_directory(*folder, item->name, now->is_directory()));
+    if (!removed) {
+      note(*item->path, removed.error());
+      continue;
+    }
+    if (now->is_directory()) {
+      for (std::size_t index = 0; index < directories_made_.size(); ++index) {
+        if (directories_made_[index].same_identity(item->metadata)) forget_folder_handle(index);
+      }
+    }
   }
+  // What could not be removed stays where the error says, also for the next
+  // start: it may hold what another program put into it.
+  if (partial_record_) journal().resolve(*partial_record_, false);
   if (!first_failure) return error;
   return IoError::make(ErrorKind::Other,
                        error.message() + "; incomplete copy could not be fully removed: " + *first_failure);
 }
 
 Result<FileCopyPlan> CopyRun::run(const fs::path& source, const fs::path& destination) {
-  Status done = plan(source, destination);
+  Status done = open_outer_folder(destination);
+  if (!done) return std::unexpected(done.error());
+  done = plan(source, destination_);
   if (done) done = create_directories();
   if (done) done = copy_files();
   if (done) done = finish_directories();
-  if (done) done = check_file_operation_cancelled(cancel_);
+  if (done) done = flush_and_place();
   if (!done) return std::unexpected(roll_back(std::move(done.error())));
   progress_record_.current_path = source;
   progress_record_.completed_items = plan_.directories.size() + plan_.files.size();
@@ -431,10 +815,28 @@ Result<FileCopyPlan> CopyRun::run(const fs::path& source, const fs::path& destin
 
 }  // namespace
 
+Result<FileCopyPlan> copy_path_with_options(const fs::path& source, const fs::path& destination,
+                                            const CancelFlag& cancel, const ProgressCallback& progress,
+                                            const CopyOptions& options) {
+  CopyRun run(cancel, progress, options);
+  return run.run(source, destination);
+}
+
 Result<FileCopyPlan> copy_path_with_progress(const fs::path& source, const fs::path& destination,
                                              const CancelFlag& cancel, const ProgressCallback& progress) {
-  CopyRun run(cancel, progress);
-  return run.run(source, destination);
+  return copy_path_with_options(source, destination, cancel, progress, CopyOptions());
+}
+
+Status remove_finished_copy(const FileCopyPlan& plan) {
+  const auto& top = plan.directories.empty() ? plan.files : plan.directories;
+  if (top.empty()) return {};
+  const FileCopyPlanEntry& entry = top.front();
+  auto now = link_status(entry.destination);
+  if (!now) return std::unexpected(now.error());
+  if (!entry.copied_metadata || !now->same_identity(*entry.copied_metadata)) {
+    return std::unexpected(changed_copy_entry(entry.destination));
+  }
+  return remove_path_without_following(entry.destination);
 }
 
 }  // namespace quillmere

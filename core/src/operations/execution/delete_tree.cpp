@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/directory_reader.h"
 #include "platform/file_system.h"
 #include "platform_result.h"
 #include "text/utf8.h"
@@ -32,32 +33,56 @@ struct PlannedRemoval {
   std::string name;
 };
 
-Status collect(const fs::path& path, std::size_t parent, std::string name, std::vector<PlannedRemoval>& plan,
-               std::vector<ListedFolder>& folders) {
-  auto status = from_platform(platform::link_status(path));
-  if (!status) return std::unexpected(status.error());
-  if (status->is_directory()) {
-    const std::size_t listed = folders.size();
-    folders.push_back({path, *status});
-    std::vector<std::pair<std::string, fs::path>> children;
-    std::error_code ec;
-    fs::directory_iterator it(path, ec);
-    if (ec) return fail_code(ec);
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-      children.emplace_back(it->path().filename().native(), it->path());
-    }
-    if (ec) return fail_code(ec);
-    std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& child : children) {
-      if (auto s = collect(child.second, listed, std::move(child.first), plan, folders); !s) return s;
-    }
+IoError changed_during_deletion(const fs::path& path) {
+  return IoError::make(ErrorKind::Other, "filesystem entry changed during deletion: " + lossy_utf8(path.native()));
+}
+
+IoError mounted_volume_inside(const fs::path& path) {
+  return IoError::make(ErrorKind::InvalidInput, "folder contains a mounted volume: " + lossy_utf8(path.native()));
+}
+
+// Lists `folder` (whose status is `status`) and plans its contents after
+// them. Every item must lie on the volume of the top item: a volume mounted
+// inside fails the plan before anything is removed.
+Status collect_contents(const fs::path& folder, const platform::FileStatus& status, std::size_t listed,
+                        const platform::FileStatus& top, std::vector<PlannedRemoval>& plan,
+                        std::vector<ListedFolder>& folders) {
+  auto reader = platform::DirectoryReader::open(folder);
+  if (!reader) return std::unexpected(io_error_from_platform(reader.error()));
+  // The folder listed must be the folder planned (not one put in its place).
+  auto opened = reader->status_of(".");
+  if (!opened) return std::unexpected(io_error_from_platform(opened.error()));
+  if (!opened->same_identity(status)) return std::unexpected(changed_during_deletion(folder));
+  std::vector<std::pair<std::string, platform::FileStatus>> children;
+  while (auto item = reader->next()) {
+    if (!*item) return std::unexpected(io_error_from_platform(item->error()));
+    auto child = reader->status_of((*item)->name);
+    if (!child) return std::unexpected(io_error_from_platform(child.error()));
+    children.emplace_back(std::move((*item)->name), *child);
   }
-  plan.push_back({path, parent, std::move(name)});
+  std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [name, child] : children) {
+    fs::path path = folder / name;
+    if (!child.same_volume(top)) return std::unexpected(mounted_volume_inside(path));
+    if (child.is_directory()) {
+      const std::size_t index = folders.size();
+      folders.push_back({path, child});
+      if (auto s = collect_contents(path, child, index, top, plan, folders); !s) return s;
+    }
+    plan.push_back({std::move(path), listed, std::move(name)});
+  }
   return {};
 }
 
-IoError changed_during_deletion(const fs::path& path) {
-  return IoError::make(ErrorKind::Other, "filesystem entry changed during deletion: " + lossy_utf8(path.native()));
+Status collect(const fs::path& path, std::vector<PlannedRemoval>& plan, std::vector<ListedFolder>& folders) {
+  auto status = from_platform(platform::link_status(path));
+  if (!status) return std::unexpected(status.error());
+  if (status->is_directory()) {
+    folders.push_back({path, *status});
+    if (auto s = collect_contents(path, *status, 0, *status, plan, folders); !s) return s;
+  }
+  plan.push_back({path, no_parent, std::string()});
+  return {};
 }
 
 // Items below the top one are removed by name from an open handle of the
@@ -111,7 +136,7 @@ Status remove_planned(const PlannedRemoval& item, ListedFolderHandle& folder) {
 Status collect_delete_plan(const fs::path& path, std::vector<fs::path>& plan) {
   std::vector<PlannedRemoval> planned;
   std::vector<ListedFolder> folders;
-  if (auto s = collect(path, no_parent, std::string(), planned, folders); !s) return s;
+  if (auto s = collect(path, planned, folders); !s) return s;
   for (auto& item : planned) plan.push_back(std::move(item.path));
   return {};
 }
@@ -120,7 +145,7 @@ Status delete_path_with_progress(const fs::path& path, const CancelFlag& cancel,
   if (auto c = check_file_operation_cancelled(cancel); !c) return c;
   std::vector<PlannedRemoval> plan;
   std::vector<ListedFolder> folders;
-  if (auto s = collect(path, no_parent, std::string(), plan, folders); !s) return s;
+  if (auto s = collect(path, plan, folders); !s) return s;
   FileOperationProgress report;
   report.current_path = path;
   report.total_items = plan.size();
@@ -144,10 +169,10 @@ Status remove_path_without_following(const fs::path& path) {
     return std::unexpected(io_error_from_platform(status.error()));
   }
   if (!status->is_directory()) return from_platform(platform::remove_file(path));
-  std::error_code ec;
-  fs::remove_all(path, ec);
-  if (ec) return fail_code(ec);
-  return {};
+  // The deletion's own walk: by name from each listed folder, never through
+  // a link, never into a mounted volume.
+  const CancelFlag never{false};
+  return delete_path_with_progress(path, never, ProgressCallback());
 }
 
 }  // namespace quillmere

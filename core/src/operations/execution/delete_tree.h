@@ -10,7 +10,9 @@
 namespace quillmere {
 
 // Appends every item under `path` after its contents, siblings in byte order
-// of their names, then `path` itself; links are never followed.
+// of their names, then `path` itself; links are never followed. A volume
+// mounted anywhere inside fails the plan with InvalidInput "folder contains
+// a mounted volume: " + the mount point, before anything is removed.
 Status collect_delete_plan(const std::filesystem::path& path, std::vector<std::filesystem::path>& plan);
 
 // Removes the plan of `path` item by item with progress and cancel checks.
@@ -20,7 +22,8 @@ Status collect_delete_plan(const std::filesystem::path& path, std::vector<std::f
 Status delete_path_with_progress(const std::filesystem::path& path, const CancelFlag& cancel,
                                  const ProgressCallback& progress);
 
-// Success when nothing is there; a directory goes with its whole contents.
+// Success when nothing is there; a directory goes with its whole contents,
+// by the same walk as delete_path_with_progress.
 Status remove_path_without_following(const std::filesystem::path& path);
 
 }  // namespace quillmere

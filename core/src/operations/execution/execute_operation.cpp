@@ -5,11 +5,14 @@
 #include "operations/execution/copy_with_progress.h"
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
+#include "operations/execution/operation_journal.h"
 #include "operations/execution/replace_destination.h"
 #include "operations/execution/trash_origin_update.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform_result.h"
+#include "trash/trash_companion.h"
+#include "trash/trash_folders.h"
 
 namespace quillmere {
 
@@ -17,12 +20,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A rename into a trash folder, with the record of an item that cannot
+// carry it written beside the destination first.
+Status rename_keeping_origin(const fs::path& source, const fs::path& destination) {
+  const bool companion = prepare_trash_origin(source, destination);
+  auto renamed = rename_without_replacing(source, destination);
+  if (!renamed && companion) remove_trash_companion(destination);
+  return renamed;
+}
+
 // The move of Move, Trash and (as the replacement step) MoveReplacing: one
 // exclusive rename, or across volumes a copy whose plan the caller uses to
 // remove the source afterwards.
 Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, const CancelFlag& cancel,
-                                              const ProgressCallback& progress, fs::path& final_destination) {
-  auto renamed = rename_without_replacing(operation.source, operation.destination);
+                                              const ProgressCallback& progress, fs::path& final_destination,
+                                              OperationJournal& journal) {
+  auto renamed = rename_keeping_origin(operation.source, operation.destination);
   if (renamed) {
     report_renamed_operation_progress(operation.source, operation.destination, progress);
     return std::optional<FileCopyPlan>();
@@ -32,7 +45,7 @@ Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, co
     // The volume's own trash folder keeps the move a single rename.
     if (auto name = path_file_name(operation.source)) {
       if (auto on_volume = volume_trash_destination(operation.source, *name)) {
-        if (rename_without_replacing(operation.source, *on_volume)) {
+        if (rename_keeping_origin(operation.source, *on_volume)) {
           report_renamed_operation_progress(operation.source, *on_volume, progress);
           final_destination = *on_volume;
           return std::optional<FileCopyPlan>();
@@ -40,8 +53,14 @@ Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, co
       }
     }
   }
-  auto plan = copy_path_with_progress(operation.source, operation.destination, cancel, progress);
-  if (!plan) return std::unexpected(plan.error());
+  // A move never carries a mounted volume's files along with its folder.
+  const CopyOptions options{.stay_on_device = true, .hidden_until_complete = true, .journal = &journal};
+  const bool companion = prepare_trash_origin(operation.source, operation.destination);
+  auto plan = copy_path_with_options(operation.source, operation.destination, cancel, progress, options);
+  if (!plan) {
+    if (companion) remove_trash_companion(operation.destination);
+    return std::unexpected(plan.error());
+  }
   return std::optional<FileCopyPlan>(std::move(*plan));
 }
 
@@ -77,6 +96,8 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
     if (auto deleted = delete_path_with_progress(operation.source, cancel, progress); !deleted) {
       return std::unexpected(deleted.error());
     }
+    // An item deleted from a trash folder takes the record kept beside it.
+    if (path_is_in_trash(operation.source)) remove_trash_companion(operation.source);
     return FileOperationOutcome{requested.source, std::nullopt};
   }
 
@@ -97,41 +118,64 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
     return std::unexpected(IoError::make(ErrorKind::AlreadyExists, "destination already exists"));
   }
 
+  // Announces temporary names and set-aside items, so that the next start
+  // can finish what a crash interrupts.
+  OperationJournal journal;
+  const CopyOptions copy_options{.stay_on_device = false, .hidden_until_complete = true, .journal = &journal};
   fs::path final_destination = operation.destination;
   std::optional<fs::path> replaced_trash_path;
   std::optional<FileCopyPlan> moved_by_copy;
   switch (kind) {
     case FileOperationKind::Copy: {
-      auto copied = copy_path_with_progress(operation.source, operation.destination, cancel, progress);
+      auto copied = copy_path_with_options(operation.source, operation.destination, cancel, progress, copy_options);
       if (!copied) return std::unexpected(copied.error());
       return FileOperationOutcome{final_destination, std::nullopt};
     }
     case FileOperationKind::CopyReplacing: {
       if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
-      auto replaced = replace_destination(operation.destination, trash_folder, [&]() -> Status {
-        auto copied = copy_path_with_progress(operation.source, operation.destination, cancel, progress);
-        if (!copied) return std::unexpected(copied.error());
-        return {};
-      });
+      std::optional<FileCopyPlan> copy;
+      auto replaced = replace_destination(
+          operation.destination, trash_folder,
+          [&]() -> Status {
+            auto copied =
+                copy_path_with_options(operation.source, operation.destination, cancel, progress, copy_options);
+            if (!copied) return std::unexpected(copied.error());
+            copy = std::move(*copied);
+            return {};
+          },
+          [&]() -> Status { return remove_finished_copy(*copy); }, &journal);
       if (!replaced) return std::unexpected(replaced.error());
       return FileOperationOutcome{final_destination, std::move(*replaced)};
     }
     case FileOperationKind::Move:
     case FileOperationKind::Trash: {
       if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
-      auto moved = move_step(operation, cancel, progress, final_destination);
+      auto moved = move_step(operation, cancel, progress, final_destination, journal);
       if (!moved) return std::unexpected(moved.error());
       moved_by_copy = std::move(*moved);
       break;
     }
     case FileOperationKind::MoveReplacing: {
       if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
-      auto replaced = replace_destination(operation.destination, trash_folder, [&]() -> Status {
-        auto moved = move_step(operation, cancel, progress, final_destination);
-        if (!moved) return std::unexpected(moved.error());
-        moved_by_copy = std::move(*moved);
-        return {};
-      });
+      auto replaced = replace_destination(
+          operation.destination, trash_folder,
+          [&]() -> Status {
+            auto moved = move_step(operation, cancel, progress, final_destination, journal);
+            if (!moved) return std::unexpected(moved.error());
+            moved_by_copy = std::move(*moved);
+            return {};
+          },
+          [&]() -> Status {
+            // The source is still whole: a copy is removed again, a renamed
+            // item goes back where it came from.
+            if (moved_by_copy) {
+              if (auto removed = remove_finished_copy(*moved_by_copy); !removed) return removed;
+              moved_by_copy.reset();
+              return {};
+            }
+            return rename_without_replacing(operation.destination, operation.source);
+          },
+          &journal);
       if (!replaced) return std::unexpected(replaced.error());
       replaced_trash_path = std::move(*replaced);
       break;

@@ -3,13 +3,17 @@
 #include <system_error>
 
 #include "operations/destination_reservations.h"
+#include "operations/execution/crash_points.h"
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
+#include "operations/execution/operation_journal.h"
+#include "paths/name_limit.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
 #include "platform_result.h"
 #include "text/utf8.h"
+#include "trash/trash_folders.h"
 
 namespace quillmere {
 
@@ -19,10 +23,11 @@ Result<fs::path> replace_set_aside_path(const fs::path& destination) {
   const auto parent = path_parent(destination);
   const auto name = path_file_name(destination);
   if (!parent || !name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
-  // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + string.
-  const std::string prefix = std::string(".").append(lossy_utf8(*name)).append(".zqm-replace-");
+  const std::string shown = lossy_utf8(*name);
   for (std::uint64_t n = 1;; ++n) {
-    fs::path candidate = *parent / (prefix + std::to_string(n));
+    std::string tail(".zqm-replace-");
+    tail += std::to_string(n);
+    fs::path candidate = *parent / name_within_limit(".", shown, tail);
     auto status = platform::link_status(candidate);
     if (status) continue;
     if (status.error() == ENOENT) return candidate;
@@ -53,17 +58,12 @@ std::optional<fs::path> volume_trash_destination(const fs::path& source, const s
     (void)platform::make_directory(trashes, 01333);
     if (!platform::make_directory(user_folder, 0700)) return std::nullopt;
   }
-  // Anyone may create names inside ".Trashes", so the user's folder is only
-  // used when it is a real folder owned by this user on the source's volume.
-  auto own = platform::link_status(user_folder);
-  if (!own || !own->is_directory() || own->owner != platform::real_user_id() || own->device != device) {
-    return std::nullopt;
-  }
+  if (!is_usable_volume_trash_folder(user_folder, device)) return std::nullopt;
   return unique_destination_path_avoiding(user_folder / file_name, is_folder, DestinationReservations());
 }
 
-std::optional<fs::path> trash_replaced_item(const fs::path& set_aside, const std::string& file_name,
-                                            const fs::path& trash_folder) {
+Result<fs::path> trash_replaced_item(const fs::path& set_aside, const std::string& file_name,
+                                     const fs::path& trash_folder) {
   auto status = platform::link_status(set_aside);
   const bool is_folder = status && status->is_directory();
   std::error_code ec;
@@ -71,41 +71,82 @@ std::optional<fs::path> trash_replaced_item(const fs::path& set_aside, const std
   fs::path chosen = unique_destination_path_avoiding(trash_folder / file_name, is_folder, DestinationReservations());
   auto renamed = rename_without_replacing(set_aside, chosen);
   if (renamed) return chosen;
-  if (!crosses_devices(renamed.error())) return std::nullopt;
+  if (!crosses_devices(renamed.error())) return std::unexpected(renamed.error());
   auto on_volume = volume_trash_destination(set_aside, file_name);
-  if (!on_volume || !rename_without_replacing(set_aside, *on_volume)) return std::nullopt;
-  return on_volume;
+  if (!on_volume) return fail(ErrorKind::Other, "its volume has no trash folder");
+  if (auto moved = rename_without_replacing(set_aside, *on_volume); !moved) return std::unexpected(moved.error());
+  return *on_volume;
 }
+
+namespace {
+
+IoError left_at_set_aside(ErrorKind kind, const std::string& message, const fs::path& set_aside) {
+  return IoError::make(
+      kind, message + "; the replaced item could not be restored and remains at " + lossy_utf8(set_aside.native()));
+}
+
+}  // namespace
 
 Result<std::optional<fs::path>> replace_destination(const fs::path& destination,
                                                     const std::optional<fs::path>& trash_folder,
-                                                    const std::function<Status()>& step) {
+                                                    const std::function<Status()>& step,
+                                                    const std::function<Status()>& undo_step,
+                                                    OperationJournal* journal) {
   std::optional<fs::path> set_aside;
+  std::optional<std::uint64_t> record;
+  // The record of the set-aside item is only dropped once the item is back
+  // or gone; one left open lets the next start finish the job.
+  auto resolve = [&] {
+    if (journal && record) journal->resolve(*record, true);
+  };
   auto existing = platform::link_status(destination);
   if (!existing && existing.error() != ENOENT) return std::unexpected(io_error_from_platform(existing.error()));
   if (existing) {
     auto aside = replace_set_aside_path(destination);
     if (!aside) return std::unexpected(aside.error());
-    if (auto moved = rename_without_replacing(destination, *aside); !moved) return std::unexpected(moved.error());
+    if (journal) record = journal->announce_set_aside(destination, *aside, trash_folder);
+    if (auto moved = rename_without_replacing(destination, *aside); !moved) {
+      resolve();
+      return std::unexpected(moved.error());
+    }
     set_aside = std::move(*aside);
+    reach_crash_point(CrashPoint::ReplacedItemSetAside);
   }
 
   if (auto stepped = step(); !stepped) {
     if (!set_aside) return std::unexpected(stepped.error());
     auto put_back = rename_without_replacing(*set_aside, destination);
-    if (put_back) return std::unexpected(stepped.error());
-    return std::unexpected(
-        IoError::make(put_back.error().kind(), stepped.error().message() +
-                                                   "; the replaced item could not be restored and remains at " +
-                                                   lossy_utf8(set_aside->native())));
+    if (!put_back)
+      return std::unexpected(left_at_set_aside(put_back.error().kind(), stepped.error().message(), *set_aside));
+    resolve();
+    return std::unexpected(stepped.error());
   }
   if (!set_aside) return std::optional<fs::path>();
+  reach_crash_point(CrashPoint::ReplacementStepDone);
 
   const auto name = path_file_name(destination);
   if (trash_folder && name) {
-    if (auto trashed = trash_replaced_item(*set_aside, *name, *trash_folder)) return trashed;
+    auto trashed = trash_replaced_item(*set_aside, *name, *trash_folder);
+    if (trashed) {
+      resolve();
+      return std::optional<fs::path>(std::move(*trashed));
+    }
+    // The replaced item is never deleted in place of the Trash: the
+    // replacement is taken back and the old item returns under its name.
+    const std::string why = "could not move the replaced item to the Trash: " + trashed.error().message();
+    const ErrorKind kind = trashed.error().kind();
+    if (!undo_step) return std::unexpected(left_at_set_aside(kind, why, *set_aside));
+    if (auto undone = undo_step(); !undone) {
+      return std::unexpected(left_at_set_aside(kind, why + "; " + undone.error().message(), *set_aside));
+    }
+    if (auto put_back = rename_without_replacing(*set_aside, destination); !put_back) {
+      return std::unexpected(left_at_set_aside(kind, why, *set_aside));
+    }
+    resolve();
+    return std::unexpected(IoError::make(kind, why));
   }
   if (auto removed = remove_path_without_following(*set_aside); !removed) return std::unexpected(removed.error());
+  resolve();
   return std::optional<fs::path>();
 }
 

@@ -13,22 +13,28 @@
 
 namespace quillmere {
 
+class OperationJournal;
+
 // Runs `step` into the freed destination. On success, answers where the
 // replaced item went inside a trash folder, when it went to one. Without a
-// trash folder the replaced item is deleted.
+// trash folder the replaced item is deleted. With one, a replaced item that
+// the Trash cannot take fails the replacement: `undo_step` takes the new
+// item out of the destination again, the old item returns under its name,
+// and the error says "could not move the replaced item to the Trash: …".
+// The set-aside item is announced in `journal` first, when one is given.
 Result<std::optional<std::filesystem::path>> replace_destination(
     const std::filesystem::path& destination, const std::optional<std::filesystem::path>& trash_folder,
-    const std::function<Status()>& step);
+    const std::function<Status()>& step, const std::function<Status()>& undo_step = {},
+    OperationJournal* journal = nullptr);
 
 // "." + name + ".zqm-replace-" + n beside the destination, the first n from 1
 // with nothing there.
 Result<std::filesystem::path> replace_set_aside_path(const std::filesystem::path& destination);
 
-// Moves a set-aside item into the trash folder (or its own volume's trash
-// folder); nothing when it cannot, which makes the caller delete it.
-std::optional<std::filesystem::path> trash_replaced_item(const std::filesystem::path& set_aside,
-                                                         const std::string& file_name,
-                                                         const std::filesystem::path& trash_folder);
+// Moves a set-aside item into the trash folder (or, across volumes, its own
+// volume's trash folder), answering where it went; the error says why not.
+Result<std::filesystem::path> trash_replaced_item(const std::filesystem::path& set_aside, const std::string& file_name,
+                                                  const std::filesystem::path& trash_folder);
 
 // A free path inside the current user's trash folder on the source's own
 // volume (".Trashes/<uid>" at the volume root, made when missing).

@@ -17,7 +17,7 @@ std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
 FileEntry named(const std::string& name, bool folder = false) {
   FileEntry entry;
   entry.name = name;
-  entry.path = "/f/" + name;
+  entry.set_path("/f/" + name);
   entry.is_dir = folder;
   return entry;
 }
@@ -39,6 +39,9 @@ TEST(FolderListing, FullAndQuickListingsAgreeOnNamesOrderAndKinds) {
   std::vector<std::string> expected{".hidden", "zz-folder", "A", "a", "alpha.png", "link-to-folder", "Zeta.txt"};
   EXPECT_EQ(names_of(*full), expected);
   EXPECT_EQ(names_of(*quick), expected);
+  for (const auto* listing : {&*full, &*quick}) {
+    for (const FileEntry& entry : *listing) EXPECT_EQ(entry.path(), folder.path() / entry.name);
+  }
 
   const FileEntry& zeta = full->back();
   EXPECT_EQ(zeta.size, 5u);
@@ -50,11 +53,11 @@ TEST(FolderListing, FullAndQuickListingsAgreeOnNamesOrderAndKinds) {
   // A link to a folder is listed as a non-folder; built from its path it is a folder.
   const FileEntry& link = (*full)[5];
   EXPECT_FALSE(link.is_dir);
-  Result<FileEntry> followed = native_file_entry_from_path(link.path);
+  Result<FileEntry> followed = native_file_entry_from_path(link.path());
   ASSERT_TRUE(followed);
   EXPECT_TRUE(followed->is_dir);
   EXPECT_EQ(followed->name, "link-to-folder");
-  EXPECT_EQ(followed->path, link.path);
+  EXPECT_EQ(followed->path(), link.path());
 }
 
 TEST(FolderListing, NamesThatAreNotUtf8AndErrors) {
@@ -64,7 +67,7 @@ TEST(FolderListing, NamesThatAreNotUtf8AndErrors) {
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ(listed->front().name, "bad-\xEF\xBF\xBD-name");
-  EXPECT_EQ(listed->front().path.filename().native(), "bad-\xff-name");
+  EXPECT_EQ(listed->front().path().filename().native(), "bad-\xff-name");
   Result<FileEntry> from_path = native_file_entry_from_path(folder / "bad-\xff-name");
   ASSERT_TRUE(from_path);
   EXPECT_EQ(from_path->name, "/");

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/support/temp_folder.h"
+#include "native/file_list/listing/directory_listing.h"
 
 namespace quillmere::native {
 namespace {
@@ -71,7 +72,7 @@ TEST(FolderChangeBatch, SortsEventsIntoChildrenRescansAndUnrelatedPaths) {
 FileEntry entry_of(const fs::path& path, bool is_dir = false) {
   FileEntry entry;
   entry.name = path.filename().string();
-  entry.path = path;
+  entry.set_path(path);
   entry.is_dir = is_dir;
   return entry;
 }
@@ -90,7 +91,7 @@ Result<std::optional<FileEntry>> read_with_lstat(const fs::path& path) {
 
 std::set<fs::path> paths_of(const std::vector<FileEntry>& entries) {
   std::set<fs::path> paths;
-  for (const auto& e : entries) paths.insert(e.path);
+  for (const auto& e : entries) paths.insert(e.path());
   return paths;
 }
 
@@ -129,6 +130,23 @@ TEST(FolderChangeMerge, CreateRenameWriteAndDeleteEndWithTheFolderContent) {
 
   // Nothing new on disk: nothing changes.
   EXPECT_FALSE(native_merge_folder_changes(entries, changed, read_with_lstat, by_name));
+}
+
+TEST(FolderChangeMerge, AChangedItemKnowsWhetherItIsALink) {
+  testing::TempFolder temp;
+  temp.file("a.txt", "x");
+  temp.file("b.txt", "y");
+  Result<std::vector<FileEntry>> listed = native_list_directory_entries(temp.path());
+  ASSERT_TRUE(listed);
+  std::vector<FileEntry> entries = std::move(*listed);
+  fs::remove(temp / "b.txt");
+  fs::create_symlink(temp / "a.txt", temp / "b.txt");
+  const std::vector<fs::path> changed = {temp / "b.txt"};
+  EXPECT_TRUE(native_merge_folder_changes(entries, changed, native_read_changed_entry, by_name));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].is_symlink, false);
+  EXPECT_EQ(entries[1].is_symlink, true);
+  EXPECT_EQ(entries[1].path(), temp / "b.txt");
 }
 
 TEST(FolderChangeMerge, RemovalsAndInsertionsKeepTheOrderAcrossTheWholeList) {

@@ -11,7 +11,7 @@ namespace {
 FileEntry named(const std::string& name) {
   FileEntry entry;
   entry.name = name;
-  entry.path = "/f/" + name;
+  entry.set_path("/f/" + name);
   return entry;
 }
 
@@ -62,7 +62,7 @@ TEST(FolderEntries, EqualityLooksAtEveryField) {
   base.modified = FileTime(std::chrono::seconds(5));
   EXPECT_TRUE(native_file_entries_equal(base, base));
   FileEntry spelled = base;
-  spelled.path = "/f//a";  // the same path, spelled otherwise
+  spelled.set_path("/f//a");  // the same path, spelled otherwise
   EXPECT_TRUE(native_file_entries_equal(base, spelled));
   auto changed = [&](auto edit) {
     FileEntry other = base;

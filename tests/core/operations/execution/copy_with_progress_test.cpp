@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/support/file_fixtures.h"
+#include "core/support/processes.h"
 
 namespace quillmere {
 namespace {
@@ -215,25 +216,40 @@ TEST(CopyWithProgress, NamedPipeInTreeIsRefusedAndNothingRemains) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
 }
 
+// The copy is made under a temporary hidden name beside its destination.
+fs::path copy_in_progress(const fs::path& folder, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string found = entry.path().filename().string();
+    if (found.starts_with("." + name + ".zqm-partial-")) return entry.path();
+  }
+  return {};
+}
+
 TEST(CopyWithProgress, RollbackLeavesWhatOthersPutIntoTheCopy) {
   TempFolder temp;
   make_small_tree(temp / "src");
   CancelFlag cancel{false};
+  fs::path partial;
   auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
     // While the last file is being copied, another program drops a file
     // into the copied folder, then the user cancels.
-    if (p.current_path == temp / "src" / "sub" / "inner.txt" && !fs::exists(temp / "dst" / "sub" / "foreign")) {
-      write_file(temp / "dst" / "sub" / "foreign", "not ours");
+    if (p.current_path == temp / "src" / "sub" / "inner.txt" && partial.empty()) {
+      partial = copy_in_progress(temp.path(), "dst");
+      write_file(partial / "sub" / "foreign", "not ours");
       cancel.store(true);
     }
   });
   ASSERT_FALSE(result);
+  ASSERT_FALSE(partial.empty());
   EXPECT_EQ(result.error().kind(), ErrorKind::Other);
-  EXPECT_NE(result.error().message().find("file operation cancelled; incomplete copy could not be fully removed: "),
-            std::string::npos);
-  EXPECT_EQ(read_file(temp / "dst" / "sub" / "foreign"), "not ours");
-  EXPECT_FALSE(fs::exists(temp / "dst" / "a"));
-  EXPECT_FALSE(fs::exists(temp / "dst" / "sub" / "inner.txt"));
+  EXPECT_EQ(result.error().message().find("file operation cancelled; incomplete copy could not be fully removed: " +
+                                          (partial / "sub").string() + ": "),
+            0u)
+      << result.error().message();
+  EXPECT_EQ(read_file(partial / "sub" / "foreign"), "not ours");
+  EXPECT_FALSE(fs::exists(partial / "a"));
+  EXPECT_FALSE(fs::exists(partial / "sub" / "inner.txt"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));  // nothing carries the real name
 }
 
 // Another program replaces a folder of the copy with a folder of its own
@@ -245,12 +261,14 @@ TEST(CopyWithProgress, FolderReplacedInTheCopyIsNotGivenTheSourcesMetadata) {
   ASSERT_EQ(::chmod((temp / "src" / "sub").c_str(), 0500), 0);
   CancelFlag cancel{false};
   bool replaced = false;
+  fs::path partial;
   auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
     if (!replaced && p.current_path == temp / "src" / "sub" / "f") {
       replaced = true;
-      fs::rename(temp / "dst" / "sub", temp / "ours-moved-away");
-      fs::create_directory(temp / "dst" / "sub");
-      ::chmod((temp / "dst" / "sub").c_str(), 0750);
+      partial = copy_in_progress(temp.path(), "dst");
+      fs::rename(partial / "sub", temp / "ours-moved-away");
+      fs::create_directory(partial / "sub");
+      ::chmod((partial / "sub").c_str(), 0750);
     }
   });
   ::chmod((temp / "src" / "sub").c_str(), 0700);
@@ -260,9 +278,11 @@ TEST(CopyWithProgress, FolderReplacedInTheCopyIsNotGivenTheSourcesMetadata) {
                                           (temp / "dst" / "sub").string()),
             std::string::npos);
   struct stat foreign {};
-  ASSERT_EQ(::lstat((temp / "dst" / "sub").c_str(), &foreign), 0);
+  ASSERT_EQ(::lstat((partial / "sub").c_str(), &foreign), 0);
   EXPECT_EQ(foreign.st_mode & 07777, 0750u);
-  EXPECT_TRUE(fs::is_empty(temp / "dst" / "sub"));  // the file the copy put there is rolled back
+  EXPECT_TRUE(fs::is_empty(partial / "sub"));
+  // The file the copy made went into its own folder, wherever that is now.
+  EXPECT_TRUE(fs::is_empty(temp / "ours-moved-away"));
 }
 
 TEST(CopyWithProgress, ExistingDestinationIsNeverTouched) {
@@ -288,6 +308,44 @@ TEST(CopyWithProgress, RenamedMoveReportsOneItemWithItsSize) {
   EXPECT_EQ(recorder.reports[0].total_bytes, 5u);
   EXPECT_EQ(recorder.reports[0].current_item_completed_bytes, 5u);
   EXPECT_EQ(recorder.reports[1].total_bytes, 0u);
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// As an ordinary user (root ignores modes), a copy of read-only folders
+// cancelled after their modes were set still removes everything it made:
+// the rollback opens its own folders up again first.
+TEST(CopyWithProgress, CancelledCopyOfReadOnlyFoldersLeavesNothingAsAnOrdinaryUser) {
+  auto cancel_late = [](const std::filesystem::path& temp) {
+    CancelFlag cancel{false};
+    std::uint64_t folders_done = 0;
+    auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
+      // The top folder is finished last: its report is the place to cancel.
+      if (p.current_path == temp / "src" && p.completed_items == p.total_items && p.total_items > 0 &&
+          ++folders_done == 1) {
+        cancel.store(true);
+      }
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "file operation cancelled");
+    EXPECT_EQ(testing::names_in(temp), (std::vector<std::string>{"src"}));
+  };
+  if (testing::is_unprivileged_part()) return cancel_late(testing::unprivileged_part_folder());
+
+  testing::TempFolder temp;
+  testing::write_file(temp / "src" / "locked" / "deeper" / "note.txt", "kept");
+  ::chmod((temp / "src" / "locked" / "deeper" / "note.txt").c_str(), 0444);
+  ::chmod((temp / "src" / "locked" / "deeper").c_str(), 0555);
+  ::chmod((temp / "src" / "locked").c_str(), 0500);
+  ::chmod((temp / "src").c_str(), 0555);
+  const int status = testing::run_unprivileged_part(temp.path(), cancel_late);
+  if (status < 0) GTEST_SKIP() << "setpriv is not installed";
+  EXPECT_EQ(status, 0) << "the unprivileged part failed";
+  testing::open_up_tree(temp / "src");
 }
 
 }  // namespace

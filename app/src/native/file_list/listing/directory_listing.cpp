@@ -19,7 +19,10 @@ namespace {
 
 void apply_metadata(FileEntry& entry, const platform::EntryMetadata& metadata) {
   entry.is_dir = metadata.type == platform::DirectoryEntryType::Directory;
-  entry.kind = FileKind::from_path(entry.path, entry.is_dir);
+  // Metadata read through a link shows what it points to: only a link seen
+  // as one tells.
+  if (metadata.type == platform::DirectoryEntryType::SymbolicLink) entry.is_symlink = true;
+  entry.kind = FileKind::from_extension(entry.extension(), entry.is_dir);
   if (!entry.is_dir) entry.size = metadata.size;
   entry.modified = metadata.modified;
   entry.created = metadata.created;
@@ -60,24 +63,34 @@ Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem
   return sequence;
 }
 
-std::optional<Result<NativeDirectoryRawItem>> NativeDirectoryEntrySequence::next_raw() {
+std::optional<Result<NativeDirectoryViewItem>> NativeDirectoryEntrySequence::next_view() {
   while (true) {
     platform::DirectoryReader& reader = in_twin_ ? *twin_reader_ : *folder_reader_;
-    std::optional<std::expected<platform::RawDirectoryEntry, int>> item = reader.next();
+    std::optional<std::expected<platform::DirectoryEntryView, int>> item = reader.next_view();
     if (!item) {
       if (in_twin_ || !twin_reader_) return std::nullopt;
       in_twin_ = true;
       continue;
     }
-    if (!*item) return Result<NativeDirectoryRawItem>(fail_errno(item->error()));
+    if (!*item) return Result<NativeDirectoryViewItem>(fail_errno(item->error()));
     if (twin_reader_) {
       // Only folders with a twin pay for the duplicate rule.
-      bool inserted = seen_lower_names_.insert(unicode_lower(native_directory_entry_name((*item)->name))).second;
+      const std::string name((*item)->name);
+      bool inserted = seen_lower_names_.insert(unicode_lower(native_directory_entry_name(name))).second;
       if (in_twin_ && !inserted) continue;
     }
     const std::filesystem::path* base = in_twin_ ? &*twin_ : &folder_;
-    return Result<NativeDirectoryRawItem>(NativeDirectoryRawItem{base, std::move(**item), &reader});
+    return Result<NativeDirectoryViewItem>(NativeDirectoryViewItem{base, **item, &reader});
   }
+}
+
+std::optional<Result<NativeDirectoryRawItem>> NativeDirectoryEntrySequence::next_raw() {
+  std::optional<Result<NativeDirectoryViewItem>> item = next_view();
+  if (!item) return std::nullopt;
+  if (!*item) return Result<NativeDirectoryRawItem>(std::unexpected(item->error()));
+  const NativeDirectoryViewItem& view = **item;
+  return Result<NativeDirectoryRawItem>(NativeDirectoryRawItem{
+      view.folder, platform::RawDirectoryEntry{std::string(view.entry.name), view.entry.type}, view.reader});
 }
 
 std::optional<Result<NativeDirectoryItem>> NativeDirectoryEntrySequence::next() {
@@ -94,11 +107,15 @@ namespace {
 // One entry read but not yet made. Both listings read the whole folder
 // first, sort the names, then make each entry once, in listing order, in a
 // list sized once: most of the time of listing 100,000 entries went into
-// growing, sorting and moving a list of finished entries.
+// growing, sorting and moving a list of finished entries. The names wait
+// back to back in one text, so that reading makes no string per entry and
+// the entries' names are made in listing order, side by side.
 struct PendingEntry {
-  std::string name;  // the entry's name as text; also its bytes when they are valid UTF-8
+  std::size_t name_at = 0;      // in the pending names: the entry's name as text
+  std::uint16_t name_size = 0;  // a name is at most 255 bytes, three times that once made readable
   bool in_twin = false;
   bool is_dir = false;
+  bool is_symlink = false;
 };
 
 }  // namespace
@@ -106,59 +123,82 @@ struct PendingEntry {
 Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& folder, bool with_metadata) {
   Result<NativeDirectoryEntrySequence> sequence = native_read_directory(folder);
   if (!sequence) return std::unexpected(sequence.error());
-  // Blocks rather than one growing list: nothing is moved while reading.
-  std::deque<PendingEntry> pending;
+  std::vector<PendingEntry> pending;
+  std::string names;
   std::deque<platform::EntryMetadata> metadata;            // full listing only, one per pending entry
   std::unordered_map<std::size_t, std::string> raw_names;  // the bytes of names that are not UTF-8
   const std::filesystem::path* folders[2] = {nullptr, nullptr};
-  while (std::optional<Result<NativeDirectoryRawItem>> item = sequence->next_raw()) {
+  while (std::optional<Result<NativeDirectoryViewItem>> item = sequence->next_view()) {
     if (!*item) return std::unexpected(item->error());
-    NativeDirectoryRawItem& current = **item;
-    bool is_dir = false;
+    const NativeDirectoryViewItem& current = **item;
+    platform::DirectoryEntryType type = platform::DirectoryEntryType::Unknown;
     if (with_metadata) {
-      std::expected<platform::EntryMetadata, int> read = current.reader->metadata_of(current.raw.name);
+      std::expected<platform::EntryMetadata, int> read = current.reader->metadata_of(current.entry);
       if (!read) return fail_errno(read.error());
-      is_dir = read->type == platform::DirectoryEntryType::Directory;
+      type = read->type;
       metadata.push_back(*read);
     } else {
-      std::expected<platform::DirectoryEntryType, int> type = current.reader->type_of(current.raw);
-      if (!type) return fail_errno(type.error());
-      is_dir = *type == platform::DirectoryEntryType::Directory;
+      std::expected<platform::DirectoryEntryType, int> read = current.reader->type_of(current.entry);
+      if (!read) return fail_errno(read.error());
+      type = *read;
     }
     PendingEntry& entry = pending.emplace_back();
     // The folder or its twin: the sequence reads one, then the other.
     entry.in_twin = folders[0] != nullptr && current.folder != folders[0];
     folders[entry.in_twin ? 1 : 0] = current.folder;
-    entry.is_dir = is_dir;
-    if (is_valid_utf8(current.raw.name)) {
-      entry.name = std::move(current.raw.name);
+    entry.is_dir = type == platform::DirectoryEntryType::Directory;
+    entry.is_symlink = type == platform::DirectoryEntryType::SymbolicLink;
+    entry.name_at = names.size();
+    if (is_valid_utf8(current.entry.name)) {
+      names.append(current.entry.name);
     } else {
-      entry.name = lossy_utf8(current.raw.name);
-      raw_names.emplace(pending.size() - 1, std::move(current.raw.name));
+      names.append(lossy_utf8(current.entry.name));
+      raw_names.emplace(pending.size() - 1, std::string(current.entry.name));
     }
+    entry.name_size = static_cast<std::uint16_t>(names.size() - entry.name_at);
   }
+  const auto name_of = [&](const PendingEntry& entry) {
+    return std::string_view(names).substr(entry.name_at, entry.name_size);
+  };
 
   NativeViewSortKeys keys(pending.size());
-  for (const PendingEntry& entry : pending) keys.add(entry.name, entry.is_dir, 0);
+  for (const PendingEntry& entry : pending) keys.add(name_of(entry), entry.is_dir, 0);
   const std::vector<std::uint32_t> order = std::move(keys).order(false);
 
+  // The entries share their folder's path (and the twin's); a name that is
+  // not valid UTF-8 is not its path's last component, so its entry keeps its
+  // whole path.
+  const SharedFolderPath shared[2] = {SharedFolderPath(folders[0] != nullptr ? *folders[0] : folder),
+                                SharedFolderPath(folders[1] != nullptr ? *folders[1] : std::filesystem::path())};
   std::vector<FileEntry> entries;
   entries.reserve(pending.size());
   for (std::size_t at = 0; at < order.size(); ++at) {
     // The pending entries are visited in sorted order: fetched ahead.
     if (at + 2 * native_fetch_ahead < order.size()) __builtin_prefetch(&pending[order[at + 2 * native_fetch_ahead]]);
-    if (at + native_fetch_ahead < order.size()) native_fetch_text(pending[order[at + native_fetch_ahead]].name);
+    if (at + native_fetch_ahead < order.size()) {
+      __builtin_prefetch(names.data() + pending[order[at + native_fetch_ahead]].name_at);
+    }
     const std::uint32_t index = order[at];
-    PendingEntry& source = pending[index];
-    FileEntry& entry = entries.emplace_back();
-    const auto raw = raw_names.find(index);
-    entry.path = *folders[source.in_twin ? 1 : 0] / (raw == raw_names.end() ? source.name : raw->second);
-    entry.name = std::move(source.name);
+    const PendingEntry& source = pending[index];
+    const SharedFolderPath& base = shared[source.in_twin ? 1 : 0];
+    std::string name(name_of(source));
+    if (raw_names.empty()) {
+      entries.push_back(FileEntry::in_folder(base, std::move(name)));
+    } else if (const auto raw = raw_names.find(index); raw == raw_names.end()) {
+      entries.push_back(FileEntry::in_folder(base, std::move(name)));
+    } else {
+      FileEntry& placed = entries.emplace_back();
+      placed.set_path(base.get() / raw->second);
+      placed.name = std::move(name);
+    }
+    FileEntry& entry = entries.back();
+    // Both listings read the items without following links.
+    entry.is_symlink = source.is_symlink;
     if (with_metadata) {
       apply_metadata(entry, metadata[index]);
     } else {
       entry.is_dir = source.is_dir;
-      entry.kind = FileKind::from_path(entry.path, entry.is_dir);
+      entry.kind = FileKind::from_extension(entry.extension(), entry.is_dir);
     }
   }
   return entries;
@@ -190,15 +230,24 @@ FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
   FileEntry entry;
   std::optional<std::string> name = path_file_name(path);
   entry.name = (name && !name->empty() && is_valid_utf8(*name)) ? precompose_hangul_syllables(*name) : std::string("/");
-  entry.path = std::move(path);
+  entry.set_path(std::move(path));
   apply_metadata(entry, metadata);
   return entry;
 }
 
 Result<FileEntry> native_file_entry_from_path(const std::filesystem::path& path) {
-  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, true);
+  // The item itself first, to know whether it is a link; a link is read
+  // again through it.
+  std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, false);
   if (!metadata) return fail_errno(metadata.error());
-  return native_file_entry_from_path_with_metadata(path, *metadata);
+  const bool is_symlink = metadata->type == platform::DirectoryEntryType::SymbolicLink;
+  if (is_symlink) {
+    metadata = platform::read_path_metadata(path, true);
+    if (!metadata) return fail_errno(metadata.error());
+  }
+  FileEntry entry = native_file_entry_from_path_with_metadata(path, *metadata);
+  entry.is_symlink = is_symlink;
+  return entry;
 }
 
 }  // namespace quillmere::native

@@ -36,6 +36,14 @@ struct NativeDirectoryRawItem {
   const platform::DirectoryReader* reader = nullptr;
 };
 
+// The same as the reader holds it: the name lies in the reader's buffer and
+// stays valid until the next call to `next_view`.
+struct NativeDirectoryViewItem {
+  const std::filesystem::path* folder = nullptr;
+  platform::DirectoryEntryView entry;
+  const platform::DirectoryReader* reader = nullptr;
+};
+
 class NativeDirectoryEntrySequence {
  public:
   // The next entry, an error, or nothing at the end. Errors are passed on as
@@ -43,6 +51,8 @@ class NativeDirectoryEntrySequence {
   std::optional<Result<NativeDirectoryItem>> next();
   // The same without the path.
   std::optional<Result<NativeDirectoryRawItem>> next_raw();
+  // The same without a copy of the name.
+  std::optional<Result<NativeDirectoryViewItem>> next_view();
 
  private:
   friend Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem::path& folder);
@@ -61,12 +71,13 @@ std::optional<std::filesystem::path> native_system_application_directory(const s
 // Opens the folder (and its twin, when one exists) for a lazy read.
 Result<NativeDirectoryEntrySequence> native_read_directory(const std::filesystem::path& folder);
 
-// The full listing: every entry with its metadata (links not followed),
-// in listing order. Any error fails the whole listing.
+// The full listing: every entry with its metadata (links not followed, so
+// each entry knows whether it is a symbolic link), in listing order. Any
+// error fails the whole listing.
 Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesystem::path& folder);
 
 // The full listing, or (without metadata) the quick one: names, paths,
-// folder flags and kinds only, with no metadata calls on file systems that
+// folder and link flags and kinds only, with no metadata calls on file systems that
 // report entry types.
 Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& folder, bool with_metadata);
 
@@ -76,12 +87,14 @@ void native_sort_file_entries(std::vector<FileEntry>& entries);
 // The same order for two entries: whether `a` comes before `b`.
 bool native_listing_order_less(const FileEntry& a, const FileEntry& b);
 
-// The entry of a path whose metadata is already read.
+// The entry of a path whose metadata is already read. It is known to be a
+// symbolic link when the metadata shows one; otherwise whether it is one is
+// left for the caller, who knows whether the read followed links.
 FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
                                                     const platform::EntryMetadata& metadata);
 
 // The entry of a path, links followed (a link to a folder becomes a folder
-// entry that keeps the link's path and name).
+// entry that keeps the link's path and name, and is known to be a link).
 Result<FileEntry> native_file_entry_from_path(const std::filesystem::path& path);
 
 // The directory entry's own name as text (invalid UTF-8 replaced).

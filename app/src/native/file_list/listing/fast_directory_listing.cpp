@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/file_kind.h"
 #include "native/file_list/listing/directory_listing.h"
@@ -20,7 +21,9 @@ bool native_should_use_fast_application_folder_listing(const std::filesystem::pa
   if (native_is_macos_package_context_path(folder)) return true;
   std::size_t packages = 0;
   for (const FileEntry& entry : entries) {
-    if (entry.is_dir && native_has_package_extension(entry.path)) ++packages;
+    if (!entry.is_dir) continue;
+    const std::optional<std::string_view> extension = entry.extension();
+    if (extension && native_is_package_extension(*extension)) ++packages;
   }
   if (packages > 7 || (packages >= 4 && 2 * packages >= entries.size())) return true;
   std::optional<std::string> name = path_file_name(folder);

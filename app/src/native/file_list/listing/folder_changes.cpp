@@ -49,6 +49,7 @@ Result<std::optional<FileEntry>> native_read_changed_entry(const fs::path& path)
   }
   FileEntry entry = native_file_entry_from_path_with_metadata(path, *metadata);
   entry.name = native_directory_entry_name(path.filename().native());
+  entry.is_symlink = metadata->type == platform::DirectoryEntryType::SymbolicLink;  // read without following
   return std::optional(std::move(entry));
 }
 
@@ -89,7 +90,7 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   std::vector<bool> gone;  // sized only when something is removed
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!candidates.test(fingerprint(entries[i].name))) continue;
-    auto found = fresh.find(tail_name(entries[i].path));
+    auto found = fresh.find(tail_name(entries[i].path()));
     if (found == fresh.end()) continue;
     // A gone item, or a second entry of the same item, leaves the list.
     if (found->second.seen || !found->second.entry) {

@@ -1,4 +1,4 @@
-#include "platform/bounded_file_read.h"
+#include "platform/bounded_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(BoundedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
+TEST(BoundedFile, ReadsOnlyRegularFilesUpToTheLimit) {
   testing::TempFolder temp;
   temp.file("small.txt", "hello");
   temp.file("exact.txt", std::string(64, 'x'));
@@ -39,11 +39,11 @@ TEST(BoundedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
       {"fifo", std::nullopt, not_a_regular_file},
       {"devices/zero", std::nullopt, not_a_regular_file},
       {"devices/null", std::nullopt, not_a_regular_file},
-      {"", std::nullopt, not_a_regular_file},
+      {"", std::nullopt, EISDIR},
   };
   const auto start = std::chrono::steady_clock::now();
   for (const Case& c : cases) {
-    auto read = read_small_regular_file(temp / c.name, 64);
+    auto read = read_regular_file(temp / c.name, 64);
     if (c.content) {
       ASSERT_TRUE(read) << c.name << ": " << read.error();
       EXPECT_EQ(*read, *c.content) << c.name;
@@ -53,7 +53,7 @@ TEST(BoundedFileRead, ReadsOnlyRegularFilesUpToTheLimit) {
     }
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(read_small_regular_file(std::string("a\0b", 3), 64).error(), path_has_zero_byte);
+  EXPECT_EQ(read_regular_file(std::string("a\0b", 3), 64).error(), path_has_zero_byte);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The view settings of the window that the commands change: the view mode,
+// remembered per folder (or once for every folder), and its size ladder.
+
+#include "native/app/native_quillmere_app.h"
+#include "native/file_list/listing/fast_directory_listing.h"
+#include "native/localization/localization.h"
+#include "native/per_folder_view/per_folder_view_modes.h"
+
+namespace quillmere::native {
+
+namespace {
+
+// Details, List, Small, Medium, Large, Extra large icons; Tiles and Content
+// step from the bottom.
+constexpr NativeFileViewMode::Value kSizeLadder[] = {
+    NativeFileViewMode::Details,     NativeFileViewMode::List,       NativeFileViewMode::SmallIcons,
+    NativeFileViewMode::MediumIcons, NativeFileViewMode::LargeIcons, NativeFileViewMode::ExtraLargeIcons};
+
+std::size_t ladder_position(NativeFileViewMode mode) {
+  for (std::size_t i = 0; i < std::size(kSizeLadder); ++i) {
+    if (kSizeLadder[i] == mode) return i;
+  }
+  return 0;
+}
+
+void set_grid_columns(NativeQuillmereApp& app, NativeFileViewMode mode) {
+  const std::uint64_t columns = native_default_grid_columns(mode);
+  app.file_view.file_view_grid_columns = columns;
+  app.items_view.file_list_column_count = static_cast<std::uint32_t>(columns);
+}
+
+}  // namespace
+
+void NativeQuillmereApp::set_file_view_mode(NativeFileViewMode mode) {
+  file_view.view_mode = mode;
+  set_grid_columns(*this, mode);
+  status.status_message = native_format_text("status.view_selected", {{"view", mode.status_label()}});
+  show_current_status_toast();
+  if (file_view.global_view_mode) {
+    file_view.global_view_mode = mode;
+  } else {
+    // Remembered for the folder state's folder, whatever location shows.
+    NativePerFolderViewModes modes = NativePerFolderViewModes::from_storage_value(
+        file_view.per_folder_view_modes_storage, native_per_folder_view_modes_capacity);
+    modes.set(state.current_path, mode);
+    file_view.per_folder_view_modes_storage = modes.storage_value();
+  }
+  if (mode.is_icon_view()) file_view.preferred_icon_view_mode = mode;
+}
+
+void NativeQuillmereApp::step_file_view_size(bool larger) {
+  const std::size_t position = ladder_position(file_view.view_mode);
+  const std::size_t next = larger ? std::min<std::size_t>(position, 4) + 1 : (position == 0 ? 0 : position - 1);
+  set_file_view_mode(kSizeLadder[next]);
+}
+
+void NativeQuillmereApp::apply_resolved_view_mode_for_current_folder() {
+  if (file_view.global_view_mode) {
+    file_view.view_mode = *file_view.global_view_mode;
+  } else {
+    const NativePerFolderViewModes modes = NativePerFolderViewModes::from_storage_value(
+        file_view.per_folder_view_modes_storage, native_per_folder_view_modes_capacity);
+    file_view.view_mode = resolve_native_file_view_mode(
+        state.current_path, native_should_use_fast_application_folder_listing(state.current_path, state.entries.list()),
+        modes);
+  }
+  set_grid_columns(*this, file_view.view_mode);
+}
+
+}  // namespace quillmere::native

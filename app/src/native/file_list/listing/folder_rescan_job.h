@@ -1,0 +1,49 @@
+#pragma once
+// The periodic rescan of the shown folder as a background listing: the
+// folder is read in full on a job of its own, and the window compares the
+// result with what it shows, so that a large folder costs the interface
+// nothing while it is read. One job at a time, on a channel of its own; a
+// job that ends without a result is reported once and never waited for.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "io_error.h"
+#include "model/file_entry.h"
+#include "native/app_state/instant.h"
+#include "platform/background_job.h"
+
+namespace quillmere::native {
+
+// A large or application-like folder is read quickly (names and kinds, as
+// its quick listing shows it first), any other in full.
+struct NativeFolderRescanResult {
+  std::filesystem::path path;
+  Result<std::vector<FileEntry>> entries;
+  bool quick = false;  // the quick listing: no sizes or times
+};
+
+// What a poll of the running job found.
+struct NativeFolderRescanPoll {
+  std::optional<NativeFolderRescanResult> result;
+  bool worker_stopped = false;  // the job ended and sent nothing
+};
+
+struct NativeFolderRescanJob {
+  std::optional<std::filesystem::path> folder;  // the folder being read
+  NativeInstant started{};                      // when the job was started
+  std::optional<platform::Receiver<NativeFolderRescanResult>> receiver;
+
+  bool running() const { return receiver.has_value(); }
+  // Starts a job that reads `folder` (quickly or in full, as above), in
+  // place of any earlier one.
+  void start(const std::filesystem::path& folder);
+  // Waits for a job whose sender the caller made (the frame loop's tests).
+  void await(const std::filesystem::path& folder, platform::Receiver<NativeFolderRescanResult> job_receiver);
+  // Never waits. A result or a stopped worker ends the job.
+  NativeFolderRescanPoll poll();
+  void clear();
+};
+
+}  // namespace quillmere::native

@@ -1,0 +1,306 @@
+// The frame loop with a window shell that records what it is asked, a clock
+// moved by hand and channels whose senders the tests hold.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/app/window_test_support.h"
+#include "core/support/temp_folder.h"
+#include "native/commands/menu_command_queue.h"
+#include "native/localization/localization.h"
+#include "native/theme/visuals.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using K = NativeCommandKind;
+using Paths = std::vector<fs::path>;
+using testing::RecordingFrame;
+
+struct Loop {
+  quillmere::testing::TempFolder temp;
+  fs::path docs = temp.folder("docs");
+  fs::path a = temp.file("a.txt");
+  std::unique_ptr<NativeQuillmereApp> app = testing::app_on(temp.path());
+  RecordingFrame frame;
+  NativeInstant clock = std::chrono::steady_clock::now();
+
+  Loop() {
+    app->window.clock = [this] { return clock; };
+    app->folder_watch.last_folder_poll = clock;
+  }
+  void run() { app->run_frame_logic(frame); }
+  bool lists(const fs::path& path) const {
+    return std::ranges::any_of(app->state.entries, [&](const FileEntry& e) { return e.path() == path; });
+  }
+};
+
+FileEntry entry_for(const fs::path& path) {
+  FileEntry entry;
+  entry.set_path(path);
+  entry.name = path.filename().string();
+  return entry;
+}
+
+TEST(FrameLoop, TitleMenuCommandsAndTheWindowRequests) {
+  Loop loop;
+  loop.run();
+  loop.run();
+  EXPECT_EQ(loop.frame.titles, std::vector<std::string>{loop.temp.path().filename().string()});
+
+  // Menu commands run in the order they were chosen, as any command.
+  (void)native_drain_macos_system_menu_commands();
+  ASSERT_TRUE(loop.app->navigate_to_with_history(loop.docs));
+  native_enqueue_macos_system_menu_command(K::Up);
+  native_enqueue_macos_system_menu_command(K::Back);
+  native_enqueue_macos_system_menu_command(K::ToggleFullscreen);
+  native_enqueue_macos_system_menu_command(K::CloseWindow);
+  loop.run();
+  EXPECT_EQ(loop.app->state.current_path, loop.docs);
+  EXPECT_EQ(loop.frame.titles.back(), "docs");
+  // The requests reach the shell right after the commands, once.
+  loop.run();
+  EXPECT_EQ(loop.frame.fullscreen_calls, std::vector<bool>{true});
+  EXPECT_EQ(loop.frame.closes, 1);
+  // A repaint within 5 seconds, always.
+  EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 5000ms);
+}
+
+TEST(FrameLoop, ListingResultsForTheAwaitedFolderOnly) {
+  Loop loop;
+  NativeBackgroundListing& listing = loop.app->listing;
+  const fs::path here = loop.temp.path();
+
+  // A result for a folder left behind is dropped; the folder stays awaited.
+  listing.awaited_listing_path = here;
+  listing.listing_sender.send({loop.docs, std::vector<FileEntry>{entry_for(loop.docs / "x")}});
+  loop.run();
+  EXPECT_EQ(listing.awaited_listing_path, here);
+  EXPECT_FALSE(loop.lists(loop.docs / "x"));
+
+  // The awaited one replaces the entries; selected items that vanished are
+  // no longer selected; the folder's remembered view mode applies.
+  loop.app->state.select_paths({loop.a, loop.docs});
+  loop.app->file_view.per_folder_view_modes_storage = "tiles\t" + here.string();
+  listing.listing_sender.send({here, std::vector<FileEntry>{entry_for(loop.docs)}});
+  loop.run();
+  EXPECT_FALSE(listing.awaited_listing_path);
+  EXPECT_EQ(loop.app->state.selected_paths, Paths{loop.docs});
+  EXPECT_EQ(loop.app->file_view.view_mode, NativeFileViewMode::Tiles);
+  EXPECT_EQ(loop.app->status.status_message, native_text("status.folder_details_loaded"));
+
+  // A result that arrives after the folder was asked for again starts a new
+  // listing instead of being shown.
+  listing.awaited_listing_path = here;
+  listing.reload_requested_path = here;
+  listing.listing_sender.send({here, std::vector<FileEntry>{}});
+  loop.run();
+  EXPECT_EQ(loop.app->state.entries.size(), 1u);
+  EXPECT_FALSE(listing.reload_requested_path);
+  EXPECT_EQ(listing.awaited_listing_path, here);  // the new listing
+}
+
+TEST(FrameLoop, WatchEventsAreTakenAtMost128AFrame) {
+  Loop loop;
+  auto [sender, receiver] = platform::make_channel<NativeFolderChangeEvent>();
+  loop.app->folder_watch.folder_change_receiver.emplace(std::move(receiver));
+  for (int i = 0; i < 200; ++i) {
+    const fs::path file = loop.temp.file("burst-" + std::to_string(i));
+    sender.send({file, false});
+  }
+  loop.run();
+  // 128 are taken; the rest wait, and the frame asks to come back soon for
+  // them. The burst is merged once it is all in.
+  EXPECT_EQ(loop.app->state.entries.size(), 2u);
+  EXPECT_EQ(loop.app->folder_changes.changed_children.size(), 128u);
+  EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 16ms);
+  loop.frame.forget_requests();
+  loop.clock += 16ms;
+  loop.run();
+  EXPECT_EQ(loop.app->state.entries.size(), 2u + 200u);
+  EXPECT_EQ(loop.app->status.status_message, native_text("status.folder_updated"));
+  EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 5000ms);
+
+  // Changes that keep coming: merged at most every 100 ms.
+  loop.frame.forget_requests();
+  const fs::path one = loop.temp.file("one-more");
+  sender.send({one, false});
+  loop.clock += 10ms;
+  loop.run();
+  EXPECT_FALSE(loop.lists(one));
+  EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 90ms);
+  loop.clock += 90ms;
+  loop.run();
+  EXPECT_TRUE(loop.lists(one));
+
+  // A burst that never ends is merged 500 ms after its first change.
+  for (int frame = 0; frame < 40; ++frame) {
+    for (int i = 0; i < 130; ++i) sender.send({loop.temp.file("storm-" + std::to_string(frame * 130 + i)), false});
+    loop.clock += 16ms;
+    loop.run();
+    if (frame * 16 < 480) {
+      EXPECT_FALSE(loop.lists(loop.temp / "storm-0")) << frame;
+    }
+  }
+  EXPECT_TRUE(loop.lists(loop.temp / "storm-0"));
+  for (int frame = 0; frame < 5; ++frame) {  // what the storm left
+    loop.clock += 200ms;
+    loop.run();
+  }
+  EXPECT_TRUE(loop.lists(loop.temp / "storm-5199"));
+
+  // An event for another folder changes nothing.
+  loop.clock += 1s;
+  loop.app->status.status_message.reset();
+  sender.send({loop.docs / "inner.txt", false});
+  loop.run();
+  EXPECT_FALSE(loop.app->status.status_message);
+
+  // The watch's side gone: the watch is dropped, the window goes on.
+  { auto gone = std::move(sender); }
+  loop.run();
+  EXPECT_FALSE(loop.app->folder_watch.folder_change_receiver);
+}
+
+TEST(FrameLoop, TheRescanReadsTheFolderInTheBackground) {
+  Loop loop;
+  const fs::path here = loop.temp.path();
+  loop.clock += 4s;
+  loop.run();
+  EXPECT_FALSE(loop.app->folder_rescan.running());
+  loop.clock += 1s;
+  loop.run();
+  ASSERT_TRUE(loop.app->folder_rescan.running());  // a job reads the folder; the frame does not wait
+
+  // A job of our own stands in for the listing.
+  auto [sender, receiver] = platform::make_channel<NativeFolderRescanResult>();
+  loop.app->folder_rescan.await(here, std::move(receiver));
+  loop.app->folder_rescan.started = loop.clock;
+  loop.run();
+  EXPECT_TRUE(loop.app->folder_rescan.running());
+  sender.send({here, std::vector<FileEntry>{entry_for(loop.a), entry_for(here / "new.txt")}});
+  loop.app->state.select_paths({loop.a});
+  loop.run();
+  EXPECT_FALSE(loop.app->folder_rescan.running());
+  EXPECT_TRUE(loop.lists(here / "new.txt"));
+  EXPECT_EQ(loop.app->state.selected_paths, Paths{loop.a});
+  EXPECT_EQ(loop.app->status.status_message, native_text("status.folder_updated"));
+
+  // The same listing again reports nothing.
+  auto [same_sender, same_receiver] = platform::make_channel<NativeFolderRescanResult>();
+  loop.app->folder_rescan.await(here, std::move(same_receiver));
+  loop.app->status.status_message.reset();
+  same_sender.send({here, std::vector<FileEntry>{entry_for(loop.a), entry_for(here / "new.txt")}});
+  loop.run();
+  EXPECT_FALSE(loop.app->status.status_message);
+}
+
+TEST(FrameLoop, ARescanThatWatchEventsOvertookIsDropped) {
+  Loop loop;
+  const fs::path here = loop.temp.path();
+  auto [sender, receiver] = platform::make_channel<NativeFolderRescanResult>();
+  loop.app->folder_rescan.await(here, std::move(receiver));
+  loop.app->folder_rescan.started = loop.clock;
+  // A watch event merges a new file after the job read the folder.
+  auto [watch_sender, watch_receiver] = platform::make_channel<NativeFolderChangeEvent>();
+  loop.app->folder_watch.folder_change_receiver.emplace(std::move(watch_receiver));
+  const fs::path late = loop.temp.file("late.txt");
+  loop.clock += 10ms;
+  watch_sender.send({late, false});
+  loop.run();
+  ASSERT_TRUE(loop.lists(late));
+  sender.send({here, std::vector<FileEntry>{entry_for(loop.a)}});  // read before late.txt existed
+  loop.run();
+  EXPECT_TRUE(loop.lists(late));
+}
+
+TEST(FrameLoop, AJobWhoseSenderIsGoneIsReportedOnceAndNotWaitedFor) {
+  Loop loop;
+  {
+    auto [sender, receiver] = platform::make_channel<NativeFolderRescanResult>();
+    loop.app->folder_rescan.await(loop.temp.path(), std::move(receiver));
+  }  // the job ended without a result
+  loop.run();
+  EXPECT_EQ(loop.app->status.error_message, "worker stopped");
+  EXPECT_FALSE(loop.app->folder_rescan.running());
+  loop.app->status.error_message.reset();
+  loop.run();
+  EXPECT_FALSE(loop.app->status.error_message);
+}
+
+TEST(FrameLoop, AShownFolderDeletedElsewhereEmptiesTheViewAndNamesTheFolder) {
+  Loop loop;
+  ASSERT_TRUE(loop.app->navigate_to_with_history(loop.docs));
+  loop.app->listing.awaited_listing_path.reset();  // its details are in
+  loop.temp.file("docs/x.txt");
+  ASSERT_TRUE(loop.app->state.refresh_current_entries_preserving_selection());
+  loop.app->state.select_paths({loop.docs / "x.txt"});
+  loop.app->clear_current_folder_watcher();  // the rescan finds it, not the watch
+  fs::remove_all(loop.docs);
+  auto [sender, receiver] = platform::make_channel<NativeFolderRescanResult>();
+  loop.app->folder_rescan.await(loop.docs, std::move(receiver));
+  loop.app->folder_rescan.started = loop.clock;
+  sender.send({loop.docs, fail_errno(ENOENT)});
+  loop.run();
+  EXPECT_TRUE(loop.app->state.entries.empty());
+  EXPECT_TRUE(loop.app->state.selected_paths.empty());
+  EXPECT_EQ(loop.app->status.error_message, "folder does not exist: " + loop.docs.string());
+  EXPECT_EQ(loop.frame.titles.back(), "docs");
+  loop.app->handle_ui_command(K::Back);
+  EXPECT_EQ(loop.app->state.current_path, loop.temp.path());
+}
+
+TEST(FrameLoop, TheStoredThemeAppliesFromTheFirstFrame) {
+  ImGuiContext* context = ImGui::CreateContext();
+  Loop loop;
+  loop.app->theme.theme_mode = NativeWindows11ThemeMode::Dark;
+  loop.run();
+  EXPECT_TRUE(native_style_is_dark(ImGui::GetStyle()));
+  loop.app->handle_ui_command(K::ToggleThemeMode);
+  loop.run();
+  EXPECT_FALSE(native_style_is_dark(ImGui::GetStyle()));
+  // A changed accessibility display setting asks for a repaint at once.
+  loop.frame.forget_requests();
+  loop.app->accessibility_display.accessibility_display_changed->store(true);
+  loop.run();
+  EXPECT_EQ(loop.frame.immediate_repaints, 1);
+  ImGui::DestroyContext(context);
+}
+
+TEST(RawInput, ControlClickIsTheSecondaryClickUnlessSuperIsHeld) {
+  Loop loop;
+  const struct {
+    shell::Modifiers modifiers;
+    int button;
+    int becomes;
+  } cases[] = {
+      {{.control = true}, 0, 1},
+      {{.control = true, .super = true}, 0, 0},
+      {{}, 0, 0},
+      {{.control = true}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    for (bool pressed : {true, false}) {
+      shell::InputEvent event = testing::button(c.button, pressed, c.modifiers);
+      loop.app->raw_input(loop.frame, event);
+      EXPECT_EQ(event.button, c.becomes);
+    }
+  }
+}
+
+TEST(FrameLogic, TheWindowIconIsTriedUntilItIsSet) {
+  Loop loop;
+  loop.frame.icon_accepted = false;
+  loop.app->frame_logic(loop.frame);
+  loop.app->frame_logic(loop.frame);
+  EXPECT_EQ(loop.frame.icon_calls, 2);
+  loop.frame.icon_accepted = true;
+  loop.app->frame_logic(loop.frame);
+  loop.app->frame_logic(loop.frame);
+  EXPECT_EQ(loop.frame.icon_calls, 3);
+}
+
+}  // namespace
+}  // namespace quillmere::native

@@ -1,0 +1,105 @@
+#pragma once
+// What the window's tests share: an application object on a real folder,
+// input events as the shell makes them, and a window shell that records what
+// it was asked (title, repaints, close, full screen, clipboard, icon).
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native/app/native_quillmere_app.h"
+
+namespace quillmere::native::testing {
+
+inline std::unique_ptr<NativeQuillmereApp> app_on(const std::filesystem::path& folder) {
+  auto state = NativeQuillmereState::load(folder);
+  if (!state) state = NativeQuillmereState::from_entries(folder, {});
+  auto app = std::make_unique<NativeQuillmereApp>(std::move(*state), std::chrono::steady_clock::now());
+  app->tab_bar.tabs.push_back(
+      NativeQuillmereTab{.title = "", .path = folder, .id = 1, .location_kind = NativeLocationKind::Folder});
+  return app;
+}
+
+inline shell::InputEvent press(shell::Key key, shell::Modifiers modifiers = {}, bool repeat = false) {
+  shell::InputEvent event;
+  event.kind = shell::InputEventKind::Key;
+  event.key = key;
+  event.pressed = true;
+  event.repeat = repeat;
+  event.modifiers = modifiers;
+  return event;
+}
+
+inline shell::InputEvent release(shell::Key key, shell::Modifiers modifiers = {}) {
+  shell::InputEvent event = press(key, modifiers);
+  event.pressed = false;
+  return event;
+}
+
+inline shell::InputEvent typed(std::string text, shell::Modifiers modifiers = {}) {
+  shell::InputEvent event;
+  event.kind = shell::InputEventKind::Text;
+  event.text = std::move(text);
+  event.modifiers = modifiers;
+  return event;
+}
+
+inline shell::InputEvent button(int number, bool pressed, shell::Modifiers modifiers = {}) {
+  shell::InputEvent event;
+  event.kind = shell::InputEventKind::PointerButton;
+  event.button = number;
+  event.pressed = pressed;
+  event.modifiers = modifiers;
+  return event;
+}
+
+inline shell::InputEvent wheel(float dy, shell::Modifiers modifiers) {
+  shell::InputEvent event;
+  event.kind = shell::InputEventKind::Wheel;
+  event.wheel_y = dy;
+  event.modifiers = modifiers;
+  return event;
+}
+
+class RecordingFrame final : public shell::WindowFrame {
+ public:
+  shell::InputEventList list;
+  std::vector<std::string> titles;
+  int immediate_repaints = 0;
+  std::vector<std::chrono::milliseconds> delayed_repaints;
+  std::vector<bool> fullscreen_calls;
+  int closes = 0;
+  int icon_calls = 0;
+  bool icon_accepted = true;
+
+  shell::InputEventList& events() override { return list; }
+  void request_repaint() override { ++immediate_repaints; }
+  void request_repaint_after(std::chrono::milliseconds delay) override { delayed_repaints.push_back(delay); }
+  void set_title(const std::string& title) override { titles.push_back(title); }
+  bool set_window_icon_png(std::span<const std::uint8_t>) override {
+    ++icon_calls;
+    return icon_accepted;
+  }
+  void set_fullscreen(bool fullscreen) override { fullscreen_calls.push_back(fullscreen); }
+  void set_maximized(bool) override {}
+  void close() override { ++closes; }
+  std::optional<std::string> clipboard_text() override { return std::nullopt; }
+  bool set_clipboard_text(const std::string&) override { return true; }
+  float inner_width() const override { return 1200; }
+  float inner_height() const override { return 800; }
+  float scale_factor() const override { return 1; }
+
+  // The earliest repaint asked for after a delay, if any.
+  std::optional<std::chrono::milliseconds> earliest_delayed_repaint() const {
+    if (delayed_repaints.empty()) return std::nullopt;
+    return *std::min_element(delayed_repaints.begin(), delayed_repaints.end());
+  }
+  void forget_requests() {
+    immediate_repaints = 0;
+    delayed_repaints.clear();
+  }
+};
+
+}  // namespace quillmere::native::testing
