@@ -243,7 +243,8 @@ case "$case_name" in
     pick_from_popup 200 90 7 1
     wait_for "no archive was made" bash -c "ls '$folder'/*.zip >/dev/null 2>&1"
     archive=$(ls "$folder"/*.zip | head -n1)
-    unzip -l "$archive" | grep -q "b.txt" || fail "the archive lacks b.txt: $(unzip -l "$archive")"
+    listing=$(unzip -l "$archive")
+    grep -q "b.txt" <<<"$listing" || fail "the archive lacks b.txt: $listing"
     shot compressed
     # The new archive is the selection: Extract All is the row after the nine formats.
     pick_from_popup 200 90 16 1
