@@ -215,13 +215,14 @@ TEST(ClipboardRuntime, AFailedReadingPastesNothingAndACopyMeanwhileWins) {
   EXPECT_EQ(w.app->status.error_message, "paste destination is not a folder");
 }
 
-TEST(ClipboardRuntime, UntilTheFileOperationsTakeThemPastesAndDropsAreNotAvailable) {
+TEST(ClipboardRuntime, WithoutARecorderAPasteIsQueuedByTheFileOperations) {
   Window w;
   w.app->clipboard_drag.transfer_hand_off = nullptr;
   w.select({w.a});
   w.app->handle_ui_command(K::Copy);
   w.app->handle_ui_command(K::Paste);
-  EXPECT_EQ(w.app->status.error_message, "command is not available yet");
+  EXPECT_FALSE(w.app->status.error_message);
+  EXPECT_TRUE(w.app->status.status_message);
 }
 
 TEST(DropRuntime, DroppedFilesLandInTheFolderUnderThePointerOrTheFolderShown) {

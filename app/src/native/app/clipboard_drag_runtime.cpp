@@ -101,10 +101,10 @@ Status NativeQuillmereApp::hand_clipboard_paste_to_file_operations(const fs::pat
 }
 
 Status NativeQuillmereApp::hand_file_transfer_to_operations(const NativeFileTransferRequest& request) {
-  if (!clipboard_drag.transfer_hand_off) {
-    return fail(ErrorKind::Unsupported, std::string(native_command_not_available_message));
-  }
-  return clipboard_drag.transfer_hand_off(request);
+  // A hand-off set from outside (the tests' recorder) takes the place of
+  // the file operations.
+  if (clipboard_drag.transfer_hand_off) return clipboard_drag.transfer_hand_off(request);
+  return run_file_transfer(request);
 }
 
 void NativeQuillmereApp::take_pasteboard_reading(shell::WindowFrame& frame) {

@@ -160,8 +160,9 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
   const shell::Modifiers& modifiers = context.modifiers;
 
   // 1 to 3. The dialogs that keep the keyboard (Escape closing them) and the
-  // inline rename editor come with their features; none of them can be open
-  // yet, so every key goes on.
+  // inline rename editor. Of the dialogs only the file-operation ones exist
+  // yet.
+  if (take_file_operation_dialog_keys(events)) return std::nullopt;
 
   // 4. The extra mouse buttons: Back and Forward, and none of their events
   // reaches a widget.
@@ -266,6 +267,10 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
     if (take(events, {.key = Key::Z, .shift = true, .mac_command = true})) return K::Redo;
     if (take(events, {.key = Key::Y, .mac_command = true})) return K::Redo;
     if (take(events, {.key = Key::Z, .mac_command = true})) return K::Undo;
+    // Windows' own keys for the same: Control+Z, Control+Y, Control+Shift+Z.
+    if (take(events, ctrl_shift(Key::Z))) return K::Redo;
+    if (take(events, ctrl(Key::Y))) return K::Redo;
+    if (take(events, ctrl(Key::Z))) return K::Undo;
   }
   if (take(events, {.key = Key::C, .mac_command = true}) || take(events, ctrl(Key::C))) return K::Copy;
   if (take(events, {.key = Key::V, .mac_command = true}) || take(events, ctrl(Key::V))) return K::Paste;

@@ -85,6 +85,7 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   const ImVec2 window_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
   hand_drag_leaving_window_to_clipboard(viewport->Pos, window_max);
   ImGui::End();
+  show_file_operation_prompts(frame);
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();
@@ -266,8 +267,13 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
 
 void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>& raised) {
   paint_background_activity_progress_bar();
-  // The file view of the current folder; the Details view takes this place.
-  show_plain_file_list(raised);
+  // The file view of the current folder, or the Trash; the Details view
+  // takes the file view's place.
+  if (location_kind == NativeLocationKind::Trash) {
+    show_trash_workspace(raised);
+  } else {
+    show_plain_file_list(raised);
+  }
 }
 
 void NativeQuillmereApp::set_focus_region(NativeFocusRegion region) {
