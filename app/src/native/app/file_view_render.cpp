@@ -64,7 +64,10 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   if (folder_options.folder_options_view.show_status_bar) show_status_line();
   const ImVec2 content_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
   ImGui::End();
-  if (content_max.x > content_min.x && content_max.y > content_min.y) show_toasts(frame, content_min, content_max);
+  if (content_max.x > content_min.x && content_max.y > content_min.y) {
+    show_dialogs(frame);
+    show_toasts(frame, content_min, content_max);
+  }
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();

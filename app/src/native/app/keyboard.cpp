@@ -123,9 +123,10 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
     std::optional<std::string>& file_list_typeahead, std::optional<std::string>& navigation_tree_typeahead) {
   const shell::Modifiers& modifiers = context.modifiers;
 
-  // 1 to 3. The dialogs that keep the keyboard (Escape closing them) and the
-  // inline rename editor come with their features; none of them can be open
-  // yet, so every key goes on.
+  // 1 and 2. The dialogs that keep the keyboard: Escape closes the first of
+  // them, and no other shortcut runs while one is open. 3. The inline
+  // rename editor comes with its feature.
+  if (take_dialog_keyboard(events)) return std::nullopt;
 
   // 4. The extra mouse buttons: Back and Forward, and none of their events
   // reaches a widget.

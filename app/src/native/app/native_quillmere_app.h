@@ -16,14 +16,18 @@
 //   status_activity.cpp      the status bar and the toasts
 //   tabs.cpp                 opening a selected folder elsewhere
 //   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
+//   dialog_openers.cpp       opening the dialogs, ejecting, Escape in a dialog
+//   dialog_surfaces.cpp      drawing the open dialogs and acting on their answers
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "native/address_search/address_bar.h"
@@ -36,6 +40,7 @@
 #include "native/app_state/status_texts.h"
 #include "native/commands/command.h"
 #include "native/dialogs/command_outcome.h"
+#include "native/dialogs/window_dialogs.h"
 #include "native/file_list/displayed_entries.h"
 #include "native/file_list/file_view_settings.h"
 #include "native/file_list/items_view_state.h"
@@ -151,6 +156,31 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The status line raised as the toast, now; nothing without a status line.
   void show_current_status_toast();
 
+  // -- Dialogs (dialog_openers.cpp, dialog_surfaces.cpp)
+  // The flags of the command lists, from the window as it is now.
+  NativeContextMenuState context_menu_state() const;
+  // Whether every selected path is pinned to Quick access (none selected: no).
+  bool selected_paths_are_quick_access_pinned() const;
+  // The compatibility context menu and the compression formats list, at a
+  // position (a context-menu row at the pointer) or centred.
+  void begin_show_more_options(std::optional<std::pair<std::int32_t, std::int32_t>> position = std::nullopt);
+  void begin_compression_options(std::optional<std::pair<std::int32_t, std::int32_t>> position = std::nullopt);
+  // A context-menu row's command: the two lists open at the pointer when it
+  // is known; every other command goes to handle_ui_command.
+  void handle_context_menu_command(const NativeQuillmereCommand& command,
+                                   std::optional<std::pair<float, float>> pointer);
+  // The one selected volume of Locations, ejected by `eject`; a refusal
+  // keeps it listed and the error is the tool's message.
+  Status eject_selected_drive_with(const std::function<Status(const std::filesystem::path&)>& eject);
+  Status eject_selected_drive();
+  Status open_properties_for_selection();
+  void begin_shortcut_error_dialog(const std::filesystem::path& path, const IoError& error);
+  // Escape in the dialogs that keep the keyboard: true while one is open (no
+  // other shortcut runs then); an Escape press closes the first of them.
+  bool take_dialog_keyboard(shell::InputEventList& events);
+  // Draws every open dialog in the frame's order and acts on its answers.
+  void show_dialogs(shell::WindowFrame& frame);
+
   // -- View settings (file_view_state.cpp)
   // The mode, reported in the status line and a toast; remembered for the
   // current folder, or as the one mode of every folder when that is set.
@@ -236,6 +266,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeDetailsColumnsState details_columns;
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
+
+  // -- Dialogs (the file operations keep their own)
+  NativeWindowDialogs dialogs;
 
   // -- Look and options
   NativeThemeState theme;
