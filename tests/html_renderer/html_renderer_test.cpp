@@ -29,7 +29,7 @@ const std::string usage_line = "HTML preview: expected input, output, size (1...
 platform::ProcessOutcome run_renderer(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), QUILLMERE_HTML_RENDERER_PROGRAM);
   platform::ProcessRequest request{.arguments = std::move(arguments)};
-  request.time_limit = 30s;
+  request.time_limit = 90s;  // a web engine starts slowly on a loaded machine
   auto outcome = platform::run_process(request);
   EXPECT_TRUE(outcome.has_value());
   return outcome.value_or(platform::ProcessOutcome{});

@@ -97,9 +97,16 @@ TEST(FrameLoop, ListingResultsForTheAwaitedFolderOnly) {
   listing.reload_requested_path = here;
   listing.listing_sender.send({here, std::vector<FileEntry>{}});
   loop.run();
-  EXPECT_EQ(loop.app->state.entries.size(), 1u);
   EXPECT_FALSE(listing.reload_requested_path);
-  EXPECT_EQ(listing.awaited_listing_path, here);  // the new listing
+  // The new listing is awaited, unless its worker was quick enough to
+  // answer within the same frame; the empty result is never shown.
+  if (listing.awaited_listing_path) {
+    EXPECT_EQ(listing.awaited_listing_path, here);
+    EXPECT_EQ(loop.app->state.entries.size(), 1u);
+  } else {
+    EXPECT_TRUE(loop.lists(loop.a));
+    EXPECT_TRUE(loop.lists(loop.docs));
+  }
 }
 
 TEST(FrameLoop, WatchEventsAreTakenAtMost128AFrame) {
