@@ -175,26 +175,28 @@ TEST_F(DialogFrameTest, ButtonsSitInOrderAndADisabledOneGivesNoAnswer) {
   EXPECT_EQ(draw_row(true), "Open");
 }
 
-TEST_F(DialogFrameTest, TheProgressWindowGrowsWithItsDetails) {
-  const auto draw = [&](bool details) {
-    frame([&] {
-      NativeDialogWindowPlacement placement;
-      placement.max_height = native_operation_progress_max_height(details);
-      native_begin_dialog_window(D::OperationProgress, "File operation", placement);
-      ImGui::Dummy(ImVec2(404, 600));  // more than either height
-      native_end_dialog_window(D::OperationProgress);
-    });
-    return ImGui::FindWindowByName("File operation###quillmere-dialog-0-File operation")->Size;
+TEST_F(DialogFrameTest, ADialogGrowsWithItsBodyButNeverPastTheWindow) {
+  const auto draw = [&](float body_height) {
+    for (int i = 0; i < 2; ++i) {
+      frame([&] {
+        NativeDialogWindowPlacement placement;
+        placement.max_height = native_operation_progress_max_height(true);
+        native_begin_dialog_window(D::OperationProgress, "File operation", placement);
+        ImGui::Dummy(ImVec2(404, body_height));
+        native_end_dialog_window(D::OperationProgress);
+      });
+    }
+    return ImGui::FindWindowByName("File operation###quillmere-dialog-0-File operation");
   };
-  draw(false);
-  EXPECT_EQ(draw(false).y, 172);
-  draw(true);
-  EXPECT_EQ(draw(true).y, 290);
-  const ImVec2 size = draw(true);
-  EXPECT_LE(size.x, 445);
+  const ImGuiWindow* small = draw(100);
+  EXPECT_LT(small->Size.y, 172);
+  EXPECT_LE(small->Size.x, 445);
   // 120 points above the centre.
-  const ImGuiWindow* window = ImGui::FindWindowByName("File operation###quillmere-dialog-0-File operation");
-  EXPECT_FLOAT_EQ(window->Pos.y + window->Size.y / 2, 450 - 120);
+  EXPECT_NEAR(small->Pos.y + small->Size.y / 2, 450 - 120, 0.5);  // pixel-rounded
+  // A body taller than the table's height keeps its buttons in sight...
+  EXPECT_GT(draw(400)->Size.y, 400);
+  // ...up to the display's height less the margins.
+  EXPECT_EQ(draw(2000)->Size.y, 900 - 32);
 }
 
 TEST_F(DialogFrameTest, ALongCaptionOrMessageNeverWidensTheWindow) {
@@ -212,7 +214,6 @@ TEST_F(DialogFrameTest, ALongCaptionOrMessageNeverWidensTheWindow) {
       ImGui::FindWindowByName(("Error " + name + "###quillmere-dialog-12-Error " + name).c_str());
   ASSERT_NE(window, nullptr);
   EXPECT_LE(window->Size.x, 454);
-  EXPECT_LE(window->Size.y, 168);
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ constexpr ImGuiWindowFlags kDialogFlags = ImGuiWindowFlags_NoCollapse | ImGuiWin
                                           ImGuiWindowFlags_AlwaysAutoResize;
 
 constexpr float kBodyItemSpacing = 6;
+constexpr float kAreaMargin = 16;     // kept free around a dialog that fills the main window's height
 constexpr float kButtonPadding = 12;  // on each side of a label wider than the minimum
 
 // Per dialog kind whether native_begin_dialog_window pushed the menu frame.
@@ -133,7 +134,12 @@ bool native_begin_dialog_window(NativeDialogKind kind, std::string_view caption,
   const ImGuiStyle& style = ImGui::GetStyle();
   if (frame.layout) {
     const NativeDialogLayout& layout = *frame.layout;
-    const float max_height = placement.max_height.value_or(layout.max_height);
+    // The table's heights fit the texts of a smaller system font: a dialog
+    // whose texts need more grows up to the main window's area, so that its
+    // buttons are never scrolled out of sight; the widths hold, and the
+    // texts wrap in them.
+    const float table_height = placement.max_height.value_or(layout.max_height);
+    const float max_height = std::max(table_height, area_size.y - kAreaMargin * 2);
     const float first_width = layout.content_width + style.WindowPadding.x * 2;
     ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(first_width, layout.max_width), 0),
                                         ImVec2(layout.max_width, max_height));

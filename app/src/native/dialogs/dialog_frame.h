@@ -109,6 +109,7 @@ struct NativeDialogWindowPlacement {
   // The compatibility menu at the pointer: its top-left corner, no title bar.
   std::optional<ImVec2> top_left{};
   // Overrides the table's largest height (the progress window with details).
+  // A body that needs more grows up to the area's height less a margin.
   std::optional<float> max_height{};
 };
 
