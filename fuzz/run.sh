@@ -27,7 +27,7 @@ includes+=($(pkg-config --cflags-only-I libxml-2.0 libpng stb))
 # The core sources the targets need.
 core_sources=(
   io_error.cpp text/utf8.cpp text/unicode_text.cpp text/hangul.cpp paths/path_parts.cpp paths/path_text.cpp
-  paths/unique_destination.cpp
+  paths/unique_destination.cpp paths/name_limit.cpp model/file_entry.cpp
   archives/entry_paths.cpp archives/source_walk.cpp archives/archive_output_file.cpp
   archives/archive_progress.cpp archives/archive_format.cpp archives/archive_dispatch.cpp
   archives/extraction_space.cpp archives/gzip_file_inflater.cpp
@@ -64,6 +64,9 @@ shortcut_sources=(
   app/src/native/shortcuts_drag/finder_alias.cpp app/src/native/shortcuts_drag/lnk_icon_location.cpp
   app/src/native/shortcuts_drag/lnk_system.cpp app/src/native/shortcuts_drag/shortcut_creation.cpp
   app/src/native/formatting_files/display_text.cpp app/src/native/file_list_locations/volume_roots.cpp
+  app/src/native/navigation/navigation_rules.cpp app/src/native/file_list_locations/volume_space.cpp
+  platform/src/platform/default_application.cpp platform/src/platform/volume_space.cpp
+  platform/src/platform/background_job.cpp
   app/src/native/localization/localization.cpp app/src/native/localization/language.cpp
   app/src/native/localization/language_table.cpp app/src/native/localization/tables/english_table.cpp
   app/src/native/localization/tables/korean_table.cpp app/src/native/localization/tables/japanese_table.cpp
@@ -79,7 +82,11 @@ libs+=($(pkg-config --libs gio-2.0 stb))
 mkdir -p "$out/obj" "$out/bin"
 objects=()
 all_sources=("${core_sources[@]/#/core/src/}" "${app_sources[@]/#/app/src/}" "${shortcut_sources[@]}")
+declare -A listed=()
 for src in "${all_sources[@]}"; do
+  # A source named twice in the lists is compiled and linked once.
+  if [ -n "${listed[$src]:-}" ]; then continue; fi
+  listed[$src]=1
   obj="$out/obj/${src//\//_}.o"
   obj=${obj//.._/}
   # Rebuilt when its source or any header changed: a stale object built
