@@ -47,4 +47,12 @@ NativeContextMenuVisualMetadata native_context_menu_visual_metadata(const Native
   }
 }
 
+std::string native_context_menu_glyph_text() {
+  std::string text;
+  for (std::size_t kind = 0; kind < native_command_kind_count; ++kind) {
+    text += native_context_menu_visual_metadata(static_cast<NativeCommandKind>(kind)).glyph;
+  }
+  return text;
+}
+
 }  // namespace quillmere::native

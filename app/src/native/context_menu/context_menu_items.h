@@ -41,6 +41,9 @@ struct NativeContextMenuVisualMetadata {
 // "cmd" and group 6 for a command without its own row.
 NativeContextMenuVisualMetadata native_context_menu_visual_metadata(const NativeQuillmereCommand& command);
 
+// Every glyph of the table, for the fonts' glyph ranges.
+std::string native_context_menu_glyph_text();
+
 // The running group before the first row: no separator above it.
 inline constexpr std::uint8_t native_context_menu_no_group = 255;
 

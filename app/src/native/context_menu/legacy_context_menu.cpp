@@ -1,5 +1,7 @@
 #include "native/context_menu/legacy_context_menu.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -82,6 +84,23 @@ NativeContextMenuItem item_of(const Row& row, const NativeContextMenuState& stat
 constexpr float kIconBoxInset = 8;
 constexpr float kMinimumIconBox = 12;
 constexpr float kHoverRounding = 4;
+constexpr float kLabelShortcutGap = 8;
+
+// Whether the current font has every character of the text: a glyph the
+// fonts lack is left out rather than drawn as the replacement mark.
+bool font_draws(std::string_view text) {
+  const ImFont* font = ImGui::GetFont();
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  while (at < end) {
+    unsigned int c = 0;
+    const int length = ImTextCharFromUtf8(&c, at, end);
+    if (length <= 0) return false;
+    at += length;
+    if (font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -195,19 +214,22 @@ bool native_add_legacy_context_menu_row_button(const NativeLegacyContextMenuVisu
     const float box = std::max(kMinimumIconBox, std::min(row.icon_size, row.row_height - kIconBoxInset));
     draw->AddImage(*icon, ImVec2(icon_centre_x - box / 2, centre_y - box / 2),
                    ImVec2(icon_centre_x + box / 2, centre_y + box / 2), ImVec2(0, 0), ImVec2(1, 1), text_colour);
-  } else {
+  } else if (font_draws(row.glyph)) {
     const ImVec2 glyph = ImGui::CalcTextSize(row.glyph.data(), row.glyph.data() + row.glyph.size());
     draw->AddText(ImVec2(icon_centre_x - glyph.x / 2, centre_y - glyph.y / 2), text_colour, row.glyph.data(),
                   row.glyph.data() + row.glyph.size());
   }
-  const ImVec2 label = ImGui::CalcTextSize(row.label.c_str());
-  draw->PushClipRect(top_left, bottom_right, true);
-  draw->AddText(ImVec2(top_left.x + row.label_inset, centre_y - label.y / 2), text_colour, row.label.c_str());
+  // The label gives way to the shortcut: it is clipped before it.
+  float label_right = bottom_right.x;
   if (row.shortcut) {
     const ImVec2 text = ImGui::CalcTextSize(row.shortcut->data(), row.shortcut->data() + row.shortcut->size());
-    draw->AddText(ImVec2(bottom_right.x - row.shortcut_inset - text.x, centre_y - text.y / 2), text_colour,
-                  row.shortcut->data(), row.shortcut->data() + row.shortcut->size());
+    const ImVec2 at(bottom_right.x - row.shortcut_inset - text.x, centre_y - text.y / 2);
+    draw->AddText(at, text_colour, row.shortcut->data(), row.shortcut->data() + row.shortcut->size());
+    label_right = at.x - kLabelShortcutGap;
   }
+  const ImVec2 label = ImGui::CalcTextSize(row.label.c_str());
+  draw->PushClipRect(top_left, ImVec2(std::max(top_left.x, label_right), bottom_right.y), true);
+  draw->AddText(ImVec2(top_left.x + row.label_inset, centre_y - label.y / 2), text_colour, row.label.c_str());
   draw->PopClipRect();
   if (hovered) ImGui::SetTooltip("%s", row.label.c_str());
   return clicked;
