@@ -23,6 +23,10 @@ enum class ErrorKind : std::uint8_t {
   Other,
   // Data that ends before a structure it announces (a truncated file).
   UnexpectedEof,
+  // A refusal that is a normal state: the request can be made again later.
+  WouldBlock,
+  // The other end of a channel went away without an answer.
+  BrokenPipe,
 };
 
 class IoError {

@@ -254,18 +254,21 @@ TEST(CommandDispatch, TheSizeLadder) {
 TEST(CommandDispatch, TheTrashRefusesWhatMakesItemsAndTheRestWaitsForItsFeature) {
   Window w;
   w.app->show_location_page(NativeLocationKind::Trash);
-  w.app->handle_ui_command(K::NewFolder);
-  EXPECT_EQ(w.app->status.error_message, native_text("status.unavailable_in_trash"));
+  for (NativeCommandKind kind : {K::NewFolder, K::Paste, K::StartRename, K::CompressToZip, K::ExtractAll}) {
+    w.app->handle_ui_command(kind);
+    EXPECT_EQ(w.app->status.error_message, native_text("status.unavailable_in_trash"));
+  }
   EXPECT_TRUE(fs::exists(w.docs));
-  w.app->handle_ui_command(K::Copy);  // allowed in the Trash, but not built yet
-  EXPECT_EQ(w.app->status.error_message, "command is not available yet");
+  w.app->handle_ui_command(K::Copy);  // allowed in the Trash; nothing is selected
+  EXPECT_EQ(w.app->status.error_message, "no selected real file for copy command");
   w.app->handle_ui_command(K::Refresh);
-  EXPECT_EQ(w.app->status.error_message, "command is not available yet");
+  EXPECT_EQ(w.app->status.error_message, std::nullopt);
+  EXPECT_EQ(status_of(w), native_text("status.folder_refreshed"));
 
   // A command still to come changes nothing.
   Window other;
   other.app->state.select_paths({other.a});
-  other.app->handle_ui_command(K::Delete);
+  other.app->handle_ui_command(K::FolderOptions);
   EXPECT_EQ(other.app->status.error_message, "command is not available yet");
   EXPECT_TRUE(fs::exists(other.a));
   EXPECT_EQ(other.app->state.selected_paths, Paths{other.a});
@@ -315,9 +318,10 @@ TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
                                result.error().message() == "command is not available yet";
     EXPECT_EQ(not_available, waiting.everywhere.contains(name));
   }
-  // Refresh works in a folder and Locations; on the pages still to come it waits.
+  // Refresh works in a folder, Locations and the Trash; on the pages still to
+  // come it waits.
   ASSERT_TRUE(waiting.in_some_locations.contains("Refresh"));
-  for (NativeLocationKind kind : {NativeLocationKind::Home, NativeLocationKind::Gallery, NativeLocationKind::Trash}) {
+  for (NativeLocationKind kind : {NativeLocationKind::Home, NativeLocationKind::Gallery}) {
     Window w;
     w.app->show_location_page(kind);
     Result<NativeCommandOutcome> refreshed = w.app->perform_command(K::Refresh);

@@ -4,6 +4,7 @@
 
 #include "app/app/window_test_support.h"
 #include "core/support/temp_folder.h"
+#include "native/localization/localization.h"
 
 namespace quillmere::native {
 namespace {
@@ -155,6 +156,11 @@ TEST_F(Keyboard, TheCommonTailAndTheItemsView) {
       {"Super+Shift+Z", {press(Key::Z, super_shift)}, K::Redo},
       {"Super+Y", {press(Key::Y, super)}, K::Redo},
       {"Super+Z in a text field", {press(Key::Z, super)}, std::nullopt, 1, text_field_focused()},
+      // Windows' own undo keys.
+      {"Ctrl+Z", {press(Key::Z, ctrl)}, K::Undo},
+      {"Ctrl+Y", {press(Key::Y, ctrl)}, K::Redo},
+      {"Ctrl+Shift+Z", {press(Key::Z, ctrl_shift)}, K::Redo},
+      {"Ctrl+Z in a text field", {press(Key::Z, ctrl)}, std::nullopt, 1, text_field_focused()},
       {"Alt+P", {press(Key::P, alt)}, K::TogglePreviewPane},
       {"Alt+Shift+P", {press(Key::P, alt_shift)}, K::ToggleDetailsPane},
       {"Down", {press(Key::Down)}, K::SelectNextItem},
@@ -275,6 +281,30 @@ TEST_F(Keyboard, AStormOfKeysInOneListGivesOneCommandAndLeavesTheRest) {
   ASSERT_EQ(events.size(), 301u);
   EXPECT_EQ(app->handle_keyboard_shortcuts_with_context(events, {}, file_list, tree), Cmd(K::Up));
   EXPECT_EQ(events.size(), 1u);  // the release
+}
+
+TEST_F(Keyboard, AnOpenFileOperationDialogOrTheRenameEditorKeepsTheKeys) {
+  const fs::path file = folder.file("a.txt", "a");
+  app->state.select_paths({file});
+  // The delete confirmation: no shortcut acts, Escape says No.
+  app->file_operation_dialogs.delete_confirmation = NativeDeleteConfirmationState{{file}, false};
+  check({"Ctrl+C at the confirmation", {press(Key::C, ctrl)}, std::nullopt, 1});
+  check({"Escape at the confirmation", {press(Key::Escape)}, std::nullopt, 0});
+  EXPECT_FALSE(app->file_operation_dialogs.delete_confirmation);
+  EXPECT_TRUE(fs::exists(file));
+  // The rename editor: Delete and F2 are the field's, Escape cancels it.
+  ASSERT_TRUE(app->begin_rename_selected());
+  check({"Delete in the rename editor", {press(Key::Delete), press(Key::F2)}, std::nullopt, 2});
+  ASSERT_TRUE(app->inline_rename.rename);
+  check({"Escape in the rename editor", {press(Key::Escape)}, std::nullopt, 0});
+  EXPECT_FALSE(app->inline_rename.rename);
+  EXPECT_EQ(app->status.status_message, native_text("status.rename_cancelled"));
+  // The error dialog keeps no keys: Escape and Enter are the window's, and it
+  // stays until its Close button.
+  app->file_operation_dialogs.file_operation_error_dialog = NativeFileOperationErrorDialog{};
+  check({"Delete at the error", {press(Key::Delete)}, K::Delete});
+  check({"Escape at the error", {press(Key::Escape)}, K::CancelLatestPending});
+  EXPECT_TRUE(app->file_operation_dialogs.file_operation_error_dialog);
 }
 
 }  // namespace

@@ -71,11 +71,18 @@ bool toasts_its_status(NativeCommandKind kind) {
   }
 }
 
-// "1 operation cancelled."
-std::string format_queued_cancel_count(std::size_t count) {
-  return native_format_text("status.queued_cancelled",
-                            {{"count", std::to_string(count)},
-                             {"noun", native_text(count == 1 ? "status.queued_item_one" : "status.queued_item_many")}});
+ArchiveFormat archive_format_of(NativeCommandKind kind) {
+  switch (kind) {
+    case K::CompressToTar: return ArchiveFormat::Tar;
+    case K::CompressToTarGzip: return ArchiveFormat::TarGzip;
+    case K::CompressToSevenZip: return ArchiveFormat::SevenZip;
+    case K::CompressToRar: return ArchiveFormat::Rar;
+    case K::CompressToCpio: return ArchiveFormat::Cpio;
+    case K::CompressToNuPkg: return ArchiveFormat::NuPkg;
+    case K::CompressToUu: return ArchiveFormat::Uu;
+    case K::CompressToXar: return ArchiveFormat::Xar;
+    default: return ArchiveFormat::Zip;
+  }
 }
 
 // A Windows shortcut file: the extension "lnk" in any letter case.
@@ -192,26 +199,13 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
         outcome.pasteboard_text = std::move(*text);
         break;
       }
-      case K::CancelLatestPending: {
-        // The address bar's editing, a paste conflict and a running file
-        // operation come first once their features exist; until then
-        // nothing of them can be pending.
-        Result<NativeCancelInteractionOutcome> cancelled = state.cancel_or_clear_interaction();
-        if (!cancelled) return std::unexpected(cancelled.error());
-        switch (cancelled->kind) {
-          case NativeCancelInteractionOutcome::Kind::PendingOperationCancelled:
-            status.status_message = format_queued_cancel_count(cancelled->cancelled_count);
-            break;
-          case NativeCancelInteractionOutcome::Kind::CutCancelled:
-            status.status_message = native_text("status.cut_cancelled");
-            break;
-          case NativeCancelInteractionOutcome::Kind::SelectionCleared:
-            items_view.file_list_keyboard_focus.reset();
-            status.status_message = native_text("status.selection_cleared");
-            break;
-        }
+      case K::CancelLatestPending:
+        // The address bar's editing comes first once the address bar has it;
+        // then a paste conflict, the running file operation, and the folder
+        // state's pending entry, cut or selection.
+        if (Status done = cancel_latest_pending_file_work(); !done) return std::unexpected(done.error());
+        if (state.selected_paths.empty()) items_view.file_list_keyboard_focus.reset();
         break;
-      }
       case K::Refresh:
         switch (location_kind) {
           case NativeLocationKind::Folder:
@@ -227,10 +221,14 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
             sync_address_bar_to_location();
             status.status_message = native_text("status.network_refreshed");
             break;
-          // The Home and Gallery pages and the Trash view are not shown yet.
+          case NativeLocationKind::Trash:
+            refresh_trash_entries_snapshot();
+            sync_address_bar_to_location();
+            status.show_status(native_text("status.folder_refreshed"));
+            break;
+          // The Home and Gallery pages are not shown yet.
           case NativeLocationKind::Home:
-          case NativeLocationKind::Gallery:
-          case NativeLocationKind::Trash: return not_available_yet();
+          case NativeLocationKind::Gallery: return not_available_yet();
         }
         break;
       case K::ToggleStatusBar: {
@@ -264,6 +262,69 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::OpenFullDiskAccessSettings:
         return fail(ErrorKind::Unsupported, "this system has no Full Disk Access settings");
 
+      // The file operations: the clipboard, the queue, new items, renames,
+      // undo, the Trash, archives.
+      case K::Cut:
+      case K::Copy:
+        // The files for the system clipboard come with the desktop
+        // clipboard; the window's own clipboard holds them meanwhile.
+        if (Result<FinderPasteboardPlan> plan =
+                copy_selection_to_clipboard(command.kind == K::Cut ? DropEffect::Move : DropEffect::Copy);
+            !plan) {
+          return std::unexpected(plan.error());
+        }
+        break;
+      case K::Paste:
+        if (Status done = paste_into_current_folder(); !done) return std::unexpected(done.error());
+        break;
+      case K::Delete:
+      case K::PermanentDelete:
+        if (Status done = begin_delete_confirmation(command.kind == K::PermanentDelete); !done) {
+          return std::unexpected(done.error());
+        }
+        break;
+      case K::NewFolder:
+        if (Status done = create_new_folder_command(); !done) return std::unexpected(done.error());
+        break;
+      case K::NewTextDocument:
+        if (Status done = create_new_text_document_command(); !done) return std::unexpected(done.error());
+        break;
+      case K::StartRename:
+        if (Status done = begin_rename_selected(); !done) return std::unexpected(done.error());
+        break;
+      case K::CreateShortcut: {
+        if (Status done = create_shortcut_command(); !done) return std::unexpected(done.error());
+        outcome.affected_count = state.selected_paths.size();
+        break;
+      }
+      case K::Undo:
+      case K::Redo:
+        if (Status done = start_undo(command.kind == K::Redo); !done) return std::unexpected(done.error());
+        break;
+      case K::RestoreFromTrash:
+        if (Status done = restore_selected_from_trash(); !done) return std::unexpected(done.error());
+        break;
+      case K::RestoreAllFromTrash:
+        if (Status done = restore_all_from_trash(); !done) return std::unexpected(done.error());
+        break;
+      case K::EmptyTrash: begin_empty_trash(); break;
+      case K::CompressToZip:
+      case K::CompressToTar:
+      case K::CompressToTarGzip:
+      case K::CompressToSevenZip:
+      case K::CompressToRar:
+      case K::CompressToCpio:
+      case K::CompressToNuPkg:
+      case K::CompressToUu:
+      case K::CompressToXar:
+        if (Status done = compress_selected_to(archive_format_of(command.kind)); !done) {
+          return std::unexpected(done.error());
+        }
+        break;
+      case K::ExtractAll:
+        if (Status done = extract_selected_archive(); !done) return std::unexpected(done.error());
+        break;
+
       // Tabs and the address bar.
       case K::NewTab:
       case K::CloseTab:
@@ -274,44 +335,14 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::OpenInNewTab:
       case K::FocusAddressBar:
       case K::ShowAddressBarList:
-      // Dialogs: About, Open with, Folder Options, the delete confirmation
-      // and the network servers.
+      // Dialogs: About, Open with, Folder Options and the network servers.
       case K::ShowAbout:
       case K::OpenWith:
       case K::FolderOptions:
-      case K::Delete:
-      case K::PermanentDelete:
       case K::MapNetworkDrive:
       case K::DisconnectNetworkDrive:
       // System requests: sharing.
       case K::Share:
-      // New items and the inline rename editor.
-      case K::NewFolder:
-      case K::NewTextDocument:
-      case K::StartRename:
-      // The clipboard's files and the file operations runtime (paste, undo,
-      // the Trash view).
-      case K::Cut:
-      case K::Copy:
-      case K::Paste:
-      case K::Undo:
-      case K::Redo:
-      case K::RestoreFromTrash:
-      case K::RestoreAllFromTrash:
-      case K::EmptyTrash:
-      // Shortcuts.
-      case K::CreateShortcut:
-      // Compress and extract in the window.
-      case K::CompressToZip:
-      case K::CompressToTar:
-      case K::CompressToTarGzip:
-      case K::CompressToSevenZip:
-      case K::CompressToRar:
-      case K::CompressToCpio:
-      case K::CompressToNuPkg:
-      case K::CompressToUu:
-      case K::CompressToXar:
-      case K::ExtractAll:
       // The navigation pane, its folder tree and its folder lists.
       case K::MoveNavigationTreeFocus:
       case K::OpenFocusedNavigationTreeItem:
@@ -361,9 +392,9 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::MoveFileListFocusToEdge: break;
     }
   }
-  // Success clears the error line (the file-operation error dialog, once it
-  // exists, keeps it while it is open).
-  status.error_message.reset();
+  // Success clears the error line; the file-operation error dialog keeps it
+  // while it is open.
+  if (!file_operation_dialogs.file_operation_error_dialog) status.error_message.reset();
   return outcome;
 }
 

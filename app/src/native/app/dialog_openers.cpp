@@ -158,11 +158,16 @@ namespace quillmere::native {
 bool NativeQuillmereApp::take_dialog_keyboard(shell::InputEventList& events) {
   // The dialogs that keep the keyboard, in the order Escape closes them;
   // Open with, Share and the two server dialogs join with their features.
-  const bool properties_open = dialogs.properties.summary.has_value();
-  const bool popup_open = dialogs.command_popup.has_value();
-  if (!properties_open && !popup_open) return false;
+  NativeFileOperationDialogs& file_dialogs = file_operation_dialogs;
+  const bool keeps = file_dialogs.delete_confirmation || file_dialogs.paste_conflict ||
+                     dialogs.properties.summary.has_value() || dialogs.command_popup.has_value();
+  if (!keeps) return false;
   if (!take_plain_escape(events)) return true;
-  if (properties_open) {
+  if (file_dialogs.delete_confirmation) {
+    cancel_pending_delete();
+  } else if (file_dialogs.paste_conflict) {
+    cancel_pending_paste_conflict();
+  } else if (dialogs.properties.summary) {
     dialogs.properties.summary.reset();  // closes silently
   } else {
     dialogs.command_popup.reset();

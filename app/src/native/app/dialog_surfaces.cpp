@@ -7,6 +7,9 @@
 
 #include <imgui.h>
 
+#include <cfloat>
+#include <vector>
+
 #include "native/app/native_quillmere_app.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/dialogs/file_operation_dialog_views.h"
@@ -35,7 +38,73 @@ std::optional<ImVec2> pointer_press_position() {
 }  // namespace
 
 void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
-  (void)frame;
+  NativeFileOperationDialogs& file_dialogs = file_operation_dialogs;
+
+  // 1. Operation progress: shown while a summary exists, repainted every frame.
+  if (std::optional<NativeOperationProgressSummary> summary = operation_progress_summary(now())) {
+    frame.request_repaint();
+    const bool details = file_dialogs.operation_progress_details_visible;
+    std::vector<NativeDialogGridRow> rows;
+    rows.reserve(summary->rows.size());
+    for (const NativeOperationProgressDetailRow& row : summary->rows) rows.push_back({row.label, row.value});
+    const NativeOperationProgressView view{summary->headline, summary->percent, summary->detail, rows,
+                                           summary->cancellable};
+    NativeDialogWindowPlacement placement;
+    placement.max_height = native_operation_progress_max_height(details);
+    NativeOperationProgressAnswer answer;
+    if (native_begin_dialog_window(D::OperationProgress, summary->title, placement)) {
+      answer = show_operation_progress_dialog(native_dialog_layout(D::OperationProgress), view, details);
+    }
+    native_end_dialog_window(D::OperationProgress);
+    if (answer.toggle_details) file_dialogs.operation_progress_details_visible = !details;
+    if (answer.cancel) {
+      if (Result<NativeCommandOutcome> cancelled = perform_command(NativeCommandKind::CancelLatestPending);
+          !cancelled) {
+        status.error_message = cancelled.error().display_text();
+      }
+    }
+  }
+
+  // 2. Delete confirmation.
+  if (file_dialogs.delete_confirmation) {
+    const NativeDeleteConfirmationSummary summary = native_delete_confirmation_summary_with_mode(
+        file_dialogs.delete_confirmation->paths, file_dialogs.delete_confirmation->permanent);
+    NativeDeleteConfirmationAnswer answer;
+    if (native_begin_dialog_window(D::DeleteConfirmation, summary.title)) {
+      answer = show_delete_confirmation_dialog(native_dialog_layout(D::DeleteConfirmation), summary);
+    }
+    native_end_dialog_window(D::DeleteConfirmation);
+    if (answer.confirmed) {
+      if (Status confirmed = confirm_pending_delete(); !confirmed) {
+        status.error_message = confirmed.error().display_text();
+      }
+    } else if (answer.cancelled) {
+      cancel_pending_delete();
+    }
+  }
+
+  // 3. Paste conflict: one conflict at a time, or all with apply-to-all.
+  if (file_dialogs.paste_conflict) {
+    const NativePasteConflictSummary summary = native_paste_conflict_summary(file_dialogs.paste_conflict->conflicts);
+    bool apply_to_all = file_dialogs.paste_conflict_apply_to_all;
+    NativePasteConflictAnswer answer;
+    if (native_begin_dialog_window(D::PasteConflict, summary.title)) {
+      answer = show_paste_conflict_dialog(native_dialog_layout(D::PasteConflict), summary, apply_to_all);
+    }
+    native_end_dialog_window(D::PasteConflict);
+    file_dialogs.paste_conflict_apply_to_all = apply_to_all;
+    if (answer.choice) {
+      if (apply_to_all) {
+        if (Status resolved = resolve_pending_paste_conflict(*answer.choice); !resolved) {
+          status.error_message = resolved.error().display_text();
+        }
+      } else if (auto resolved = resolve_current_paste_conflict(*answer.choice); !resolved) {
+        status.error_message = resolved.error().display_text();
+      }
+    } else if (answer.cancelled) {
+      cancel_pending_paste_conflict();
+    }
+  }
 
   // 4. Properties: the window shows a copy of the summary.
   if (dialogs.properties.summary) {
@@ -81,6 +150,25 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
       dialogs.command_popup.reset();
       status.status_message = native_text("status.more_options_cancelled");
     }
+  }
+
+  // 13. The file-operation error: its extra command first, then Close.
+  if (file_operation_dialogs.file_operation_error_dialog) {
+    const NativeFileOperationErrorDialog error = *file_operation_dialogs.file_operation_error_dialog;
+    std::optional<std::string> clicked;
+    if (native_begin_dialog_window(D::FileOperationError, error.title)) {
+      const NativeErrorDialogView view{error.heading,      error.message,     "file_operation_error_dialog_grid",
+                                       error.target_label, error.target_text, error.error_text};
+      std::vector<NativeDialogButton> buttons;
+      if (error.extra_command && error.extra_label) buttons.push_back({*error.extra_label, true});
+      buttons.push_back({error.close_label, true});
+      clicked = show_error_dialog(native_dialog_layout(D::FileOperationError), view, buttons);
+    }
+    native_end_dialog_window(D::FileOperationError);
+    if (clicked && error.extra_command && error.extra_label && *clicked == *error.extra_label) {
+      handle_ui_command(*error.extra_command);
+    }
+    if (clicked == error.close_label) file_operation_dialogs.file_operation_error_dialog.reset();
   }
 
   // 14. The shortcut error.

@@ -60,7 +60,11 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   ImGui::TextUnformatted(address_bar.address_bar_text.c_str());
   ImGui::Separator();
   const ImVec2 content_min = ImGui::GetCursorScreenPos();
-  show_plain_file_list(raised);
+  if (location_kind == NativeLocationKind::Trash) {
+    show_trash_workspace(raised);
+  } else {
+    show_plain_file_list(raised);
+  }
   if (folder_options.folder_options_view.show_status_bar) show_status_line();
   const ImVec2 content_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
   ImGui::End();
@@ -126,6 +130,9 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
   }
   constexpr ImGuiTableFlags kTableFlags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersV |
                                           ImGuiTableFlags_Resizable | ImGuiTableFlags_SizingFixedFit;
+  const ImVec2 view_min = ImGui::GetCursorScreenPos();
+  const ImVec2 view_max(view_min.x + ImGui::GetContentRegionAvail().x, view_min.y + size.y);
+  show_file_commands_popup(view_min, view_max, raised);
   if (!ImGui::BeginTable("##plain-file-list", 4, kTableFlags, size)) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn(native_text("sort.name").c_str(), ImGuiTableColumnFlags_WidthFixed,
@@ -189,8 +196,11 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
       // Selected rows take the theme's selected-text colour: in high contrast
       // the selection is yellow and only black text stays readable on it.
       if (selected) ImGui::PushStyleColor(ImGuiCol_Text, native_selected_text_color());
-      if (ImGui::Selectable(entry.name.c_str(), selected,
-                            ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
+      const bool only_selected = selected && state.selected_paths.size() == 1;
+      if (show_inline_rename_field(entry.path())) {
+        // The name field stands in the row's name.
+      } else if (ImGui::Selectable(entry.name.c_str(), selected,
+                                   ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
         const ImGuiIO& io = ImGui::GetIO();
         // Control with a click is the secondary click (raw input), so Super
         // toggles too, as either command key does.
@@ -199,7 +209,15 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
                                                                : NativeSelectionMode::Replace;
         state.select_path_with_mode(entry.path(), mode);
         items_view.file_list_keyboard_focus = entry.path();
-        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) raised.push_back(NativeCommandKind::Open);
+        const bool double_click = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+        if (double_click) raised.push_back(NativeCommandKind::Open);
+        note_item_click_for_rename(entry.path(), only_selected && mode == NativeSelectionMode::Replace, double_click,
+                                   now());
+      }
+      // A secondary click on an item outside the selection selects it alone.
+      if (!selected && ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
+        state.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
+        items_view.file_list_keyboard_focus = entry.path();
       }
       // The row's node for assistive technology, and its Open action.
       NativeAccessibilityTree& tree = native_accessibility_tree();

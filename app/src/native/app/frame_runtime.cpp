@@ -15,8 +15,8 @@
 //    9 listing results                 19 background activities
 //   10 folder-tree rows                20 automatic update check
 //                                      21 a repaint within 5 seconds
-// Steps 7, 8, 10, 11, 13, 18 and 20 belong to features the window does not
-// have yet; each is a named hook below that those features fill in.
+// Steps 10, 11, 18 and 20 belong to features the window does not have yet;
+// each is a named hook below that those features fill in.
 
 #include <imgui.h>
 
@@ -47,18 +47,10 @@ std::atomic<bool> g_window_icon_installed{false};
 
 // -- Hooks of the features still to come, in the order of the frame.
 
-// 7. The file-operation runtime drains its worker's progress and starts the
-// next queued operation while no modal dialog is open.
-void drain_file_operations(NativeQuillmereApp&) {}
-// 8. The undo runtime takes its job's result ("worker stopped" when its
-// sender is gone) and lists the folder again.
-void finish_undo_job(NativeQuillmereApp&) {}
 // 10. The folder tree takes the rows of its background load.
 void accept_folder_tree_rows(NativeQuillmereApp&) {}
 // 11. The self-updater takes its check and download messages.
 void accept_update_messages(NativeQuillmereApp&) {}
-// 13. The inline rename editor opens 350 ms after a slow second click.
-void open_pending_click_to_rename(NativeQuillmereApp&, NativeInstant) {}
 // 18. The search starts, takes and restarts its Spotlight job.
 void run_spotlight_search(NativeQuillmereApp&, NativeInstant) {}
 // 20. The self-updater starts its check every 6 hours.
@@ -113,13 +105,13 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   send_window_title(frame);                 // 2
   dispatch_menu_bar_commands();             // 3
   pass_window_requests_to_shell(frame);     // 5, 6
-  drain_file_operations(*this);             // 7
-  finish_undo_job(*this);                   // 8
+  run_file_operation_workers(frame);        // 7
+  take_undo_job_result(now());              // 8
   accept_directory_listing_results();       // 9
   accept_folder_tree_rows(*this);           // 10
   accept_update_messages(*this);            // 11
   const NativeInstant instant = now();      // 12
-  open_pending_click_to_rename(*this, instant);
+  take_pending_rename_click(frame, instant);
   if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
   accept_folder_rescan_result();
   run_periodic_rescans(instant);  // 15 to 17

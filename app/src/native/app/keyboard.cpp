@@ -125,8 +125,9 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
 
   // 1 and 2. The dialogs that keep the keyboard: Escape closes the first of
   // them, and no other shortcut runs while one is open. 3. The inline
-  // rename editor comes with its feature.
+  // rename editor keeps its keys.
   if (take_dialog_keyboard(events)) return std::nullopt;
+  if (take_file_operation_dialog_keys(events)) return std::nullopt;
 
   // 4. The extra mouse buttons: Back and Forward, and none of their events
   // reaches a widget.
@@ -223,6 +224,10 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
     if (take(events, {.key = Key::Z, .shift = true, .mac_command = true})) return K::Redo;
     if (take(events, {.key = Key::Y, .mac_command = true})) return K::Redo;
     if (take(events, {.key = Key::Z, .mac_command = true})) return K::Undo;
+    // Windows' own keys for the same: Control+Z, Control+Y, Control+Shift+Z.
+    if (take(events, ctrl_shift(Key::Z))) return K::Redo;
+    if (take(events, ctrl(Key::Y))) return K::Redo;
+    if (take(events, ctrl(Key::Z))) return K::Undo;
   }
   if (take(events, {.key = Key::C, .mac_command = true}) || take(events, ctrl(Key::C))) return K::Copy;
   if (take(events, {.key = Key::V, .mac_command = true}) || take(events, ctrl(Key::V))) return K::Paste;

@@ -63,12 +63,7 @@ void NativeQuillmereApp::show_location_page(NativeLocationKind kind) {
       navigate_network();
       return;
     case NativeLocationKind::Trash:
-      location_kind = kind;
-      clear_current_folder_watcher();
-      state.clear_selection();
-      sync_address_bar_to_location();
-      sync_active_tab_to_current_location();
-      status.show_status(native_text("status.trash_selected"));
+      navigate_trash();
       return;
     case NativeLocationKind::Folder:
       (void)navigate_to_with_history(state.current_path);

@@ -16,6 +16,14 @@
 //   status_activity.cpp      the status bar and the toasts
 //   tabs.cpp                 opening a selected folder elsewhere
 //   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
+//   operation_runtime.cpp    the queue's worker, progress, batches, paste conflicts
+//   item_jobs.cpp            compress, extract and a rename across volumes on a worker
+//   undo_runtime.cpp         undo and redo jobs
+//   trash_view.cpp           the Trash location: listing, restore, empty
+//   rename_flow.cpp          the inline rename
+//   file_commands.cpp        the file commands: new items, copy, cut, paste, delete, archives
+//   inline_rename_keys.cpp   the keys the inline rename editor keeps
+//   file_commands_menu.cpp   the file commands on a secondary click
 //   dialog_openers.cpp       opening the dialogs, ejecting, Escape in a dialog
 //   dialog_surfaces.cpp      drawing the open dialogs and acting on their answers
 // A new feature adds its member below, in its group, and its operations in a
@@ -30,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "clipboard/finder_pasteboard_plan.h"
 #include "native/address_search/address_bar.h"
 #include "native/address_search/search_box.h"
 #include "native/app/window_state.h"
@@ -40,6 +49,8 @@
 #include "native/app_state/status_texts.h"
 #include "native/commands/command.h"
 #include "native/dialogs/command_outcome.h"
+#include "native/dialogs/file_operation_dialogs.h"
+#include "native/dialogs/operation_progress_summary.h"
 #include "native/dialogs/window_dialogs.h"
 #include "native/file_list/displayed_entries.h"
 #include "native/file_list/file_view_settings.h"
@@ -50,6 +61,10 @@
 #include "native/file_list/listing/folder_rescan_job.h"
 #include "native/file_list/listing/folder_watch_state.h"
 #include "native/file_list_locations/volume_roots.h"
+#include "native/file_operations/file_operation_runtime.h"
+#include "native/file_operations/inline_rename.h"
+#include "native/file_operations/trash_entries.h"
+#include "native/file_operations/undo_job.h"
 #include "native/folder_options/folder_options_values.h"
 #include "native/layout/window_layout.h"
 #include "native/navigation/details_columns.h"
@@ -71,6 +86,9 @@ namespace quillmere::native {
 class NativeQuillmereApp final : public shell::WindowApp {
  public:
   NativeQuillmereApp(NativeQuillmereState state, NativeInstant start);
+  // Cancels a running file operation and waits a few seconds for its
+  // rollback, so that closing the window leaves no half-made destination.
+  ~NativeQuillmereApp() override;
 
   // -- Window-shell callbacks
   void raw_input(shell::WindowFrame& frame, shell::InputEvent& event) override;
@@ -211,6 +229,128 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The window icon, tried every frame until it is set once in the process.
   void install_window_icon_once(shell::WindowFrame& frame);
 
+  // -- File operations (operation_runtime.cpp)
+  // Joins the completion to the batch (while entries are open) and starts
+  // the next waiting operation unless something runs.
+  Status continue_pending_file_operation_with_completion(std::optional<NativeFileOperationCompletion> completion);
+  // Once a frame: the newest progress and, when it came, the worker's result.
+  void drain_background_file_operation_events();
+  void finish_background_file_operation(Result<FileOperationOutcome> result);
+  // The progress dialog's model; none in the first 200 ms of an operation
+  // that is not shown at once.
+  std::optional<NativeOperationProgressSummary> operation_progress_summary(NativeInstant now) const;
+  void join_file_operation_batch(NativeFileOperationCompletion completion);
+  void record_file_operation_batch_undo(NativeFileOperationBatch batch);
+  // Asks the running operation to stop and cancels every pending entry; how
+  // many that is.
+  Result<std::uint64_t> request_background_file_operation_cancel();
+  void begin_file_operation_error_dialog(NativeFileOperationErrorAction action, const std::filesystem::path& path,
+                                         const IoError& error);
+  void begin_clipboard_file_operation_error_dialog(const IoError& error);
+  // A dialog is open that holds the queue back.
+  bool modal_dialog_holds_file_operations() const;
+  // Whether an operation, an item job or an undo job runs now.
+  bool file_work_is_running() const;
+  // The frame loop's file-operation step: progress and results of the
+  // workers, then the next queued operation unless a dialog holds the queue.
+  void run_file_operation_workers(shell::WindowFrame& frame);
+  // That step, the end of an undo job and a click-to-rename that is due, as
+  // the frame loop runs them (for tests and benchmarks of the runtime alone).
+  void run_file_operation_frame_steps(shell::WindowFrame& frame, NativeInstant now);
+  // Everything a finished change of files makes stale; the folder is listed
+  // again with the status line kept.
+  void refresh_after_file_change();
+
+  // -- Paste and drop conflicts (operation_runtime.cpp)
+  Status begin_paste_conflict();
+  Status begin_paste_conflict_for_destination(const std::filesystem::path& destination);
+  Status begin_drop_conflict(const DragDropPayload& payload, const std::filesystem::path& destination);
+  Result<NativePasteConflictResolution> resolve_current_paste_conflict(PasteConflictChoice choice);
+  Status resolve_pending_paste_conflict(PasteConflictChoice choice);
+  void cancel_pending_paste_conflict();
+
+  // -- Compress, extract, rename across volumes (item_jobs.cpp)
+  Status compress_selected_to(ArchiveFormat format);
+  Status extract_selected_archive();
+  // A rename whose new name lies on another volume: the copy runs on a
+  // worker; a failure reopens the editor with `text`.
+  Status start_rename_across_volumes(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                     std::string text);
+  void drain_background_item_job();
+
+  // -- Undo and redo (undo_runtime.cpp)
+  Status start_undo(bool redo);
+  // The frame step: the job's result, or its loss.
+  void take_undo_job_result(NativeInstant now);
+  bool undo_is_possible(bool redo) const;
+
+  // -- The Trash (trash_view.cpp)
+  void navigate_trash();
+  NativeTrashEntriesSnapshot build_trash_entries_snapshot() const;
+  const NativeTrashEntriesSnapshot& current_trash_entries_snapshot();
+  void refresh_trash_entries_snapshot();
+  Result<std::vector<FileEntry>> trash_displayed_entries();
+  // The same list kept with its generation, for the view's cache.
+  Result<const NativeFolderEntries*> trash_displayed_folder_entries();
+  Status restore_from_trash(std::vector<std::filesystem::path> paths);
+  Status restore_selected_from_trash();
+  Status restore_all_from_trash();
+  bool can_restore_selected_from_trash();
+  void begin_empty_trash();
+  void show_trash_title_row(std::vector<NativeQuillmereCommand>& raised);
+  // The title row, then the access message, the entries or the empty text.
+  void show_trash_workspace(std::vector<NativeQuillmereCommand>& raised);
+
+  // -- The inline rename (rename_flow.cpp)
+  Status begin_rename_selected();
+  Result<std::filesystem::path> commit_active_rename(std::string text);
+  Result<std::filesystem::path> commit_active_rename_from_editor_enter();
+  void cancel_active_rename();
+  Status finish_active_rename_for_click_away();
+  // The rename editor's frame: Enter without Control, or focus lost, commits.
+  void handle_inline_rename_editor_response(shell::InputEventList& events, bool editor_lost_focus);
+  // After a rename moved the item: the undo entry (joined to the entry that
+  // created the item, when it is the newest), the status line and the toast.
+  void complete_rename(const std::filesystem::path& old_path, const std::filesystem::path& new_path);
+  // The frame step of a click on the only selected item.
+  void take_pending_rename_click(shell::WindowFrame& frame, NativeInstant now);
+  // A click on an item in the file view: a single click on the item that was
+  // already the only one selected opens the editor 350 ms later; a double
+  // click drops that.
+  void note_item_click_for_rename(const std::filesystem::path& path, bool was_only_selected, bool double_click,
+                                  NativeInstant now);
+  // The name field, drawn by the file view where it draws the item's name;
+  // false (nothing drawn) for every item but the one being renamed. Losing
+  // the keyboard commits, as a click elsewhere does.
+  bool show_inline_rename_field(const std::filesystem::path& path);
+
+  // -- The file commands (file_commands.cpp)
+  Status create_new_folder_command();
+  Status create_new_text_document_command();
+  Status create_shortcut_command();
+  // Copy (Copy) and Cut (Move): the selection becomes the window's
+  // clipboard; the plan is what the system pasteboard is to receive.
+  Result<FinderPasteboardPlan> copy_selection_to_clipboard(DropEffect effect);
+  Status paste_into_current_folder();
+  Status begin_delete_confirmation(bool permanent);
+  Status confirm_pending_delete();
+  void cancel_pending_delete();
+  // CancelLatestPending's part: a paste conflict, the running operation,
+  // then the folder state's pending entry, cut or selection.
+  Status cancel_latest_pending_file_work();
+  std::optional<std::string> clipboard_copy_toast_message_for_paths(
+      const std::vector<std::filesystem::path>& paths) const;
+
+  // -- The inline rename editor's keys (inline_rename_keys.cpp)
+  // While the editor is open it keeps the keyboard: Escape cancels the
+  // rename, Enter commits it; true when it was open, and the frame's keys
+  // are then no shortcuts.
+  bool take_file_operation_dialog_keys(shell::InputEventList& events);
+  // The file commands on a secondary click over the view's rectangle, until
+  // the context menus draw them (file_commands_menu.cpp).
+  void show_file_commands_popup(const ImVec2& view_min, const ImVec2& view_max,
+                                std::vector<NativeQuillmereCommand>& raised);
+
   // -- Drawing (file_view_render.cpp, status_activity.cpp); the views add
   // the commands they raise
   void show_navigation_buttons(std::vector<NativeQuillmereCommand>& raised);
@@ -266,6 +406,13 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeDetailsColumnsState details_columns;
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
+
+  // -- File operations
+  NativeFileOperationRuntime file_operations;
+  NativeFileOperationDialogs file_operation_dialogs;
+  NativeUndoState undo;
+  NativeTrashViewState trash_view;
+  NativeInlineRenameState inline_rename;
 
   // -- Dialogs (the file operations keep their own)
   NativeWindowDialogs dialogs;

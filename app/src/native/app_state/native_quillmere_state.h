@@ -8,14 +8,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "archives/archive_format.h"
 #include "clipboard/payload.h"
 #include "io_error.h"
 #include "model/file_entry.h"
 #include "native/app_state/selection_mode.h"
 #include "native/file_list/listing/folder_entries.h"
+#include "operations/execution/progress.h"
 #include "operations/file_operation.h"
 #include "operations/file_operation_queue.h"
 
@@ -27,6 +32,22 @@ struct NativeCancelInteractionOutcome {
   Kind kind = Kind::SelectionCleared;
   std::size_t cancelled_count = 0;  // 1 for a cancelled operation
   bool operator==(const NativeCancelInteractionOutcome&) const = default;
+};
+
+// A rename checked against the folder: the item, its new path, and whether
+// the name stays the same (then nothing is to be done).
+struct NativeRenameRequest {
+  std::filesystem::path source;
+  std::filesystem::path destination;
+  bool unchanged = false;
+};
+
+// A compress or an extract checked and named, ready to run on a worker:
+// `destination` is the archive to write or the folder to extract into.
+struct NativeArchiveJobPlan {
+  std::filesystem::path source;  // the first selected item, or the archive
+  std::filesystem::path destination;
+  std::function<Result<std::uint64_t>(const CancelFlag&, const ProgressCallback&)> execute;
 };
 
 class NativeQuillmereState {
@@ -93,6 +114,59 @@ class NativeQuillmereState {
   // A completed Move or MoveReplacing takes its source (and, for a folder,
   // everything inside it) out of the cut set.
   void consume_completed_cut_source(const FileOperation& operation);
+
+  // -- The operation queue (queued_file_operations.cpp). Each queueing call
+  // checks and plans the whole batch first: a failure leaves the queue, the
+  // selection and the clipboard as they were.
+  // Appends the batch as Pending entries (dropping the finished history
+  // when nothing is open); its length.
+  std::size_t enqueue_file_operations(std::vector<FileOperation> operations);
+  // The trash folder is created (mode 0700) when missing.
+  Result<std::size_t> queue_paths_to_trash(const std::vector<std::filesystem::path>& paths,
+                                           const std::filesystem::path& trash_folder);
+  Result<std::size_t> queue_paths_for_permanent_delete(const std::vector<std::filesystem::path>& paths);
+  // `action_word` is "paste" or "drop", for "{} destination is not a folder".
+  // A name conflict is the planner's AlreadyExists "destination already exists".
+  Result<std::size_t> queue_payload_into_folder(const ClipboardPayload& payload, const std::filesystem::path& folder,
+                                                std::string_view action_word);
+  Result<std::size_t> queue_drop_payload_into_folder(const DragDropPayload& payload,
+                                                     const std::filesystem::path& folder);
+  Result<std::size_t> queue_clipboard_paste_into_current_path();
+  Result<std::size_t> queue_clipboard_paste_into_destination_dir(const std::filesystem::path& folder);
+  // Destinations of the Pending and Running entries: the names new plans avoid.
+  std::vector<std::filesystem::path> queued_operation_destinations() const;
+  std::size_t open_operation_count() const;
+  // The first Pending entry becomes Running.
+  std::optional<std::pair<std::uint64_t, FileOperation>> start_next_pending_operation();
+  Status complete_running_operation(std::uint64_t id);
+  void retain_selection_after_queued_delete(const std::vector<std::filesystem::path>& paths);
+
+  // -- New items and rename (new_items.cpp). Each changes the disk once,
+  // lists the folder again and selects what it made; none ever replaces an
+  // existing item.
+  Result<std::filesystem::path> create_new_folder();
+  Result<std::filesystem::path> create_new_text_document();
+  // The checks of a rename of the one selected item, before anything moves.
+  Result<NativeRenameRequest> plan_rename_selected_to(std::string_view text);
+  // The whole rename at once (the move runs on this thread); the path the
+  // item has afterwards.
+  Result<std::filesystem::path> rename_selected_to(std::string_view text);
+  // Lists the folder again and selects `path` alone.
+  Status relist_and_select(const std::filesystem::path& path);
+  // The number of shortcuts made; they become the selection.
+  Result<std::size_t> create_shortcuts_for_selection();
+
+  // -- Compress and extract (archive_jobs.cpp): checked and named here, run
+  // by the caller on a worker, then finished with relist_and_select.
+  Result<NativeArchiveJobPlan> plan_compress_selected(ArchiveFormat format) const;
+  Result<NativeArchiveJobPlan> plan_extract_selected_archive() const;
 };
+
+// Whether the extract command has an extractor for the name (uu, 7z, rar,
+// tar, xar, zip, cpio, nupkg in any ASCII case, or a gzip-compressed TAR);
+// the file itself is not read.
+bool native_is_extractable_archive_path(const std::filesystem::path& path);
+// A ".tgz" extension, or a name ending in ".tar.gz", in any ASCII case.
+bool native_is_targzip_archive_path(const std::filesystem::path& path);
 
 }  // namespace quillmere::native

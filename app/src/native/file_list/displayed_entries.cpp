@@ -7,7 +7,9 @@ namespace quillmere::native {
 Result<std::vector<FileEntry>> native_displayed_entries(const NativeFolderEntries& entries,
                                                         NativeLocationKind location_kind,
                                                         const NativeFileViewSettings& settings) {
-  if (location_kind != NativeLocationKind::Folder) return std::vector<FileEntry>{};
+  // The Trash passes its own entries; the other pages have none here.
+  const bool listed = location_kind == NativeLocationKind::Folder || location_kind == NativeLocationKind::Trash;
+  if (!listed) return std::vector<FileEntry>{};
   std::vector<FileEntry> displayed = entries.list();
   sort_file_entries_for_view(displayed, settings.sort_descending, settings.sort_key);
   return displayed;
@@ -17,7 +19,8 @@ Result<NativeDisplayedEntries::View> NativeDisplayedEntries::view(const NativeFo
                                                                   NativeLocationKind location_kind,
                                                                   const NativeFileViewSettings& settings) {
   // Generation numbers start at 1, so 0 stands for the empty list of the other locations.
-  const std::uint64_t source = location_kind == NativeLocationKind::Folder ? entries.generation() : 0;
+  const bool listed = location_kind == NativeLocationKind::Folder || location_kind == NativeLocationKind::Trash;
+  const std::uint64_t source = listed ? entries.generation() : 0;
   const bool same_order = valid_ && location_kind_ == location_kind && sort_key_ == settings.sort_key &&
                           sort_descending_ == settings.sort_descending && source_generation_ == source;
   if (!same_order) {

@@ -19,8 +19,8 @@
 namespace quillmere::native {
 
 // Worked out afresh. Until the view options, filters and searches shape the
-// list, it is the current folder's entries in view order, and nothing in the
-// other locations.
+// list, it is the given entries in view order (the current folder's, or the
+// Trash's), and nothing in the other locations.
 Result<std::vector<FileEntry>> native_displayed_entries(const NativeFolderEntries& entries,
                                                         NativeLocationKind location_kind,
                                                         const NativeFileViewSettings& settings);

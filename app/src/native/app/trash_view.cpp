@@ -1,0 +1,188 @@
+// The Trash as a location of its own: the user's trash folder merged with
+// the per-volume ones, each item with its deletion time; Restore (selected
+// or all), Empty Trash, and the listing cached in a snapshot that is built
+// on entering, by Refresh, and again after every operation or undo.
+
+#include <imgui.h>
+
+#include "native/app/native_quillmere_app.h"
+#include "native/localization/localization.h"
+#include "operations/trash_plan.h"
+#include "paths/path_parts.h"
+#include "platform/file_status.h"
+#include "platform/file_system.h"
+
+namespace quillmere::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder and its missing parents, each with the usual mode.
+Status create_folder_with_parents(const fs::path& folder) {
+  std::vector<fs::path> missing;
+  fs::path candidate = folder;
+  while (!platform::followed_status(candidate)) {
+    missing.push_back(candidate);
+    std::optional<fs::path> parent = path_parent(candidate);
+    if (!parent || parent->empty()) break;
+    candidate = std::move(*parent);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (auto made = platform::make_directory(*it, 0777); !made && made.error() != EEXIST) {
+      return fail_errno(made.error());
+    }
+  }
+  if (auto status = platform::followed_status(folder); status && !status->is_directory()) return fail_errno(ENOTDIR);
+  return {};
+}
+
+// The search box's text narrows the Trash by name or path; the box holds no
+// text of its own yet, so the Trash shows every item.
+std::string_view trash_search_text() { return {}; }
+
+}  // namespace
+
+void NativeQuillmereApp::navigate_trash() {
+  location_kind = NativeLocationKind::Trash;
+  clear_current_folder_watcher();
+  refresh_trash_entries_snapshot();
+  state.clear_selection();
+  sync_address_bar_to_location();
+  sync_active_tab_to_current_location();
+  status.show_status(native_text("status.trash_selected"));
+}
+
+NativeTrashEntriesSnapshot NativeQuillmereApp::build_trash_entries_snapshot() const {
+  return native_build_trash_entries_snapshot(trash_folder, volumes.this_pc_volume_roots);
+}
+
+const NativeTrashEntriesSnapshot& NativeQuillmereApp::current_trash_entries_snapshot() {
+  if (!trash_view.trash_entries_snapshot) refresh_trash_entries_snapshot();
+  return *trash_view.trash_entries_snapshot;
+}
+
+void NativeQuillmereApp::refresh_trash_entries_snapshot() {
+  trash_view.trash_entries_snapshot = build_trash_entries_snapshot();
+  trash_view.filtered.reset();
+}
+
+Result<std::vector<FileEntry>> NativeQuillmereApp::trash_displayed_entries() {
+  const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
+  if (snapshot.access_error) return fail(ErrorKind::Other, *snapshot.access_error);
+  return native_trash_entries_matching(snapshot, trash_search_text());
+}
+
+Result<const NativeFolderEntries*> NativeQuillmereApp::trash_displayed_folder_entries() {
+  const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
+  if (snapshot.access_error) return fail(ErrorKind::Other, *snapshot.access_error);
+  const std::string text(trash_search_text());
+  if (text.empty()) return &snapshot.entries;
+  if (!trash_view.filtered || trash_view.filtered->first != text) {
+    trash_view.filtered.emplace(text, NativeFolderEntries(native_trash_entries_matching(snapshot, text)));
+  }
+  return &trash_view.filtered->second;
+}
+
+Status NativeQuillmereApp::restore_from_trash(std::vector<fs::path> paths) {
+  if (location_kind != NativeLocationKind::Trash) {
+    return fail(ErrorKind::InvalidInput, "restore is only available in the Trash");
+  }
+  const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
+  std::vector<TrashRestoreItem> items;
+  std::size_t skipped = 0;
+  for (fs::path& path : paths) {
+    const NativeTrashOrigin* origin = snapshot.origin_of(path);
+    std::optional<fs::path> location = origin ? native_trash_restore_location(*origin) : std::nullopt;
+    if (!location) {
+      ++skipped;
+      continue;
+    }
+    items.emplace_back(std::move(path), std::move(*location));
+  }
+  if (items.empty()) {
+    status.status_message = native_text("status.trash_restore_unknown_only");
+    return {};
+  }
+  for (const TrashRestoreItem& item : items) {
+    if (std::optional<fs::path> parent = path_parent(item.second); parent && !parent->empty()) {
+      if (Status made = create_folder_with_parents(*parent); !made) return made;
+    }
+  }
+  const std::vector<fs::path> reserved = state.queued_operation_destinations();
+  state.enqueue_file_operations(trash_restore_operations(items, reserved));
+  state.clear_selection();
+  (void)continue_pending_file_operation_with_completion(NativeFileOperationCompletion::key("status.action.restored"));
+  if (skipped > 0) {
+    const std::string text =
+        native_format_text("status.trash_restore_skipped_unknown", {{"count", std::to_string(skipped)}});
+    status.toast = std::pair(text, now());
+  }
+  return {};
+}
+
+Status NativeQuillmereApp::restore_selected_from_trash() { return restore_from_trash(state.selected_paths); }
+
+Status NativeQuillmereApp::restore_all_from_trash() {
+  std::vector<fs::path> paths;
+  for (const FileEntry& entry : current_trash_entries_snapshot().entries) paths.push_back(entry.path());
+  return restore_from_trash(std::move(paths));
+}
+
+bool NativeQuillmereApp::can_restore_selected_from_trash() {
+  if (location_kind != NativeLocationKind::Trash || state.selected_paths.empty()) return false;
+  const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
+  for (const fs::path& path : state.selected_paths) {
+    const NativeTrashOrigin* origin = snapshot.origin_of(path);
+    if (origin && native_trash_restore_location(*origin)) return true;
+  }
+  return false;
+}
+
+void NativeQuillmereApp::begin_empty_trash() {
+  std::vector<fs::path> paths;
+  for (const FileEntry& entry : current_trash_entries_snapshot().entries) paths.push_back(entry.path());
+  if (paths.empty()) {
+    status.status_message = native_text("status.trash_already_empty");
+    return;
+  }
+  file_operation_dialogs.delete_confirmation = NativeDeleteConfirmationState{std::move(paths), true};
+  status.status_message = native_text("status.permanent_delete_confirmation_pending");
+}
+
+void NativeQuillmereApp::show_trash_title_row(std::vector<NativeQuillmereCommand>& raised) {
+  const bool has_entries = !current_trash_entries_snapshot().entries.empty();
+  const bool can_restore = can_restore_selected_from_trash();
+  ImGui::TextUnformatted(native_text("location.trash").c_str());
+  auto button = [&](const char* key, bool enabled, NativeCommandKind command) {
+    ImGui::SameLine(0, 16);
+    if (!enabled) ImGui::BeginDisabled();
+    if (ImGui::Button(native_text(key).c_str())) raised.push_back(command);
+    if (!enabled) ImGui::EndDisabled();
+  };
+  button("command.empty_trash", has_entries, NativeCommandKind::EmptyTrash);
+  button("command.restore_all", has_entries, NativeCommandKind::RestoreAllFromTrash);
+  button("command.restore_selected", can_restore, NativeCommandKind::RestoreFromTrash);
+}
+
+void NativeQuillmereApp::show_trash_workspace(std::vector<NativeQuillmereCommand>& raised) {
+  show_trash_title_row(raised);
+  ImGui::Separator();
+  const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
+  if (snapshot.access_error) {
+    ImGui::TextUnformatted(native_text("trash.access_denied").c_str());
+    if (ImGui::Button(native_text("command.full_disk_access").c_str())) {
+      raised.push_back(NativeCommandKind::OpenFullDiskAccessSettings);
+    }
+    return;
+  }
+  auto shown = trash_displayed_entries();
+  if (shown && shown->empty()) {
+    const bool searching = !trash_search_text().empty();
+    ImGui::TextUnformatted(native_text(searching ? "status.no_search_results" : "trash.empty").c_str());
+    return;
+  }
+  show_plain_file_list(raised);
+}
+
+}  // namespace quillmere::native

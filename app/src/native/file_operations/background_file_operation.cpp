@@ -1,0 +1,67 @@
+#include "native/file_operations/background_file_operation.h"
+
+#include "operations/execution/execute_operation.h"
+
+namespace quillmere::native {
+
+namespace {
+
+// The callback of the worker: one lock and one copy per report, so a fast
+// copy costs the worker next to nothing.
+ProgressCallback progress_into(const NativeSharedProgressSlot& slot) {
+  return [slot](FileOperationProgress progress) { slot->replace(std::move(progress)); };
+}
+
+}  // namespace
+
+NativeFileOperationExecutor native_engine_file_operation_executor() {
+  return [](const FileOperation& operation, const std::filesystem::path& trash_folder, const CancelFlag& cancel,
+            const ProgressCallback& progress) {
+    return execute_file_operation_with_outcome(operation, trash_folder, cancel, progress);
+  };
+}
+
+NativeBackgroundFileOperation native_start_background_file_operation(std::uint64_t id, FileOperation operation,
+                                                                     std::filesystem::path trash_folder,
+                                                                     bool shown_at_once, NativeInstant now,
+                                                                     const NativeFileOperationExecutor& executor) {
+  auto [sender, receiver] = platform::make_channel<Result<FileOperationOutcome>>();
+  NativeSharedProgressSlot slot = std::make_shared<NativeProgressSlot>();
+  platform::SharedCancelFlag cancel = platform::make_cancel_flag();
+  platform::spawn_background_job(
+      [sender = std::move(sender), operation, trash_folder = std::move(trash_folder), slot, cancel, executor] {
+        sender.send(executor(operation, trash_folder, *cancel, progress_into(slot)));
+      });
+  return NativeBackgroundFileOperation{.id = id,
+                                       .operation = std::move(operation),
+                                       .cancel = std::move(cancel),
+                                       .receiver = std::move(receiver),
+                                       .shared_progress = std::move(slot),
+                                       .latest_progress = std::nullopt,
+                                       .started = now,
+                                       .shown_at_once = shown_at_once};
+}
+
+NativeBackgroundItemJob native_start_background_item_job(NativeItemJobKind kind, std::filesystem::path source,
+                                                         std::filesystem::path destination, NativeItemJobWork work,
+                                                         NativeInstant now) {
+  auto [sender, receiver] = platform::make_channel<Result<std::uint64_t>>();
+  NativeSharedProgressSlot slot = std::make_shared<NativeProgressSlot>();
+  platform::SharedCancelFlag cancel = platform::make_cancel_flag();
+  platform::spawn_background_job([sender = std::move(sender), work = std::move(work), slot, cancel] {
+    sender.send(work(*cancel, progress_into(slot)));
+  });
+  return NativeBackgroundItemJob{.kind = kind,
+                                 .source = std::move(source),
+                                 .destination = std::move(destination),
+                                 .action_key = {},
+                                 .missing_message = {},
+                                 .rename_text = {},
+                                 .cancel = std::move(cancel),
+                                 .receiver = std::move(receiver),
+                                 .shared_progress = std::move(slot),
+                                 .latest_progress = std::nullopt,
+                                 .started = now};
+}
+
+}  // namespace quillmere::native

@@ -1,0 +1,29 @@
+#include "native/file_operations/inline_rename.h"
+
+#include "native/formatting_files/display_text.h"
+#include "operations/execution/execute_operation.h"
+
+namespace quillmere::native {
+
+std::string native_rename_current_name(const std::filesystem::path& path) { return native_path_title(path); }
+
+Result<std::optional<std::filesystem::path>> native_rename_move_in_place(const std::filesystem::path& source,
+                                                                         const std::filesystem::path& destination) {
+  CancelFlag stop{false};
+  bool copying = false;
+  // A one-step rename reports once, with 1 of 1 items; a copy's first
+  // report has no items yet.
+  auto progress = [&](FileOperationProgress report) {
+    if (!copying && report.total_items == 0 && report.completed_items == 0) {
+      copying = true;
+      stop.store(true);
+    }
+  };
+  auto moved =
+      execute_operation_with_progress({source, destination, FileOperationKind::Move}, std::nullopt, stop, progress);
+  if (moved) return std::optional<std::filesystem::path>(moved->destination);
+  if (copying && moved.error().kind() == ErrorKind::Interrupted) return std::optional<std::filesystem::path>();
+  return std::unexpected(moved.error());
+}
+
+}  // namespace quillmere::native

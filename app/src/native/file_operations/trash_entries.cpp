@@ -1,0 +1,109 @@
+#include "native/file_operations/trash_entries.h"
+
+#include <algorithm>
+
+#include "native/file_list/listing/directory_listing.h"
+#include "paths/path_parts.h"
+#include "platform/directory_reader.h"
+#include "platform/file_status.h"
+#include "text/unicode_text.h"
+#include "trash/trash_folders.h"
+
+namespace quillmere::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::uint64_t> device_of(const fs::path& path) {
+  auto status = platform::followed_status(path);
+  if (!status) return std::nullopt;
+  return status->device;
+}
+
+// The device of the nearest ancestor of `path` that exists (links followed),
+// since a restore makes the missing folders below it.
+std::optional<std::uint64_t> device_of_nearest_existing(const fs::path& path) {
+  std::optional<fs::path> candidate = path_parent(path);
+  while (candidate && !candidate->empty()) {
+    if (auto device = device_of(*candidate)) return device;
+    candidate = path_parent(*candidate);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const NativeTrashOrigin* NativeTrashEntriesSnapshot::origin_of(const fs::path& path) const {
+  auto found = origins.find(normalized_path_key(path));
+  return found == origins.end() ? nullptr : &found->second;
+}
+
+NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& user_trash,
+                                                               std::span<const fs::path> volume_roots) {
+  NativeTrashEntriesSnapshot snapshot;
+  if (auto readable = native_read_directory(user_trash); !readable && readable.error().kind() != ErrorKind::NotFound) {
+    snapshot.access_error = readable.error().display_text();
+  }
+
+  std::vector<fs::path> folders{user_trash};
+  std::unordered_map<std::string, fs::path> root_of_folder;
+  for (const fs::path& root : volume_roots) {
+    const fs::path one[] = {root};
+    for (fs::path& folder : volume_trash_dirs(one)) {
+      if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+      root_of_folder.emplace(normalized_path_key(folder), root);
+      folders.push_back(std::move(folder));
+    }
+  }
+
+  std::vector<FileEntry> entries;
+  for (TrashItem& item : list_trash_items(folders)) {
+    // The item itself: a trashed link is listed as the link.
+    auto metadata = platform::read_path_metadata(item.path, false);
+    if (!metadata) continue;
+    FileEntry entry = native_file_entry_from_path_with_metadata(item.path, *metadata);
+    if (item.date_deleted) entry.modified = FileTime(item.date_deleted->time_since_epoch());
+    std::optional<fs::path> root;
+    if (std::optional<fs::path> parent = path_parent(item.path)) {
+      if (auto found = root_of_folder.find(normalized_path_key(*parent)); found != root_of_folder.end()) {
+        root = found->second;
+      }
+    }
+    snapshot.origins.insert_or_assign(normalized_path_key(entry.path()),
+                                      NativeTrashOrigin{std::move(item), std::move(root)});
+    entries.push_back(std::move(entry));
+  }
+  snapshot.entries.assign(std::move(entries));
+  return snapshot;
+}
+
+std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSnapshot& snapshot,
+                                                     std::string_view search_text) {
+  const std::string needle = unicode_lower(trim_unicode_whitespace(search_text));
+  if (needle.empty()) return snapshot.entries.list();
+  std::vector<FileEntry> matching;
+  for (const FileEntry& entry : snapshot.entries) {
+    if (unicode_lower(entry.name).find(needle) != std::string::npos ||
+        unicode_lower(entry.path().native()).find(needle) != std::string::npos) {
+      matching.push_back(entry);
+    }
+  }
+  return matching;
+}
+
+std::optional<fs::path> native_trash_restore_location(const NativeTrashOrigin& origin) {
+  const std::optional<fs::path>& location = origin.item.original_location;
+  if (!location || !is_restorable_location(*location)) return std::nullopt;
+  if (origin.volume_root) {
+    if (!path_starts_with(*location, *origin.volume_root)) return std::nullopt;
+    // A link on the way could lead elsewhere: the place must be on the
+    // trash folder's own volume.
+    const std::optional<fs::path> folder = path_parent(origin.item.path);
+    const std::optional<std::uint64_t> trash_device = folder ? device_of(*folder) : std::nullopt;
+    if (!trash_device || device_of_nearest_existing(*location) != trash_device) return std::nullopt;
+  }
+  return location;
+}
+
+}  // namespace quillmere::native

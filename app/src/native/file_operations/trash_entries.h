@@ -1,0 +1,64 @@
+#pragma once
+// The Trash as the window lists it: the user's trash folder merged with the
+// user's folders in the volumes' ".Trashes", newest first, each item with
+// its deletion time as its modified time and its trash record.
+//
+// A record names where the item came from, but any program can write it,
+// and on a shared volume anyone can: an item goes back only to a place that
+// passes is_restorable_location, and an item of a volume's trash only onto
+// that same volume.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/file_entry.h"
+#include "native/file_list/listing/folder_entries.h"
+#include "trash/trash_item.h"
+
+namespace quillmere::native {
+
+struct NativeTrashOrigin {
+  TrashItem item;
+  // The root of the volume whose trash folder holds the item; none for the
+  // user's own trash folder.
+  std::optional<std::filesystem::path> volume_root;
+};
+
+struct NativeTrashEntriesSnapshot {
+  NativeFolderEntries entries;
+  std::unordered_map<std::string, NativeTrashOrigin> origins;  // by the entry's path spelling
+  // The text of an error reading the user's trash folder (other than a
+  // missing folder).
+  std::optional<std::string> access_error;
+
+  const NativeTrashOrigin* origin_of(const std::filesystem::path& path) const;
+};
+
+// Reads the trash folders: the user's, then the existing per-volume folders
+// of the roots, without repeats.
+NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const std::filesystem::path& user_trash,
+                                                               std::span<const std::filesystem::path> volume_roots);
+
+// The entries whose name or whole path, lower-cased, holds the trimmed,
+// lower-cased search text; all of them for an empty text.
+std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSnapshot& snapshot,
+                                                     std::string_view search_text);
+
+// Where the item may go back to: its recorded place when that passes the
+// rules above; none otherwise (the item stays in the Trash).
+std::optional<std::filesystem::path> native_trash_restore_location(const NativeTrashOrigin& origin);
+
+// The Trash view's cache: the snapshot and the last filtered list, kept with
+// the search text it was made for, so the view's order is worked out again
+// only when one of them changes.
+struct NativeTrashViewState {
+  std::optional<NativeTrashEntriesSnapshot> trash_entries_snapshot;
+  std::optional<std::pair<std::string, NativeFolderEntries>> filtered;
+};
+
+}  // namespace quillmere::native

@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# File operations in a real window of quillmere-native on a private Xvfb,
+# driven with the keys and the pointer as a user would.
+# Usage: file_operations_end_to_end.sh PROGRAM CASE
+#   copy-paste-undo      Ctrl+C a folder, Ctrl+V it into a sibling, Ctrl+Z takes the copy away
+#   delete-and-restore   Delete and Enter move a file to the Trash, Ctrl+Z brings it back; deleted
+#                        again, the Trash view restores it to its folder
+#   rename-with-f2       F2, a new name and Enter rename a file; Escape leaves another as it was;
+#                        Ctrl+Z gives the old name back
+#   compress-and-extract the pop-up's Compress to ZIP file on two files, then Extract All of the archive
+#   close-while-copying  closing the window while a large copy runs leaves no partial copy
+set -euo pipefail
+
+app=$1
+case_name=$2
+work=$(mktemp -d /tmp/quillmere-ops-e2e-XXXXXX)
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ] && [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
+    import -window root "$QUILLMERE_E2E_SHOTS/failure-$case_name.png" 2>/dev/null || true
+  fi
+  exit 1
+}
+
+start_display() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$work/display" ]; then break; fi
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Starts the program with the given arguments and waits for a window titled $1.
+start_app() {
+  local title=$1
+  shift
+  "$app" "$@" --window-size 1000x700 >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  for _ in $(seq 1 200); do
+    if xdotool search --name "^${title}\$" >/dev/null 2>&1; then
+      sleep 0.5
+      return 0
+    fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.1
+  done
+  fail "no window titled '$title' appeared"
+}
+
+close_app() {
+  kill -TERM "$app_pid"
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
+}
+
+window_id() {
+  xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
+}
+
+key() {
+  xdotool key --window "$(window_id)" "$@"
+  sleep 0.3
+}
+
+# Types a name into the Items view's type-ahead, after the last one timed out.
+select_by_typing() {
+  sleep 1.2
+  xdotool type --window "$(window_id)" --delay 30 "$1"
+  sleep 0.4
+}
+
+# Waits up to 10 seconds for a shell condition.
+wait_for() {
+  local what=$1
+  shift
+  for _ in $(seq 1 100); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$what"
+}
+
+wait_for_title() {
+  local wanted=$1
+  wait_for "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'" \
+    bash -c "[ \"\$(xdotool getwindowname $(window_id) 2>/dev/null)\" = '$wanted' ]"
+}
+
+# A point in the window, in window coordinates.
+click_at() {
+  local id
+  id=$(window_id)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))"
+  sleep 0.2
+  xdotool click "${3:-1}"
+  sleep 0.4
+}
+
+# The pop-up's rows: the first one's middle lies this far below the point
+# clicked, each next one a row further down.
+popup_first_row=15
+popup_row_height=19
+# Opens the file commands at (x, y) and picks the row numbered $3 (from 0),
+# separators counted as the thin rows they are ($4 of them above it).
+pick_from_popup() {
+  local x=$1 y=$2 row=$3 separators=${4:-0}
+  click_at "$x" "$y" 3
+  click_at "$((x + 40))" "$((y + popup_first_row + row * popup_row_height + separators * 4))"
+}
+
+shot() {
+  if [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then import -window root "$QUILLMERE_E2E_SHOTS/$case_name-$1.png"; fi
+}
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME"
+trash="$HOME/.Trash"
+
+case "$case_name" in
+  copy-paste-undo)
+    start_display
+    parent="$work/parent"
+    mkdir -p "$parent/Reports/inner" "$parent/Archive"
+    for i in 1 2 3; do echo "report $i" >"$parent/Reports/report-$i.txt"; done
+    echo "deep" >"$parent/Reports/inner/deep.txt"
+    start_app "parent" "$parent"
+    select_by_typing "Rep"
+    key ctrl+c
+    select_by_typing "Arc"
+    key Return
+    wait_for_title "Archive"
+    key ctrl+v
+    wait_for "the folder was not pasted" test -f "$parent/Archive/Reports/inner/deep.txt"
+    sleep 0.5
+    diff -r "$parent/Reports" "$parent/Archive/Reports" || fail "the copy differs from its source"
+    shot pasted
+    key ctrl+z
+    wait_for "Ctrl+Z left the copy" bash -c "[ ! -e '$parent/Archive/Reports' ]"
+    [ -f "$parent/Reports/inner/deep.txt" ] || fail "undo touched the source"
+    # Ctrl+Y pastes it again.
+    sleep 0.5
+    key ctrl+y
+    wait_for "Ctrl+Y did not redo the copy" test -f "$parent/Archive/Reports/report-2.txt"
+    close_app
+    ;;
+  delete-and-restore)
+    start_display
+    folder="$work/desk"
+    mkdir -p "$folder"
+    echo "keep me" >"$folder/note.txt"
+    echo "other" >"$folder/other.txt"
+    start_app "desk" "$folder"
+    select_by_typing "note"
+    key Delete
+    shot confirmation
+    key Return
+    wait_for "Delete did not move the file" bash -c "[ ! -e '$folder/note.txt' ]"
+    wait_for "the file is not in the Trash" test -f "$trash/note.txt"
+    key ctrl+z
+    wait_for "Ctrl+Z did not restore the file" test -f "$folder/note.txt"
+    grep -qx "keep me" "$folder/note.txt" || fail "the restored file changed"
+    # Escape at the confirmation leaves the file.
+    select_by_typing "note"
+    key Delete
+    key Escape
+    sleep 0.5
+    [ -f "$folder/note.txt" ] || fail "Escape deleted the file"
+    select_by_typing "note"
+    key Delete
+    key Return
+    wait_for "the second delete did not move the file" test -f "$trash/note.txt"
+    close_app
+    # The Trash view: the item, selected with Ctrl+A, goes back by the pop-up's Restore.
+    start_app "Trash" trash
+    shot trash
+    key ctrl+a
+    pick_from_popup 200 110 0
+    wait_for "the Trash view did not restore the file" test -f "$folder/note.txt"
+    [ ! -e "$trash/note.txt" ] || fail "the restored file is still in the Trash"
+    close_app
+    ;;
+  rename-with-f2)
+    start_display
+    folder="$work/drafts"
+    mkdir -p "$folder"
+    echo "text" >"$folder/draft.txt"
+    echo "text" >"$folder/keep.txt"
+    start_app "drafts" "$folder"
+    select_by_typing "draft"
+    key F2
+    shot editor
+    # The name before the extension is selected: typing replaces it.
+    xdotool type --window "$(window_id)" --delay 30 "final"
+    sleep 0.3
+    key Return
+    wait_for "F2 and Enter did not rename" test -f "$folder/final.txt"
+    [ ! -e "$folder/draft.txt" ] || fail "the old name is still there"
+    select_by_typing "keep"
+    key F2
+    xdotool type --window "$(window_id)" --delay 30 "lost"
+    key Escape
+    sleep 0.5
+    [ -f "$folder/keep.txt" ] && [ ! -e "$folder/lost.txt" ] || fail "Escape renamed the file"
+    # A name with a slash is refused and the editor keeps the text.
+    select_by_typing "keep"
+    key F2
+    xdotool type --window "$(window_id)" --delay 30 "a/b"
+    key Return
+    sleep 0.5
+    [ -f "$folder/keep.txt" ] || fail "a refused name moved the file"
+    key Escape
+    key ctrl+z
+    wait_for "Ctrl+Z did not give the old name back" test -f "$folder/draft.txt"
+    close_app
+    ;;
+  compress-and-extract)
+    start_display
+    folder="$work/box"
+    mkdir -p "$folder"
+    echo "alpha" >"$folder/a.txt"
+    echo "beta" >"$folder/b.txt"
+    start_app "box" "$folder"
+    key ctrl+a
+    # Rows: Cut, Copy, Paste, Rename, Delete, Delete permanently, Create shortcut, a separator, then the formats.
+    pick_from_popup 200 90 7 1
+    wait_for "no archive was made" bash -c "ls '$folder'/*.zip >/dev/null 2>&1"
+    archive=$(ls "$folder"/*.zip | head -n1)
+    unzip -l "$archive" | grep -q "b.txt" || fail "the archive lacks b.txt: $(unzip -l "$archive")"
+    shot compressed
+    # The new archive is the selection: Extract All is the row after the nine formats.
+    pick_from_popup 200 90 16 1
+    wait_for "the archive was not extracted" bash -c "find '$folder' -mindepth 2 -name b.txt | grep -q ."
+    extracted=$(find "$folder" -mindepth 2 -name b.txt | head -n1)
+    grep -qx "beta" "$extracted" || fail "the extracted file differs"
+    shot extracted
+    close_app
+    ;;
+  close-while-copying)
+    start_display
+    parent="$work/big"
+    mkdir -p "$parent/source" "$parent/target"
+    head -c $((1536 * 1024 * 1024)) /dev/zero >"$parent/source/large.bin"
+    start_app "big" "$parent"
+    select_by_typing "sou"
+    key ctrl+c
+    select_by_typing "tar"
+    key Return
+    wait_for_title "target"
+    key ctrl+v
+    sleep 0.4
+    close_app
+    # Either the whole copy or nothing: no partial file, no temporary name.
+    leftovers=$(find "$parent/target" -mindepth 1 | wc -l)
+    if [ "$leftovers" -ne 0 ]; then
+      [ "$(stat -c %s "$parent/target/source/large.bin" 2>/dev/null || echo 0)" -eq $((1536 * 1024 * 1024)) ] ||
+        fail "closing left a partial copy: $(find "$parent/target" -mindepth 1)"
+    fi
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
