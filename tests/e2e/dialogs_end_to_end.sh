@@ -86,10 +86,15 @@ buttons() {
     $((half_w * 2)) $((half_h * 2)) "$min_width"
 }
 
+# Press and release in frames of their own, as a person's click is.
 click_at() {
   xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousemove "$(($1 + 1))" "$2"
+  sleep 0.3
+  xdotool mousedown 1
   sleep 0.2
-  xdotool click 1
+  xdotool mouseup 1
   sleep 0.5
 }
 
@@ -112,7 +117,7 @@ case "$case_name" in
     select_item report
     keys Delete
     shot asking
-    mapfile -t found < <(buttons asking 0 240 110)
+    mapfile -t found < <(buttons asking 0 240 110 | awk '$4 >= 22')
     [ "${#found[@]}" -ge 2 ] || fail "the confirmation's two buttons were not found: ${found[*]:-none}"
     # The row reads Yes, No: Yes is the left one of the bottom pair.
     read -r yes_x yes_y _ _ <<<"${found[-2]}"
@@ -136,7 +141,8 @@ case "$case_name" in
     sleep 1
     keys ctrl+v
     shot asking 1.2
-    mapfile -t found < <(buttons asking 0 240 260 380)
+    # The three choices are the 42-point-high buttons as wide as the content.
+    mapfile -t found < <(buttons asking 0 240 380 300 | awk '$4 >= 34')
     [ "${#found[@]}" -ge 3 ] || fail "the three choices were not found: ${found[*]:-none}"
     # Replace, Skip, Keep both from the top.
     read -r keep_x keep_y _ _ <<<"${found[2]}"
@@ -157,7 +163,7 @@ case "$case_name" in
     sleep 1
     keys ctrl+v
     shot copying 0.6
-    mapfile -t found < <(buttons copying -120 230 140)
+    mapfile -t found < <(buttons copying -120 230 140 | awk '$4 >= 22')
     [ "${#found[@]}" -ge 2 ] || fail "the progress dialog's buttons were not found: ${found[*]:-none}"
     # More details at the left, Cancel at the right edge.
     read -r cancel_x cancel_y _ _ <<<"${found[-1]}"

@@ -34,19 +34,25 @@ def main():
                 y += 1
             if colour != background and 18 <= y - top <= 60:
                 columns[(colour, top, y - top)].append(x)
-    boxes = []
+    boxes = set()
     for (colour, top, height), xs in columns.items():
-        xs.sort()
-        # Columns of one box: gaps (the label) of less than the minimum width.
-        start = previous = xs[0]
-        for x in xs[1:] + [None]:
-            if x is None or x - previous > min_width // 2:
-                if previous - start + 1 >= min_width:
-                    boxes.append((top, start, previous - start + 1, height))
-                if x is not None:
-                    start = x
-            if x is not None:
-                previous = x
+        if len(xs) < min_width // 2:
+            continue
+        # The box's top row holds no label: there each button is one run of
+        # its fill, apart from its neighbours by the row's gap.
+        for y in (top, top + 1):
+            x = min(xs)
+            while x <= max(xs):
+                if pixels.get((x, y)) != colour:
+                    x += 1
+                    continue
+                start = x
+                while x <= max(xs) and pixels.get((x, y)) == colour:
+                    x += 1
+                if x - start >= min_width:
+                    boxes.add((top, start, x - start, height))
+            if boxes:
+                break
     for top, left, width, height in sorted(boxes):
         print(x0 + left + width // 2, y0 + top + height // 2, width, height)
 
