@@ -161,13 +161,25 @@ case "$case_name" in
     select_item target
     keys Return
     sleep 1
+    # The copy of 1 GiB takes well under a second here: the pointer waits
+    # where Cancel will be (right of the centre, 120 points up, at the
+    # button row) and presses as soon as the dialog shows; the buttons found
+    # on the screenshot then confirm where Cancel was.
+    xdotool mousemove $((centre_x + 162)) $((centre_y - 62))
     keys ctrl+v
-    shot copying 0.6
+    sleep 0.25
+    xdotool mousemove $((centre_x + 163)) $((centre_y - 62))
+    sleep 0.05
+    import -window root "$work/copying.png"
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    if [ -n "$shots" ]; then cp "$work/copying.png" "$shots/$case_name-copying.png"; fi
     mapfile -t found < <(buttons copying -120 230 140 | awk '$4 >= 22')
     [ "${#found[@]}" -ge 2 ] || fail "the progress dialog's buttons were not found: ${found[*]:-none}"
-    # More details at the left, Cancel at the right edge.
     read -r cancel_x cancel_y _ _ <<<"${found[-1]}"
-    click_at "$cancel_x" "$cancel_y"
+    [ $((cancel_x - centre_x - 163)) -le 40 ] && [ $((centre_x + 163 - cancel_x)) -le 40 ] ||
+      fail "Cancel is not where the pointer pressed: $cancel_x,$cancel_y"
     wait_for '[ -z "$(ls -A "$folder/target")" ]' || fail "Cancel left something behind: $(ls -A "$folder/target")"
     sleep 1
     [ -z "$(ls -A "$folder/target")" ] || fail "something appeared after Cancel: $(ls -A "$folder/target")"
