@@ -166,18 +166,18 @@ case "$case_name" in
     # button row) and presses as soon as the dialog shows; the buttons found
     # on the screenshot then confirm where Cancel was.
     xdotool mousemove $((centre_x + 162)) $((centre_y - 62))
-    keys ctrl+v
-    sleep 0.25
+    xdotool key --window "$wid" ctrl+v
+    sleep 0.1
     xdotool mousemove $((centre_x + 163)) $((centre_y - 62))
-    sleep 0.05
-    import -window root "$work/copying.png"
-    # Pressed again and again for a while: a slower machine shows the dialog
-    # later; once it is gone the presses land on the empty folder.
-    for _ in $(seq 1 15); do
+    # Pressed again and again from the start: the dialog shows 200 ms into
+    # the copy (later on a busy machine) and takes the first press after;
+    # before and after it, the presses land on the empty folder.
+    for press in $(seq 1 20); do
       xdotool mousedown 1
-      sleep 0.08
+      sleep 0.06
       xdotool mouseup 1
-      sleep 0.08
+      sleep 0.06
+      if [ "$press" = 3 ]; then import -window root "$work/copying.png"; fi
     done
     if [ -n "$shots" ]; then cp "$work/copying.png" "$shots/$case_name-copying.png"; fi
     # When the screenshot caught the dialog, Cancel is where the pointer pressed.
