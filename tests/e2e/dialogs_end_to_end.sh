@@ -116,8 +116,11 @@ case "$case_name" in
     start_app "$folder"
     select_item report
     keys Delete
-    shot asking
-    mapfile -t found < <(buttons asking 0 240 110 | awk '$4 >= 22')
+    for _ in $(seq 1 20); do  # a busy machine draws the dialog later
+      shot asking 0.5
+      mapfile -t found < <(buttons asking 0 240 110 | awk '$4 >= 22')
+      [ "${#found[@]}" -lt 2 ] || break
+    done
     [ "${#found[@]}" -ge 2 ] || fail "the confirmation's two buttons were not found: ${found[*]:-none}"
     # The row reads Yes, No: Yes is the left one of the bottom pair.
     read -r yes_x yes_y _ _ <<<"${found[-2]}"
@@ -140,9 +143,12 @@ case "$case_name" in
     keys Return
     sleep 1
     keys ctrl+v
-    shot asking 1.2
     # The three choices are the 42-point-high buttons as wide as the content.
-    mapfile -t found < <(buttons asking 0 240 380 300 | awk '$4 >= 34')
+    for _ in $(seq 1 20); do  # a busy machine draws the dialog later
+      shot asking 0.6
+      mapfile -t found < <(buttons asking 0 240 380 300 | awk '$4 >= 34')
+      [ "${#found[@]}" -lt 3 ] || break
+    done
     [ "${#found[@]}" -ge 3 ] || fail "the three choices were not found: ${found[*]:-none}"
     # Replace, Skip, Keep both from the top.
     read -r keep_x keep_y _ _ <<<"${found[2]}"
