@@ -3,7 +3,7 @@
 # driven with the keys and the pointer as a user would.
 # Usage: file_operations_end_to_end.sh PROGRAM CASE
 #   copy-paste-undo      Ctrl+C a folder, Ctrl+V it into a sibling, Ctrl+Z takes the copy away
-#   delete-and-restore   Delete and Enter move a file to the Trash, Ctrl+Z brings it back; deleted
+#   delete-and-restore   Delete and Yes move a file to the Trash, Ctrl+Z brings it back; deleted
 #                        again, the Trash view restores it to its folder
 #   rename-with-f2       F2, a new name and Enter rename a file; Escape leaves another as it was;
 #                        Ctrl+Z gives the old name back
@@ -76,6 +76,31 @@ window_id() {
 key() {
   xdotool key --window "$(window_id)" "$@"
   sleep 0.3
+}
+
+# Clicks the delete confirmation's Yes: the left one of the two buttons at
+# the bottom of the dialog at the window's centre, found on a screenshot.
+click_yes() {
+  local id shot="$work/yes.png"
+  id=$(window_id)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  sleep 0.5
+  import -window root "$shot"
+  local cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
+  local found
+  found=$(python3 "$(dirname "$0")/find_buttons.py" "$shot" $((cx - 240)) $((cy - 110)) 480 220 | awk '$4 >= 22' |
+    tail -n2 | head -n1)
+  [ -n "$found" ] || fail "the confirmation's Yes button was not found"
+  local x y
+  read -r x y _ _ <<<"$found"
+  xdotool mousemove "$x" "$y"
+  sleep 0.3
+  xdotool mousemove "$((x + 1))" "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
 }
 
 # Types a name into the Items view's type-ahead, after the last one timed out.
@@ -171,7 +196,7 @@ case "$case_name" in
     select_by_typing "note"
     key Delete
     shot confirmation
-    key Return
+    click_yes
     wait_for "Delete did not move the file" bash -c "[ ! -e '$folder/note.txt' ]"
     wait_for "the file is not in the Trash" test -f "$trash/note.txt"
     key ctrl+z
@@ -185,7 +210,7 @@ case "$case_name" in
     [ -f "$folder/note.txt" ] || fail "Escape deleted the file"
     select_by_typing "note"
     key Delete
-    key Return
+    click_yes
     wait_for "the second delete did not move the file" test -f "$trash/note.txt"
     close_app
     # The Trash view: the item, selected with Ctrl+A, goes back by the pop-up's Restore.

@@ -96,7 +96,9 @@ TEST(FileCommandDispatch, DeleteAsksThenMovesToTheTrashAndNewItemsOpenTheirNameF
   w.keys({testing::press(Key::Delete)});
   ASSERT_TRUE(w.app->file_operation_dialogs.delete_confirmation);
   EXPECT_TRUE(fs::exists(w.note));
-  w.keys({testing::press(Key::Enter)});
+  w.keys({testing::press(Key::Enter)});  // no answer of the dialog
+  ASSERT_TRUE(w.app->file_operation_dialogs.delete_confirmation);
+  ASSERT_TRUE(w.app->confirm_pending_delete());  // its Yes button
   ASSERT_TRUE(run_until_idle(*w.app));
   EXPECT_FALSE(fs::exists(w.note));
   EXPECT_TRUE(fs::exists(w.temp / "home/.Trash/note.txt"));

@@ -332,11 +332,12 @@ TEST_F(Keyboard, AnOpenFileOperationDialogOrTheRenameEditorKeepsTheKeys) {
   check({"Escape in the rename editor", {press(Key::Escape)}, std::nullopt, 0});
   EXPECT_FALSE(app->inline_rename.rename);
   EXPECT_EQ(app->status.status_message, native_text("status.rename_cancelled"));
-  // The error dialog closes with Enter; then the keys are shortcuts again.
+  // The error dialog keeps no keys: Escape and Enter are the window's, and it
+  // stays until its Close button.
   app->file_operation_dialogs.file_operation_error_dialog = NativeFileOperationErrorDialog{};
-  check({"Enter at the error", {press(Key::Enter)}, std::nullopt, 0});
-  EXPECT_FALSE(app->file_operation_dialogs.file_operation_error_dialog);
-  check({"Delete afterwards", {press(Key::Delete)}, K::Delete});
+  check({"Delete at the error", {press(Key::Delete)}, K::Delete});
+  check({"Escape at the error", {press(Key::Escape)}, K::CancelLatestPending});
+  EXPECT_TRUE(app->file_operation_dialogs.file_operation_error_dialog);
 }
 
 }  // namespace

@@ -91,11 +91,13 @@ TEST(OperationProgressSummary, WithoutAReportFinishedEntriesGiveThePercent) {
   EXPECT_EQ(row(*moving, "Speed"), "5 KB/s");
 }
 
-TEST(FileOperationErrorDialog, APermissionErrorOffersTheSettingsOthersOnlyClose) {
+TEST(FileOperationErrorDialog, APermissionErrorAsksForPermissionsAndOffersOnlyClose) {
   auto denied = native_file_operation_error_dialog_for_io_error(NativeFileOperationErrorAction::Paste, "/a/b c.txt",
                                                                 IoError::from_errno(EACCES));
   EXPECT_EQ(denied.heading, "You'll need permission to copy this item.");
-  EXPECT_EQ(denied.extra_command, NativeQuillmereCommand(NativeCommandKind::OpenFullDiskAccessSettings));
+  EXPECT_EQ(denied.message, "Check the file permissions, then try again.");
+  EXPECT_FALSE(denied.extra_command);  // no settings page to open on this desktop
+  EXPECT_FALSE(denied.extra_label);
   EXPECT_EQ(denied.target_text, "/a/b c.txt");
   auto missing = native_file_operation_error_dialog_for_io_error(NativeFileOperationErrorAction::Delete, "/a",
                                                                  IoError::from_errno(ENOENT));

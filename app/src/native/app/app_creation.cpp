@@ -10,6 +10,7 @@
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/text_scale.h"
 #include "native/theme/visuals.h"
+#include "native/context_menu/context_menu_items.h"
 #include "shell/window_fonts.h"
 
 namespace quillmere::native {
@@ -37,6 +38,7 @@ void configure_native_fonts(ImGuiContext* context) {
                               NativeLanguage::SimplifiedChinese}) {
     interface_text += native_language_resource(language);
   }
+  interface_text += native_context_menu_glyph_text();
   shell::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels,
                                  cjk_face_for_language(native_system_language()), interface_text);
 }

@@ -7,6 +7,8 @@
 // Unsupported "command is not available yet"; docs/commands.md lists each of
 // them with the feature it waits for. The rows below name that feature too.
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "native/app/native_quillmere_app.h"
@@ -81,6 +83,14 @@ ArchiveFormat archive_format_of(NativeCommandKind kind) {
     case K::CompressToXar: return ArchiveFormat::Xar;
     default: return ArchiveFormat::Zip;
   }
+}
+
+// A Windows shortcut file: the extension "lnk" in any letter case.
+bool is_shortcut_file(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".lnk";
 }
 
 NativeFileViewMode view_mode_of(NativeCommandKind kind) {
@@ -340,6 +350,20 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::SetTilesView:
       case K::SetContentView: set_file_view_mode(view_mode_of(command.kind)); break;
 
+      // The dialogs and pop-ups opened here.
+      case K::Properties:
+        if (Status opened = open_properties_for_selection(); !opened) return std::unexpected(opened.error());
+        break;
+      case K::ShowMoreOptions: begin_show_more_options(); break;
+      case K::ShowCompressionOptions: begin_compression_options(); break;
+      case K::EjectDrive:
+        if (Status ejected = eject_selected_drive(); !ejected) return std::unexpected(ejected.error());
+        break;
+      // The desktop has no settings page that grants a program access to
+      // every file: permissions are the files' own.
+      case K::OpenFullDiskAccessSettings:
+        return fail(ErrorKind::Unsupported, "this system has no Full Disk Access settings");
+
       // The file operations: the clipboard, the queue, new items, renames,
       // undo, the Trash, archives.
       case K::Delete:
@@ -419,21 +443,14 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::ShowAddressBarList: show_address_bar_list(); break;
       case K::FocusSearchBox: focus_search_box(); break;
 
-      // Dialogs: About, Open with, Folder Options, Properties, the delete
-      // confirmation and the network servers.
+      // Dialogs: About, Open with, Folder Options and the network servers.
       case K::ShowAbout:
       case K::OpenWith:
       case K::FolderOptions:
-      case K::Properties:
       case K::MapNetworkDrive:
       case K::DisconnectNetworkDrive:
-      // The command bar's and the context menus' pop-ups.
-      case K::ShowMoreOptions:
-      case K::ShowCompressionOptions:
-      // System requests: sharing, System Settings, ejecting a drive.
+      // System requests: sharing.
       case K::Share:
-      case K::OpenFullDiskAccessSettings:
-      case K::EjectDrive:
       // The view options of the displayed entries and the Details view.
       case K::ToggleHiddenItems:
       case K::AutoFitDetailsColumns: return not_available_yet();
@@ -471,7 +488,11 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
 void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command) {
   Outcome result = perform_command(command);
   if (!result) {
-    // A broken shortcut file's own dialog comes with the dialogs.
+    // A shortcut file that cannot be followed has a dialog of its own.
+    if (command.kind == K::Open && state.focus_path && is_shortcut_file(*state.focus_path)) {
+      begin_shortcut_error_dialog(*state.focus_path, result.error());
+      return;
+    }
     status.error_message = result.error().display_text();
     return;
   }

@@ -159,9 +159,10 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
     std::optional<std::string>& file_list_typeahead, std::optional<std::string>& navigation_tree_typeahead) {
   const shell::Modifiers& modifiers = context.modifiers;
 
-  // 1 to 3. The dialogs that keep the keyboard (Escape closing them) and the
-  // inline rename editor. Of the dialogs only the file-operation ones exist
-  // yet.
+  // 1 and 2. The dialogs that keep the keyboard: Escape closes the first of
+  // them, and no other shortcut runs while one is open. 3. The inline
+  // rename editor keeps its keys.
+  if (take_dialog_keyboard(events)) return std::nullopt;
   if (take_file_operation_dialog_keys(events)) return std::nullopt;
 
   // 4. The extra mouse buttons: Back and Forward, and none of their events

@@ -32,8 +32,10 @@
 //   trash_view.cpp           the Trash location: listing, restore, empty
 //   rename_flow.cpp          the inline rename
 //   file_commands.cpp        the file commands: new items, copy, cut, paste, delete, archives
-//   file_operation_prompts.cpp  the plain prompts of the file-operation states
+//   inline_rename_keys.cpp   the keys the inline rename editor keeps
 //   file_commands_menu.cpp   the file commands on a secondary click
+//   dialog_openers.cpp       opening the dialogs, ejecting, Escape in a dialog
+//   dialog_surfaces.cpp      drawing the open dialogs and acting on their answers
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
@@ -60,6 +62,7 @@
 #include "native/dialogs/command_outcome.h"
 #include "native/dialogs/file_operation_dialogs.h"
 #include "native/dialogs/operation_progress_summary.h"
+#include "native/dialogs/window_dialogs.h"
 #include "native/file_list/displayed_entries.h"
 #include "native/file_list/file_view_settings.h"
 #include "native/file_list/items_view_state.h"
@@ -194,6 +197,31 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void handle_ui_command(const NativeQuillmereCommand& command);
   // The status line raised as the toast, now; nothing without a status line.
   void show_current_status_toast();
+
+  // -- Dialogs (dialog_openers.cpp, dialog_surfaces.cpp)
+  // The flags of the command lists, from the window as it is now.
+  NativeContextMenuState context_menu_state() const;
+  // Whether every selected path is pinned to Quick access (none selected: no).
+  bool selected_paths_are_quick_access_pinned() const;
+  // The compatibility context menu and the compression formats list, at a
+  // position (a context-menu row at the pointer) or centred.
+  void begin_show_more_options(std::optional<std::pair<std::int32_t, std::int32_t>> position = std::nullopt);
+  void begin_compression_options(std::optional<std::pair<std::int32_t, std::int32_t>> position = std::nullopt);
+  // A context-menu row's command: the two lists open at the pointer when it
+  // is known; every other command goes to handle_ui_command.
+  void handle_context_menu_command(const NativeQuillmereCommand& command,
+                                   std::optional<std::pair<float, float>> pointer);
+  // The one selected volume of Locations, ejected by `eject`; a refusal
+  // keeps it listed and the error is the tool's message.
+  Status eject_selected_drive_with(const std::function<Status(const std::filesystem::path&)>& eject);
+  Status eject_selected_drive();
+  Status open_properties_for_selection();
+  void begin_shortcut_error_dialog(const std::filesystem::path& path, const IoError& error);
+  // Escape in the dialogs that keep the keyboard: true while one is open (no
+  // other shortcut runs then); an Escape press closes the first of them.
+  bool take_dialog_keyboard(shell::InputEventList& events);
+  // Draws every open dialog in the frame's order and acts on its answers.
+  void show_dialogs(shell::WindowFrame& frame);
 
   // -- View settings (file_view_state.cpp)
   // The mode, reported in the status line and a toast; remembered for the
@@ -458,13 +486,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   std::optional<std::string> clipboard_copy_toast_message_for_paths(
       const std::vector<std::filesystem::path>& paths) const;
 
-  // -- The file-operation states, until the dialog frame draws them
-  // (file_operation_prompts.cpp)
-  void show_file_operation_prompts(shell::WindowFrame& frame);
-  // While a file-operation dialog or the rename editor is open it keeps the
-  // keyboard: Escape closes it (cancels the rename), Enter answers it
-  // (commits the rename); true when one was open, and the frame's keys are
-  // then no shortcuts.
+  // -- The inline rename editor's keys (inline_rename_keys.cpp)
+  // While the editor is open it keeps the keyboard: Escape cancels the
+  // rename, Enter commits it; true when it was open, and the frame's keys
+  // are then no shortcuts.
   bool take_file_operation_dialog_keys(shell::InputEventList& events);
   // The file commands on a secondary click over the view's rectangle, until
   // the context menus draw them (file_commands_menu.cpp).
@@ -588,6 +613,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeUndoState undo;
   NativeTrashViewState trash_view;
   NativeInlineRenameState inline_rename;
+
+  // -- Dialogs (the file operations keep their own)
+  NativeWindowDialogs dialogs;
 
   // -- Look and options
   NativeThemeState theme;

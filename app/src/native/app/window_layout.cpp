@@ -85,7 +85,7 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   const ImVec2 window_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
   hand_drag_leaving_window_to_clipboard(viewport->Pos, window_max);
   ImGui::End();
-  show_file_operation_prompts(frame);
+  show_dialogs(frame);
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();

@@ -57,10 +57,8 @@ NativeFileOperationErrorDialog native_file_operation_error_dialog_for_io_error(N
                                           : "dialog.file_operation_error.generic_message");
   dialog.target_label = native_text("dialog.file_operation_error.target");
   dialog.close_label = native_text("common.close");
-  if (permission) {
-    dialog.extra_command = NativeCommandKind::OpenFullDiskAccessSettings;
-    dialog.extra_label = native_text("command.full_disk_access");
-  }
+  // A permission error offers no extra button: the desktop has no setting
+  // that opens every file to one program.
   dialog.action = action;
   return dialog;
 }

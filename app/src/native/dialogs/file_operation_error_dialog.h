@@ -18,7 +18,8 @@ enum class NativeFileOperationErrorAction : std::uint8_t { Copy = 0, Move = 1, P
 struct NativeFileOperationErrorDialog {
   std::string target_text;  // display text of the failed path
   std::string error_text;   // display text of the error
-  // OpenFullDiskAccessSettings for a permission error.
+  // A command the dialog offers beside Close; none on this desktop, which
+  // has no settings page for a permission error.
   std::optional<NativeQuillmereCommand> extra_command;
   std::string title;
   std::string heading;

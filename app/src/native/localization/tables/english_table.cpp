@@ -622,7 +622,7 @@ dialog.file_operation_error.move_failed=This item couldn't be moved.
 dialog.file_operation_error.paste_failed=This item couldn't be pasted.
 dialog.file_operation_error.drop_failed=This item couldn't be dropped.
 dialog.file_operation_error.delete_failed=This item couldn't be deleted.
-dialog.file_operation_error.permission_message=Check the file permissions or allow Full Disk Access in macOS, then try again.
+dialog.file_operation_error.permission_message=Check the file permissions, then try again.
 dialog.file_operation_error.generic_message=Check the item and destination, then try again.
 
 status.action.selected=selected

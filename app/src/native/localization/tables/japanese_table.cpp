@@ -622,7 +622,7 @@ dialog.file_operation_error.move_failed=この項目を移動できませんで�
 dialog.file_operation_error.paste_failed=この項目を貼り付けできませんでした。
 dialog.file_operation_error.drop_failed=この項目をドロップできませんでした。
 dialog.file_operation_error.delete_failed=この項目を削除できませんでした。
-dialog.file_operation_error.permission_message=ファイルのアクセス許可を確認するか、macOS でフルディスクアクセスを許可してから、もう一度お試しください。
+dialog.file_operation_error.permission_message=ファイルのアクセス許可を確認してから、もう一度お試しください。
 dialog.file_operation_error.generic_message=項目と宛先を確認してから、もう一度お試しください。
 
 status.action.selected=選択しました

@@ -622,7 +622,7 @@ dialog.file_operation_error.move_failed=이 항목을 이동할 수 없습니다
 dialog.file_operation_error.paste_failed=이 항목을 붙여넣을 수 없습니다.
 dialog.file_operation_error.drop_failed=이 항목을 놓을 수 없습니다.
 dialog.file_operation_error.delete_failed=이 항목을 삭제할 수 없습니다.
-dialog.file_operation_error.permission_message=파일 사용 권한을 확인하거나 macOS에서 전체 디스크 접근 권한을 허용한 후 다시 시도하세요.
+dialog.file_operation_error.permission_message=파일 사용 권한을 확인한 후 다시 시도하세요.
 dialog.file_operation_error.generic_message=항목과 대상을 확인한 후 다시 시도하세요.
 
 status.action.selected=선택됨

@@ -622,7 +622,7 @@ dialog.file_operation_error.move_failed=无法移动此项目。
 dialog.file_operation_error.paste_failed=无法粘贴此项目。
 dialog.file_operation_error.drop_failed=无法放置此项目。
 dialog.file_operation_error.delete_failed=无法删除此项目。
-dialog.file_operation_error.permission_message=请检查文件权限或在 macOS 中允许完全磁盘访问权限,然后重试。
+dialog.file_operation_error.permission_message=请检查文件权限,然后重试。
 dialog.file_operation_error.generic_message=请检查项目和目标位置,然后重试。
 
 status.action.selected=已选择

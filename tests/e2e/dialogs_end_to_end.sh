@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# The file-operation dialogs in a real window on a private Xvfb, driven with
+# xdotool; the dialogs' buttons are found on screenshots (find_buttons.py).
+# Usage: dialogs_end_to_end.sh PROGRAM CASE [SHOTS_FOLDER]
+#   delete-confirmation  Delete on a selected file asks; Yes moves it to the Trash
+#   paste-keep-both      pasting onto an existing name asks; Keep both makes "name 2"
+#   progress-cancel      a 1 GiB copy shows its progress; Cancel leaves nothing behind
+# With SHOTS_FOLDER the screenshots are kept there.
+set -euo pipefail
+
+app=$1
+case_name=$2
+shots=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d /tmp/quillmere-dialogs-XXXXXX)
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$shots" ]; then cp "$work"/*.png "$shots"/ 2>/dev/null || true; fi
+  exit 1
+}
+
+start_display() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$work/display" ]; then break; fi
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+start_app() {
+  export HOME="$work/home"
+  mkdir -p "$HOME"
+  "$app" --theme "${THEME:-light}" "$1" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  for _ in $(seq 1 200); do
+    wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
+    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then break; fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window appeared"
+  sleep 1.5
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  centre_x=$((X + WIDTH / 2))
+  centre_y=$((Y + HEIGHT / 2))
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+}
+
+keys() {
+  for key in "$@"; do
+    xdotool key --window "$wid" "$key"
+    sleep 0.3
+  done
+}
+
+# Selects the item whose name starts with the text (the Items view's type-ahead).
+select_item() {
+  xdotool type --window "$wid" --delay 60 "$1"
+  sleep 1.2
+}
+
+shot() {
+  sleep "${2:-0.8}"
+  import -window root "$work/$1.png"
+  if [ -n "$shots" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
+}
+
+# The buttons in a box around the window's centre, moved by DY.
+buttons() {
+  local name=$1 dy=$2 half_w=$3 half_h=$4 min_width=${5:-60}
+  python3 "$here/find_buttons.py" "$work/$name.png" $((centre_x - half_w)) $((centre_y + dy - half_h)) \
+    $((half_w * 2)) $((half_h * 2)) "$min_width"
+}
+
+# Press and release in frames of their own, as a person's click is.
+click_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousemove "$(($1 + 1))" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+}
+
+wait_for() {
+  for _ in $(seq 1 100); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start_display
+folder="$work/folder"
+mkdir -p "$folder"
+
+case "$case_name" in
+  delete-confirmation)
+    echo "report" >"$folder/report.txt"
+    start_app "$folder"
+    select_item report
+    keys Delete
+    for _ in $(seq 1 20); do  # a busy machine draws the dialog later
+      shot asking 0.5
+      mapfile -t found < <(buttons asking 0 240 110 | awk '$4 >= 22')
+      [ "${#found[@]}" -lt 2 ] || break
+    done
+    [ "${#found[@]}" -ge 2 ] || fail "the confirmation's two buttons were not found: ${found[*]:-none}"
+    # The row reads Yes, No: Yes is the left one of the bottom pair.
+    read -r yes_x yes_y _ _ <<<"${found[-2]}"
+    # While it asks, nothing is deleted and the keys are the dialog's.
+    keys F5
+    [ -f "$folder/report.txt" ] || fail "the file went before Yes"
+    click_at "$yes_x" "$yes_y"
+    wait_for '[ ! -e "$folder/report.txt" ]' || fail "Yes did not move the file away"
+    wait_for 'ls "$HOME/.Trash" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
+    shot done
+    ;;
+  paste-keep-both)
+    echo "incoming" >"$folder/notes.txt"
+    mkdir -p "$folder/target"
+    echo "existing" >"$folder/target/notes.txt"
+    start_app "$folder"
+    select_item notes
+    keys ctrl+c
+    select_item target
+    keys Return
+    sleep 1
+    keys ctrl+v
+    # The three choices are the 42-point-high buttons as wide as the content.
+    for _ in $(seq 1 20); do  # a busy machine draws the dialog later
+      shot asking 0.6
+      mapfile -t found < <(buttons asking 0 240 380 300 | awk '$4 >= 34')
+      [ "${#found[@]}" -lt 3 ] || break
+    done
+    [ "${#found[@]}" -ge 3 ] || fail "the three choices were not found: ${found[*]:-none}"
+    # Replace, Skip, Keep both from the top.
+    read -r keep_x keep_y _ _ <<<"${found[2]}"
+    click_at "$keep_x" "$keep_y"
+    wait_for '[ -f "$folder/target/notes 2.txt" ]' || fail "Keep both made no \"notes 2.txt\": $(ls "$folder/target")"
+    [ "$(cat "$folder/target/notes.txt")" = existing ] || fail "the existing item changed"
+    [ "$(cat "$folder/target/notes 2.txt")" = incoming ] || fail "the kept copy is not the pasted item"
+    shot done
+    ;;
+  progress-cancel)
+    mkdir -p "$folder/target"
+    head -c $((1024 * 1024 * 1024)) /dev/urandom >"$folder/big.bin"
+    start_app "$folder"
+    select_item big
+    keys ctrl+c
+    select_item target
+    keys Return
+    sleep 1
+    # The copy of 1 GiB takes well under a second here: the pointer waits
+    # where Cancel will be (right of the centre, 120 points up, at the
+    # button row) and presses as soon as the dialog shows; the buttons found
+    # on the screenshot then confirm where Cancel was.
+    xdotool mousemove $((centre_x + 162)) $((centre_y - 62))
+    xdotool key --window "$wid" ctrl+v
+    sleep 0.1
+    xdotool mousemove $((centre_x + 163)) $((centre_y - 62))
+    # Pressed again and again from the start: the dialog shows 200 ms into
+    # the copy (later on a busy machine) and takes the first press after;
+    # before and after it, the presses land on the empty folder.
+    for press in $(seq 1 20); do
+      xdotool mousedown 1
+      sleep 0.06
+      xdotool mouseup 1
+      sleep 0.06
+      if [ "$press" = 3 ]; then import -window root "$work/copying.png"; fi
+    done
+    if [ -n "$shots" ]; then cp "$work/copying.png" "$shots/$case_name-copying.png"; fi
+    # When the screenshot caught the dialog, Cancel is where the pointer pressed.
+    mapfile -t found < <(buttons copying -120 230 140 | awk '$4 >= 22')
+    if [ "${#found[@]}" -ge 2 ]; then
+      read -r cancel_x cancel_y _ _ <<<"${found[-1]}"
+      [ $((cancel_x - centre_x - 163)) -le 40 ] && [ $((centre_x + 163 - cancel_x)) -le 40 ] ||
+        fail "Cancel is not where the pointer pressed: $cancel_x,$cancel_y"
+    fi
+    wait_for '[ -z "$(ls -A "$folder/target")" ]' || fail "Cancel left something behind: $(ls -A "$folder/target")"
+    sleep 1
+    [ -z "$(ls -A "$folder/target")" ] || fail "something appeared after Cancel: $(ls -A "$folder/target")"
+    shot done
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+app_pid=""
+echo "PASS: $case_name"
