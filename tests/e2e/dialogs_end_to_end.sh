@@ -141,6 +141,8 @@ case "$case_name" in
     keys ctrl+c
     select_item target
     keys Return
+    # Into the target folder before pasting: a busy machine opens it later.
+    wait_for '[ "$(xdotool getwindowname "$wid" 2>/dev/null)" = target ]' || fail "the target folder did not open"
     sleep 1
     keys ctrl+v
     # The three choices are the 42-point-high buttons as wide as the content.
