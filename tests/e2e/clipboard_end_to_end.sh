@@ -81,9 +81,10 @@ url() {
   python3 -c 'import sys, urllib.parse; print("file://" + urllib.parse.quote(sys.argv[1]), end="")' "$1"
 }
 
-# The rows of the plain list, in the window: the header, then one row a line.
+# The rows of the Details view, in the window: the header, then one row
+# every 28 points (a 24-point row and a 4-point gap).
 row_y() {
-  echo $((100 + 114 + 19 * $1))
+  echo $((100 + 124 + 28 * $1))
 }
 
 fixture="$work/fixture"

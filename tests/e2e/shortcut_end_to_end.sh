@@ -60,7 +60,7 @@ start_app() {
 # (a quarter of the window's width).
 double_click_first_row() {
   sleep 1
-  xdotool mousemove --window "$window" 400 116
+  xdotool mousemove --window "$window" 400 124
   sleep 0.3
   xdotool click --repeat 2 --delay 100 1
 }

@@ -451,9 +451,11 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::DisconnectNetworkDrive:
       // System requests: sharing.
       case K::Share:
-      // The view options of the displayed entries and the Details view.
-      case K::ToggleHiddenItems:
-      case K::AutoFitDetailsColumns: return not_available_yet();
+      // The view options of the displayed entries.
+      case K::ToggleHiddenItems: return not_available_yet();
+      case K::AutoFitDetailsColumns:
+        if (Status fitted = auto_fit_details_columns(); !fitted) return std::unexpected(fitted.error());
+        break;
 
       // The Items view's moves run above.
       case K::SelectNextItem:

@@ -1,5 +1,6 @@
 // The view settings of the window that the commands change: the view mode,
-// remembered per folder (or once for every folder), and its size ladder.
+// remembered per folder (or once for every folder), and its size ladder;
+// the sort.
 
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/listing/fast_directory_listing.h"
@@ -29,6 +30,20 @@ void set_grid_columns(NativeQuillmereApp& app, NativeFileViewMode mode) {
   app.items_view.file_list_column_count = static_cast<std::uint32_t>(columns);
 }
 
+std::string_view sort_key_label_key(NativeSortKey key) {
+  switch (key) {
+    case NativeSortKey::Name:
+      return "sort.name";
+    case NativeSortKey::DateModified:
+      return "sort.date_modified";
+    case NativeSortKey::Type:
+      return "sort.type";
+    case NativeSortKey::Size:
+      return "sort.size";
+  }
+  return "sort.name";
+}
+
 }  // namespace
 
 void NativeQuillmereApp::set_file_view_mode(NativeFileViewMode mode) {
@@ -52,6 +67,19 @@ void NativeQuillmereApp::step_file_view_size(bool larger) {
   const std::size_t position = ladder_position(file_view.view_mode);
   const std::size_t next = larger ? std::min<std::size_t>(position, 4) + 1 : (position == 0 ? 0 : position - 1);
   set_file_view_mode(kSizeLadder[next]);
+}
+
+void NativeQuillmereApp::set_sort_key(NativeSortKey key) {
+  if (file_view.sort_key == key) {
+    file_view.sort_descending = !file_view.sort_descending;
+  } else {
+    file_view.sort_key = key;
+    file_view.sort_descending = false;
+  }
+  status.status_message = native_format_text(
+      "status.sorted_by", {{"column", native_text(sort_key_label_key(key))},
+                           {"direction", native_text(file_view.sort_descending ? "sort.descending" : "sort.ascending")}});
+  show_current_status_toast();
 }
 
 void NativeQuillmereApp::apply_resolved_view_mode_for_current_folder() {

@@ -12,7 +12,11 @@
 //   file_view_state.cpp      the view settings (view mode and its ladder)
 //   location_navigation.cpp  opening folders and the virtual locations
 //   folder_watch_runtime.cpp the background listing, the folder watch, rescans
-//   file_view_render.cpp     drawing the window
+//   file_workspace.cpp       the file workspace: the view for the location and mode
+//   details_header_row.cpp   the Details header: sort, resize, fit, reorder, chooser
+//   details_rows.cpp         the Details rows, virtualised, and their interaction
+//   details_columns_actions.cpp the column model's operations on the window
+//   file_list_clicks.cpp     clicks every view shares: items and empty space
 //   status_activity.cpp      the status bar and the toasts
 //   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
 //   tabs.cpp                 the tabs: activate, new, close, reopen, reorder
@@ -43,6 +47,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +68,7 @@
 #include "native/dialogs/file_operation_dialogs.h"
 #include "native/dialogs/operation_progress_summary.h"
 #include "native/dialogs/window_dialogs.h"
+#include "native/file_list/details_row_geometry.h"
 #include "native/file_list/displayed_entries.h"
 #include "native/file_list/file_view_settings.h"
 #include "native/file_list/items_view_state.h"
@@ -71,6 +77,7 @@
 #include "native/file_list/listing/folder_change_backlog.h"
 #include "native/file_list/listing/folder_rescan_job.h"
 #include "native/file_list/listing/folder_watch_state.h"
+#include "native/file_list/row_icons.h"
 #include "native/file_list_locations/volume_roots.h"
 #include "native/file_operations/file_operation_runtime.h"
 #include "native/file_operations/inline_rename.h"
@@ -231,6 +238,24 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void step_file_view_size(bool larger);
   // The mode of the folder just entered: the global one, else its own.
   void apply_resolved_view_mode_for_current_folder();
+  // The same column again flips the direction; another starts ascending.
+  void set_sort_key(NativeSortKey key);
+
+  // -- Details columns (details_columns_actions.cpp)
+  // The columns the Details view shows here, left to right (Location in the
+  // Trash and in a folder search).
+  std::vector<NativeDetailsColumnKey> visible_details_columns() const;
+  float details_column_fit_width_for_entries(NativeDetailsColumnKey key, std::span<const FileEntry> entries) const;
+  Result<float> details_column_fit_width_for_current_entries(NativeDetailsColumnKey key);
+  // Fits one column, or the four main ones, to the displayed entries.
+  Status auto_fit_details_column(NativeDetailsColumnKey key);
+  Status auto_fit_details_columns();
+  void move_details_column_left(NativeDetailsColumnKey key);
+  void move_details_column_right(NativeDetailsColumnKey key);
+  void start_details_column_drag(NativeDetailsColumnKey key);
+  // Whether the dragged column moved to the target's place; ends the drag.
+  bool drop_details_column_drag_on(NativeDetailsColumnKey target);
+  void set_details_column_visible(NativeDetailsColumnKey key, bool visible);
 
   // -- Selection and focus regions (file_view_selection.cpp)
   // Selects every displayed entry; the number selected.
@@ -462,7 +487,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The name field, drawn by the file view where it draws the item's name;
   // false (nothing drawn) for every item but the one being renamed. Losing
   // the keyboard commits, as a click elsewhere does.
-  bool show_inline_rename_field(const std::filesystem::path& path);
+  bool show_inline_rename_field(const std::filesystem::path& path, float width = -1);
 
   // -- The file commands (file_commands.cpp)
   Status create_new_folder_command();
@@ -496,13 +521,62 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_file_commands_popup(const ImVec2& view_min, const ImVec2& view_max,
                                 std::vector<NativeQuillmereCommand>& raised);
 
-  // -- Drawing (file_view_render.cpp, status_activity.cpp); the views add
-  // the commands they raise
-  void show_plain_file_list(std::vector<NativeQuillmereCommand>& raised);
+  // -- The file workspace (file_workspace.cpp): the view for the location
+  // and the view mode; the views add the commands they raise.
+  void show_details_workspace(std::vector<NativeQuillmereCommand>& raised, float bottom_gap);
+  // 8.5 points above the status bar while it shows, else 0.
+  float file_workspace_bottom_gap() const;
+  // Centred in what is left; the space around it is the Items view's empty space.
+  void show_empty_folder_content_message(const std::string& message);
+  // What is left below the rows: a click there clears the selection.
+  void show_file_list_empty_space_interaction();
+
+  // -- The Details header (details_header_row.cpp)
+  void show_details_header_row(const std::vector<NativeDetailsColumnKey>& columns);
+
+  // -- The Details rows (details_rows.cpp)
+  struct DetailsRowFrame;
+  // Every row, in groups, or the empty-folder message.
+  void show_file_list_rows(std::vector<NativeQuillmereCommand>& raised,
+                           const std::vector<NativeDetailsColumnKey>& columns);
+  // The workspace scroll area: every row below 200 entries, else only the
+  // visible ones.
+  void show_file_list_rows_virtualized(std::vector<NativeQuillmereCommand>& raised,
+                                       const std::vector<NativeDetailsColumnKey>& columns, float available_width,
+                                       float available_height, float bottom_padding);
+  void show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry);
+  void show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry);
+  // A dialog or a pop-up is open: rows show no hover.
+  bool file_list_interaction_blocked() const;
+  DetailsRowFrame details_row_frame(std::vector<NativeQuillmereCommand>& raised,
+                                    const std::vector<NativeDetailsColumnKey>& columns) const;
+  void write_details_page_size(const NativeDetailsRowMetrics& metrics, float visible_height);
+  std::string details_text_cell_text(NativeDetailsColumnKey key, const FileEntry& entry);
+  std::string file_entry_hover_text(const FileEntry& entry) const;
+  // Nothing while check boxes are off; a click toggles the item.
+  void show_item_check_box_for_entry(const FileEntry& entry, bool selected);
+  void show_search_unavailable_label(const IoError& error);
+
+  // -- Drawing (status_activity.cpp)
   // The status toast and the background-activity toast over the content area.
   void show_toasts(shell::WindowFrame& frame, const ImVec2& content_min, const ImVec2& content_max);
   // Keys and type-ahead of the frame, before anything is drawn.
   void run_frame_keyboard(shell::WindowFrame& frame);
+
+  // -- Clicks every view shares (file_list_clicks.cpp)
+  // A primary click on an item: it becomes the keyboard focus and is
+  // selected by the mode (a range in the order shown); a plain click on the
+  // only selected item, not soon after the last, arms the click-to-rename
+  // instead. An inline rename open on another item is committed first (its
+  // error is returned).
+  Status handle_file_list_primary_click_for_path(const std::filesystem::path& path, NativeSelectionMode mode,
+                                                 NativeInstant now);
+  // From the anchor to the path in the order shown; the anchor stays.
+  Status select_displayed_range_to_path(const std::filesystem::path& path);
+  // Commits an open rename (its error stops here), then clears the
+  // selection, focus, pending drags and click-to-rename; the Items view
+  // takes the focus; "0 items selected."
+  Status handle_file_list_empty_space_click();
 
   // -- The main layout (window_layout.cpp): everything below the top of the
   // window, in a fixed order each frame (keys, drop capture, panes, the
@@ -604,6 +678,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The file view
   NativeFileViewSettings file_view;
   NativeDetailsColumnsState details_columns;
+  // Pictures for the rows' icons (thumbnails, icon textures); none: the drawn icons.
+  NativeRowIconTextureSource* row_icon_textures = nullptr;
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
 

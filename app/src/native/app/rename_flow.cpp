@@ -196,7 +196,7 @@ int stem_length(const fs::path& item, const std::string& text) {
 
 }  // namespace
 
-bool NativeQuillmereApp::show_inline_rename_field(const fs::path& path) {
+bool NativeQuillmereApp::show_inline_rename_field(const fs::path& path, float width) {
   if (!inline_rename.rename || !paths_equal(inline_rename.rename->path, path)) return false;
   NativeRenameState& rename = *inline_rename.rename;
   const int frame = ImGui::GetFrameCount();
@@ -207,7 +207,7 @@ bool NativeQuillmereApp::show_inline_rename_field(const fs::path& path) {
     ImGui::SetKeyboardFocusHere();
     inline_rename.select_name_to = stem_length(rename.path, rename.text);
   }
-  ImGui::SetNextItemWidth(-1);
+  ImGui::SetNextItemWidth(width);
   rename.text.reserve(rename.text.size() + 1);
   ImGui::InputText("##inline-rename", rename.text.data(), rename.text.capacity() + 1,
                    ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, rename_field_callback,

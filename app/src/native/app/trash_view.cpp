@@ -182,7 +182,7 @@ void NativeQuillmereApp::show_trash_workspace(std::vector<NativeQuillmereCommand
     ImGui::TextUnformatted(native_text(searching ? "status.no_search_results" : "trash.empty").c_str());
     return;
   }
-  show_plain_file_list(raised);
+  show_details_workspace(raised, file_workspace_bottom_gap());
 }
 
 }  // namespace quillmere::native

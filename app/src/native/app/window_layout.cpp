@@ -265,17 +265,6 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
   ImGui::Dummy(vec(0, 0));
 }
 
-void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>& raised) {
-  paint_background_activity_progress_bar();
-  // The file view of the current folder, or the Trash; the Details view
-  // takes the file view's place.
-  if (location_kind == NativeLocationKind::Trash) {
-    show_trash_workspace(raised);
-  } else {
-    show_plain_file_list(raised);
-  }
-}
-
 void NativeQuillmereApp::set_focus_region(NativeFocusRegion region) {
   keyboard_focus.focus_region = region;
   if (region == NativeFocusRegion::AddressBar) {

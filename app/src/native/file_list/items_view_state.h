@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quillmere::native {
 
@@ -27,6 +28,9 @@ struct NativeItemsViewState {
   std::uint32_t file_list_page_size = 1;
   std::uint32_t file_list_column_count = 1;
   NativeTypeaheadState typeahead;
+  // The last plain click that left its item the only one selected: a click
+  // on it again soon after is the first half of a double-click, not a rename.
+  std::optional<std::pair<std::filesystem::path, std::chrono::steady_clock::time_point>> last_plain_click;
 };
 
 }  // namespace quillmere::native

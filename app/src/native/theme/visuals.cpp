@@ -8,6 +8,16 @@
 namespace quillmere::native {
 namespace {
 
+NativeWindows11ThemeMode& current_mode() {
+  static NativeWindows11ThemeMode mode = NativeWindows11ThemeMode::Dark;
+  return mode;
+}
+
+float& current_text_scale() {
+  static float scale = 1.0f;
+  return scale;
+}
+
 NativeWindows11Visuals& current_visuals() {
   static NativeWindows11Visuals visuals = native_windows11_visuals(NativeWindows11ThemeMode::Dark);
   return visuals;
@@ -111,6 +121,7 @@ NativeWindows11ThemeMode apply_native_windows11_visuals_with_system_contrast(
       native_effective_theme_mode(mode, system_increase_contrast, native_style_is_dark(style));
   native_apply_windows11_visuals_to_style(style, effective);
   current_visuals() = native_windows11_visuals(effective);
+  current_mode() = effective;
   return effective;
 }
 
@@ -119,6 +130,10 @@ bool native_system_increase_contrast() { return platform::system_high_contrast_e
 void apply_native_windows11_text_scale(ImGuiIO& io, float scale) { io.FontGlobalScale = native_clamp_text_scale(scale); }
 
 const NativeWindows11Visuals& native_current_windows11_visuals() { return current_visuals(); }
+
+NativeWindows11ThemeMode native_current_windows11_theme_mode() { return current_mode(); }
+
+float native_current_effective_text_scale() { return current_text_scale(); }
 
 ImU32 native_selected_text_color() { return native_imgui_color_u32(current_visuals().selection_outline); }
 
@@ -134,6 +149,7 @@ bool native_apply_frame_visuals_and_text_scale(ImGuiStyle& style, ImGuiIO& io,
                                                   native_system_preferred_text_scale());
   apply_native_windows11_visuals_with_system_contrast(style, mode, native_system_increase_contrast());
   apply_native_windows11_text_scale(io, scale);
+  current_text_scale() = scale;
   return changed;
 }
 

@@ -64,6 +64,10 @@ void apply_native_windows11_text_scale(ImGuiIO& io, float scale);
 // The last visuals applied by apply_native_windows11_visuals_with_system_contrast,
 // for colours the toolkit has no slot for (hyperlinks, errors, selection outline).
 const NativeWindows11Visuals& native_current_windows11_visuals();
+// The mode those visuals are of.
+NativeWindows11ThemeMode native_current_windows11_theme_mode();
+// The effective text scale the last frame applied (1 before the first).
+float native_current_effective_text_scale();
 
 // The text colour of a selected item: the selection outline colour, which in
 // high contrast is black on the yellow selection.

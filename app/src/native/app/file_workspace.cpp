@@ -1,0 +1,134 @@
+// The file workspace: the central region that shows the current location.
+// It picks the view by location kind, then by view mode: the Details header
+// and rows (virtualised when ungrouped), the Trash, and the place where the
+// other views and the pages plug in. Also the message of an empty folder and
+// the empty space below the rows.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "native/app/native_quillmere_app.h"
+#include "native/accessibility/accessibility_tree.h"
+#include "native/localization/localization.h"
+
+namespace quillmere::native {
+
+namespace {
+
+ImVec2 vec(float x, float y) { return {x, y}; }
+
+// Status-bar height 34 (within 28 to 180) by a quarter, at least 8.
+constexpr float kStatusBarGap = std::max(34.0f * 0.25f, 8.0f);
+
+}  // namespace
+
+float NativeQuillmereApp::file_workspace_bottom_gap() const {
+  return folder_options.folder_options_view.show_status_bar ? kStatusBarGap : 0.0f;
+}
+
+void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>& raised) {
+  paint_background_activity_progress_bar();
+  const float gap = file_workspace_bottom_gap();
+  switch (location_kind) {
+    case NativeLocationKind::Trash:
+      show_trash_workspace(raised);
+      return;
+    case NativeLocationKind::Home:
+    case NativeLocationKind::Gallery:
+    case NativeLocationKind::ThisPc:
+    case NativeLocationKind::Network:
+      // The pages draw here in the workspace scroll area once they land;
+      // until then these locations show an empty Details table.
+      show_details_workspace(raised, gap);
+      return;
+    case NativeLocationKind::Folder:
+      break;
+  }
+  switch (file_view.view_mode) {
+    case NativeFileViewMode::Details:
+      show_details_workspace(raised, gap);
+      return;
+    // The icon, List, Tiles and Content views plug in here; until each
+    // lands its mode shows the Details view.
+    case NativeFileViewMode::List:
+    case NativeFileViewMode::SmallIcons:
+    case NativeFileViewMode::MediumIcons:
+    case NativeFileViewMode::LargeIcons:
+    case NativeFileViewMode::ExtraLargeIcons:
+    case NativeFileViewMode::Tiles:
+    case NativeFileViewMode::Content:
+      show_details_workspace(raised, gap);
+      return;
+  }
+}
+
+void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereCommand>& raised, float bottom_gap) {
+  const ImVec2 view_min = ImGui::GetCursorScreenPos();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const std::vector<NativeDetailsColumnKey> columns = visible_details_columns();
+  show_details_header_row(columns);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 0.0f);
+  const float height = std::max(ImGui::GetContentRegionAvail().y, 0.0f);
+  if (location_kind == NativeLocationKind::Folder && file_view.group_key == NativeGroupKey::None) {
+    show_file_list_rows_virtualized(raised, columns, width, height, bottom_gap);
+  } else {
+    // Grouped (or a page's table): every row, in the workspace scroll area
+    // below the header.
+    if (ImGui::BeginChild("native_file_workspace_scroll", vec(width, height), false)) {
+      ImGui::SetScrollX(0);
+      show_file_list_rows(raised, columns);
+      ImGui::Dummy(vec(0, std::round(bottom_gap * 32) / 32));
+      show_file_list_empty_space_interaction();
+    }
+    ImGui::EndChild();
+  }
+  // The file commands on a secondary click, until the context menus land.
+  show_file_commands_popup(view_min, vec(view_min.x + avail.x, view_min.y + avail.y), raised);
+}
+
+void NativeQuillmereApp::show_empty_folder_content_message(const std::string& message) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const ImVec2 clip_min = draw.GetClipRectMin(), clip_max = draw.GetClipRectMax();
+  // The visible free space: what is left, cut to the clip.
+  const ImVec2 free_min(std::max(at.x, clip_min.x), std::max(at.y, clip_min.y));
+  const ImVec2 free_max(std::min(at.x + avail.x, clip_max.x), std::min(at.y + avail.y, clip_max.y));
+  const ImVec2 area(std::max(avail.x, 160.0f), std::max(avail.y, 96.0f));
+  const ImVec2 text = ImGui::CalcTextSize(message.c_str());
+  draw.AddText(vec(at.x + (area.x - text.x) / 2, at.y + (area.y - text.y) / 2),
+               ImGui::GetColorU32(ImGuiCol_TextDisabled), message.c_str());
+  if (free_max.x > free_min.x && free_max.y > free_min.y) {
+    ImGui::SetCursorScreenPos(free_min);
+    const bool clicked = ImGui::InvisibleButton("native_empty_folder_content",
+                                                vec(free_max.x - free_min.x, free_max.y - free_min.y));
+    NativeAccessibilityTree& tree = native_accessibility_tree();
+    if (tree.active()) {
+      NativeAccessibilityNode& node = tree.node(ImGui::GetItemID());
+      node.role = NativeAccessibilityRole::Group;
+      node.label = native_text("focus.items_view");
+    }
+    if (clicked) {
+      if (Status cleared = handle_file_list_empty_space_click(); !cleared) {
+        status.error_message = cleared.error().display_text();
+      }
+    }
+  }
+  ImGui::SetCursorScreenPos(at);
+  ImGui::Dummy(area);
+}
+
+void NativeQuillmereApp::show_file_list_empty_space_interaction() {
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  if (avail.x <= 0 || avail.y <= 0) return;
+  if (ImGui::InvisibleButton("native_file_list_empty_space", avail)) {
+    if (Status cleared = handle_file_list_empty_space_click(); !cleared) {
+      status.error_message = cleared.error().display_text();
+    }
+  }
+}
+
+}  // namespace quillmere::native

@@ -1,0 +1,56 @@
+#pragma once
+// The 20-point icon in front of a name in the Details rows: a picture from a
+// texture source when one has it (thumbnails and icon textures plug in
+// here), else the kind's drawn icon with its body, outline and accent, and
+// the shortcut arrow over a ".lnk" file.
+
+#include <imgui.h>
+
+#include <optional>
+
+#include "model/file_entry.h"
+#include "native/theme/visuals.h"
+
+namespace quillmere::native {
+
+inline constexpr float native_row_icon_box = 20;
+
+// The drawn icon of a kind: its body size in points and three colours.
+struct NativeRowIconVisual {
+  float body_width = 16;
+  float body_height = 18;
+  NativeColor fill;
+  NativeColor outline;
+  NativeColor accent;
+};
+NativeRowIconVisual native_row_icon_visual(FileKind kind);
+
+// A file (not a folder) whose extension is "lnk" in any case.
+bool native_row_icon_shows_shortcut_overlay(const FileEntry& entry);
+
+// A picture for an entry's icon, drawn in the 18-point square in the box's
+// middle. Sources that need the GPU implement it; the drawn icons need none.
+struct NativeRowIconTexture {
+  ImTextureID texture = nullptr;
+  float width = 0;   // the image's pixels, for its aspect
+  float height = 0;
+  ImU32 tint = IM_COL32_WHITE;
+};
+class NativeRowIconTextureSource {
+ public:
+  virtual ~NativeRowIconTextureSource() = default;
+  virtual std::optional<NativeRowIconTexture> texture_for(const FileEntry& entry) = 0;
+};
+
+// Paints the kind's drawn icon (and the shortcut arrow) in the box at `min`.
+void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry);
+// The shortcut arrow alone, over the bottom-left corner of the box at `min`.
+void paint_native_shortcut_overlay(ImDrawList& draw, ImVec2 box_min);
+
+// Takes exactly 20 x 20 points that sense clicks and drags (hidden from
+// assistive technology) and draws the icon there: the source's picture when
+// it has one, else the drawn icon. The area is the last item for the caller;
+// gives whether a press on it was released over it.
+bool show_file_row_icon(const FileEntry& entry, NativeRowIconTextureSource* source);
+
+}  // namespace quillmere::native

@@ -1,0 +1,288 @@
+// The Details view in headless toolkit frames with injected pointer input:
+// clicks on names and cells select by mode (ranges in the order shown),
+// double-clicks open, secondary clicks select or clear, the header sorts,
+// resizes and fits, the rename field keeps its double-clicks, and a large
+// folder lays out only what is visible at one row pitch.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "app/app/window_test_support.h"
+#include "app/file_list/file_list_test_entries.h"
+#include "core/support/temp_folder.h"
+#include "native/file_list/details_row_geometry.h"
+#include "native/formatting_files/item_counts.h"
+#include "native/localization/localization.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+using K = NativeCommandKind;
+using Paths = std::vector<fs::path>;
+
+// The header is 24 points high at the top; rows follow at one pitch.
+constexpr float kHeader = 24;
+constexpr float kPitch = 28;
+
+class DetailsView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {1200, 600};
+    io.DeltaTime = 1.0f / 60;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    temp_.file("a.txt", std::string(3000, 'a'));
+    temp_.file("b.txt", "b");
+    temp_.file("c.txt", std::string(2000, 'c'));
+    temp_.folder("inner");
+    app_ = testing::app_on(temp_.path());
+    frame({1100, 590}, false);
+  }
+  void TearDown() override { ImGui::DestroyContext(context_); }
+
+  fs::path at(const char* name) const { return temp_.path() / name; }
+
+  // One frame with the pointer at `pointer`, the buttons as given.
+  void frame(ImVec2 pointer, bool left, bool right = false, bool shift = false, bool super = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pointer;
+    io.MouseDown[0] = left;
+    io.MouseDown[1] = right;
+    io.KeyShift = shift;
+    io.KeySuper = super;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::Begin("workspace", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::PopStyleVar();
+    app_->show_file_workspace(raised_);
+    ImGui::End();
+    ImGui::Render();
+  }
+  void click(ImVec2 pointer, bool shift = false, bool super = false) {
+    frame(pointer, true, false, shift, super);
+    frame(pointer, false, false, shift, super);
+  }
+  void double_click(ImVec2 pointer) {
+    click(pointer);
+    click(pointer);
+  }
+  void secondary_click(ImVec2 pointer) {
+    frame(pointer, false, true);
+    frame(pointer, false, false);
+  }
+  // A point of row `row` (0 is the first) in the column that starts at `x`.
+  static ImVec2 row_point(int row, float x) { return {x, kHeader + row * kPitch + 12}; }
+  static constexpr float kName = 60, kDate = 450, kType = 620, kSize = 800;
+
+  // The stand-in menu a secondary click opened goes away without a click.
+  void close_menu() {
+    ImGui::GetCurrentContext()->OpenPopupStack.resize(0);
+    frame({1100, 590}, false);
+  }
+  Paths selected() const { return app_->state.selected_paths; }
+
+  quillmere::testing::TempFolder temp_;
+  std::unique_ptr<NativeQuillmereApp> app_;
+  std::vector<NativeQuillmereCommand> raised_;
+  ImGuiContext* context_ = nullptr;
+};
+
+TEST_F(DetailsView, ClicksOnNamesAndCellsSelectByModeAndRangesFollowTheOrderShown) {
+  // Shown: inner, a.txt, b.txt, c.txt.
+  click(row_point(1, kName));
+  EXPECT_EQ(selected(), (Paths{at("a.txt")}));
+  EXPECT_EQ(app_->items_view.file_list_keyboard_focus, at("a.txt"));
+  click(row_point(3, kDate), false, true);  // Super toggles
+  EXPECT_EQ(selected(), (Paths{at("a.txt"), at("c.txt")}));
+  click(row_point(3, kType), false, true);
+  EXPECT_EQ(selected(), (Paths{at("a.txt")}));
+
+  // Sorted by size, largest first, the range from a.txt to b.txt takes
+  // c.txt between them as shown, not as listed.
+  app_->set_sort_key(NativeSortKey::Size);
+  app_->set_sort_key(NativeSortKey::Size);
+  ASSERT_TRUE(app_->file_view.sort_descending);
+  frame({1100, 590}, false);
+  click(row_point(1, kName));  // a.txt (3000 bytes)
+  click(row_point(3, kSize), true);  // b.txt (1 byte) with Shift
+  EXPECT_EQ(selected(), (Paths{at("a.txt"), at("c.txt"), at("b.txt")}));
+  EXPECT_TRUE(raised_.empty());
+}
+
+TEST_F(DetailsView, DoubleClickOpensFromAnyCellAndSecondaryClicksSelectOrClear) {
+  double_click(row_point(0, kType));
+  ASSERT_EQ(raised_.size(), 1u);
+  EXPECT_EQ(raised_[0].kind, K::Open);
+  EXPECT_EQ(selected(), (Paths{at("inner")}));
+  raised_.clear();
+
+  app_->state.select_paths({at("a.txt"), at("b.txt"), at("c.txt")});
+  secondary_click(row_point(2, kName));  // inside the selection: all stay
+  EXPECT_EQ(selected(), (Paths{at("a.txt"), at("b.txt"), at("c.txt")}));
+  close_menu();
+  app_->state.select_paths({at("a.txt")});
+  secondary_click(row_point(2, kName));  // outside: it alone
+  EXPECT_EQ(selected(), (Paths{at("b.txt")}));
+  close_menu();
+  secondary_click(row_point(2, kSize));  // a text cell is empty space
+  EXPECT_TRUE(selected().empty());
+  EXPECT_TRUE(raised_.empty());
+}
+
+TEST_F(DetailsView, ClickingEmptySpaceBelowTheRowsOrRightOfTheCellsClearsTheSelection) {
+  app_->state.select_paths({at("a.txt")});
+  click({300, 400});
+  EXPECT_TRUE(selected().empty());
+  EXPECT_EQ(app_->status.status_message, format_item_count(0, "status.action.selected"));
+  app_->state.select_paths({at("a.txt")});
+  click(row_point(1, 1000));
+  EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(DetailsView, HeaderClickSortsDragResizesAndDoubleClickOnTheEdgeFits) {
+  click({kSize, 12});
+  EXPECT_EQ(app_->file_view.sort_key, NativeSortKey::Size);
+  EXPECT_FALSE(app_->file_view.sort_descending);
+  click({kSize, 12});
+  EXPECT_TRUE(app_->file_view.sort_descending);
+  click({kName, 12});
+  EXPECT_EQ(app_->file_view.sort_key, NativeSortKey::Name);
+  EXPECT_FALSE(app_->file_view.sort_descending);
+
+  // The Name column's right edge is at 420: pressed 3 points inside it and
+  // dragged 30 to the right, the column grows by 30; nothing sorts.
+  app_->status.toast.reset();
+  frame({417, 12}, true);
+  for (float dx = 5; dx <= 30; dx += 5) frame({417 + dx, 12}, true);
+  frame({447, 12}, false);
+  EXPECT_EQ(app_->details_columns.details_column_widths.name, 450);
+  EXPECT_EQ(app_->file_view.sort_key, NativeSortKey::Name);
+  EXPECT_FALSE(app_->file_view.sort_descending);
+  EXPECT_FALSE(app_->details_columns.dragged_details_column);
+  EXPECT_EQ(app_->status.status_message, native_text("status.details_column_width_adjusted"));
+  EXPECT_FALSE(app_->status.toast);
+
+  // The Size column's edge, now at 870, double-clicked: fitted to "Size"
+  // and "3 KB", which is below its minimum.
+  double_click({867, 12});
+  EXPECT_EQ(app_->details_columns.details_column_widths.size, 72);
+}
+
+TEST_F(DetailsView, DraggingATitleOntoAnotherMovesTheColumn) {
+  frame({kSize, 12}, true);
+  for (float x = kSize; x >= kName; x -= 40) frame({x, 12}, true);
+  frame({kName, 12}, false);
+  EXPECT_EQ(app_->details_columns.details_column_order.to_storage_value(), "size,name,date_modified,type");
+  EXPECT_FALSE(app_->details_columns.dragged_details_column);
+  EXPECT_EQ(app_->file_view.sort_key, NativeSortKey::Name);  // a drag is no click
+
+  // Released below the header: nothing moves and the drag ends.
+  frame({kName + 10, 12}, true);
+  for (float x = kName + 10; x <= kType; x += 40) frame({x, 12}, true);
+  frame({kType, 300}, true);
+  frame({kType, 300}, false);
+  EXPECT_EQ(app_->details_columns.details_column_order.to_storage_value(), "size,name,date_modified,type");
+  EXPECT_FALSE(app_->details_columns.dragged_details_column);
+}
+
+TEST_F(DetailsView, TheRenameFieldKeepsItsDoubleClicksAndAnotherRowFinishesIt) {
+  app_->state.select_paths({at("b.txt")});
+  ASSERT_TRUE(app_->begin_rename_selected());
+  frame({1100, 590}, false);
+  double_click(row_point(2, kName + 20));
+  EXPECT_TRUE(raised_.empty());
+  EXPECT_TRUE(app_->inline_rename.rename);
+
+  // A click on another row commits the unchanged name and selects that row.
+  click(row_point(1, kName));
+  EXPECT_FALSE(app_->inline_rename.rename);
+  EXPECT_EQ(selected(), (Paths{at("a.txt")}));
+}
+
+TEST_F(DetailsView, AnEmptyFolderIsEmptySpaceOfTheItemsView) {
+  quillmere::testing::TempFolder empty;
+  app_ = testing::app_on(empty.path());
+  app_->keyboard_focus.focus_region = NativeFocusRegion::NavigationPane;
+  frame({1100, 590}, false);
+  click({600, 300});
+  EXPECT_EQ(app_->keyboard_focus.focus_region, NativeFocusRegion::ItemsView);
+  EXPECT_EQ(app_->status.status_message, format_item_count(0, "status.action.selected"));
+}
+
+// A folder of 1,000 entries: the rows follow at one pitch to the very last,
+// and a keyboard move far down scrolls it into the middle of the view.
+TEST(DetailsViewVirtualised, RowsKeepOnePitchToTheEndAndAFarTargetIsScrolledIn) {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {1200, 600};
+  io.DeltaTime = 1.0f / 60;
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  std::vector<FileEntry> entries;
+  for (int i = 0; i < 1000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "file%04d.txt", i);
+    entries.push_back(testing::file_entry(name, 10, std::nullopt, "/virtual"));
+  }
+  auto app = std::make_unique<NativeQuillmereApp>(NativeQuillmereState::from_entries("/virtual", std::move(entries)),
+                                                  std::chrono::steady_clock::now());
+  std::vector<NativeQuillmereCommand> raised;
+  float scroll = 0, max_scroll = 0;
+  auto frame = [&](ImVec2 pointer, bool left) {
+    io.MousePos = pointer;
+    io.MouseDown[0] = left;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::Begin("workspace", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::PopStyleVar();
+    app->show_file_workspace(raised);
+    ImGuiWindow* child = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (std::string_view(window->Name).find("native_file_workspace_scroll") != std::string_view::npos) child = window;
+    }
+    if (child != nullptr) {
+      scroll = child->Scroll.y;
+      max_scroll = child->ScrollMax.y;
+    }
+    ImGui::End();
+    ImGui::Render();
+  };
+  frame({1100, 590}, false);
+  frame({1100, 590}, false);
+  // 1,000 rows of 24 at a pitch of 28 with no gap after the last.
+  const float visible = 600 - kHeader;
+  EXPECT_FLOAT_EQ(max_scroll, 1000 * kPitch - 4 - visible);
+  EXPECT_EQ(app->items_view.file_list_page_size, static_cast<std::uint32_t>(visible / kPitch));
+
+  app->items_view.file_list_scroll_target = fs::path("/virtual/file0900.txt");
+  frame({1100, 590}, false);
+  frame({1100, 590}, false);
+  EXPECT_FALSE(app->items_view.file_list_scroll_target);
+  EXPECT_NEAR(scroll, 900 * kPitch + 12 - visible / 2, kPitch);
+
+  // The row under the pointer after scrolling is the one at that offset.
+  const int row = static_cast<int>((scroll + 100) / kPitch);
+  frame({60, kHeader + 100}, true);
+  frame({60, kHeader + 100}, false);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "/virtual/file%04d.txt", row);
+  EXPECT_EQ(app->state.selected_paths, (Paths{fs::path(expected)}));
+  ImGui::DestroyContext(context);
+}
+
+}  // namespace
+}  // namespace quillmere::native
