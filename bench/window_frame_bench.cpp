@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "bench_folder_fixture.h"
@@ -31,6 +33,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 400;
 constexpr int kSettlingFrames = 10;  // the first frames build fonts and the details listing arrives
 constexpr double kAimMs = 8;
+
+// VmRSS of /proc/self/status, in megabytes; 0 where it cannot be read.
+double resident_megabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024;
+  }
+  return 0;
+}
 
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -161,6 +173,11 @@ void BM_WindowFrameOn100kFolder(benchmark::State& state) {
     }
   }
   bench::report_against_aim(state, times.own_ms, kAimMs, 0.95);
+  // The Details view's aims: our own work under 1 ms at the median and
+  // never over 4 ms; the whole frame under 8 ms at the median.
+  state.counters["own_median_ms"] = bench::percentile(times.own_ms, 0.5);
+  state.counters["own_max_ms"] = bench::percentile(times.own_ms, 1.0);
+  state.counters["resident_mb"] = resident_megabytes();
   state.counters["logic_median_ms"] = bench::percentile(times.logic_ms, 0.5);
   state.counters["draw_median_ms"] = bench::percentile(times.draw_ms, 0.5);
   state.counters["driver_median_ms"] = bench::percentile(times.driver_ms, 0.5);

@@ -6,6 +6,7 @@
 #include "native/app/app_creation.h"
 #include "native/app/startup.h"
 #include "native/app/stored_settings.h"
+#include "native/per_folder_view/per_folder_view_modes.h"
 #include "platform/settings_store.h"
 
 namespace quillmere::native {
@@ -110,6 +111,24 @@ TEST(StoredSettings, UnreadableValuesKeepTheStartValues) {
   EXPECT_EQ(app->navigation_pane.navigation_section_modes[kNavigationHomeSection],
             NativeNavigationSectionMode::Expanded);
   EXPECT_EQ(app->folder_options.folder_options_privacy, NativeFolderOptionsPrivacyOptions{});
+}
+
+// The per-folder view modes are read as a list: a folder named twice keeps
+// its last line, unreadable lines go, and only the newest 200 folders stay.
+TEST(StoredSettings, PerFolderViewModesAreReadDeduplicatedAndCapped) {
+  testing::TempFolder folder;
+  auto app = app_on(folder.path());
+  std::string stored = "tiles\t/srv/a\nbogus\t/srv/x\nlist\t/srv/b\ndetails\t/srv/a/\n";
+  for (int i = 0; i < 205; ++i) stored += "content\t/many/" + std::to_string(i) + "\n";
+  app->restore_settings(store_with({{"native_per_folder_view_modes_v1", stored}}), std::nullopt);
+  const NativePerFolderViewModes modes =
+      NativePerFolderViewModes::from_storage_value(app->file_view.per_folder_view_modes_storage, 1000);
+  ASSERT_EQ(modes.entries().size(), 200u);
+  EXPECT_EQ(modes.entries().front().first, "/many/5");
+  EXPECT_EQ(modes.find("/srv/a"), std::nullopt);  // among the oldest, dropped
+  app->restore_settings(store_with({{"native_per_folder_view_modes_v1", "tiles\t/srv/a\nlist\t/srv/b\ndetails\t/srv/a"}}),
+                        std::nullopt);
+  EXPECT_EQ(app->file_view.per_folder_view_modes_storage, "list\t/srv/b\ndetails\t/srv/a");
 }
 
 TEST(StoredSettings, ValuesAreClampedAndReadLeniently) {

@@ -97,9 +97,14 @@ Codec<NativeFileViewMode> icon_view_token() {
           }};
 }
 
-Codec<std::string> text_as_written() {
+// The per-folder view modes read as the list they are: unreadable lines
+// dropped, the last line of a folder winning, at most 200, written back so.
+Codec<std::string> per_folder_view_modes_text() {
   return {[](const std::string& text) { return text; },
-          [](std::string_view text) -> std::optional<std::string> { return std::string(text); }};
+          [](std::string_view text) -> std::optional<std::string> {
+            return NativePerFolderViewModes::from_storage_value(text, native_per_folder_view_modes_capacity)
+                .storage_value();
+          }};
 }
 
 //-----------------------------------------------------------------------------
@@ -279,7 +284,7 @@ std::vector<NativeStoredSetting> make_stored_settings() {
             native_apply_folder_options_view_storage_value(app.folder_options.folder_options_view, text);
           }),
       stored(
-          native_per_folder_view_modes_settings_key, text_as_written(),
+          native_per_folder_view_modes_settings_key, per_folder_view_modes_text(),
           [](auto& app) -> auto& { return app.file_view.per_folder_view_modes_storage; }),
       stored(
           "native_folder_options_search", options_value_of<NativeFolderOptionsSearchOptions>(),
