@@ -271,8 +271,8 @@ case "$case_name" in
     listing=$(unzip -l "$archive")
     grep -q "b.txt" <<<"$listing" || fail "the archive lacks b.txt: $listing"
     shot compressed
-    # The new archive is the selection: Extract All is the row after the nine formats.
-    pick_from_popup 500 132 16 1
+    # The new archive, the second row, is the selection: Extract All is the row after the nine formats.
+    pick_from_popup 500 152 16 1
     wait_for "the archive was not extracted" bash -c "find '$folder' -mindepth 2 -name b.txt | grep -q ."
     extracted=$(find "$folder" -mindepth 2 -name b.txt | head -n1)
     grep -qx "beta" "$extracted" || fail "the extracted file differs"
