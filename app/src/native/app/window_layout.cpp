@@ -269,10 +269,13 @@ void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>
   paint_background_activity_progress_bar();
   // The file view of the current folder, or the Trash; the Details view
   // takes the file view's place.
-  if (location_kind == NativeLocationKind::Trash) {
-    show_trash_workspace(raised);
-  } else {
-    show_plain_file_list(raised);
+  switch (location_kind) {
+    case NativeLocationKind::Trash: show_trash_workspace(raised); break;
+    case NativeLocationKind::Folder: show_plain_file_list(raised); break;
+    case NativeLocationKind::Home:
+    case NativeLocationKind::Gallery:
+    case NativeLocationKind::ThisPc:
+    case NativeLocationKind::Network: show_location_page_workspace(raised); break;
   }
 }
 
