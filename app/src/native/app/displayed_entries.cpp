@@ -15,9 +15,13 @@ Result<NativeDisplayedEntriesSource> NativeQuillmereApp::displayed_entries_sourc
   source.location_kind = location_kind;
   source.query = search_box.search_query;
   switch (location_kind) {
-    case NativeLocationKind::Folder:
-      source.entries = &state.entries;
+    case NativeLocationKind::Folder: {
+      // While a folder is searched, its results (or the walk's error).
+      Result<const NativeFolderEntries*> searched = search_displayed_folder_entries();
+      if (!searched) return std::unexpected(searched.error());
+      source.entries = *searched != nullptr ? *searched : &state.entries;
       break;
+    }
     case NativeLocationKind::Trash: {
       // The Trash shows its snapshot, once it has been built.
       Result<const NativeFolderEntries*> entries = trash_displayed_folder_entries();

@@ -9,6 +9,11 @@
 
 namespace quillmere::native {
 
+Result<const NativeFolderEntries*> NativeQuillmereApp::search_displayed_folder_entries() const {
+  if (!wanted_folder_search_key()) return nullptr;
+  return native_window_search_shown(search, state.current_path);
+}
+
 NativeItemsViewSelection NativeQuillmereApp::items_view_selection() { return {state, items_view, status}; }
 
 NativeItemsViewContext NativeQuillmereApp::items_view_context() const {
