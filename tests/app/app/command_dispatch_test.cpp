@@ -406,15 +406,14 @@ TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
                                result.error().message() == "command is not available yet";
     EXPECT_EQ(not_available, waiting.everywhere.contains(name));
   }
-  // Refresh works in a folder, Locations and the Trash; on the pages still to
-  // come it waits.
-  ASSERT_TRUE(waiting.in_some_locations.contains("Refresh"));
+  // Refresh works in every location.
+  EXPECT_FALSE(waiting.in_some_locations.contains("Refresh"));
   for (NativeLocationKind kind : {NativeLocationKind::Home, NativeLocationKind::Gallery}) {
     Window w;
     w.app->show_location_page(kind);
     Result<NativeCommandOutcome> refreshed = w.app->perform_command(K::Refresh);
-    ASSERT_FALSE(refreshed);
-    EXPECT_EQ(refreshed.error().message(), "command is not available yet");
+    ASSERT_TRUE(refreshed) << refreshed.error().display_text();
+    EXPECT_EQ(status_of(w), native_text("status.folder_refreshed"));
   }
 }
 

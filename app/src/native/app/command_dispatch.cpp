@@ -248,9 +248,19 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
             sync_address_bar_to_location();
             status.show_status(native_text("status.folder_refreshed"));
             break;
-          // The Home and Gallery pages are not shown yet.
+          // The walk starts again; the page keeps its list until it reports.
           case NativeLocationKind::Home:
-          case NativeLocationKind::Gallery: return not_available_yet();
+            refresh_home_entries_snapshot();
+            clear_current_folder_watcher();
+            sync_address_bar_to_location();
+            status.show_status(native_text("status.folder_refreshed"));
+            break;
+          case NativeLocationKind::Gallery:
+            refresh_gallery_entries_snapshot();
+            clear_current_folder_watcher();
+            sync_address_bar_to_location();
+            status.show_status(native_text("status.folder_refreshed"));
+            break;
         }
         break;
       // The navigation pane, its folder tree and its folder lists.
@@ -451,11 +461,10 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::DisconnectNetworkDrive:
       // System requests: sharing.
       case K::Share:
-      // The view options of the displayed entries.
-      case K::ToggleHiddenItems: return not_available_yet();
       case K::AutoFitDetailsColumns:
         if (Status fitted = auto_fit_details_columns(); !fitted) return std::unexpected(fitted.error());
         break;
+      case K::ToggleHiddenItems: set_show_hidden_items(!folder_options.folder_options_view.show_hidden); break;
 
       // The Items view's moves run above.
       case K::SelectNextItem:

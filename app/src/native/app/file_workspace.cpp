@@ -40,9 +40,7 @@ void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>
     case NativeLocationKind::Gallery:
     case NativeLocationKind::ThisPc:
     case NativeLocationKind::Network:
-      // The pages draw here in the workspace scroll area once they land;
-      // until then these locations show an empty Details table.
-      show_details_workspace(raised, gap);
+      show_location_page_workspace(raised);
       return;
     case NativeLocationKind::Folder:
       break;

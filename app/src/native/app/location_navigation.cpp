@@ -92,8 +92,7 @@ const char* virtual_location_status_key(NativeLocationKind kind) {
 namespace {
 
 // The steps every virtual location shares: no history, no listing, the last
-// folder stays the folder state's current folder. The Home and Gallery pages
-// rebuild their snapshots when they draw.
+// folder stays the folder state's current folder.
 void enter_virtual_location(NativeQuillmereApp& app, NativeLocationKind kind) {
   app.location_kind = kind;
   app.clear_current_folder_watcher();
@@ -109,8 +108,16 @@ void enter_virtual_location(NativeQuillmereApp& app, NativeLocationKind kind) {
 
 }  // namespace
 
-void NativeQuillmereApp::navigate_home() { enter_virtual_location(*this, NativeLocationKind::Home); }
-void NativeQuillmereApp::navigate_gallery() { enter_virtual_location(*this, NativeLocationKind::Gallery); }
+// Home and Gallery walk again each time they are entered; the last list
+// stays shown until the walk reports.
+void NativeQuillmereApp::navigate_home() {
+  enter_virtual_location(*this, NativeLocationKind::Home);
+  refresh_home_entries_snapshot();
+}
+void NativeQuillmereApp::navigate_gallery() {
+  enter_virtual_location(*this, NativeLocationKind::Gallery);
+  refresh_gallery_entries_snapshot();
+}
 void NativeQuillmereApp::navigate_network() { enter_virtual_location(*this, NativeLocationKind::Network); }
 void NativeQuillmereApp::navigate_this_pc() { enter_virtual_location(*this, NativeLocationKind::ThisPc); }
 

@@ -19,6 +19,9 @@
 //   file_list_clicks.cpp     clicks every view shares: items and empty space
 //   status_activity.cpp      the status bar and the toasts
 //   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
+//   displayed_entries.cpp    the displayed entries and the hidden-items option
+//   location_pages.cpp       the Home, Gallery, Locations and Network lists
+//   location_pages_render.cpp drawing those pages
 //   tabs.cpp                 the tabs: activate, new, close, reopen, reorder
 //   address_bar_actions.cpp  breadcrumbs, the typed address, the drop-down list
 //   search_box_actions.cpp   the applied query, the search box's rules and history
@@ -84,6 +87,7 @@
 #include "native/file_list/listing/folder_rescan_job.h"
 #include "native/file_list/listing/folder_watch_state.h"
 #include "native/file_list/row_icons.h"
+#include "native/file_list_locations/location_pages_state.h"
 #include "native/file_list_locations/volume_roots.h"
 #include "native/file_operations/file_operation_runtime.h"
 #include "native/file_operations/inline_rename.h"
@@ -325,6 +329,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The one way a query is applied: stored, copied into the box, the
   // selection cleared, the count in the status line.
   Status set_search_query(std::string query);
+  // The status line for the applied query, given the displayed count.
+  Result<std::string> search_query_status_text(std::size_t count);
   void focus_search_box();
   void clear_search_history();
   // The rules once the box is drawn: Escape and emptying clear the query,
@@ -615,6 +621,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_contents(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised);
   // The file workspace: the central file view under the activity bar.
   void show_file_workspace(std::vector<NativeQuillmereCommand>& raised);
+  // The Home, Gallery, Locations or Network page in its place
+  // (location_pages_render.cpp).
+  void show_location_page_workspace(std::vector<NativeQuillmereCommand>& raised);
   void show_status_bar(std::vector<NativeQuillmereCommand>& raised);
   void paint_background_activity_progress_bar();
   // The cycle of focus regions (F6, Shift+F6) and a region taken directly;
@@ -663,15 +672,41 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Result<std::size_t> pin_selected_to_quick_access();
   Result<std::size_t> unpin_selected_from_quick_access();
 
-  // -- Displayed entries, keyboard selection and type-ahead (file_view_selection.cpp)
-  // The entries the Items view shows, in view order (folders first, then the
-  // window's sort). Grouping does not reorder them.
-  Result<std::vector<FileEntry>> displayed_entries() const;
+  // -- Displayed entries (displayed_entries.cpp)
+  // The entries the file view shows, counts and moves through, by the
+  // current location's rule (file_list/displayed_entries.h). Grouping does
+  // not reorder them.
+  Result<std::vector<FileEntry>> displayed_entries();
   // The same list and its groups, from the cache of `displayed`.
   Result<NativeDisplayedEntries::View> displayed_entries_view();
   // While a folder is searched, the results its view starts from (the
   // walk's error, when it failed); none otherwise.
   Result<const NativeFolderEntries*> search_displayed_folder_entries() const;
+  // What the list of the current location is made from (a page's error).
+  Result<NativeDisplayedEntriesSource> displayed_entries_source();
+  // The show-hidden view option; hidden items leave the selection.
+  void set_show_hidden_items(bool show);
+  void clear_hidden_selection_if_needed();
+
+  // -- The location pages' lists (location_pages.cpp): made on background
+  // jobs; a page shows its last list until the job reports.
+  NativeHomeSnapshotInputs home_snapshot_inputs() const;
+  // Start the walk again; the old list stays shown until it reports.
+  void refresh_home_entries_snapshot();
+  void refresh_gallery_entries_snapshot();
+  NativeLocationsPageRequest locations_page_request(NativeLocationKind kind) const;
+  void refresh_locations_page(NativeLocationKind kind);
+  // Frame step: the pages' finished jobs taken, the shown page's job started
+  // when its list is missing or stale; true when a result arrived.
+  bool keep_location_pages_current();
+  // The current page's list (null while none has arrived), or its error.
+  Result<const NativeFolderEntries*> location_page_entries();
+  // The status line of a page with nothing selected.
+  Result<std::string> home_empty_selection_summary();
+  Result<std::string> this_pc_empty_selection_summary();
+  Result<std::string> network_empty_selection_summary();
+
+  // -- Keyboard selection and type-ahead (file_view_selection.cpp)
   // Each returns the path it landed on (none for an empty list), or the
   // error of the displayed entries, before anything changed.
   Result<std::optional<std::filesystem::path>> run_file_list_keyboard_command(const NativeQuillmereCommand& command);
@@ -716,6 +751,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeRowIconTextureSource* row_icon_textures = nullptr;
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
+  NativeLocationPagesState pages;  // Home, Gallery, Locations, Network
   NativeWindowSearch search;  // the walk and the index search of the applied query
 
   // -- File operations

@@ -7,38 +7,31 @@
 
 #include "native/address_search/search_history.h"
 #include "native/app/native_quillmere_app.h"
-#include "native/file_list_locations/location_pages.h"
 #include "native/formatting_files/search_result_count.h"
 #include "native/localization/localization.h"
 #include "text/unicode_text.h"
 
 namespace quillmere::native {
 
-namespace {
-
 // The status line once a query is applied: the number of results while a
-// query is in force (always in the Trash), else the location's summary.
-Result<std::string> search_query_status_text(NativeLocationKind kind, std::string_view query,
-                                             const Result<std::vector<FileEntry>>& shown) {
-  const std::size_t count = shown ? shown->size() : 0;
-  if (!trim_unicode_whitespace(query).empty() || kind == NativeLocationKind::Trash) {
+// query is in force (always in the Trash), else the location's summary. The
+// Locations and Network searches run on a job: their count follows when it
+// reports (keep_location_pages_current).
+Result<std::string> NativeQuillmereApp::search_query_status_text(std::size_t count) {
+  if (!trim_unicode_whitespace(search_box.search_query).empty() || location_kind == NativeLocationKind::Trash) {
     return format_search_result_count(count);
   }
-  switch (kind) {
+  switch (location_kind) {
     case NativeLocationKind::Gallery:
       return native_format_text("status.gallery_count", {{"count", std::to_string(count)}});
-    case NativeLocationKind::ThisPc: return native_this_pc_empty_selection_summary(query, shown);
-    case NativeLocationKind::Network: return native_network_empty_selection_summary(query, shown);
-    case NativeLocationKind::Home:
-      // The page's own summary counts its snapshot, which the page keeps.
-      return native_text("status.home_selected");
+    case NativeLocationKind::ThisPc: return this_pc_empty_selection_summary();
+    case NativeLocationKind::Network: return network_empty_selection_summary();
+    case NativeLocationKind::Home: return home_empty_selection_summary();
     case NativeLocationKind::Folder:
     case NativeLocationKind::Trash: break;
   }
   return native_format_text("status.folder_count", {{"count", std::to_string(count)}});
 }
-
-}  // namespace
 
 Status NativeQuillmereApp::set_search_query(std::string query) {
   search_box.search_text = query;
@@ -57,7 +50,7 @@ Status NativeQuillmereApp::set_search_query(std::string query) {
   }
   Result<std::vector<FileEntry>> shown = displayed_entries();
   if (!shown) return std::unexpected(shown.error());
-  Result<std::string> text = search_query_status_text(location_kind, search_box.search_query, shown);
+  Result<std::string> text = search_query_status_text(shown->size());
   if (!text) return std::unexpected(text.error());
   status.show_status(std::move(*text));
   return {};

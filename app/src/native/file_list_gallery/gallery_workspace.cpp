@@ -119,6 +119,10 @@ NativeGalleryWorkspaceFrame show_gallery_workspace(const NativeGalleryWorkspace&
   show_workspace_heading(native_text("location.gallery"));
   ImGui::Separator();
   show_workspace_strong_label(native_text("section.images"));
+  if (page.waiting) {
+    ImGui::EndGroup();
+    return frame;
+  }
   if (page.entries == nullptr || !page.entries->has_value()) {
     const std::string error = page.entries != nullptr ? page.entries->error().display_text() : std::string();
     show_workspace_error_label(native_format_text("error.gallery_unavailable", {{"error", error}}));

@@ -58,6 +58,8 @@ NativeGalleryGridGeometry native_gallery_grid_geometry(NativeFileViewMode prefer
 
 struct NativeGalleryWorkspace {
   const Result<std::vector<FileEntry>>* entries = nullptr;  // the Gallery's displayed entries
+  // No walk has reported yet: the headings alone.
+  bool waiting = false;
   std::string_view query;
   NativeFileViewMode preferred_icon_view_mode = NativeFileViewMode::LargeIcons;
   std::span<const std::filesystem::path> selection;

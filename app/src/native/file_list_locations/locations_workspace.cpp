@@ -63,6 +63,10 @@ NativeLocationsWorkspaceFrame show_page(const NativeLocationsWorkspace& page, Pa
     show_workspace_strong_label(native_text("section.devices_and_drives"));
   }
 
+  if (page.waiting) {
+    ImGui::EndGroup();
+    return frame;
+  }
   if (page.entries == nullptr || !page.entries->has_value()) {
     const std::string error = page.entries != nullptr ? page.entries->error().display_text() : std::string();
     show_workspace_error_label(

@@ -34,6 +34,8 @@ std::string native_drive_tile_path_line(const NativeThisPcDriveDisplayMetadata& 
 
 struct NativeLocationsWorkspace {
   const Result<std::vector<FileEntry>>* entries = nullptr;  // the page's displayed entries
+  // No scan has reported yet: the headings and the notice alone.
+  bool waiting = false;
   std::string_view query;
   std::span<const std::filesystem::path> selection;
   bool show_drive_letters = false;  // Locations only

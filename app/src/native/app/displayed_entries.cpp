@@ -1,0 +1,95 @@
+// The displayed entries of the window: the source of the current location
+// (the folder's entries, the Trash's, or a page's list), passed through the
+// location's rule and kept in the `displayed` cache; and the view option
+// that shows or hides hidden items.
+
+#include <algorithm>
+
+#include "native/app/native_quillmere_app.h"
+#include "native/localization/localization.h"
+
+namespace quillmere::native {
+
+Result<NativeDisplayedEntriesSource> NativeQuillmereApp::displayed_entries_source() {
+  NativeDisplayedEntriesSource source;
+  source.location_kind = location_kind;
+  source.query = search_box.search_query;
+  switch (location_kind) {
+    case NativeLocationKind::Folder: {
+      // While a folder is searched, its results (or the walk's error).
+      Result<const NativeFolderEntries*> searched = search_displayed_folder_entries();
+      if (!searched) return std::unexpected(searched.error());
+      source.entries = *searched != nullptr ? *searched : &state.entries;
+      break;
+    }
+    case NativeLocationKind::Trash: {
+      // The Trash shows its snapshot, once it has been built.
+      Result<const NativeFolderEntries*> entries = trash_displayed_folder_entries();
+      if (!entries) return std::unexpected(entries.error());
+      source.entries = *entries;
+      break;
+    }
+    case NativeLocationKind::Home:
+    case NativeLocationKind::Gallery:
+    case NativeLocationKind::ThisPc:
+    case NativeLocationKind::Network: {
+      Result<const NativeFolderEntries*> entries = location_page_entries();
+      if (!entries) return std::unexpected(entries.error());
+      source.entries = *entries;
+      break;
+    }
+  }
+  return source;
+}
+
+Result<std::vector<FileEntry>> NativeQuillmereApp::displayed_entries() {
+  auto shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
+  return std::vector<FileEntry>(shown->entries.begin(), shown->entries.end());
+}
+
+Result<NativeDisplayedEntries::View> NativeQuillmereApp::displayed_entries_view() {
+  Result<NativeDisplayedEntriesSource> source = displayed_entries_source();
+  if (!source) return std::unexpected(source.error());
+  return displayed.view(*source, file_view, folder_options.folder_options_view);
+}
+
+namespace {
+
+// What every pruning of the selection does: the paths `keep` refuses leave
+// the selection, the anchor becomes the first one left, a refused focus
+// moves to the anchor, and an empty selection has no focus.
+template <class Keep>
+void retain_selection_where(NativeQuillmereState& state, Keep keep) {
+  std::erase_if(state.selected_paths, [&keep](const std::filesystem::path& path) { return !keep(path); });
+  state.anchor_path = state.selected_paths.empty() ? std::nullopt
+                                                   : std::optional<std::filesystem::path>(state.selected_paths.front());
+  if (state.focus_path && !keep(*state.focus_path)) state.focus_path = state.anchor_path;
+  if (state.selected_paths.empty()) state.focus_path.reset();
+}
+
+}  // namespace
+
+void NativeQuillmereApp::clear_hidden_selection_if_needed() {
+  const NativeViewOptions& options = folder_options.folder_options_view;
+  if (options.show_hidden && !options.hide_protected_os_files) return;
+  // The current folder's entries, all of them: what the view options hide
+  // is no longer selected, whatever else hides it.
+  std::vector<std::filesystem::path> hidden;
+  for (const FileEntry& entry : state.entries) {
+    if (native_entry_hidden_by_view_options(entry, options)) hidden.push_back(entry.path());
+  }
+  if (hidden.empty()) return;
+  retain_selection_where(state, [&hidden](const std::filesystem::path& path) {
+    return std::find(hidden.begin(), hidden.end(), path) == hidden.end();
+  });
+}
+
+void NativeQuillmereApp::set_show_hidden_items(bool show) {
+  folder_options.folder_options_view.show_hidden = show;
+  clear_hidden_selection_if_needed();
+  status.show_status(native_text(show ? "status.hidden_items_shown" : "status.hidden_items_hidden"));
+  show_current_status_toast();
+}
+
+}  // namespace quillmere::native
