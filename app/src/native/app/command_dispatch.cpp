@@ -460,7 +460,7 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::MapNetworkDrive:
       case K::DisconnectNetworkDrive:
       // System requests: sharing.
-      case K::Share:
+      case K::Share: return not_available_yet();
       case K::AutoFitDetailsColumns:
         if (Status fitted = auto_fit_details_columns(); !fitted) return std::unexpected(fitted.error());
         break;
