@@ -139,9 +139,14 @@ case "$case_name" in
     start_app "$folder"
     select_item notes
     keys ctrl+c
-    select_item target
+    # Into the target folder through the address bar before pasting (typing
+    # its name right after the copy can still reach the list as part of the
+    # first name's type-ahead on a busy machine).
+    sleep 1.5
+    keys ctrl+l
+    xdotool type --window "$wid" --delay 40 "$folder/target"
+    sleep 0.5
     keys Return
-    # Into the target folder before pasting: a busy machine opens it later.
     wait_for '[ "$(xdotool getwindowname "$wid" 2>/dev/null)" = target ]' || fail "the target folder did not open"
     sleep 1
     keys ctrl+v
