@@ -33,6 +33,8 @@ packages=(
   unzip zip libarchive-tools cpio 7zip gzip unar
   # tests: extended attributes and property lists made by outside tools
   attr libplist-utils
+  # tests: the texts of the window read back from its screenshots
+  tesseract-ocr
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "native/dialogs/properties_dialog_view.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "app/preview_details/english_texts.h"
 #include "native/accessibility/accessibility_tree.h"
@@ -86,7 +87,46 @@ TEST(PropertiesDialogView, TabsAndOkAnswerClicksAndTheStateFollows) {
   state.tab = NativePropertiesTab::Details;
   native_open_properties_dialog(state, drive_summary());
   EXPECT_EQ(state.tab, NativePropertiesTab::General);
+
+  // The window is drawn again while its size settles: its first frame, and
+  // a frame whose size differs from the last one's.
+  const struct {
+    std::optional<ImVec2> size;
+    bool again;
+  } frames[] = {{ImVec2(540, 400), true}, {ImVec2(540, 400), false}, {ImVec2(540, 300), true},
+                {ImVec2(540, 300), false}, {std::nullopt, false}};
+  for (const auto& drawn : frames) EXPECT_EQ(native_properties_dialog_resized(state, drawn.size), drawn.again);
+  native_open_properties_dialog(state, drive_summary());
+  EXPECT_TRUE(native_properties_dialog_resized(state, ImVec2(540, 300)));
   ImGui::DestroyContext();
+}
+
+// A tab's table is new when the tab is switched to, and the window draws no
+// second frame by itself: the first one already gives every label and value
+// its width.
+TEST(PropertiesDialogView, ATabsFirstFrameLaysOutItsColumns) {
+  for (const auto tab : {NativePropertiesTab::General, NativePropertiesTab::Security, NativePropertiesTab::Details}) {
+    ImGui::CreateContext();
+    const NativePropertiesSummary summary = drive_summary();
+    float widest_label = 0;
+    frame([&] {
+      show_properties_dialog(summary, tab);
+      for (const auto& row : native_properties_rows_for_tab(summary, tab)) {
+        widest_label = std::max(widest_label, ImGui::CalcTextSize(row.label.c_str()).x);
+      }
+    });
+    int tables = 0;
+    ImPool<ImGuiTable>& pool = ImGui::GetCurrentContext()->Tables;
+    for (int i = 0; i < pool.GetMapSize(); ++i) {
+      const ImGuiTable* table = pool.TryGetMapData(i);
+      if (table == nullptr) continue;
+      ++tables;
+      EXPECT_GE(table->Columns[0].WidthGiven, widest_label) << native_properties_tab_label(tab);
+      EXPECT_GT(table->Columns[1].WidthGiven, 0) << native_properties_tab_label(tab);
+    }
+    EXPECT_EQ(tables, 1);
+    ImGui::DestroyContext();
+  }
 }
 
 TEST(PropertiesDialogView, TheSidePaneHeaderTakesItsHeightEvenWhenNarrow) {

@@ -39,13 +39,17 @@ Result<std::string> search_query_status_text(NativeLocationKind kind, std::strin
 
 }  // namespace
 
+Result<std::string> NativeQuillmereApp::empty_selection_summary() const {
+  Result<std::vector<FileEntry>> shown = displayed_entries();
+  if (!shown) return std::unexpected(shown.error());
+  return search_query_status_text(location_kind, search_box.search_query, shown);
+}
+
 Status NativeQuillmereApp::set_search_query(std::string query) {
   search_box.search_text = query;
   search_box.search_query = std::move(query);
   state.clear_selection();
-  Result<std::vector<FileEntry>> shown = displayed_entries();
-  if (!shown) return std::unexpected(shown.error());
-  Result<std::string> text = search_query_status_text(location_kind, search_box.search_query, shown);
+  Result<std::string> text = empty_selection_summary();
   if (!text) return std::unexpected(text.error());
   status.show_status(std::move(*text));
   return {};

@@ -16,6 +16,7 @@ namespace quillmere::native {
 struct NativePropertiesDialogState {
   std::optional<NativePropertiesSummary> summary{};
   NativePropertiesTab tab = NativePropertiesTab::General;
+  std::optional<ImVec2> drawn_size{};  // the window's size in the last frame
 };
 
 struct NativePropertiesDialogAnswer {
@@ -32,6 +33,10 @@ void native_open_properties_dialog(NativePropertiesDialogState& state, NativePro
 // the current tab; OK drops the summary, closing the dialog.
 void native_apply_properties_dialog_answer(NativePropertiesDialogState& state,
                                            const NativePropertiesDialogAnswer& answer);
+
+// Records the window's size of this frame (none: not drawn); whether it
+// differs from the last frame's, so that the window is drawn again.
+bool native_properties_dialog_resized(NativePropertiesDialogState& state, std::optional<ImVec2> drawn_size);
 
 // The body. `strong_font` draws the name (the current font when null).
 NativePropertiesDialogAnswer show_properties_dialog(const NativePropertiesSummary& summary,
