@@ -50,9 +50,6 @@ Status NativeQuillmereApp::set_search_query(std::string query) {
   search_box.search_text = query;
   search_box.search_query = std::move(query);
   state.clear_selection();
-<<<<<<< HEAD
-  Result<std::string> text = empty_selection_summary();
-=======
   // A folder's searches start now and report in a later frame; until the
   // walk of this query does, the view keeps the last results of the folder
   // and the count waits for the walk.
@@ -64,10 +61,7 @@ Status NativeQuillmereApp::set_search_query(std::string query) {
     status.error_message.reset();
     return {};
   }
-  Result<std::vector<FileEntry>> shown = displayed_entries();
-  if (!shown) return std::unexpected(shown.error());
-  Result<std::string> text = search_query_status_text(location_kind, search_box.search_query, shown);
->>>>>>> main
+  Result<std::string> text = empty_selection_summary();
   if (!text) return std::unexpected(text.error());
   status.show_status(std::move(*text));
   return {};
