@@ -88,16 +88,23 @@ TEST(PropertiesDialogView, TabsAndOkAnswerClicksAndTheStateFollows) {
   native_open_properties_dialog(state, drive_summary());
   EXPECT_EQ(state.tab, NativePropertiesTab::General);
 
-  // The window is drawn again while its size settles: its first frame, and
-  // a frame whose size differs from the last one's.
+  // The window is drawn again while it settles: its first frame, a frame
+  // with another tab, and one with another size.
+  using T = NativePropertiesTab;
   const struct {
-    std::optional<ImVec2> size;
+    std::optional<NativePropertiesDialogDrawn> drawn;
     bool again;
-  } frames[] = {{ImVec2(540, 400), true}, {ImVec2(540, 400), false}, {ImVec2(540, 300), true},
-                {ImVec2(540, 300), false}, {std::nullopt, false}};
-  for (const auto& drawn : frames) EXPECT_EQ(native_properties_dialog_resized(state, drawn.size), drawn.again);
+  } frames[] = {
+      {NativePropertiesDialogDrawn{{540, 400}, T::General}, true},
+      {NativePropertiesDialogDrawn{{540, 400}, T::General}, false},
+      {NativePropertiesDialogDrawn{{540, 400}, T::Security}, true},
+      {NativePropertiesDialogDrawn{{540, 300}, T::Security}, true},
+      {NativePropertiesDialogDrawn{{540, 300}, T::Security}, false},
+      {std::nullopt, false},
+  };
+  for (const auto& step : frames) EXPECT_EQ(native_properties_dialog_settling(state, step.drawn), step.again);
   native_open_properties_dialog(state, drive_summary());
-  EXPECT_TRUE(native_properties_dialog_resized(state, ImVec2(540, 300)));
+  EXPECT_TRUE(native_properties_dialog_settling(state, NativePropertiesDialogDrawn{{540, 300}, T::Security}));
   ImGui::DestroyContext();
 }
 

@@ -108,7 +108,7 @@ bool show_ok_row() {
 
 void native_open_properties_dialog(NativePropertiesDialogState& state, NativePropertiesSummary summary) {
   state.summary = std::move(summary);
-  state.drawn_size.reset();
+  state.drawn.reset();
   state.tab = NativePropertiesTab::General;
 }
 
@@ -124,10 +124,11 @@ void native_apply_properties_dialog_answer(NativePropertiesDialogState& state,
   if (answer.ok) state.summary.reset();
 }
 
-bool native_properties_dialog_resized(NativePropertiesDialogState& state, std::optional<ImVec2> drawn_size) {
-  const std::optional<ImVec2> last = std::exchange(state.drawn_size, drawn_size);
-  if (!drawn_size) return false;
-  return !last || last->x != drawn_size->x || last->y != drawn_size->y;
+bool native_properties_dialog_settling(NativePropertiesDialogState& state,
+                                       std::optional<NativePropertiesDialogDrawn> drawn) {
+  const std::optional<NativePropertiesDialogDrawn> last = std::exchange(state.drawn, drawn);
+  if (!drawn) return false;
+  return !last || last->tab != drawn->tab || last->size.x != drawn->size.x || last->size.y != drawn->size.y;
 }
 
 NativePropertiesDialogAnswer show_properties_dialog(const NativePropertiesSummary& summary,
