@@ -1,6 +1,7 @@
 #include "native/dialogs/properties_dialog_view.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "app/preview_details/english_texts.h"
 #include "native/accessibility/accessibility_tree.h"
@@ -86,7 +87,53 @@ TEST(PropertiesDialogView, TabsAndOkAnswerClicksAndTheStateFollows) {
   state.tab = NativePropertiesTab::Details;
   native_open_properties_dialog(state, drive_summary());
   EXPECT_EQ(state.tab, NativePropertiesTab::General);
+
+  // The window is drawn again while it settles: its first frame, a frame
+  // with another tab, and one with another size.
+  using T = NativePropertiesTab;
+  const struct {
+    std::optional<NativePropertiesDialogDrawn> drawn;
+    bool again;
+  } frames[] = {
+      {NativePropertiesDialogDrawn{{540, 400}, T::General}, true},
+      {NativePropertiesDialogDrawn{{540, 400}, T::General}, false},
+      {NativePropertiesDialogDrawn{{540, 400}, T::Security}, true},
+      {NativePropertiesDialogDrawn{{540, 300}, T::Security}, true},
+      {NativePropertiesDialogDrawn{{540, 300}, T::Security}, false},
+      {std::nullopt, false},
+  };
+  for (const auto& step : frames) EXPECT_EQ(native_properties_dialog_settling(state, step.drawn), step.again);
+  native_open_properties_dialog(state, drive_summary());
+  EXPECT_TRUE(native_properties_dialog_settling(state, NativePropertiesDialogDrawn{{540, 300}, T::Security}));
   ImGui::DestroyContext();
+}
+
+// A tab's table is new when the tab is switched to, and the window draws no
+// second frame by itself: the first one already gives every label and value
+// its width.
+TEST(PropertiesDialogView, ATabsFirstFrameLaysOutItsColumns) {
+  for (const auto tab : {NativePropertiesTab::General, NativePropertiesTab::Security, NativePropertiesTab::Details}) {
+    ImGui::CreateContext();
+    const NativePropertiesSummary summary = drive_summary();
+    float widest_label = 0;
+    frame([&] {
+      show_properties_dialog(summary, tab);
+      for (const auto& row : native_properties_rows_for_tab(summary, tab)) {
+        widest_label = std::max(widest_label, ImGui::CalcTextSize(row.label.c_str()).x);
+      }
+    });
+    int tables = 0;
+    ImPool<ImGuiTable>& pool = ImGui::GetCurrentContext()->Tables;
+    for (int i = 0; i < pool.GetMapSize(); ++i) {
+      const ImGuiTable* table = pool.TryGetMapData(i);
+      if (table == nullptr) continue;
+      ++tables;
+      EXPECT_GE(table->Columns[0].WidthGiven, widest_label) << native_properties_tab_label(tab);
+      EXPECT_GT(table->Columns[1].WidthGiven, 0) << native_properties_tab_label(tab);
+    }
+    EXPECT_EQ(tables, 1);
+    ImGui::DestroyContext();
+  }
 }
 
 TEST(PropertiesDialogView, TheSidePaneHeaderTakesItsHeightEvenWhenNarrow) {

@@ -110,10 +110,17 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
   if (dialogs.properties.summary) {
     const NativePropertiesSummary summary = *dialogs.properties.summary;
     NativePropertiesDialogAnswer answer;
+    std::optional<NativePropertiesDialogDrawn> drawn;
     if (native_begin_dialog_window(D::Properties, native_dialog_caption_text(summary.title))) {
       answer = show_properties_dialog(summary, dialogs.properties.tab, native_dialog_strong_font());
+      drawn = NativePropertiesDialogDrawn{ImGui::GetWindowSize(), dialogs.properties.tab};
     }
     native_end_dialog_window(D::Properties);
+    // Another tab has other rows: the window takes their size a frame later
+    // and is centred again in the frame after, frames no input would bring.
+    if (native_properties_dialog_settling(dialogs.properties, drawn) || answer.clicked_tab_label) {
+      frame.request_repaint();
+    }
     native_apply_properties_dialog_answer(dialogs.properties, answer);
   }
 

@@ -34,6 +34,7 @@
 //   navigation_tree.cpp      the folder tree's rows and keyboard operations
 //   navigation_actions.cpp   pins, favorites and paths of navigation folders
 //   side_pane_body.cpp       the preview or details pane's body
+//   details_pane_render.cpp  the details pane and the information under the preview
 //   operation_runtime.cpp    the queue's worker, progress, batches, paste conflicts
 //   item_jobs.cpp            compress, extract and a rename across volumes on a worker
 //   undo_runtime.cpp         undo and redo jobs
@@ -103,7 +104,10 @@
 #include "native/navigation/tab.h"
 #include "native/navigation_pane/navigation_section_entries.h"
 #include "native/navigation_pane/navigation_tree_state.h"
+#include "native/preview_details/details_pane_view.h"
+#include "native/preview_details/folder_info/folder_details_loader.h"
 #include "native/preview_details/right_pane_state.h"
+#include "native/preview_details/selected_entry_lookup.h"
 #include "native/shortcuts_drag/clipboard_drag_state.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/theme_state.h"
@@ -326,6 +330,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   bool take_address_bar_list_keys(shell::InputEventList& events);
 
   // -- The search box (search_box_actions.cpp)
+  // The status text of nothing selected: the result count while a query is
+  // in force, else the location's count; the displayed entries' error.
+  Result<std::string> empty_selection_summary();
   // The one way a query is applied: stored, copied into the box, the
   // selection cleared, the count in the status line.
   Status set_search_query(std::string query);
@@ -633,6 +640,20 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The right-hand pane's body: the details or the preview of the selection.
   void show_side_pane_body(float min_width, float width);
 
+  // -- Item details (details_pane_render.cpp)
+  // The entry of the one selected item among the displayed entries; none
+  // with another selection or when it is not displayed.
+  std::optional<FileEntry> selected_entry();
+  // What the item drawings read of the window: names, fonts, the loader.
+  NativeDetailsPaneView details_pane_view();
+  // The details pane below its header: one item's title, kind and
+  // properties, the counts of several, or the message of none.
+  void show_details_pane_contents();
+  // The information area under the preview: title row, kind line and
+  // grids; a folder's sizes and contents grow while the loader counts them
+  // (asking the loader keeps it on that folder for this frame).
+  void show_preview_file_information(const FileEntry& entry);
+
   // -- Navigation pane (navigation_pane_render.cpp)
   void show_navigation_pane_body(float min_width, float width, float splitter_thickness);
   void show_navigation_folder_tree();
@@ -741,6 +762,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeNavigationPaneState navigation_pane;
   NativeFolderLists folder_lists;   // Quick access, favorites, recent folders
   NativeRightPaneState right_pane;  // preview and details
+  NativeFolderDetailsLoader folder_details;  // the folder the right pane shows
+  NativeSelectedEntryLookup selected_entry_lookup;
   NativeNavigationTreeState navigation_tree;
   NativeFolderTestCache navigation_folder_tests;  // the section rows' folders
 

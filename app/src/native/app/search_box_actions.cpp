@@ -33,6 +33,12 @@ Result<std::string> NativeQuillmereApp::search_query_status_text(std::size_t cou
   return native_format_text("status.folder_count", {{"count", std::to_string(count)}});
 }
 
+Result<std::string> NativeQuillmereApp::empty_selection_summary() {
+  Result<std::vector<FileEntry>> shown = displayed_entries();
+  if (!shown) return std::unexpected(shown.error());
+  return search_query_status_text(shown->size());
+}
+
 Status NativeQuillmereApp::set_search_query(std::string query) {
   search_box.search_text = query;
   search_box.search_query = std::move(query);

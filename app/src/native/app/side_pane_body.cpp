@@ -1,6 +1,7 @@
 // The right-hand pane's body inside the frame the main layout gives it: the
-// header ("Details" or "Preview") and what is selected. The details and the
-// previews of each kind of file draw below the header here.
+// header ("Details" or "Preview") and what is selected: the details pane's
+// contents, or the preview pane's (the selected item's information for now;
+// the previews of each kind of file draw above it).
 
 #include <imgui.h>
 
@@ -30,14 +31,24 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
     paint_native_focus_indicator(*ImGui::GetWindowDrawList(),
                                  NativeRect{header.min.x, header.min.y, header.max.x, header.max.y}, true);
   }
+  if (details) {
+    show_details_pane_contents();
+    return;
+  }
   ImGui::Dummy(ImVec2(0, 7));
   ImGui::PushTextWrapPos(0);
   if (state.selected_paths.empty()) {
     ImGui::TextUnformatted(native_text("common.no_selected_item").c_str());
   } else if (state.selected_paths.size() == 1) {
     const std::filesystem::path& path = state.selected_paths.front();
-    ImGui::TextUnformatted(native_path_title(path).c_str());
-    ImGui::TextDisabled("%s", native_path_display_text(path).c_str());
+    if (const std::optional<FileEntry> entry = selected_entry()) {
+      ImGui::BeginChild("native_preview_information_scroll", ImVec2(0, 0), false);
+      show_preview_file_information(*entry);
+      ImGui::EndChild();
+    } else {
+      ImGui::TextUnformatted(native_path_title(path).c_str());
+      ImGui::TextDisabled("%s", native_path_display_text(path).c_str());
+    }
   } else {
     const std::string count = native_status_bar_count_text(state.selected_paths, state.entries, 0);
     ImGui::TextUnformatted(count.c_str());

@@ -140,6 +140,9 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
   // Files dropped from outside wait here until a folder under the pointer or
   // the window itself takes them.
   take_frame_dropped_files(frame.events());
+  // The folder details loader keeps only a folder that the side pane asks
+  // for in this frame.
+  folder_details.begin_frame();
 
   // The panes asked for. The expanded text preview hides both side panes
   // while the right pane shows the preview; otherwise it closes.
@@ -166,7 +169,10 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const NativeRect area{origin.x, origin.y, origin.x + available.x, origin.y + available.y};
   // A window shrunk to nothing draws nothing below its top; a drop waits.
-  if (area.width() <= 0 || area.height() <= 0) return;
+  if (area.width() <= 0 || area.height() <= 0) {
+    folder_details.end_frame();
+    return;
+  }
 
   const float thickness = native_splitter_thickness(kResizeGrabRadius);
   const std::optional<NativePaneExtent> status_extent =
@@ -227,6 +233,7 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
     }
     ImGui::EndChild();
   }
+  folder_details.end_frame();
   {
     NativeRect rect = geometry.workspace;
     if (geometry.navigation) rect.min_x = std::min(rect.min_x + half, rect.max_x - 1);

@@ -1,6 +1,7 @@
 #include "native/dialogs/properties_dialog_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/dialogs/drive_usage.h"
@@ -65,6 +66,17 @@ void show_rows(const NativePropertiesSummary& summary, NativePropertiesTab tab) 
   ImGui::PushID(native_properties_tab_label(tab).c_str());
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(kGridColumnSpacing / 2, kGridRowSpacing / 2));
   if (ImGui::BeginTable("grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+    // Widths measured here: a tab's table is new when the tab is switched to,
+    // and the toolkit would otherwise draw its first frame with empty
+    // columns, which stays on screen until something else asks for a frame.
+    float label_width = 0;
+    float value_width = 0;
+    for (const auto& row : rows) {
+      label_width = std::max(label_width, ImGui::CalcTextSize(row.label.c_str()).x);
+      value_width = std::max(value_width, ImGui::CalcTextSize(row.value.c_str()).x);
+    }
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, label_width);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthFixed, value_width);
     for (const auto& row : rows) {
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
@@ -96,6 +108,7 @@ bool show_ok_row() {
 
 void native_open_properties_dialog(NativePropertiesDialogState& state, NativePropertiesSummary summary) {
   state.summary = std::move(summary);
+  state.drawn.reset();
   state.tab = NativePropertiesTab::General;
 }
 
@@ -109,6 +122,13 @@ void native_apply_properties_dialog_answer(NativePropertiesDialogState& state,
     }
   }
   if (answer.ok) state.summary.reset();
+}
+
+bool native_properties_dialog_settling(NativePropertiesDialogState& state,
+                                       std::optional<NativePropertiesDialogDrawn> drawn) {
+  const std::optional<NativePropertiesDialogDrawn> last = std::exchange(state.drawn, drawn);
+  if (!drawn) return false;
+  return !last || last->tab != drawn->tab || last->size.x != drawn->size.x || last->size.y != drawn->size.y;
 }
 
 NativePropertiesDialogAnswer show_properties_dialog(const NativePropertiesSummary& summary,

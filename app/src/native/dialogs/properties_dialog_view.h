@@ -13,9 +13,16 @@
 namespace quillmere::native {
 
 // The dialog's state in the window: open while a summary is present.
+// What the window showed in a frame: its size and its tab.
+struct NativePropertiesDialogDrawn {
+  ImVec2 size{};
+  NativePropertiesTab tab = NativePropertiesTab::General;
+};
+
 struct NativePropertiesDialogState {
   std::optional<NativePropertiesSummary> summary{};
   NativePropertiesTab tab = NativePropertiesTab::General;
+  std::optional<NativePropertiesDialogDrawn> drawn{};  // in the last frame
 };
 
 struct NativePropertiesDialogAnswer {
@@ -32,6 +39,13 @@ void native_open_properties_dialog(NativePropertiesDialogState& state, NativePro
 // the current tab; OK drops the summary, closing the dialog.
 void native_apply_properties_dialog_answer(NativePropertiesDialogState& state,
                                            const NativePropertiesDialogAnswer& answer);
+
+// Records what the window showed in this frame (none: not drawn); whether it
+// is still settling, so that the window is drawn again: its first frame, a
+// frame with another tab than the last (the window takes that tab's size in
+// the next one) or another size (it is centred again in the next one).
+bool native_properties_dialog_settling(NativePropertiesDialogState& state,
+                                       std::optional<NativePropertiesDialogDrawn> drawn);
 
 // The body. `strong_font` draws the name (the current font when null).
 NativePropertiesDialogAnswer show_properties_dialog(const NativePropertiesSummary& summary,

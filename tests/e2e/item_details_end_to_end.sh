@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# The item details in a real window on a private Xvfb, driven with xdotool;
+# what the window shows is read back from its screenshots (read_words.py).
+# Usage: item_details_end_to_end.sh PROGRAM CASE [SHOTS_FOLDER]
+#   details-pane         the details pane: nothing selected, then a file's seven rows
+#   folder-information   the preview pane's information on a folder: its sizes and
+#                        contents grow to find's totals
+#   properties           Properties on a file: its three tabs clicked, OK closes
+#   properties-drive     Properties on "/" in This PC: the drive rows and the usage bar
+# With SHOTS_FOLDER the screenshots are kept there.
+set -euo pipefail
+
+app=$1
+case_name=$2
+shots=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d /tmp/quillmere-details-XXXXXX)
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  chmod -R u+rwx "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$shots" ]; then cp "$work"/*.png "$shots"/ 2>/dev/null || true; fi
+  exit 1
+}
+
+start_display() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$work/display" ]; then break; fi
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+start_app() {
+  export HOME="$work/home"
+  mkdir -p "$HOME"
+  "$app" --theme "${THEME:-light}" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  for _ in $(seq 1 200); do
+    wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
+    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then break; fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window appeared"
+  sleep 1.5
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  # The right-hand pane: the right quarter of the window, below the top panel.
+  pane_x=$((X + WIDTH - 440))
+  pane_y=$((Y + 80))
+  pane_w=440
+  pane_h=$((HEIGHT - 110))
+  centre_x=$((X + WIDTH / 2))
+  centre_y=$((Y + HEIGHT / 2))
+}
+
+keys() {
+  for key in "$@"; do
+    xdotool key --window "$wid" "$key"
+    sleep 0.4
+  done
+}
+
+# Selects the item whose name starts with the text (the Items view's type-ahead).
+select_item() {
+  xdotool type --window "$wid" --delay 60 "$1"
+  sleep 1.2
+}
+
+shot() {
+  sleep "${2:-0.8}"
+  import -window root "$work/$1.png"
+  if [ -n "$shots" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
+}
+
+# The words of a region of a shot, one "CX CY TEXT" line each.
+words() {
+  python3 "$here/read_words.py" "$work/$1.png" "$2" "$3" "$4" "$5"
+}
+pane_words() { words "$1" "$pane_x" "$pane_y" "$pane_w" "$pane_h"; }
+# The dialog's region: a box around the window's centre.
+dialog_words() { words "$1" $((centre_x - 420)) $((centre_y - 330)) 840 660; }
+# The words as running text.
+text_of() { cut -d' ' -f3- | tr '\n' ' '; }
+
+expect_text() {
+  local text=$1 what=$2
+  shift 2
+  for wanted in "$@"; do
+    case "$text" in
+      *"$wanted"*) ;;
+      *) fail "$what: no \"$wanted\" in: $text" ;;
+    esac
+  done
+}
+
+# Presses and releases where the word is, in frames of their own.
+click_word() {
+  local found=$1 word=$2
+  local at
+  at=$(awk -v w="$word" '$3 == w { print $1, $2; exit }' <<<"$found")
+  [ -n "$at" ] || fail "no \"$word\" to click in: $(text_of <<<"$found")"
+  read -r x y <<<"$at"
+  xdotool mousemove "$x" "$y"
+  sleep 0.3
+  xdotool mousemove "$((x + 1))" "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.6
+}
+
+# Digits grouped by thousands, as the window writes counts.
+grouped() { printf "%'d" "$1"; }
+export LC_NUMERIC=en_US.UTF-8
+[ "$(grouped 1234 2>/dev/null)" = "1,234" ] || grouped() { python3 -c "print(f'{$1:,}')"; }
+
+start_display
+folder="$work/folder"
+mkdir -p "$folder"
+
+case "$case_name" in
+  details-pane)
+    head -c 2048 /dev/zero >"$folder/report.txt"
+    mkdir "$folder/photos"
+    start_app "$folder"
+    keys alt+shift+p
+    shot nothing-selected
+    expect_text "$(pane_words nothing-selected | text_of)" "nothing selected" Details "No selected item" "2 items in folder"
+    select_item report
+    shot report
+    found=$(pane_words report | text_of)
+    expect_text "$found" "the file's rows" report.txt Document Name Type "Folder path" Size "2 KB" \
+      "Date created" "Date modified" "Date accessed" "$(basename "$work")"
+    ;;
+
+  folder-information)
+    tree="$folder/tree"
+    # Enough files that the count takes a while, and every odd kind of item.
+    python3 - "$tree" <<'PY'
+import os, sys
+root = sys.argv[1]
+for top in range(40):
+    for sub in range(10):
+        folder = os.path.join(root, f"part-{top}", f"sub-{sub}")
+        os.makedirs(folder)
+        for i in range(100):
+            with open(os.path.join(folder, f"file-{i}.txt"), "wb") as f:
+                f.write(b"x" * ((top * 7 + sub * 3 + i) % 300))
+PY
+    ln -s "$tree/part-1" "$tree/link-to-folder"
+    mkfifo "$tree/pipe"
+    truncate -s 10M "$tree/sparse.bin"
+    mkdir "$tree/locked" && echo secret >"$tree/locked/secret.txt" && chmod 000 "$tree/locked"
+    files=$(find "$tree" -mindepth 1 ! -type d -printf '%s %b\n' | wc -l)
+    bytes=$(find "$tree" -mindepth 1 ! -type d -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }')
+    folders=$(find "$tree" -mindepth 1 -type d | wc -l)
+    start_app "$folder"
+    keys alt+p
+    select_item tree
+    # The labels and the values are read as two columns.
+    contents="$(grouped "$files") files, $(grouped "$folders") folders"
+    size="($(grouped "$bytes") bytes)"
+    seen_calculating=no
+    for attempt in $(seq 1 40); do
+      shot "information-$attempt" 0.2
+      found=$(pane_words "information-$attempt" | text_of)
+      case "$found" in *alculating*) seen_calculating=yes ;; esac
+      case "$found" in *alculating*) continue ;; *"$contents"*) break ;; esac
+    done
+    cp "$work/information-$attempt.png" "$work/information.png"
+    expect_text "$found" "the folder's totals" tree "File folder" "Size on disk" Contains "$contents" "$size" \
+      Permissions Owner "Date added" "rwxr-xr-x (0755)"
+    case "$found" in *alculating*) fail "still calculating: $found" ;; esac
+    echo "calculating shown before the totals: $seen_calculating"
+    ;;
+
+  properties)
+    head -c 2048 /dev/zero >"$folder/report.txt"
+    chmod 0644 "$folder/report.txt"
+    setfattr -n user.note -v kept "$folder/report.txt"
+    start_app "$folder"
+    select_item report
+    keys alt+Return
+    for attempt in $(seq 1 10); do  # a busy machine draws the dialog later
+      shot general 0.5
+      found=$(dialog_words general)
+      case "$(text_of <<<"$found")" in *Permissions*) break ;; esac
+    done
+    expect_text "$(text_of <<<"$found")" "the General tab" "report.txt" General Security Details Type Location \
+      Size "2 KB" Permissions 0644 "user.note" Quarantine Normal
+    click_word "$found" Security
+    shot security
+    found=$(dialog_words security)
+    expect_text "$(text_of <<<"$found")" "the Security tab" "Object name" "Permission mode" 0644 Read-only
+    click_word "$found" Details
+    shot details
+    found=$(dialog_words details)
+    expect_text "$(text_of <<<"$found")" "the Details tab" "Folder path" "Date created" "Date modified"
+    click_word "$found" OK
+    shot closed
+    case "$(dialog_words closed | text_of)" in
+      *"Permission mode"* | *"Date accessed"*) fail "OK left the dialog open" ;;
+    esac
+    ;;
+
+  properties-drive)
+    start_app this-pc
+    # The folder tree's root, "/", is the first volume of This PC.
+    select_item /
+    keys alt+Return
+    for attempt in $(seq 1 10); do
+      shot drive 0.5
+      found=$(dialog_words drive)
+      case "$(text_of <<<"$found")" in *"Capacity"*) break ;; esac
+    done
+    expect_text "$(text_of <<<"$found")" "the drive's General tab" Drive "File system" "Used space" \
+      "Free space" Capacity
+    # The bar: a run of the accent colour across the dialog.
+    accent=$(convert "$work/drive.png" -crop 840x660+$((centre_x - 420))+$((centre_y - 330)) +repage \
+      -fill black +opaque "rgb(0,103,192)" -format '%[fx:mean*w*h]' info: 2>/dev/null || echo 0)
+    echo "accent pixels of the usage bar: $accent"
+    click_word "$found" OK
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "passed: $case_name"
