@@ -113,13 +113,16 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
   if (inter_bold != nullptr || cjk_bold != nullptr) {
     fonts.bold = add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold);
   }
-  // Italic and monospace Latin letters over the regular CJK face: CJK text
-  // has no italic, and its glyphs are already as wide as two columns.
+  // Italic and monospace faces of the Latin letters only: CJK text has no
+  // italic and its glyphs are already as wide as two columns, so the text
+  // drawing takes those characters from the regular face (merged with the
+  // CJK one). Merging the CJK ranges again would double the atlas and the
+  // start-up time for glyphs that look the same.
   if (const char* italic = first_existing(kInterItalicFiles); italic != nullptr) {
-    fonts.italic = add_interface_font(atlas, pixel_size, face, ranges, italic, cjk);
+    fonts.italic = add_interface_font(atlas, pixel_size, face, ranges, italic, nullptr);
   }
   if (const char* mono = first_existing(kMonospaceFiles); mono != nullptr) {
-    fonts.monospace = add_interface_font(atlas, pixel_size, face, ranges, mono, cjk);
+    fonts.monospace = add_interface_font(atlas, pixel_size, face, ranges, mono, nullptr);
   }
   atlas.Build();
   // The font files (19 MB for each CJK collection) are no longer needed.

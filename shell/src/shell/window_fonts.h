@@ -25,13 +25,14 @@ bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
 struct InterfaceFonts {
   ImFont* regular = nullptr;
   ImFont* bold = nullptr;       // none when no bold face is installed
+  // Latin faces only: characters they lack are drawn with `regular`.
   ImFont* italic = nullptr;     // Inter Italic; none when not installed
   ImFont* monospace = nullptr;  // DejaVu Sans Mono; none when not installed
   bool loaded = false;          // false: neither font file could be loaded
 };
 
-// The faces of the atlas loaded last by load_interface_fonts (each merged
-// with Noto Sans CJK); a face that is missing is null.
+// The faces of the atlas loaded last by load_interface_fonts; a face that is
+// missing is null.
 const InterfaceFonts& interface_fonts();
 
 // The same, with a second font for strong text (weight 700): Inter Bold

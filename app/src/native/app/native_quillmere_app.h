@@ -27,6 +27,7 @@
 //   navigation_actions.cpp   pins, favorites and paths of navigation folders
 //   side_pane_body.cpp       the preview or details pane's body
 //   preview_pane_render.cpp  the preview pane: text, Markdown, archives, PDF pages
+//   expanded_text_preview.cpp the reading mode: a list of names beside a large preview
 //   operation_runtime.cpp    the queue's worker, progress, batches, paste conflicts
 //   item_jobs.cpp            compress, extract and a rename across volumes on a worker
 //   undo_runtime.cpp         undo and redo jobs
@@ -555,6 +556,13 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void request_archive_listing_copy(const FileEntry& entry);
   // (page, count) for a PDF of more than one page.
   std::optional<std::pair<std::size_t, std::size_t>> sync_preview_pdf_page(const FileEntry& entry);
+  // -- The expanded text preview (expanded_text_preview.cpp): the reading
+  // mode in place of the file workspace, the side panes hidden.
+  void show_expanded_text_preview_workspace(std::vector<NativeQuillmereCommand>& raised);
+  void show_expanded_text_preview_viewer();
+  void show_expanded_text_preview_compact_information(const FileEntry& entry);
+  void show_expanded_text_preview_file_name_list(std::vector<NativeQuillmereCommand>& raised);
+  void show_expanded_text_preview_file_name_row(const FileEntry& entry, float row_height);
   // The header's buttons for the entry: archive listing copy, PDF pages or
   // the text controls, at the header's right end.
   void show_preview_header_controls(const FileEntry& entry, const ImVec2& header_min, const ImVec2& header_max);

@@ -72,8 +72,50 @@ ImFont* face_for(Style style) {
 float font_pixels(float points) { return points * ImGui::GetIO().FontGlobalScale; }
 float line_height_for(float pixels) { return std::ceil(pixels * 1.3f); }
 
+// The italic and monospace faces hold Latin letters only: a character they
+// lack is drawn with the regular face (merged with the CJK one). Calls `draw`
+// with each stretch of text and the face that draws it.
+template <class Draw>
+void for_each_face_span(ImFont* face, std::string_view text, Draw&& draw) {
+  const shell::InterfaceFonts& fonts = shell::interface_fonts();
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || fonts.regular == nullptr || face == fonts.regular || face == fonts.bold) {
+    draw(face, text);
+    return;
+  }
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  const char* span = at;
+  ImFont* span_face = nullptr;
+  while (at < end) {
+    unsigned int c = 0;
+    const int length = std::max(ImTextCharFromUtf8(&c, at, end), 1);
+    ImFont* chosen = c < 0x80 || face->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr ? face : fonts.regular;
+    if (span_face != nullptr && chosen != span_face) {
+      draw(span_face, std::string_view(span, static_cast<std::size_t>(at - span)));
+      span = at;
+    }
+    span_face = chosen;
+    at += length;
+  }
+  if (span_face != nullptr && span < end) draw(span_face, std::string_view(span, static_cast<std::size_t>(end - span)));
+}
+
 float text_width(ImFont* face, float pixels, std::string_view text) {
-  return face->CalcTextSizeA(pixels, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+  float width = 0;
+  for_each_face_span(face, text, [&](ImFont* span_face, std::string_view span) {
+    width += span_face->CalcTextSizeA(pixels, FLT_MAX, 0, span.data(), span.data() + span.size()).x;
+  });
+  return width;
+}
+
+// Draws text in its face from begin and end pointers (never through a
+// format string, so "%" and NUL bytes stay text).
+void add_text(ImDrawList& draw, ImFont* face, float pixels, ImVec2 at, ImU32 color, std::string_view text) {
+  for_each_face_span(face, text, [&](ImFont* span_face, std::string_view span) {
+    draw.AddText(span_face, pixels, at, color, span.data(), span.data() + span.size());
+    at.x += span_face->CalcTextSizeA(pixels, FLT_MAX, 0, span.data(), span.data() + span.size()).x;
+  });
 }
 
 NativeFlowMeasure measure_at(float pixels) {
@@ -91,9 +133,7 @@ NativeFlowLayout layout_runs(const std::vector<NativeStyledRun>& runs, float wid
   return native_layout_styled_runs(runs, width, line_height_for(pixels), measure_at(pixels));
 }
 
-// Draws the laid-out pieces from begin and end pointers (never through a
-// format string, so "%" and NUL bytes stay text), skipping the lines
-// outside the clip rectangle.
+// Draws the laid-out pieces, skipping the lines outside the clip rectangle.
 void draw_flow(ImDrawList& draw, const NativeFlowLayout& flow, const std::vector<NativeStyledRun>& runs,
                ImVec2 origin, float pixels, ImU32 text_color) {
   const ImVec4 clip = clip_of(draw);
@@ -107,7 +147,7 @@ void draw_flow(ImDrawList& draw, const NativeFlowLayout& flow, const std::vector
     const char* end = run.text.data() + piece.end;
     const ImVec2 at(origin.x + piece.x, y + (line - pixels) / 2);
     const ImU32 color = run.style == Style::Link ? kLinkColor : text_color;
-    draw.AddText(face_for(run.style), pixels, at, color, begin, end);
+    add_text(draw, face_for(run.style), pixels, at, color, std::string_view(begin, static_cast<std::size_t>(end - begin)));
     if (run.style == Style::Link) {
       draw.AddLine(ImVec2(at.x, at.y + pixels), ImVec2(at.x + piece.width, at.y + pixels), color, 1);
     } else if (run.style == Style::Strikethrough) {
@@ -396,10 +436,10 @@ bool NativeQuillmereApp::selected_entry_supports_expanded_text_preview() {
 }
 
 void NativeQuillmereApp::show_text_preview_controls() {
-  if (preview_pane.expanded_text_preview_open && right_pane.preview_pane_shown()) {
-    if (ImGui::Button("\xEC\xA4\x84\xEC\x9D\xB4\xEA\xB8\xB0")) preview_pane.expanded_text_preview_open = false;
+  if (layout.expanded_text_preview && right_pane.preview_pane_shown()) {
+    if (ImGui::Button("\xEC\xA4\x84\xEC\x9D\xB4\xEA\xB8\xB0")) layout.expanded_text_preview = false;
   } else if (ImGui::Button("\xED\x81\xAC\xEA\xB2\x8C \xEB\xB3\xB4\xEA\xB8\xB0")) {
-    preview_pane.expanded_text_preview_open = selected_entry_supports_expanded_text_preview();
+    layout.expanded_text_preview = selected_entry_supports_expanded_text_preview();
   }
   const std::optional<FileEntry> entry = preview_selected_entry();
   const bool html = entry && !entry->is_dir && native_path_is_html(entry->path());
@@ -433,7 +473,7 @@ void NativeQuillmereApp::show_text_preview_toolbar() {
 }
 
 void NativeQuillmereApp::show_text_preview(const FileEntry& entry) {
-  if (preview_pane.expanded_text_preview_open && right_pane.preview_pane_shown()) show_text_preview_toolbar();
+  if (layout.expanded_text_preview && right_pane.preview_pane_shown()) show_text_preview_toolbar();
   std::string error;
   const Result<NativeTextPreviewSample>* sample = preview_text_sample(entry, error);
   if (sample == nullptr && error.empty()) {
@@ -832,7 +872,7 @@ void NativeQuillmereApp::show_preview_header_controls(const FileEntry& entry, co
     }
     ImGui::PopStyleVar();
     ImGui::PopID();
-  } else if (!(preview_pane.expanded_text_preview_open) && native_text_preview_supported_for_entry(entry)) {
+  } else if (!(layout.expanded_text_preview) && native_text_preview_supported_for_entry(entry)) {
     const bool html = native_path_is_html(path);
     float width = button_width("\xED\x81\xAC\xEA\xB2\x8C \xEB\xB3\xB4\xEA\xB8\xB0") + style.ItemSpacing.x * 2 +
                   ImGui::CalcTextSize("|").x;

@@ -57,7 +57,6 @@ NativePreviewReadJobs native_preview_read_jobs_for_window();
 
 struct NativePreviewPaneState {
   bool html_show_source = false;
-  bool expanded_text_preview_open = false;  // the reading mode is requested; never stored
   std::optional<std::filesystem::path> image_zoom_path;
   std::optional<float> image_zoom;  // none: fit
 
