@@ -18,6 +18,7 @@
 //   tabs.cpp                 the tabs: activate, new, close, reopen, reorder
 //   address_bar_actions.cpp  breadcrumbs, the typed address, the drop-down list
 //   search_box_actions.cpp   the applied query, the search box's rules and history
+//   search_runtime.cpp       the folder search and the index search as background jobs
 //   titlebar_tabs.cpp        drawing the title bar: tabs, undo and redo, its controls
 //   address_search_row.cpp   drawing the address and search row
 //   clipboard_drag_runtime.cpp the desktop's clipboard, drag and drop
@@ -38,6 +39,9 @@
 //   file_commands_menu.cpp   the file commands on a secondary click
 //   dialog_openers.cpp       opening the dialogs, ejecting, Escape in a dialog
 //   dialog_surfaces.cpp      drawing the open dialogs and acting on their answers
+//   folder_options_state.cpp the View Options dialog: open, apply, cancel
+//   system_dialog_surfaces.cpp drawing View Options, Open with, Share, the
+//                            server dialogs and About, and their answers
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
@@ -60,10 +64,12 @@
 #include "native/app_state/keyboard_focus.h"
 #include "native/app_state/native_quillmere_state.h"
 #include "native/app_state/status_texts.h"
+#include "native/app_state/window_search.h"
 #include "native/commands/command.h"
 #include "native/dialogs/command_outcome.h"
 #include "native/dialogs/file_operation_dialogs.h"
 #include "native/dialogs/operation_progress_summary.h"
+#include "native/dialogs/system_dialogs.h"
 #include "native/dialogs/window_dialogs.h"
 #include "native/file_list/displayed_entries.h"
 #include "native/file_list/file_view_settings.h"
@@ -226,6 +232,17 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Draws every open dialog in the frame's order and acts on its answers.
   void show_dialogs(shell::WindowFrame& frame);
 
+  // -- View Options (folder_options_state.cpp)
+  void open_folder_options_dialog();
+  // The dialog's values become the window's; the dialog stays open.
+  Status apply_folder_options_dialog();
+  void cancel_folder_options_dialog();
+  Status clear_icon_cache();
+
+  // -- The system dialogs on the window (system_dialog_surfaces.cpp), each
+  // drawn in its place of the frame's order and finished right after it
+  void show_folder_options_window();
+
   // -- View settings (file_view_state.cpp)
   // The mode, reported in the status line and a toast; remembered for the
   // current folder, or as the one mode of every folder when that is set.
@@ -294,6 +311,20 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The rules once the recent-searches list is drawn (or not: no output).
   void apply_search_history_list_frame(const NativeSearchBoxFrame& frame,
                                        const std::optional<NativeSearchHistoryListOutput>& list);
+
+  // -- The search of a folder (search_runtime.cpp)
+  // The walk and the index search the window wants now: a folder location
+  // with an applied query that is not blank.
+  std::optional<NativeSearchResultsKey> wanted_folder_search_key() const;
+  std::optional<NativeSpotlightSearchKey> wanted_spotlight_search_key() const;
+  // Starts the wanted searches that are not running or held yet.
+  void request_search_jobs(NativeInstant now);
+  // The frame's step: takes their results; on a first outcome the status
+  // line shows the count of the displayed entries.
+  void run_search_jobs(shell::WindowFrame& frame, NativeInstant now);
+  // The results are worked out again (the walk at once, the index search no
+  // sooner than a second after its last start).
+  void invalidate_search_results();
 
   // -- Top of the window (titlebar_tabs.cpp, address_search_row.cpp): drawn
   // before the keys are read; their buttons add the commands they raise.
@@ -612,6 +643,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Result<std::vector<FileEntry>> displayed_entries() const;
   // The same list and its groups, from the cache of `displayed`.
   Result<NativeDisplayedEntries::View> displayed_entries_view();
+  // While a folder is searched, the results its view starts from (the
+  // walk's error, when it failed); none otherwise.
+  Result<const NativeFolderEntries*> search_displayed_folder_entries() const;
   // Each returns the path it landed on (none for an empty list), or the
   // error of the displayed entries, before anything changed.
   Result<std::optional<std::filesystem::path>> run_file_list_keyboard_command(const NativeQuillmereCommand& command);
@@ -655,6 +689,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeDetailsColumnsState details_columns;
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
+  NativeWindowSearch search;  // the walk and the index search of the applied query
 
   // -- File operations
   NativeFileOperationRuntime file_operations;
@@ -665,6 +700,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
 
   // -- Dialogs (the file operations keep their own)
   NativeWindowDialogs dialogs;
+  NativeSystemDialogs system_dialogs;  // View Options, Open with, Share, servers, About
 
   // -- Look and options
   NativeThemeState theme;
