@@ -15,7 +15,7 @@ packages=(
   libimgui-dev libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
   # files on the system clipboard: an X11 selection owner of our own
   libx11-dev libxfixes-dev
-  fonts-noto-cjk fonts-inter
+  fonts-noto-cjk fonts-inter fonts-dejavu-core
   # archives
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev libssl-dev libisal-dev
   # previews and system integration

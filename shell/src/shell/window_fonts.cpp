@@ -28,6 +28,19 @@ constexpr std::array<const char*, 2> kCjkBoldFiles = {
     "/usr/share/fonts/truetype/noto/NotoSansCJK-Bold.ttc",
 };
 
+constexpr std::array<const char*, 2> kInterItalicFiles = {
+    "/usr/share/fonts/opentype/inter/Inter-Italic.otf",
+    "/usr/share/fonts/truetype/inter/Inter-Italic.ttf",
+};
+constexpr std::array<const char*, 1> kMonospaceFiles = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+};
+
+InterfaceFonts& loaded_fonts() {
+  static InterfaceFonts fonts;
+  return fonts;
+}
+
 const char* first_existing(const auto& files) {
   std::error_code error;
   for (const char* file : files) {
@@ -38,7 +51,10 @@ const char* first_existing(const auto& files) {
 
 // Symbols the interface draws besides letters: arrows, box drawing and
 // geometric shapes (view-mode glyphs), general punctuation.
-constexpr ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2500, 0x25FF, 0x2600, 0x26FF, 0};
+// The minus sign of the zoom buttons and the replacement character of
+// undecodable file text come from the Latin face when it has them.
+constexpr ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2212, 0x2212, 0x2500, 0x25FF,
+                                     0x2600, 0x26FF, 0xFFFD, 0xFFFD, 0};
 
 // One font: Inter (or the toolkit's own) with the CJK face merged in.
 ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, const ImWchar* cjk_ranges,
@@ -50,8 +66,9 @@ ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, c
   if (inter != nullptr) {
     // Latin, Greek, Cyrillic and the punctuation ("…", dashes, quotes) come
     // from Inter; the merged CJK face only fills what Inter lacks.
-    static const ImWchar inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000,
-                                           0x206F, 0x20A0, 0x20CF, 0x2100, 0x215F, 0};
+    static const ImWchar inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x20A0,
+                                           0x20CF, 0x2100, 0x215F, 0x2212, 0x2212, 0x25B6, 0x25B6, 0x25C0, 0x25C0,
+                                           0xFFFD, 0xFFFD, 0};
     font = atlas.AddFontFromFileTTF(inter, pixel_size, &base, inter_ranges);
   } else {
     base.SizePixels = pixel_size;
@@ -82,8 +99,7 @@ const ImWchar* cjk_ranges_for(ImFontAtlas& atlas, std::string_view interface_tex
   return ranges.Data;
 }
 
-InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text,
-                          bool with_bold) {
+InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   const char* inter = first_existing(kInterFiles);
@@ -92,28 +108,40 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
   InterfaceFonts fonts;
   fonts.regular = add_interface_font(atlas, pixel_size, face, ranges, inter, cjk);
   fonts.loaded = inter != nullptr || cjk != nullptr;
-  if (with_bold) {
-    const char* inter_bold = first_existing(kInterBoldFiles);
-    const char* cjk_bold = first_existing(kCjkBoldFiles);
-    if (inter_bold != nullptr || cjk_bold != nullptr) {
-      fonts.bold = add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold);
-    }
+  const char* inter_bold = first_existing(kInterBoldFiles);
+  const char* cjk_bold = first_existing(kCjkBoldFiles);
+  if (inter_bold != nullptr || cjk_bold != nullptr) {
+    fonts.bold = add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold);
+  }
+  // Italic and monospace faces of the Latin letters only: CJK text has no
+  // italic and its glyphs are already as wide as two columns, so the text
+  // drawing takes those characters from the regular face (merged with the
+  // CJK one). Merging the CJK ranges again would double the atlas and the
+  // start-up time for glyphs that look the same.
+  if (const char* italic = first_existing(kInterItalicFiles); italic != nullptr) {
+    fonts.italic = add_interface_font(atlas, pixel_size, face, ranges, italic, nullptr);
+  }
+  if (const char* mono = first_existing(kMonospaceFiles); mono != nullptr) {
+    fonts.monospace = add_interface_font(atlas, pixel_size, face, ranges, mono, nullptr);
   }
   atlas.Build();
   // The font files (19 MB for each CJK collection) are no longer needed.
   atlas.ClearInputData();
+  loaded_fonts() = fonts;
   return fonts;
 }
 
 }  // namespace
 
+const InterfaceFonts& interface_fonts() { return loaded_fonts(); }
+
 bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
-  return load_fonts(atlas, pixel_size, face, interface_text, false).loaded;
+  return load_fonts(atlas, pixel_size, face, interface_text).loaded;
 }
 
 InterfaceFonts load_interface_fonts_with_bold(ImFontAtlas& atlas, float pixel_size, CjkFace face,
                                               std::string_view interface_text) {
-  return load_fonts(atlas, pixel_size, face, interface_text, true);
+  return load_fonts(atlas, pixel_size, face, interface_text);
 }
 
 }  // namespace quillmere::shell

@@ -17,14 +17,23 @@ enum class CjkFace { Japanese = 0, Korean = 1, SimplifiedChinese = 2 };
 // font file is missing, the built-in font of the toolkit is used for it.
 // Every character of `interface_text` (the interface's own texts) is added to
 // the CJK ranges, so characters outside the common ranges still draw.
-// Gives false when neither font file could be loaded.
+// Gives false when neither font file could be loaded. The styled faces of
+// formatted text (bold, italic, monospace) are built beside the regular one
+// and found through interface_fonts().
 bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text = {});
 
 struct InterfaceFonts {
   ImFont* regular = nullptr;
-  ImFont* bold = nullptr;  // none when no bold face is installed
-  bool loaded = false;     // false: neither font file could be loaded
+  ImFont* bold = nullptr;       // none when no bold face is installed
+  // Latin faces only: characters they lack are drawn with `regular`.
+  ImFont* italic = nullptr;     // Inter Italic; none when not installed
+  ImFont* monospace = nullptr;  // DejaVu Sans Mono; none when not installed
+  bool loaded = false;          // false: neither font file could be loaded
 };
+
+// The faces of the atlas loaded last by load_interface_fonts; a face that is
+// missing is null.
+const InterfaceFonts& interface_fonts();
 
 // The same, with a second font for strong text (weight 700): Inter Bold
 // merged with Noto Sans CJK Bold over the same glyph ranges. The regular

@@ -35,6 +35,8 @@
 //   navigation_actions.cpp   pins, favorites and paths of navigation folders
 //   side_pane_body.cpp       the preview or details pane's body
 //   details_pane_render.cpp  the details pane and the information under the preview
+//   preview_pane_render.cpp  the preview pane: text, Markdown, archives, PDF pages
+//   expanded_text_preview.cpp the reading mode: a list of names beside a large preview
 //   operation_runtime.cpp    the queue's worker, progress, batches, paste conflicts
 //   item_jobs.cpp            compress, extract and a rename across volumes on a worker
 //   undo_runtime.cpp         undo and redo jobs
@@ -106,6 +108,7 @@
 #include "native/navigation_pane/navigation_tree_state.h"
 #include "native/preview_details/details_pane_view.h"
 #include "native/preview_details/folder_info/folder_details_loader.h"
+#include "native/preview_details/preview_pane_state.h"
 #include "native/preview_details/right_pane_state.h"
 #include "native/preview_details/selected_entry_lookup.h"
 #include "native/shortcuts_drag/clipboard_drag_state.h"
@@ -653,6 +656,50 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // grids; a folder's sizes and contents grow while the loader counts them
   // (asking the loader keeps it on that folder for this frame).
   void show_preview_file_information(const FileEntry& entry);
+  // -- The preview pane (preview_pane_render.cpp)
+  // Finished background reads into their caches; a complete archive listing
+  // that was waited for goes to the clipboard.
+  void take_preview_reads();
+  // The one selected entry, when it is listed; none otherwise.
+  std::optional<FileEntry> preview_selected_entry();
+  // The file's version for the caches: its metadata, or on a network volume
+  // the listed size and time. None (and the error's text) when unreadable.
+  std::optional<NativePreviewFileVersion> preview_file_version(const FileEntry& entry, std::string* error);
+  // The cached text sample of the entry's version; none while it is read
+  // (the read is asked for) or when the metadata failed (`error` says why).
+  const Result<NativeTextPreviewSample>* preview_text_sample(const FileEntry& entry, std::string& error);
+  // Decides in every frame which preview the entry gets and draws it.
+  void show_entry_preview_thumbnail(const FileEntry& entry);
+  static void show_centered_preview_message(const std::string& text);
+  void show_preview_empty_selection_message();
+  bool selected_entry_supports_expanded_text_preview();
+  // The reading-mode switch, the text size and, for HTML, source or page.
+  void show_text_preview_controls();
+  void show_text_preview_toolbar();
+  void show_text_preview(const FileEntry& entry);
+  void show_markdown_preview(const std::filesystem::path& path, const std::string& text);
+  void show_markdown_table(const NativeMarkdownPreviewBlock& block,
+                           const std::vector<std::vector<NativeMarkdownInlineSegments>>& cells,
+                           const NativeMarkdownBlockLayout& layout, std::size_t index, float font);
+  void show_archive_preview(const FileEntry& entry);
+  // The name of the entry whose name cell was clicked in this frame.
+  std::optional<std::string> show_native_archive_preview_table(const std::vector<ArchivePreviewEntry>& entries);
+  // The clipboard and its toast, or the error in the error line.
+  void copy_archive_preview_text(const std::string& text);
+  // The complete listing is read on a job and copied when it ends.
+  void request_archive_listing_copy(const FileEntry& entry);
+  // (page, count) for a PDF of more than one page.
+  std::optional<std::pair<std::size_t, std::size_t>> sync_preview_pdf_page(const FileEntry& entry);
+  // -- The expanded text preview (expanded_text_preview.cpp): the reading
+  // mode in place of the file workspace, the side panes hidden.
+  void show_expanded_text_preview_workspace(std::vector<NativeQuillmereCommand>& raised);
+  void show_expanded_text_preview_viewer();
+  void show_expanded_text_preview_compact_information(const FileEntry& entry);
+  void show_expanded_text_preview_file_name_list(std::vector<NativeQuillmereCommand>& raised);
+  void show_expanded_text_preview_file_name_row(const FileEntry& entry, float row_height);
+  // The header's buttons for the entry: archive listing copy, PDF pages or
+  // the text controls, at the header's right end.
+  void show_preview_header_controls(const FileEntry& entry, const ImVec2& header_min, const ImVec2& header_max);
 
   // -- Navigation pane (navigation_pane_render.cpp)
   void show_navigation_pane_body(float min_width, float width, float splitter_thickness);
@@ -764,6 +811,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeRightPaneState right_pane;  // preview and details
   NativeFolderDetailsLoader folder_details;  // the folder the right pane shows
   NativeSelectedEntryLookup selected_entry_lookup;
+  NativePreviewPaneState preview_pane;
   NativeNavigationTreeState navigation_tree;
   NativeFolderTestCache navigation_folder_tests;  // the section rows' folders
 

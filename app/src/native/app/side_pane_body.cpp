@@ -25,6 +25,10 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
   if (focus_requested) ImGui::SetKeyboardFocusHere();
   const NativeSidePaneHeaderResponse header =
       show_native_side_pane_header(native_text(details ? "view.details" : "view.preview"));
+  // The header's own buttons lie over its right end.
+  ImGui::SetItemAllowOverlap();
+  const std::optional<FileEntry> preview_entry = details ? std::nullopt : preview_selected_entry();
+  if (preview_entry) show_preview_header_controls(*preview_entry, header.min, header.max);
   if (header.clicked) keyboard_focus.focus_region = NativeFocusRegion::PreviewOrDetailsPane;
   if (focus_requested ||
       (keyboard_focus.focus_region == NativeFocusRegion::PreviewOrDetailsPane && ImGui::IsItemFocused())) {
@@ -33,6 +37,20 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
   }
   if (details) {
     show_details_pane_contents();
+    return;
+  }
+  take_preview_reads();
+  if (state.selected_paths.empty()) {
+    show_preview_empty_selection_message();
+    return;
+  }
+  if (preview_entry) {
+    // The preview, then the item's information under it.
+    ImGui::Dummy(ImVec2(0, 4));
+    ImGui::BeginChild("native_preview_content", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+    show_entry_preview_thumbnail(*preview_entry);
+    show_preview_file_information(*preview_entry);
+    ImGui::EndChild();
     return;
   }
   ImGui::Dummy(ImVec2(0, 7));
