@@ -405,6 +405,8 @@ TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
     const bool not_available = !result && result.error().kind() == ErrorKind::Unsupported &&
                                result.error().message() == "command is not available yet";
     EXPECT_EQ(not_available, waiting.everywhere.contains(name));
+    // The menus draw such rows disabled: their test agrees with the dispatch.
+    EXPECT_EQ(Window().app->command_waits_for_feature(command_of(kind)), not_available);
   }
   // Refresh works in a folder, Locations and the Trash; on the pages still to
   // come it waits.
@@ -415,6 +417,7 @@ TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
     Result<NativeCommandOutcome> refreshed = w.app->perform_command(K::Refresh);
     ASSERT_FALSE(refreshed);
     EXPECT_EQ(refreshed.error().message(), "command is not available yet");
+    EXPECT_TRUE(w.app->command_waits_for_feature(K::Refresh));
   }
 }
 

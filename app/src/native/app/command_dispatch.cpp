@@ -517,6 +517,26 @@ void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command
   if (result->close_window) window.close_requested = true;
 }
 
+bool NativeQuillmereApp::command_waits_for_feature(const NativeQuillmereCommand& command) const {
+  switch (command.kind) {
+    case K::ShowAbout:
+    case K::OpenWith:
+    case K::FolderOptions:
+    case K::MapNetworkDrive:
+    case K::DisconnectNetworkDrive:
+    case K::Share:
+    case K::ToggleHiddenItems:
+    case K::AutoFitDetailsColumns: return true;
+    case K::Refresh: return location_kind == NativeLocationKind::Home || location_kind == NativeLocationKind::Gallery;
+    default: return false;
+  }
+}
+
+bool NativeQuillmereApp::command_can_act(const NativeQuillmereCommand& command) const {
+  // This system has no settings page that grants access to every file.
+  return command.kind != K::OpenFullDiskAccessSettings && !command_waits_for_feature(command);
+}
+
 void NativeQuillmereApp::show_current_status_toast() {
   if (status.status_message) status.toast = std::pair(*status.status_message, now());
 }

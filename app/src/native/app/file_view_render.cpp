@@ -39,7 +39,13 @@ void NativeQuillmereApp::show_plain_file_list(std::vector<NativeQuillmereCommand
                                           ImGuiTableFlags_Resizable | ImGuiTableFlags_SizingFixedFit;
   const ImVec2 view_min = ImGui::GetCursorScreenPos();
   const ImVec2 view_max(view_min.x + ImGui::GetContentRegionAvail().x, view_min.y + size.y);
-  show_file_commands_popup(view_min, view_max, raised);
+  // A secondary press over the view opens its menu (a quick click may end
+  // in the frame it began); over an item that was not selected, the row
+  // makes that item the selection in this frame and the menu follows it.
+  const bool secondary_clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Right) &&
+                                 ImGui::IsMouseHoveringRect(view_min, view_max) &&
+                                 ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
+  show_context_menu_for_response(secondary_clicked, raised);
   if (!ImGui::BeginTable("##plain-file-list", 4, kTableFlags, size)) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn(native_text("sort.name").c_str(), ImGuiTableColumnFlags_WidthFixed,

@@ -11,6 +11,7 @@ Result<std::vector<FileEntry>> native_displayed_entries(const NativeFolderEntrie
   const bool listed = location_kind == NativeLocationKind::Folder || location_kind == NativeLocationKind::Trash;
   if (!listed) return std::vector<FileEntry>{};
   std::vector<FileEntry> displayed = entries.list();
+  native_apply_content_filter(displayed, settings.content_filter);
   sort_file_entries_for_view(displayed, settings.sort_descending, settings.sort_key);
   return displayed;
 }
@@ -22,7 +23,8 @@ Result<NativeDisplayedEntries::View> NativeDisplayedEntries::view(const NativeFo
   const bool listed = location_kind == NativeLocationKind::Folder || location_kind == NativeLocationKind::Trash;
   const std::uint64_t source = listed ? entries.generation() : 0;
   const bool same_order = valid_ && location_kind_ == location_kind && sort_key_ == settings.sort_key &&
-                          sort_descending_ == settings.sort_descending && source_generation_ == source;
+                          sort_descending_ == settings.sort_descending && content_filter_ == settings.content_filter &&
+                          source_generation_ == source;
   if (!same_order) {
     auto displayed = native_displayed_entries(entries, location_kind, settings);
     if (!displayed) return std::unexpected(displayed.error());
@@ -30,6 +32,7 @@ Result<NativeDisplayedEntries::View> NativeDisplayedEntries::view(const NativeFo
     location_kind_ = location_kind;
     sort_key_ = settings.sort_key;
     sort_descending_ = settings.sort_descending;
+    content_filter_ = settings.content_filter;
     displayed_ = std::move(*displayed);
   }
   if (!same_order || !valid_ || group_key_ != settings.group_key) {

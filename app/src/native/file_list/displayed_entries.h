@@ -2,7 +2,7 @@
 // The entries the Items view shows, in view order (folders first, then the
 // window's sort; grouping does not reorder them), and their groups by the
 // window's group key. The cache works them out again only when the folder's
-// entries (by their generation), the location or the sort or group key
+// entries (by their generation), the location, the content filter or the sort or group key
 // changed: sorting a large folder every frame would cost more than a frame.
 
 #include <cstdint>
@@ -18,9 +18,9 @@
 
 namespace quillmere::native {
 
-// Worked out afresh. Until the view options, filters and searches shape the
-// list, it is the given entries in view order (the current folder's, or the
-// Trash's), and nothing in the other locations.
+// Worked out afresh: the given entries (the current folder's, or the
+// Trash's) that pass the content filter, in view order; nothing in the other
+// locations. The view options and searches do not shape the list yet.
 Result<std::vector<FileEntry>> native_displayed_entries(const NativeFolderEntries& entries,
                                                         NativeLocationKind location_kind,
                                                         const NativeFileViewSettings& settings);
@@ -42,6 +42,7 @@ class NativeDisplayedEntries {
   NativeLocationKind location_kind_ = NativeLocationKind::Folder;
   NativeSortKey sort_key_ = NativeSortKey::Name;
   bool sort_descending_ = false;
+  NativeContentFilter content_filter_ = NativeContentFilter::All;
   NativeGroupKey group_key_ = NativeGroupKey::None;
 
   std::vector<FileEntry> displayed_;

@@ -2,12 +2,13 @@
 // How the file view shows the current folder: the view mode and the icon
 // size icon commands return to, the mode chosen for every folder, the
 // stored per-folder modes, the columns of the current grid, the sort and
-// the grouping.
+// the grouping, and the content filter.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "native/command_bar/content_filter.h"
 #include "native/file_list/file_view_mode.h"
 #include "native/navigation/sort_and_group_keys.h"
 
@@ -25,6 +26,8 @@ struct NativeFileViewSettings {
   NativeSortKey sort_key = NativeSortKey::Name;
   bool sort_descending = false;
   NativeGroupKey group_key = NativeGroupKey::None;
+  // The Filter menu's choice; not stored, every window starts with All.
+  NativeContentFilter content_filter = NativeContentFilter::All;
 };
 
 // The items per row of an icon view before one is drawn: 5 small, 4 medium
