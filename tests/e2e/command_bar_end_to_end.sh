@@ -76,7 +76,7 @@ close_app() {
 click_at() {
   xdotool mousemove --window "$id" "$1" "$2"
   sleep 0.2
-  xdotool click --window "$id" "${3:-1}"
+  xdotool click "${3:-1}"
   sleep 0.5
 }
 
@@ -126,14 +126,15 @@ view_x=374
 filter_x=466
 menu_top=70
 menu_row() { echo $((menu_top + 4 + 25 * $1 + 12)); }
-first_row_y=${QUILLMERE_E2E_FIRST_ROW_Y:-133}
-empty_y=600
+first_row_y=${QUILLMERE_E2E_FIRST_ROW_Y:-116}
+empty_y=220
 list_x=420
-# In an items menu opened at (x, y): the strip's buttons (five of 44.8 over
-# 224 points) and the list rows below its separator.
+# In an items menu opened at (x, y), one point right of and below the
+# pointer: the strip's buttons (five of 44.8 over 224 points, 28 high) and
+# the list rows below its separator (row k after s separators).
 strip_button_x() { echo "$(($1 + 1 + 4 + 22 + 45 * $2))"; }
 strip_y() { echo $(($1 + 1 + 4 + 14)); }
-list_row_y() { echo $(($1 + 1 + 4 + 28 + 1 + 2 + $2)); }
+list_row_y() { echo $(($1 + 1 + 4 + 30 + 25 * $2 + $3 + 12)); }
 
 fixture="$work/fixture"
 mkdir -p "$fixture/source" "$fixture/target"
@@ -153,12 +154,16 @@ case "$case_name" in
     row=$((first_row_y + 19))
     click_at "$list_x" "$row" 3
     click_at "$(strip_button_x "$list_x" 1)" "$(strip_y "$row")"
-    close_app
-    start_app "$fixture/target"
+    # The same window opens the other folder (the clipboard is the window's).
+    key ctrl+l
+    xdotool type --window "$id" --delay 30 "$fixture/target"
+    key Return
+    sleep 0.5
     click_at "$list_x" "$empty_y" 3
+    shoot "empty-space-menu"
     # New folder, New Text Document | four Open rows | Copy as path, Create
-    # shortcut, Paste: two separators of 2 points before Paste.
-    click_at "$((list_x + 100))" "$(list_row_y "$empty_y" $((2 * 25 + 2 + 4 * 25 + 2 + 2 * 25 + 12)))"
+    # shortcut, Paste: the ninth row, after two separators.
+    click_at "$((list_x + 100))" "$(list_row_y "$empty_y" 8 2)"
     wait_for_file "$fixture/target/alpha.txt"
     close_app
     ;;
@@ -166,10 +171,10 @@ case "$case_name" in
     start_display
     start_app "$fixture/source"
     click_at "$view_x" "$bar_y"
-    shoot "view-menu" "300 330 320 60"
+    shoot "view-menu"
     click_at 430 "$(menu_row 6)"
     close_app
-    grep -q "Tiles" "$settings" || fail "the folder did not keep the Tiles layout: $(grep -i view "$settings")"
+    grep -qi "^native_per_folder_view_modes_v1=tiles" "$settings" || fail "the folder did not keep the Tiles layout: $(grep -i view "$settings")"
     ;;
   filter-pictures)
     start_display
@@ -187,11 +192,11 @@ case "$case_name" in
     start_app "$fixture/source"
     click_at 990 690 3
     shoot "corner-menu"
-    # The menu lies inside the window: its Refresh row, the last but one,
-    # is drawn left of and above the corner; picking the last row opens the
-    # Compatibility context menu.
-    click_at 880 676
+    # The menu lies inside the window, left of and above the pointer: its
+    # last row, the Compatibility context menu, ends just above the corner.
+    click_at 870 674
     shoot "corner-compatibility-menu"
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.err")"
     close_app
     ;;
   themes)

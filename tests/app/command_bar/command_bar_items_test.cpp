@@ -96,9 +96,14 @@ TEST(CommandBarItems, MoreMenuRowsAndTheirFlags) {
   EXPECT_EQ(none[3].label, "Connect to Server...");
   EXPECT_EQ(none[12].label, "Cancel");
   // Shortcuts are shown as this platform writes them.
-  ASSERT_TRUE(none[0].shortcut);
-  EXPECT_EQ(none[0].shortcut->windows_label.substr(0, 5), "Ctrl+");
-  EXPECT_FALSE(none[1].shortcut);
+  const auto shortcut_of = [&](std::size_t row) {
+    return none[row].shortcut ? native_menu_shortcut_text(*none[row].shortcut) : std::string("<none>");
+  };
+  EXPECT_EQ(shortcut_of(0), "Enter");
+  EXPECT_EQ(shortcut_of(1), "<none>");
+  EXPECT_EQ(shortcut_of(3), "Super+K");  // the Mac's Command key is Super here
+  EXPECT_EQ(shortcut_of(7), "Ctrl+Shift+O");
+  EXPECT_EQ(shortcut_of(11), "F5");
 }
 
 TEST(CommandBarItems, FilterRowsMarkTheCurrentFilter) {
@@ -123,7 +128,7 @@ TEST(CommandBarItems, TextButtonWidthCountsWideAndSpaceCharacters) {
   } cases[] = {
       {"", 88},
       {"New", 88},                          // 21 + 46 below the minimum
-      {"Filter by kind", 4 + 13 * 7 + 46},  // one space
+      {"Filter by kind", 2 * 4 + 12 * 7 + 46},  // two spaces
       {"\xE6\x96\xB0\xE5\xBB\xBA", 88},     // two CJK characters: 28 + 46
       {"\xE8\xA1\xA8\xE7\xA4\xBA\xE6\x96\xB9\xE6\xB3\x95", 4 * 14 + 46},
       {"a\xE3\x80\x80"

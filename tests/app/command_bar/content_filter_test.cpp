@@ -24,7 +24,7 @@ std::vector<std::string> names(const std::vector<FileEntry>& entries) {
 std::vector<FileEntry> sample() {
   // A folder named like a picture stays a folder.
   return {entry("photos.png", true), entry("a.png", false), entry("b.docx", false),
-          entry("c.zip", false),     entry("d.cpp", false), entry("e.bin", false)};
+          entry("c.zip", false),     entry("d.py", false), entry("e.bin", false)};
 }
 
 TEST(ContentFilter, EachFilterKeepsItsKindAndFoldersOnlyInFolders) {
@@ -33,12 +33,12 @@ TEST(ContentFilter, EachFilterKeepsItsKindAndFoldersOnlyInFolders) {
     F filter;
     std::vector<std::string> kept;
   } cases[] = {
-      {F::All, {"photos.png", "a.png", "b.docx", "c.zip", "d.cpp", "e.bin"}},
+      {F::All, {"photos.png", "a.png", "b.docx", "c.zip", "d.py", "e.bin"}},
       {F::Folders, {"photos.png"}},
       {F::Documents, {"b.docx"}},
       {F::Pictures, {"a.png"}},
       {F::Archives, {"c.zip"}},
-      {F::SourceCode, {"d.cpp"}},
+      {F::SourceCode, {"d.py"}},
       {F::Other, {"e.bin"}},
   };
   for (const Case& c : cases) {

@@ -114,7 +114,7 @@ TEST(ContextMenuItems, TrashRows) {
       {"an empty Trash", false, false, false, false, false,
        "(Restore) | (Cut) | (Delete permanently) | (Get Info) | (Restore all items), (Empty Trash) | Refresh"},
       {"a restorable selection with undo", true, true, true, true, false,
-       "Restore | Cut | Delete permanently | Get Info | Restore all items, Empty Trash | (Undo), (Redo) | Refresh"},
+       "Restore | Cut | Delete permanently | Get Info | Restore all items, Empty Trash | Undo, (Redo) | Refresh"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
