@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <vector>
@@ -106,7 +107,7 @@ void BM_ContextMenuOnLargeSelection(benchmark::State& state) {
       state.SkipWithError("the menu did not open");
       break;
     }
-    ImGui::ClosePopupsExceptModals();
+    ImGui::ClosePopupToLevel(0, false);
     draw_frame(*app, false);
     opening_ms.push_back(opening);
     open_ms.push_back(open);

@@ -98,6 +98,12 @@ wait_for_file() {
   fail "$1 did not appear"
 }
 
+# A checksum of the status bar (the window's lowest 40 points).
+status_bar_sum() {
+  import -window root -crop "600x40+100+$((100 + 700 - 40))" "$work/status.png"
+  md5sum "$work/status.png" | cut -d' ' -f1
+}
+
 # The window, or a part of it, as a screenshot that is not blank.
 shoot() {
   local name=$1 crop=${2:-}
@@ -190,13 +196,16 @@ case "$case_name" in
   corner-menu)
     start_display
     start_app "$fixture/source"
-    click_at 990 690 3
+    before=$(status_bar_sum)
+    # The bottom-right corner of the list: the menu opens left of and above
+    # the pointer, inside the window, its last row (the Compatibility
+    # context menu) just above the pointer.
+    click_at 975 645 3
     shoot "corner-menu"
-    # The menu lies inside the window, left of and above the pointer: its
-    # last row, the Compatibility context menu, ends just above the corner.
-    click_at 870 674
+    click_at 860 628
     shoot "corner-compatibility-menu"
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.err")"
+    [ "$(status_bar_sum)" != "$before" ] || fail "picking the corner menu's last row changed nothing"
     close_app
     ;;
   themes)

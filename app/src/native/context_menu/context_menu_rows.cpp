@@ -126,6 +126,14 @@ void NativeMenuWindowLook::end() {
   pushed_ = false;
 }
 
+ImVec2 native_menu_top_left_inside(ImVec2 wanted, ImVec2 size, ImVec2 area_min, ImVec2 area_max) {
+  const auto axis = [](float at, float extent, float low, float high) {
+    if (at + extent > high) at -= extent;
+    return std::max(std::min(at, high - extent), low);
+  };
+  return ImVec2(axis(wanted.x, size.x, area_min.x, area_max.x), axis(wanted.y, size.y, area_min.y, area_max.y));
+}
+
 bool native_font_draws(std::string_view text) {
   const ImFont* font = ImGui::GetFont();
   const char* at = text.data();

@@ -53,6 +53,12 @@ class NativeMenuWindowLook {
   bool pushed_ = true;
 };
 
+// Where a menu of `size` opened at `wanted` (its top-left corner) goes so
+// that it lies inside the area: where it would cross the right or bottom
+// edge it opens to the left of or above that point instead, and it never
+// starts before the area's top-left corner.
+ImVec2 native_menu_top_left_inside(ImVec2 wanted, ImVec2 size, ImVec2 area_min, ImVec2 area_max);
+
 // Whether the current font has every character of the text: a glyph the
 // fonts lack is left out rather than drawn as the replacement mark.
 bool native_font_draws(std::string_view text);
