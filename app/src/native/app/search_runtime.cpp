@@ -29,7 +29,7 @@ void NativeQuillmereApp::request_search_jobs(NativeInstant now) {
 void NativeQuillmereApp::run_search_jobs(shell::WindowFrame& frame, NativeInstant now) {
   const std::optional<NativeSearchResultsKey> walk_key = wanted_folder_search_key();
   const std::optional<NativeSpotlightSearchKey> index_key = wanted_spotlight_search_key();
-  native_request_window_search(search, walk_key, index_key, state.entries.generation(), now);
+  request_search_jobs(now);
   const NativeWindowSearchPoll poll = native_poll_window_search(search, walk_key, index_key, state.current_path, now);
   if (poll.shown_changed) frame.request_repaint();
   if (poll.first_outcome) {

@@ -68,6 +68,15 @@ NativeWindowSearchPoll native_poll_window_search(NativeWindowSearch& search,
   const NativeFolderSearchPoll walked = native_poll_folder_search(search.walk, walk_key, now);
   const NativeSpotlightSearchPoll indexed = native_poll_spotlight_search(search.spotlight_search, index_key, now);
   poll.repaint_at = earlier(walked.repaint_at, indexed.repaint_at);
+  if (!walk_key) {
+    // Not searching: the last list is let go (the snapshot stays for the
+    // same query applied again).
+    if (!search.shown_folder.empty()) {
+      search.shown.assign({});
+      search.shown_folder.clear();
+    }
+    return poll;
+  }
   if (walked.results_changed || indexed.results_changed || indexed.dropped ||
       !paths_equal(search.shown_folder, folder)) {
     poll.shown_changed = native_refresh_window_search_shown(search, folder);
