@@ -15,6 +15,7 @@
 //    9 listing results                 19 background activities
 //   10 folder-tree rows                20 automatic update check
 //                                      21 a repaint within 5 seconds
+// After step 13 the answer of a file being opened in its default application.
 // Steps 10, 11, 18 and 20 belong to features the window does not have yet;
 // each is a named hook below that those features fill in.
 
@@ -117,6 +118,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   accept_update_messages(*this);            // 11
   const NativeInstant instant = now();      // 12
   take_pending_rename_click(frame, instant);
+  take_default_application_launch_result(frame, instant);
   if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
   accept_folder_rescan_result();
   run_periodic_rescans(instant);  // 15 to 17

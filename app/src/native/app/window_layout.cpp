@@ -271,6 +271,9 @@ void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>
   // takes the file view's place.
   if (location_kind == NativeLocationKind::Trash) {
     show_trash_workspace(raised);
+  } else if (file_view.view_mode != NativeFileViewMode::Details) {
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    show_items_view_virtualized(std::max(avail.x, 0.0f), std::max(avail.y, 0.0f), 0, raised);
   } else {
     show_plain_file_list(raised);
   }
