@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "app/app/window_test_support.h"
 #include "core/support/temp_folder.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/app/startup.h"
@@ -17,7 +20,7 @@ namespace fs = std::filesystem;
 using History = std::vector<std::string>;
 
 struct Window {
-  testing::TempFolder temp;
+  quillmere::testing::TempFolder temp;
   std::unique_ptr<NativeQuillmereApp> app;
   Window() {
     temp.file("one.txt");
@@ -37,6 +40,14 @@ struct Window {
   }
   void type(const std::string& text) { frame({.text = text, .changed = true, .has_or_had_focus = true}); }
   void enter() { frame({.text = box().search_text, .enter_pressed = true, .has_or_had_focus = true}); }
+  // Frames of the loop until the folder's search has reported.
+  void settle() {
+    testing::RecordingFrame loop_frame;
+    for (int i = 0; i < 1000 && native_window_search_running(app->search); ++i) {
+      app->run_frame_logic(loop_frame);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 };
 
 TEST(SearchBoxActions, TypingAppliesNothingUntilEnterWhichAppliesAndRecords) {
@@ -53,6 +64,7 @@ TEST(SearchBoxActions, TypingAppliesNothingUntilEnterWhichAppliesAndRecords) {
   EXPECT_EQ(w.box().search_history, History{"report"});
   EXPECT_TRUE(w.box().search_focus_requested);
   EXPECT_TRUE(w.app->state.selected_paths.empty());
+  w.settle();
   EXPECT_EQ(w.app->status.status_message, format_search_result_count(w.app->displayed_entries()->size()));
 
   // The same word later, with blanks around it, moves to the front once.

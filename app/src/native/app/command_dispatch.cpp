@@ -110,8 +110,8 @@ NativeFileViewMode view_mode_of(NativeCommandKind kind) {
 
 Result<NativeCommandOutcome> NativeQuillmereApp::perform_command(const NativeQuillmereCommand& command) {
   Outcome result = perform_command_without_search_invalidation(command);
-  // Whatever the result, the cached search results and a Spotlight search
-  // are to be worked out again; the search feature adds both here.
+  // Whatever the result, the search results are worked out again.
+  invalidate_search_results();
   if (result && toasts_its_status(command.kind) && status.status_message) show_current_status_toast();
   return result;
 }

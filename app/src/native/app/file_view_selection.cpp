@@ -18,7 +18,17 @@ Result<std::vector<FileEntry>> NativeQuillmereApp::displayed_entries() const {
     }
     return native_displayed_entries(trash_view.trash_entries_snapshot->entries, location_kind, file_view);
   }
+  if (Result<const NativeFolderEntries*> searched = search_displayed_folder_entries(); !searched) {
+    return std::unexpected(searched.error());
+  } else if (*searched != nullptr) {
+    return native_displayed_entries(**searched, location_kind, file_view);
+  }
   return native_displayed_entries(state.entries, location_kind, file_view);
+}
+
+Result<const NativeFolderEntries*> NativeQuillmereApp::search_displayed_folder_entries() const {
+  if (!wanted_folder_search_key()) return nullptr;
+  return native_window_search_shown(search, state.current_path);
 }
 
 Result<NativeDisplayedEntries::View> NativeQuillmereApp::displayed_entries_view() {
@@ -27,7 +37,9 @@ Result<NativeDisplayedEntries::View> NativeQuillmereApp::displayed_entries_view(
     if (!entries) return std::unexpected(entries.error());
     return displayed.view(**entries, location_kind, file_view);
   }
-  return displayed.view(state.entries, location_kind, file_view);
+  Result<const NativeFolderEntries*> searched = search_displayed_folder_entries();
+  if (!searched) return std::unexpected(searched.error());
+  return displayed.view(*searched != nullptr ? **searched : state.entries, location_kind, file_view);
 }
 
 NativeItemsViewSelection NativeQuillmereApp::items_view_selection() { return {state, items_view, status}; }

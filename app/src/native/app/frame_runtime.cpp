@@ -11,13 +11,13 @@
 //    5 close request                   15 folder rescan (a background listing)
 //    6 full-screen request             16 Locations rescan
 //    7 file operations, the clipboard  17 Network rescan
-//    8 undo and redo job               18 Spotlight search
+//    8 undo and redo job               18 the search jobs
 //    9 listing results                 19 background activities
 //   10 folder-tree rows                20 automatic update check
 //                                      21 a repaint within 5 seconds
 // After step 13 the answer of a file being opened in its default application.
-// Steps 10, 11, 18 and 20 belong to features the window does not have yet;
-// each is a named hook below that those features fill in.
+// Steps 11 and 20 belong to features the window does not have yet; each is
+// a named hook below that those features fill in.
 
 #include <imgui.h>
 
@@ -56,20 +56,21 @@ void accept_folder_tree_rows(NativeQuillmereApp& app, shell::WindowFrame& frame)
 }
 // 11. The self-updater takes its check and download messages.
 void accept_update_messages(NativeQuillmereApp&) {}
-// 18. The search starts, takes and restarts its Spotlight job.
-void run_spotlight_search(NativeQuillmereApp&, NativeInstant) {}
 // 20. The self-updater starts its check every 6 hours.
 void maybe_start_update_check(NativeQuillmereApp&, NativeInstant) {}
 
 // 19. What the background activities report: the thumbnail service's icon
-// jobs and a Spotlight job in progress; neither exists yet, so both are idle.
+// jobs (not there yet, so idle) and the search of all subfolders, the walk's
+// or the index's.
 struct ActivityReadings {
   bool icons_busy = false;
   std::uint64_t icons_done = 0;
   std::uint64_t icons_total = 0;
   bool index_search_running = false;
 };
-ActivityReadings read_background_activities(const NativeQuillmereApp&) { return {}; }
+ActivityReadings read_background_activities(const NativeQuillmereApp& app) {
+  return {.index_search_running = native_window_search_running(app.search)};
+}
 
 bool folder_is_gone(const fs::path& folder) {
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(folder, true);
@@ -122,7 +123,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
   accept_folder_rescan_result();
   run_periodic_rescans(instant);  // 15 to 17
-  run_spotlight_search(*this, instant);
+  run_search_jobs(frame, instant);  // 18
   record_background_activities(frame, instant);  // 19
   maybe_start_update_check(*this, instant);
   frame.request_repaint_after(kTimedStepsInterval);  // 21

@@ -18,6 +18,7 @@
 //   tabs.cpp                 the tabs: activate, new, close, reopen, reorder
 //   address_bar_actions.cpp  breadcrumbs, the typed address, the drop-down list
 //   search_box_actions.cpp   the applied query, the search box's rules and history
+//   search_runtime.cpp       the folder search and the index search as background jobs
 //   titlebar_tabs.cpp        drawing the title bar: tabs, undo and redo, its controls
 //   address_search_row.cpp   drawing the address and search row
 //   clipboard_drag_runtime.cpp the desktop's clipboard, drag and drop
@@ -65,6 +66,7 @@
 #include "native/app_state/keyboard_focus.h"
 #include "native/app_state/native_quillmere_state.h"
 #include "native/app_state/status_texts.h"
+#include "native/app_state/window_search.h"
 #include "native/commands/command.h"
 #include "native/dialogs/command_outcome.h"
 #include "native/dialogs/file_operation_dialogs.h"
@@ -303,6 +305,20 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The rules once the recent-searches list is drawn (or not: no output).
   void apply_search_history_list_frame(const NativeSearchBoxFrame& frame,
                                        const std::optional<NativeSearchHistoryListOutput>& list);
+
+  // -- The search of a folder (search_runtime.cpp)
+  // The walk and the index search the window wants now: a folder location
+  // with an applied query that is not blank.
+  std::optional<NativeSearchResultsKey> wanted_folder_search_key() const;
+  std::optional<NativeSpotlightSearchKey> wanted_spotlight_search_key() const;
+  // Starts the wanted searches that are not running or held yet.
+  void request_search_jobs(NativeInstant now);
+  // The frame's step: takes their results; on a first outcome the status
+  // line shows the count of the displayed entries.
+  void run_search_jobs(shell::WindowFrame& frame, NativeInstant now);
+  // The results are worked out again (the walk at once, the index search no
+  // sooner than a second after its last start).
+  void invalidate_search_results();
 
   // -- Top of the window (titlebar_tabs.cpp, address_search_row.cpp): drawn
   // before the keys are read; their buttons add the commands they raise.
@@ -576,6 +592,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Result<std::vector<FileEntry>> displayed_entries() const;
   // The same list and its groups, from the cache of `displayed`.
   Result<NativeDisplayedEntries::View> displayed_entries_view();
+  // While a folder is searched, the results its view starts from (the
+  // walk's error, when it failed); none otherwise.
+  Result<const NativeFolderEntries*> search_displayed_folder_entries() const;
   // Each returns the path it landed on (none for an empty list), or the
   // error of the displayed entries, before anything changed.
   Result<std::optional<std::filesystem::path>> run_file_list_keyboard_command(const NativeQuillmereCommand& command);
@@ -698,6 +717,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeFileItemInteractionState item_interaction;
   NativeSelectedPathLookup selected_lookup;
   NativeDefaultApplicationLaunchState default_application;
+  NativeWindowSearch search;  // the walk and the index search of the applied query
 
   // -- File operations
   NativeFileOperationRuntime file_operations;

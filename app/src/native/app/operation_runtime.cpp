@@ -68,6 +68,7 @@ bool NativeQuillmereApp::modal_dialog_holds_file_operations() const {
 void NativeQuillmereApp::refresh_after_file_change() {
   trash_view.trash_entries_snapshot.reset();
   trash_view.filtered.reset();
+  invalidate_search_results();
   const std::optional<std::string> kept = status.status_message;
   start_background_directory_entries_load(state.current_path);
   status.status_message = kept;

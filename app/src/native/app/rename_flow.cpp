@@ -88,6 +88,7 @@ void NativeQuillmereApp::complete_rename(const fs::path& old_path, const fs::pat
   }
   trash_view.trash_entries_snapshot.reset();
   trash_view.filtered.reset();
+  invalidate_search_results();
   status.status_message = native_format_text(
       "status.renamed", {{"old_name", old_name}, {"new_name", native_rename_current_name(new_path)}});
   show_current_status_toast();

@@ -2,7 +2,8 @@
 // way one is applied), focusing the box, clearing its history, and the rules
 // each frame applies once the box and its recent-searches list are drawn.
 // Typing only edits the box; Enter applies the text, emptying the box
-// removes the query at once.
+// removes the query at once. A folder is searched in the background
+// (search_runtime.cpp).
 
 #include "native/address_search/search_history.h"
 #include "native/app/native_quillmere_app.h"
@@ -43,6 +44,17 @@ Status NativeQuillmereApp::set_search_query(std::string query) {
   search_box.search_text = query;
   search_box.search_query = std::move(query);
   state.clear_selection();
+  // A folder's searches start now and report in a later frame; until the
+  // walk of this query does, the view keeps the last results of the folder
+  // and the count waits for the walk.
+  request_search_jobs(now());
+  native_refresh_window_search_shown(search, state.current_path);
+  if (const std::optional<NativeSearchResultsKey> key = wanted_folder_search_key();
+      key && !(search.walk.snapshot && search.walk.snapshot->key == *key)) {
+    status.status_message.reset();
+    status.error_message.reset();
+    return {};
+  }
   Result<std::vector<FileEntry>> shown = displayed_entries();
   if (!shown) return std::unexpected(shown.error());
   Result<std::string> text = search_query_status_text(location_kind, search_box.search_query, shown);

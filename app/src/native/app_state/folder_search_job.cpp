@@ -29,9 +29,9 @@ NativeFolderSearchJob::~NativeFolderSearchJob() {
   if (cancel) cancel->store(true, std::memory_order_relaxed);
 }
 
-void native_request_folder_search(NativeFolderSearch& search, const NativeSearchResultsKey& key) {
-  if (search.job && search.job->key == key) return;
-  if (!search.job && search.snapshot && search.snapshot->key == key && !search.stale) return;
+bool native_request_folder_search(NativeFolderSearch& search, const NativeSearchResultsKey& key) {
+  if (search.job && search.job->key == key) return false;
+  if (!search.job && search.snapshot && search.snapshot->key == key && !search.stale) return false;
   auto [sender, receiver] = platform::make_channel<NativeSearchResultsSnapshot>();
   platform::SharedCancelFlag cancel = platform::make_cancel_flag();
   platform::spawn_background_job([sender = std::move(sender), cancel, key, run = search.runner, wake = search.wake]() {
@@ -42,6 +42,7 @@ void native_request_folder_search(NativeFolderSearch& search, const NativeSearch
   });
   search.job.emplace(key, std::move(receiver), std::move(cancel));
   search.stale = false;
+  return true;
 }
 
 const Result<std::vector<FileEntry>>* native_folder_search_shown(const NativeFolderSearch& search,

@@ -71,8 +71,9 @@ struct NativeFolderSearch {
 };
 
 // Starts the walk for `key` unless the snapshot (not stale) or the running
-// walk is for it already; a walk for another key is cancelled.
-void native_request_folder_search(NativeFolderSearch& search, const NativeSearchResultsKey& key);
+// walk is for it already; a walk for another key is cancelled. True when a
+// walk was started.
+bool native_request_folder_search(NativeFolderSearch& search, const NativeSearchResultsKey& key);
 
 // What to show for `folder` now: the snapshot's result when it is of the same
 // folder (an older query's until the walk of the new one reports), else none.
