@@ -100,6 +100,7 @@
 #include "native/navigation/tab.h"
 #include "native/navigation_pane/navigation_section_entries.h"
 #include "native/navigation_pane/navigation_tree_state.h"
+#include "native/preview_details/item_picture_state.h"
 #include "native/preview_details/right_pane_state.h"
 #include "native/shortcuts_drag/clipboard_drag_state.h"
 #include "native/theme/accessibility_display_observer.h"
@@ -717,6 +718,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeFileItemInteractionState item_interaction;
   NativeSelectedPathLookup selected_lookup;
   NativeDefaultApplicationLaunchState default_application;
+  NativeItemPictureState item_pictures;  // icon textures and thumbnails of the items
   NativeWindowSearch search;  // the walk and the index search of the applied query
 
   // -- File operations
