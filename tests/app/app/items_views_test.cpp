@@ -114,7 +114,7 @@ TEST_F(ItemsViews, ClickSelectsAndClickOnEmptySpaceClears) {
   // Below the only row: the view's empty space.
   click({400, 500});
   EXPECT_TRUE(app_->state.selected_paths.empty());
-  EXPECT_EQ(app_->status.status_message, "0 items selected");
+  EXPECT_EQ(app_->status.status_message, "0 items selected.");
   // Shift+click makes a range from the anchor.
   click(tile_centre(0));
   ImGuiIO& io = ImGui::GetIO();
@@ -163,7 +163,7 @@ TEST_F(ItemsViews, LargeFoldersDrawOnlyTheirVisibleRows) {
   for (NativeFileViewMode mode : {NativeFileViewMode::List, NativeFileViewMode::Tiles, NativeFileViewMode::Content}) {
     app_->file_view.view_mode = mode;
     frame({790, 590}, false);
-    EXPECT_GT(app_->marquee.file_list_content_height, 2000.0f) << NativeFileViewMode(mode).storage_value();
+    EXPECT_GT(app_->marquee.file_list_content_height, 2000.0f) << NativeFileViewMode(mode).token();
     EXPECT_TRUE(app_->marquee.file_list_row_tops.empty());
   }
 }
