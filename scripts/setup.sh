@@ -33,6 +33,9 @@ packages=(
   unzip zip libarchive-tools cpio 7zip gzip unar
   # tests: extended attributes and property lists made by outside tools
   attr libplist-utils
+  # servers: gio mount's backends and their session bus; in tests a WebDAV server,
+  # and a local HTTPS server with a test key for the updater
+  gvfs gvfs-backends gvfs-fuse dbus dbus-user-session rclone python3 openssl
 )
 
 missing=()

@@ -356,7 +356,7 @@ TEST(CommandDispatch, TheTrashRefusesWhatMakesItemsAndTheRestWaitsForItsFeature)
   // A command still to come changes nothing.
   Window other;
   other.app->state.select_paths({other.a});
-  other.app->handle_ui_command(K::FolderOptions);
+  other.app->handle_ui_command(K::AutoFitDetailsColumns);
   EXPECT_EQ(other.app->status.error_message, "command is not available yet");
   EXPECT_TRUE(fs::exists(other.a));
   EXPECT_EQ(other.app->state.selected_paths, Paths{other.a});

@@ -35,6 +35,7 @@ enum class NativeAccessibilityRole : std::uint8_t {
   TreeItem,
   MenuItem,
   Splitter,  // a resize handle
+  RadioButton,
 };
 
 enum class NativeAccessibilityAction : std::uint8_t { Click, Focus, Increment, Decrement, SetValue, CustomAction };

@@ -443,10 +443,10 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::ShowAddressBarList: show_address_bar_list(); break;
       case K::FocusSearchBox: focus_search_box(); break;
 
-      // Dialogs: About, Open with, Folder Options and the network servers.
+      case K::FolderOptions: open_folder_options_dialog(); break;
+      // Dialogs: About, Open with and the network servers.
       case K::ShowAbout:
       case K::OpenWith:
-      case K::FolderOptions:
       case K::MapNetworkDrive:
       case K::DisconnectNetworkDrive:
       // System requests: sharing.

@@ -117,6 +117,9 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     native_apply_properties_dialog_answer(dialogs.properties, answer);
   }
 
+  // 5 to 7. View Options, Open with, Share.
+  show_folder_options_window();
+
   // 8. The compatibility context menu or the compression formats list.
   if (dialogs.command_popup) {
     const bool opened_this_frame = std::exchange(dialogs.command_popup_just_opened, false);

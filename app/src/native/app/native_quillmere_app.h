@@ -44,6 +44,9 @@
 //   item_icon_visual.cpp     an item's picture: thumbnail, built-in icon or drawing
 //   file_view_interaction.cpp what an item's response does; double-click opening; empty space
 //   file_view_marquee.cpp    Shift ranges, range drags and the marquee
+//   folder_options_state.cpp the View Options dialog: open, apply, cancel
+//   system_dialog_surfaces.cpp drawing View Options, Open with, Share, the
+//                            server dialogs and About, and their answers
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
@@ -71,6 +74,7 @@
 #include "native/dialogs/command_outcome.h"
 #include "native/dialogs/file_operation_dialogs.h"
 #include "native/dialogs/operation_progress_summary.h"
+#include "native/dialogs/system_dialogs.h"
 #include "native/dialogs/window_dialogs.h"
 #include "native/file_list/default_application_launch.h"
 #include "native/file_list/displayed_entries.h"
@@ -237,6 +241,17 @@ class NativeQuillmereApp final : public shell::WindowApp {
   bool take_dialog_keyboard(shell::InputEventList& events);
   // Draws every open dialog in the frame's order and acts on its answers.
   void show_dialogs(shell::WindowFrame& frame);
+
+  // -- View Options (folder_options_state.cpp)
+  void open_folder_options_dialog();
+  // The dialog's values become the window's; the dialog stays open.
+  Status apply_folder_options_dialog();
+  void cancel_folder_options_dialog();
+  Status clear_icon_cache();
+
+  // -- The system dialogs on the window (system_dialog_surfaces.cpp), each
+  // drawn in its place of the frame's order and finished right after it
+  void show_folder_options_window();
 
   // -- View settings (file_view_state.cpp)
   // The mode, reported in the status line and a toast; remembered for the
@@ -730,6 +745,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
 
   // -- Dialogs (the file operations keep their own)
   NativeWindowDialogs dialogs;
+  NativeSystemDialogs system_dialogs;  // View Options, Open with, Share, servers, About
 
   // -- Look and options
   NativeThemeState theme;

@@ -1,0 +1,64 @@
+#include "native/dialogs/dialog_choice_widgets.h"
+
+#include "native/accessibility/accessibility_tree.h"
+#include "native/dialogs/dialog_frame.h"
+
+namespace quillmere::native {
+
+namespace {
+
+void describe(ImGuiID id, NativeAccessibilityRole role, const std::string& label, bool enabled, bool selected) {
+  NativeAccessibilityNode& node = native_accessibility_tree().node(id);
+  node.role = role;
+  node.label = label;
+  node.enabled = enabled;
+  node.selected = selected;
+  node.actions = {NativeAccessibilityAction::Click};
+}
+
+}  // namespace
+
+bool native_dialog_checkbox(const std::string& label, bool& value, bool enabled) {
+  const ImGuiID id = ImGui::GetID(label.c_str());
+  if (!enabled) ImGui::BeginDisabled();
+  bool changed = ImGui::Checkbox(label.c_str(), &value);
+  if (!enabled) ImGui::EndDisabled();
+  describe(id, NativeAccessibilityRole::CheckBox, label, enabled, value);
+  if (native_take_accessibility_click(id) && enabled) {
+    value = !value;
+    changed = true;
+  }
+  return enabled && changed;
+}
+
+bool native_dialog_radio_button(const std::string& label, bool selected, bool enabled,
+                                const std::string& accessible_label) {
+  const ImGuiID id = ImGui::GetID(label.c_str());
+  if (!enabled) ImGui::BeginDisabled();
+  const bool clicked = ImGui::RadioButton(label.c_str(), selected);
+  if (!enabled) ImGui::EndDisabled();
+  const std::string shown = accessible_label.empty() ? label.substr(0, label.find("##")) : accessible_label;
+  describe(id, NativeAccessibilityRole::RadioButton, shown, enabled, selected);
+  const bool requested = native_take_accessibility_click(id);
+  return enabled && (clicked || requested);
+}
+
+bool native_dialog_tab_button(const std::string& label, bool selected) {
+  const ImGuiID id = ImGui::GetID(label.c_str());
+  const ImVec2 text = ImGui::CalcTextSize(label.c_str(), nullptr, true);
+  const bool clicked = ImGui::Selectable(label.c_str(), selected, 0, ImVec2(text.x + 8, 0));
+  describe(id, NativeAccessibilityRole::Tab, label, true, selected);
+  return clicked || native_take_accessibility_click(id);
+}
+
+bool native_dialog_body_button(const std::string& label, bool enabled, ImVec2 size) {
+  const ImGuiID id = ImGui::GetID(label.c_str());
+  if (!enabled) ImGui::BeginDisabled();
+  const bool clicked = ImGui::Button(label.c_str(), size);
+  if (!enabled) ImGui::EndDisabled();
+  native_describe_dialog_button(id, label, enabled);
+  const bool requested = native_take_accessibility_click(id);
+  return enabled && (clicked || requested);
+}
+
+}  // namespace quillmere::native
