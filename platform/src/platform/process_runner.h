@@ -66,6 +66,10 @@ struct ProcessRequest {
   std::function<ProcessReply(ProcessStream, std::string_view)> on_output{};
   // Checked at least every 50 ms; set means stop now.
   const std::atomic<bool>* cancel = nullptr;
+  // At the time limit the child is left running by itself instead of being
+  // killed (a program that hands its work to a window and stays open); a
+  // thread of its own reaps it when it ends.
+  bool leave_running_at_time_limit = false;
 };
 
 struct ProcessOutcome {
@@ -77,6 +81,7 @@ struct ProcessOutcome {
   bool cancelled = false;
   bool stopped_by_reader = false;
   bool output_limit_reached = false;
+  bool left_running = false;  // the time limit came and the child goes on
   std::string standard_output{};
   std::string standard_error{};
 

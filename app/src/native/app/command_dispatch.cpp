@@ -444,13 +444,15 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::FocusSearchBox: focus_search_box(); break;
 
       case K::FolderOptions: open_folder_options_dialog(); break;
-      // Dialogs: About, Open with and the network servers.
-      case K::ShowAbout:
+      case K::ShowAbout: system_dialogs.about_dialog_open = true; break;
       case K::OpenWith:
-      case K::MapNetworkDrive:
-      case K::DisconnectNetworkDrive:
-      // System requests: sharing.
+        if (Status done = begin_open_with_for_selection(); !done) return std::unexpected(done.error());
+        break;
+      case K::MapNetworkDrive: open_map_network_drive_dialog(); break;
+      case K::DisconnectNetworkDrive: open_disconnect_network_drive_dialog(); break;
       case K::Share:
+        if (Status done = begin_share_for_selection(); !done) return std::unexpected(done.error());
+        break;
       // The view options of the displayed entries and the Details view.
       case K::ToggleHiddenItems:
       case K::AutoFitDetailsColumns: return not_available_yet();
