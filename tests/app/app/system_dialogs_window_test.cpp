@@ -72,6 +72,7 @@ TEST(SystemDialogsWindow, ConnectToServerReportsABadAddressAndConnectsAGoodOne) 
   w.driver.frame(*w.app);
   ASSERT_TRUE(w.driver.click(*w.app, "Finish"));
   // While the mount runs, Finish cannot be pressed again.
+  w.driver.frame(*w.app);
   if (w.app->system_dialogs.request) {
     const NativeAccessibilityNode* finish = testing::DialogFrameDriver::node("Finish");
     ASSERT_NE(finish, nullptr);
