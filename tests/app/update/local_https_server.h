@@ -72,7 +72,7 @@ while time.time() < deadline:
                port_file.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int i = 0; i < 200 && !fs::exists(port_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 600 && !fs::exists(port_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream(port_file) >> port_;
   }
   ~LocalHttpsServer() {
