@@ -107,6 +107,24 @@ expect_text() {
   done
 }
 
+# Takes shots of the pane until every wanted text is read (a busy machine
+# draws later), then checks the last one.
+expect_pane_text() {
+  local name=$1 what=$2
+  shift 2
+  local found="" attempt missing
+  for attempt in $(seq 1 20); do
+    shot "$name" 0.6
+    found=$(pane_words "$name" | text_of)
+    missing=no
+    for wanted in "$@"; do
+      case "$found" in *"$wanted"*) ;; *) missing=yes ;; esac
+    done
+    [ "$missing" = yes ] || break
+  done
+  expect_text "$found" "$what" "$@"
+}
+
 # Presses and releases where the word is, in frames of their own.
 click_word() {
   local found=$1 word=$2
@@ -139,13 +157,10 @@ case "$case_name" in
     mkdir "$folder/photos"
     start_app "$folder"
     keys alt+shift+p
-    shot nothing-selected
-    expect_text "$(pane_words nothing-selected | text_of)" "nothing selected" Details "No selected item" "2 items in folder"
+    expect_pane_text nothing-selected "nothing selected" Details "No selected item" "2 items in folder"
     select_item report
-    shot report
-    found=$(pane_words report | text_of)
-    expect_text "$found" "the file's rows" report.txt Document Name Type "Folder path" Size "2 KB" \
-      "Date created" "Date modified" "Date accessed" "$(basename "$work")"
+    expect_pane_text report "the file's rows" report.txt Document Name Type "Folder path" Size "2 KB" \
+      "Date created" "Date modified" "Date accessed" "quillmere-details"
     ;;
 
   folder-information)
