@@ -173,7 +173,12 @@ TEST(VolumeSpaceService, AHungVolumeNeverBlocksAndKeepsItsLastValue) {
   for (int i = 0; i < 100 && changes.load() == 0; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(changes.load(), 1);
 
-  // A refresh that hangs in turn keeps showing the last value.
+  // A refresh that hangs in turn keeps showing the last value. The refresh
+  // starts from a read, so the frames go on reading until it has.
+  for (int i = 0; i < 500 && hung.calls() < 2; ++i) {
+    service.read("/mnt/share", Clock::now());
+    std::this_thread::sleep_for(10ms);
+  }
   ASSERT_TRUE(hung.wait_for_calls(2));
   const VolumeSpaceReading stuck = service.read("/mnt/share", Clock::now() + 1s);
   EXPECT_EQ(stuck.state, VolumeSpaceState::TimedOut);
