@@ -71,12 +71,14 @@ TEST(FolderOptionsWindow, ClickingASearchOptionsTextChoosesIt) {
 }
 
 TEST(FolderOptionsWindow, TheClearButtonsActAtOnceAndClearSearchHistoryWaitsForAHistory) {
-  Window w;
-  const fs::path cache = w.folder.path() / "cache";
+  quillmere::testing::TempFolder home;
+  const fs::path cache = home.path() / "cache";
   const fs::path icons = cache / "Quillmere for Mac" / "quicklook" / "v2" / "icon-64";
   fs::create_directories(icons);
   std::ofstream(icons / "a.png") << "png";
+  // The window takes its cache folder when it is made.
   ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  Window w;
 
   w.app->handle_ui_command(K::FolderOptions);
   w.app->system_dialogs.folder_options_dialog->selected_tab = NativeFolderOptionsTab::General;

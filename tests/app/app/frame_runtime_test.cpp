@@ -309,5 +309,73 @@ TEST(FrameLogic, TheWindowIconIsTriedUntilItIsSet) {
   EXPECT_EQ(loop.frame.icon_calls, 3);
 }
 
+class CountedTexture final : public NativeThumbnailTexture {
+ public:
+  explicit CountedTexture(std::uintptr_t id) : id_(id) {}
+  std::uintptr_t id() const override { return id_; }
+
+ private:
+  std::uintptr_t id_;
+};
+
+TEST(FrameLoop, ThumbnailWorkIsTakenEveryFrameSoItsActivityEnds) {
+  Loop loop;
+  std::vector<std::function<void()>> workers;
+  NativeThumbnailServiceParts parts;
+  parts.root = loop.temp.path() / "cache";
+  parts.generator = [](const NativeThumbnailRequest&) -> Result<NativeColorImage> {
+    return NativeColorImage{2, 2, std::vector<std::uint8_t>(16, 255)};
+  };
+  parts.uploader = [](const NativeColorImage&, const std::string&) -> NativeThumbnailTextureHandle {
+    return std::make_shared<CountedTexture>(7);
+  };
+  parts.spawn = [&](std::function<void()> job) { workers.push_back(std::move(job)); };
+  parts.worker_limit = 1;
+  loop.app->thumbnails = NativeWindowThumbnails(NativeThumbnailCache(std::move(parts)));
+  NativeWindowThumbnails& thumbnails = loop.app->thumbnails;
+
+  const auto request = [&](const fs::path& path) {
+    return native_thumbnail_request_for_source_path_with_resource_and_version(
+               path, thumbnails.root(), NativeThumbnailMode::Icon, 64, {}, {})
+        .value();
+  };
+  EXPECT_FALSE(thumbnails.texture_for_request(request(loop.a)));
+  EXPECT_FALSE(thumbnails.texture_for_request(request(loop.docs / "b.txt")));
+  ASSERT_EQ(workers.size(), 1u);
+  EXPECT_EQ(thumbnails.service.queued(), 1u);
+
+  loop.run();
+  const auto& activities = loop.app->background_activities.activities();
+  ASSERT_EQ(activities.size(), 1u);
+  EXPECT_EQ(activities[0].kind, NativeBackgroundActivityKind::IconExtraction);
+  EXPECT_EQ(activities[0].total, 2u);
+  EXPECT_FALSE(activities[0].finished);
+  EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 50ms);
+
+  // Another folder: the waiting work goes, the running worker delivers, and
+  // the frame takes its picture though no view asks for it any more.
+  loop.app->start_background_directory_entries_load(loop.docs);
+  EXPECT_EQ(thumbnails.service.queued(), 0u);
+  workers.front()();
+  loop.clock += 10ms;
+  loop.run();
+  EXPECT_FALSE(thumbnails.service.busy());
+  ASSERT_EQ(activities.size(), 1u);
+  EXPECT_TRUE(activities[0].finished);
+  EXPECT_TRUE(thumbnails.repaints.repaint_now());
+  const auto picture = thumbnails.texture_for_request(request(loop.a));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->texture_id, 7u);
+
+  // What the service asked for reaches the window's frame once.
+  loop.frame.forget_requests();
+  thumbnails.repaints.request_repaint_after(3000ms);
+  thumbnails.repaints.request_repaint_after(800ms);
+  thumbnails.repaints.hand_to(loop.frame);
+  thumbnails.repaints.hand_to(loop.frame);
+  EXPECT_EQ(loop.frame.immediate_repaints, 1);
+  EXPECT_EQ(loop.frame.delayed_repaints, std::vector<std::chrono::milliseconds>{800ms});
+}
+
 }  // namespace
 }  // namespace quillmere::native

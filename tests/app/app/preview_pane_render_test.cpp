@@ -11,8 +11,12 @@
 #include <thread>
 
 #include "app/preview_details/english_texts.h"
+#include "app/preview_details/picture_fixtures.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "app/app/window_test_support.h"
+#include "native/file_list/listing/directory_listing.h"
+#include "native/preview_details/details_sections.h"
+#include "native/preview_details/thumbnail_generation.h"
 
 namespace quillmere::native {
 namespace {
@@ -67,6 +71,38 @@ class PreviewPaneFrames : public ::testing::Test {
     ImGui::End();
     ImGui::Render();
   }
+  // The real generator into a cache folder of the test; textures are
+  // counted names, as there is no GL context.
+  void use_test_thumbnails() {
+    NativeThumbnailServiceParts parts;
+    parts.root = folder_ / ".cache" / "v2";
+    parts.generator = [](const NativeThumbnailRequest& request) {
+      return generate_thumbnail_color_image(request, {});
+    };
+    parts.uploader = [this](const NativeColorImage&, const std::string& name) -> NativeThumbnailTextureHandle {
+      uploads_.push_back(name);
+      return std::make_shared<NamedTexture>(uploads_.size());
+    };
+    app_->thumbnails = NativeWindowThumbnails(NativeThumbnailCache(std::move(parts)));
+  }
+  struct NamedTexture final : NativeThumbnailTexture {
+    explicit NamedTexture(std::uintptr_t id) : id_(id) {}
+    std::uintptr_t id() const override { return id_; }
+    std::uintptr_t id_;
+  };
+  // Whether the service was asked for the request (pending, made or failed).
+  bool asked(const std::optional<NativeThumbnailRequest>& request) const {
+    return request && app_->thumbnails.service.entry(NativeThumbnailCacheKey::from_request(*request)) != nullptr;
+  }
+  FileEntry entry_of(const char* name) const {
+    return native_file_entry_from_path(folder_ / name).value();
+  }
+  // The files made by a test, listed.
+  void relist() { app_->state.entries.assign(NativeQuillmereState::load(folder_).value().entries.list()); }
+  bool uploaded(const std::string& name) const {
+    return std::ranges::find(uploads_, name) != uploads_.end();
+  }
+
   // Frames until the condition holds (the reads end on their own threads).
   template <class Condition>
   bool frames_until(Condition condition) {
@@ -84,6 +120,7 @@ class PreviewPaneFrames : public ::testing::Test {
   bool has_bsdtar_ = false;
   std::unique_ptr<NativeQuillmereApp> app_;
   std::optional<std::string> clipboard_;
+  std::vector<std::string> uploads_;
 };
 
 TEST_F(PreviewPaneFrames, TextAndMarkdownAreReadInTheBackgroundThenDrawn) {
@@ -121,7 +158,7 @@ TEST_F(PreviewPaneFrames, ArchiveEntriesAndTheCopiedListing) {
   ASSERT_TRUE(app_->preview_pane.archive_cache->result);
   EXPECT_EQ(app_->preview_pane.archive_cache->result->total_entries, 2u);
 
-  const auto entry = app_->preview_selected_entry();
+  const auto entry = app_->selected_entry();
   ASSERT_TRUE(entry);
   app_->request_archive_listing_copy(*entry);
   ASSERT_TRUE(frames_until([&] { return clipboard_.has_value(); }));
@@ -140,6 +177,87 @@ TEST_F(PreviewPaneFrames, NothingIsReadWhilePreviewsAreOff) {
   }
   EXPECT_FALSE(app_->preview_pane.reads.running());
   EXPECT_FALSE(app_->preview_pane.text_cache);
+}
+
+TEST_F(PreviewPaneFrames, APictureAtThePaneSizeClassWithItsZoomKeptPerPicture) {
+  use_test_thumbnails();
+  testing::write_file(folder_ / "red.png", testing::png_bytes(testing::solid_image(10, 10, {255, 0, 0})));
+  testing::write_file(folder_ / "blue.png", testing::png_bytes(testing::solid_image(40, 20, {0, 0, 255})));
+  relist();
+  select("red.png");
+  // The pane's preview area (about 380 x 260 points at one pixel per point)
+  // asks for the 640-pixel class; its picture is the one shown.
+  const std::string red = "quicklook:Preview:640:" + (folder_ / "red.png").string();
+  ASSERT_TRUE(frames_until([&] { return uploaded(red); }));
+  frame();
+  EXPECT_EQ(app_->preview_pane.image_zoom_path, folder_ / "red.png");
+  EXPECT_FALSE(app_->preview_pane.image_zoom);
+
+  // Another picture starts at fit; a text file in between keeps the zoom.
+  app_->preview_pane.image_zoom = 2.0f;
+  select("notes.txt");
+  ASSERT_TRUE(frames_until([&] { return app_->preview_pane.text_layout.has_value(); }));
+  select("red.png");
+  frame();
+  EXPECT_EQ(app_->preview_pane.image_zoom, 2.0f);
+  select("blue.png");
+  ASSERT_TRUE(frames_until([&] { return app_->preview_pane.image_zoom_path == folder_ / "blue.png"; }));
+  EXPECT_FALSE(app_->preview_pane.image_zoom);
+}
+
+TEST_F(PreviewPaneFrames, APdfOfThreePagesIsAskedForPageByPage) {
+  use_test_thumbnails();
+  testing::write_file(folder_ / "three.pdf", testing::pdf_bytes({{}, {}, {}}));
+  testing::write_file(folder_ / "one.pdf", testing::pdf_bytes({{}}));
+  relist();
+  const fs::path& root = app_->thumbnails.root();
+  const FileEntry three = entry_of("three.pdf");
+  select("three.pdf");
+  ASSERT_TRUE(frames_until([&] {
+    return app_->preview_pane.pdf_pages && app_->preview_pane.pdf_pages->page_count == std::size_t{3};
+  }));
+  frame();
+  EXPECT_TRUE(asked(native_pdf_page_preview_request_for_entry(three, root, 640, 0)));
+  EXPECT_EQ(app_->sync_preview_pdf_page(three), std::pair(std::size_t{0}, std::size_t{3}));
+
+  app_->preview_pane.pdf_pages->current_page = 2;
+  frame();
+  EXPECT_TRUE(asked(native_pdf_page_preview_request_for_entry(three, root, 640, 2)));
+
+  // A PDF of one page is one document picture.
+  const FileEntry one = entry_of("one.pdf");
+  select("one.pdf");
+  ASSERT_TRUE(frames_until([&] { return asked(native_preview_thumbnail_request_for_entry_at_size(one, root, 640)); }));
+  EXPECT_FALSE(app_->sync_preview_pdf_page(one));
+  EXPECT_FALSE(asked(native_pdf_page_preview_request_for_entry(one, root, 640, 0)));
+}
+
+TEST_F(PreviewPaneFrames, HtmlIsAPictureUntilItsSourceIsAskedFor) {
+  use_test_thumbnails();
+  std::ofstream(folder_ / "page.html") << "<p>hello</p>";
+  relist();
+  const FileEntry page = entry_of("page.html");
+  select("page.html");
+  frame();
+  EXPECT_TRUE(asked(native_html_preview_request_for_entry_at_size(page, app_->thumbnails.root(), 640)));
+  EXPECT_FALSE(app_->preview_pane.text_cache);
+  app_->preview_pane.html_show_source = true;
+  ASSERT_TRUE(frames_until([&] { return app_->preview_pane.text_layout.has_value(); }));
+  EXPECT_EQ(app_->preview_pane.text_cache->result->text, "<p>hello</p>");
+}
+
+TEST_F(PreviewPaneFrames, AFolderShowsItsIconWhileItsContentsAreCounted) {
+  use_test_thumbnails();
+  fs::create_directory(folder_ / "sub");
+  std::ofstream(folder_ / "sub" / "a.txt") << "abc";
+  relist();
+  select("sub");
+  ASSERT_TRUE(frames_until([&] { return app_->folder_details.loaded(); }));
+  frame();
+  EXPECT_EQ(app_->folder_details.path, folder_ / "sub");
+  EXPECT_TRUE(asked(native_thumbnail_request_for_source_path_with_resource_and_version(
+      folder_ / "sub", app_->thumbnails.root(), NativeThumbnailMode::Icon, 256, std::nullopt, std::nullopt).value()));
+  EXPECT_FALSE(native_folder_summary_lines(app_->folder_details.details).empty());
 }
 
 }  // namespace

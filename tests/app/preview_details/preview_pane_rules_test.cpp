@@ -149,6 +149,26 @@ TEST(PreviewFolder, IconEdgeAndPlacement) {
   }
 }
 
+TEST(PreviewDetailsSplit, TheStoredHeightWithin120PointsOfEitherEnd) {
+  struct Case {
+    float area, stored, preview, min, max;
+  };
+  // Thickness 8 throughout; the content is the area less the splitter.
+  for (const auto& c : std::vector<Case>{{600, 300, 300, 120, 472},
+                                         {600, kNaN, 260, 120, 472},
+                                         {600, -1, 260, 120, 472},
+                                         {600, 1000, 472, 120, 472},
+                                         {600, 10, 120, 120, 472},
+                                         {248, 300, 120, 120, 120},   // 240 of content: halves
+                                         {100, 300, 46, 46, 46},
+                                         {4, 300, 0, 0, 0}}) {       // the splitter does not fit
+    const NativePreviewDetailsSplit split = native_preview_details_split(c.area, 8, c.stored);
+    EXPECT_FLOAT_EQ(split.preview_height, c.preview) << c.area << " " << c.stored;
+    EXPECT_FLOAT_EQ(split.min_height, c.min) << c.area;
+    EXPECT_FLOAT_EQ(split.max_height, c.max) << c.area;
+  }
+}
+
 TEST(ExpandedTextPreview, ListWidthsStripAndRows) {
   struct Width {
     float body;

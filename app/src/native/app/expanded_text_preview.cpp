@@ -92,7 +92,7 @@ void NativeQuillmereApp::show_expanded_text_preview_workspace(std::vector<Native
 }
 
 void NativeQuillmereApp::show_expanded_text_preview_viewer() {
-  const std::optional<FileEntry> entry = preview_selected_entry();
+  const std::optional<FileEntry> entry = selected_entry();
   if (!entry) {
     show_preview_empty_selection_message();
     return;

@@ -44,15 +44,11 @@ void NativeQuillmereApp::cancel_folder_options_dialog() {
 }
 
 Status NativeQuillmereApp::clear_icon_cache() {
-  // The whole disk cache; the thumbnails in memory follow the files.
-  std::error_code error;
-  const std::filesystem::path root = native_thumbnail_cache_root(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"),
-                                                                 std::filesystem::temp_directory_path(error));
-  std::filesystem::remove_all(root, error);
-  if (error) return fail_code(error);
+  // The pictures in memory and the whole disk cache; announced either way.
+  Status cleared = thumbnails.service.clear_all();
   status.status_message = native_text("status.icon_cache_cleared");
   show_current_status_toast();
-  return {};
+  return cleared;
 }
 
 }  // namespace quillmere::native

@@ -36,6 +36,8 @@ constexpr auto kWatchBacklogFrame = std::chrono::milliseconds(16);
 }  // namespace
 
 void NativeQuillmereApp::start_background_directory_entries_load(const fs::path& folder) {
+  // The new folder's pictures are not queued behind the old folder's.
+  if (!listing.awaits(folder)) thumbnails.service.cancel_queued_background_icon_generations();
   listing.start(folder);
   status.status_message = native_text("status.folder_entries_loading");
 }

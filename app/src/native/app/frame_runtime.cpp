@@ -60,9 +60,8 @@ void accept_update_messages(NativeQuillmereApp&) {}
 // 20. The self-updater starts its check every 6 hours.
 void maybe_start_update_check(NativeQuillmereApp&, NativeInstant) {}
 
-// 19. What the background activities report: the thumbnail service's icon
-// jobs (not there yet, so idle) and the search of all subfolders, the walk's
-// or the index's.
+// 19. What the background activities report: the thumbnail service's
+// generations and the search of all subfolders, the walk's or the index's.
 struct ActivityReadings {
   bool icons_busy = false;
   std::uint64_t icons_done = 0;
@@ -70,7 +69,11 @@ struct ActivityReadings {
   bool index_search_running = false;
 };
 ActivityReadings read_background_activities(const NativeQuillmereApp& app) {
-  return {.index_search_running = native_window_search_running(app.search)};
+  const NativeThumbnailCache& icons = app.thumbnails.service;
+  return {.icons_busy = icons.busy(),
+          .icons_done = icons.batch_done(),
+          .icons_total = icons.batch_total(),
+          .index_search_running = native_window_search_running(app.search)};
 }
 
 bool folder_is_gone(const fs::path& folder) {
@@ -203,6 +206,9 @@ void NativeQuillmereApp::report_current_folder_read_error(const IoError& error) 
 }
 
 void NativeQuillmereApp::record_background_activities(shell::WindowFrame& frame, NativeInstant instant) {
+  // Pictures made for items no view shows any more still come in, so the
+  // activity ends.
+  thumbnails.service.take_finished_generations(thumbnails.repaints);
   const ActivityReadings readings = read_background_activities(*this);
   background_activities.record(NativeBackgroundActivityKind::IconExtraction, instant, readings.icons_busy,
                                readings.icons_done, readings.icons_total);

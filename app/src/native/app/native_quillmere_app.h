@@ -36,6 +36,7 @@
 //   side_pane_body.cpp       the preview or details pane's body
 //   details_pane_render.cpp  the details pane and the information under the preview
 //   preview_pane_render.cpp  the preview pane: text, Markdown, archives, PDF pages
+//   preview_pictures_render.cpp the preview pane's pictures, PDF pages and folders
 //   expanded_text_preview.cpp the reading mode: a list of names beside a large preview
 //   operation_runtime.cpp    the queue's worker, progress, batches, paste conflicts
 //   item_jobs.cpp            compress, extract and a rename across volumes on a worker
@@ -111,6 +112,7 @@
 #include "native/preview_details/preview_pane_state.h"
 #include "native/preview_details/right_pane_state.h"
 #include "native/preview_details/selected_entry_lookup.h"
+#include "native/preview_details/window_thumbnails.h"
 #include "native/shortcuts_drag/clipboard_drag_state.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/theme_state.h"
@@ -642,6 +644,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void move_focus_region(bool forward);
   // The right-hand pane's body: the details or the preview of the selection.
   void show_side_pane_body(float min_width, float width);
+  // The preview above, the item's information below, a splitter between
+  // them whose height is stored.
+  void show_preview_details_split_for_entry(const FileEntry& entry);
 
   // -- Item details (details_pane_render.cpp)
   // The entry of the one selected item among the displayed entries; none
@@ -660,8 +665,6 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Finished background reads into their caches; a complete archive listing
   // that was waited for goes to the clipboard.
   void take_preview_reads();
-  // The one selected entry, when it is listed; none otherwise.
-  std::optional<FileEntry> preview_selected_entry();
   // The file's version for the caches: its metadata, or on a network volume
   // the listed size and time. None (and the error's text) when unreadable.
   std::optional<NativePreviewFileVersion> preview_file_version(const FileEntry& entry, std::string* error);
@@ -690,6 +693,17 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void request_archive_listing_copy(const FileEntry& entry);
   // (page, count) for a PDF of more than one page.
   std::optional<std::pair<std::size_t, std::size_t>> sync_preview_pdf_page(const FileEntry& entry);
+  // -- The preview pane's pictures (preview_pictures_render.cpp)
+  // Pixels per point: the drawable's size over the window's (at least 1).
+  static float preview_pixels_per_point();
+  // The picture at the pane's size class, the 320-pixel one while that is
+  // made, the zoom buttons over it; a PDF of several pages at its page.
+  void show_image_preview(const FileEntry& entry, const NativeThumbnailRequest& small_request);
+  // A folder: its icon, display name and summary lines, centred.
+  void show_folder_preview(const FileEntry& entry);
+  void show_folder_preview_summary(const FileEntry& entry, const std::optional<NativeThumbnailAnswer>& icon,
+                                   bool drawn_folder, const NativeFolderPreviewGeometry& geometry,
+                                   const std::vector<std::string>& lines);
   // -- The expanded text preview (expanded_text_preview.cpp): the reading
   // mode in place of the file workspace, the side panes hidden.
   void show_expanded_text_preview_workspace(std::vector<NativeQuillmereCommand>& raised);
@@ -820,6 +834,14 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeDetailsColumnsState details_columns;
   // Pictures for the rows' icons (thumbnails, icon textures); none: the drawn icons.
   NativeRowIconTextureSource* row_icon_textures = nullptr;
+  // The thumbnail service. A view asks in every frame in which an item is
+  // visible, and draws its own icon while the answer is none:
+  //   if (auto request = thumbnails.icon_request_for(entry, pixels))    // or a constructor of
+  //     if (auto picture = thumbnails.texture_for_request(*request))    // thumbnail_requests.h
+  //       draw picture->texture_id, picture->width x picture->height pixels;   // with thumbnails.root()
+  // It never waits: the work goes to its threads, the frame loop takes the
+  // results and the window is drawn again when a picture arrives.
+  NativeWindowThumbnails thumbnails;
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
   NativeLocationPagesState pages;  // Home, Gallery, Locations, Network

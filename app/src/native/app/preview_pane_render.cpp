@@ -9,6 +9,7 @@
 //   [SECTION] Markdown
 //   [SECTION] Archives
 //   [SECTION] PDF pages and the header's controls
+// Pictures and folders are drawn by preview_pictures_render.cpp.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -298,24 +299,6 @@ NativeMarkdownBlockLayout layout_block(const NativeMarkdownPreviewDocument& docu
 
 // [SECTION] Reads and the choice of preview
 
-std::optional<FileEntry> NativeQuillmereApp::preview_selected_entry() {
-  if (state.selected_paths.size() != 1) return std::nullopt;
-  const std::filesystem::path& path = state.selected_paths.front();
-  auto& lookup = preview_pane.selected_lookup;
-  if (lookup.generation != state.entries.generation() || lookup.path != path) {
-    lookup.generation = state.entries.generation();
-    lookup.path = path;
-    lookup.entry.reset();
-    for (const FileEntry& entry : state.entries) {
-      if (entry.path_is(path)) {
-        lookup.entry = entry;
-        break;
-      }
-    }
-  }
-  return lookup.entry;
-}
-
 void NativeQuillmereApp::take_preview_reads() {
   while (auto result = preview_pane.reads.take_result()) {
     const std::filesystem::path path = result->key.version.path;
@@ -371,6 +354,9 @@ void NativeQuillmereApp::show_entry_preview_thumbnail(const FileEntry& entry) {
   }
   inputs.is_html = !entry.is_dir && native_path_is_html(path);
   inputs.extractable_archive = !entry.is_dir && native_is_extractable_archive_path(path);
+  const std::optional<NativeThumbnailRequest> picture =
+      native_preview_thumbnail_request_for_entry_at_size(entry, thumbnails.root(), 320);
+  inputs.has_picture_request = picture.has_value();
   switch (native_preview_choice(entry, inputs)) {
     case NativePreviewChoice::HandlersDisabled:
       show_centered_preview_message(native_text("preview.handlers_disabled"));
@@ -385,10 +371,18 @@ void NativeQuillmereApp::show_entry_preview_thumbnail(const FileEntry& entry) {
       show_archive_preview(entry);
       return;
     case NativePreviewChoice::HtmlPicture:
+      if (const auto page = native_html_preview_request_for_entry_at_size(entry, thumbnails.root(), 320)) {
+        show_image_preview(entry, *page);
+      } else {
+        show_text_preview(entry);
+      }
+      return;
     case NativePreviewChoice::Picture:
-      show_centered_preview_message(native_text("preview.thumbnail_unavailable"));
+      show_image_preview(entry, *picture);
       return;
     case NativePreviewChoice::Folder:
+      show_folder_preview(entry);
+      return;
     case NativePreviewChoice::Unavailable:
       show_centered_preview_message(native_text("preview.unavailable"));
       return;
@@ -426,7 +420,7 @@ void NativeQuillmereApp::show_preview_empty_selection_message() {
 
 bool NativeQuillmereApp::selected_entry_supports_expanded_text_preview() {
   if (!right_pane.preview_pane_shown() || !folder_options.folder_options_view.preview_handlers) return false;
-  const std::optional<FileEntry> entry = preview_selected_entry();
+  const std::optional<FileEntry> entry = selected_entry();
   if (!entry) return false;
   if (native_text_preview_supported_for_entry(*entry)) return true;
   if (entry->is_dir || entry->kind != FileKind::Other) return false;
@@ -441,7 +435,7 @@ void NativeQuillmereApp::show_text_preview_controls() {
   } else if (ImGui::Button("\xED\x81\xAC\xEA\xB2\x8C \xEB\xB3\xB4\xEA\xB8\xB0")) {
     layout.expanded_text_preview = selected_entry_supports_expanded_text_preview();
   }
-  const std::optional<FileEntry> entry = preview_selected_entry();
+  const std::optional<FileEntry> entry = selected_entry();
   const bool html = entry && !entry->is_dir && native_path_is_html(entry->path());
   ImGui::SameLine();
   if (html && !preview_pane.html_show_source) {

@@ -6,10 +6,13 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "native/app/native_quillmere_app.h"
 #include "native/dialogs/side_pane_header.h"
 #include "native/formatting_files/display_text.h"
+#include "native/layout/resizable_pane.h"
+#include "native/layout/side_pane_layout.h"
 #include "native/localization/localization.h"
 #include "native/status_bar/status_bar_texts.h"
 #include "native/theme/focus_indicator.h"
@@ -27,7 +30,7 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
       show_native_side_pane_header(native_text(details ? "view.details" : "view.preview"));
   // The header's own buttons lie over its right end.
   ImGui::SetItemAllowOverlap();
-  const std::optional<FileEntry> preview_entry = details ? std::nullopt : preview_selected_entry();
+  const std::optional<FileEntry> preview_entry = details ? std::nullopt : selected_entry();
   if (preview_entry) show_preview_header_controls(*preview_entry, header.min, header.max);
   if (header.clicked) keyboard_focus.focus_region = NativeFocusRegion::PreviewOrDetailsPane;
   if (focus_requested ||
@@ -45,12 +48,8 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
     return;
   }
   if (preview_entry) {
-    // The preview, then the item's information under it.
     ImGui::Dummy(ImVec2(0, 4));
-    ImGui::BeginChild("native_preview_content", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
-    show_entry_preview_thumbnail(*preview_entry);
-    show_preview_file_information(*preview_entry);
-    ImGui::EndChild();
+    show_preview_details_split_for_entry(*preview_entry);
     return;
   }
   ImGui::Dummy(ImVec2(0, 7));
@@ -73,6 +72,56 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
     ImGui::TextDisabled("%s", native_path_display_text(state.current_path).c_str());
   }
   ImGui::PopTextWrapPos();
+}
+
+void NativeQuillmereApp::show_preview_details_split_for_entry(const FileEntry& entry) {
+  const ImVec2 available = ImGui::GetContentRegionAvail();
+  if (!(std::isfinite(available.x) && available.x > 0 && std::isfinite(available.y) && available.y > 0)) {
+    show_entry_preview_thumbnail(entry);
+    ImGui::Separator();
+    show_preview_file_information(entry);
+    return;
+  }
+  // The preview above, the item's information below, a splitter between.
+  constexpr float kResizeGrabRadius = 4;
+  const float thickness = native_splitter_thickness(kResizeGrabRadius);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  NativePreviewDetailsSplit split =
+      native_preview_details_split(available.y, thickness, right_pane.preview_details_split_height);
+  const ImVec2 band_min(top.x, top.y + split.preview_height);
+  const ImVec2 band_max(top.x + available.x, band_min.y + thickness);
+  const NativeResizablePaneDrag drag =
+      apply_native_resizable_pane_drag("preview_details_split", band_min, band_max, true, split.preview_height,
+                                       split.min_height, split.max_height, +1);
+  if (drag.changed) {
+    right_pane.preview_details_split_height = drag.size;
+    split = native_preview_details_split(available.y, thickness, right_pane.preview_details_split_height);
+  }
+  const float preview = split.preview_height;
+  const float information = std::max(available.y - thickness - preview, 0.0f);
+  constexpr ImGuiWindowFlags kScroll = ImGuiWindowFlags_HorizontalScrollbar;
+
+  ImGui::SetCursorScreenPos(top);
+  ImGui::BeginChild("native_preview_details_split_preview_area", ImVec2(available.x, std::max(preview, 1.0f)));
+  ImGui::BeginChild("native_preview_details_split_preview_scroll", ImVec2(0, 0), false, kScroll);
+  show_entry_preview_thumbnail(entry);
+  ImGui::EndChild();
+  ImGui::EndChild();
+
+  ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + preview + thickness));
+  ImGui::BeginChild("native_preview_details_split_information_area", ImVec2(available.x, std::max(information, 1.0f)));
+  ImGui::BeginChild("native_preview_details_split_information_scroll", ImVec2(0, 0), false, kScroll);
+  show_preview_file_information(entry);
+  ImGui::EndChild();
+  ImGui::EndChild();
+
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const ImVec2 line_min(top.x, top.y + preview);
+  const ImVec2 line_max(top.x + available.x, line_min.y + thickness);
+  if (drag.fill_color.a > 0) draw.AddRectFilled(line_min, line_max, native_imgui_color_u32(drag.fill_color));
+  const float middle = (line_min.y + line_max.y) / 2;
+  draw.AddLine(ImVec2(line_min.x, middle), ImVec2(line_max.x, middle), native_imgui_color_u32(drag.stroke_color),
+               drag.stroke_width);
 }
 
 }  // namespace quillmere::native

@@ -89,6 +89,8 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();
+  // A picture that arrived, or a retry that falls due, draws the window again.
+  thumbnails.repaints.hand_to(frame);
   if (timer) timer->finish();
 }
 

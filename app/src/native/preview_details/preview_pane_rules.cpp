@@ -110,6 +110,14 @@ std::optional<std::pair<std::size_t, std::size_t>> native_sync_preview_pdf_pages
   return std::pair(std::min(state->current_page, count - 1), count);
 }
 
+NativePreviewDetailsSplit native_preview_details_split(float area_height, float thickness, float stored_height) {
+  const float content = std::min(std::max(area_height - thickness, 0.0f), std::max(area_height, 0.0f));
+  constexpr float kEdge = 120;
+  if (!(content > 2 * kEdge)) return {content / 2, content / 2, content / 2};
+  const float wanted = positive_finite(stored_height) ? stored_height : 260;
+  return {std::clamp(wanted, kEdge, content - kEdge), kEdge, content - kEdge};
+}
+
 NativeFolderPreviewGeometry native_folder_preview_geometry(float available_width, float available_height,
                                                            std::size_t summary_lines) {
   NativeFolderPreviewGeometry geometry;

@@ -81,6 +81,17 @@ bool native_path_is_pdf(const std::filesystem::path& path);
 std::optional<std::pair<std::size_t, std::size_t>> native_sync_preview_pdf_pages(
     std::optional<NativePreviewPdfPages>& state, const FileEntry& entry, std::optional<std::size_t> known_count);
 
+// -- The split between the preview and the information under it
+struct NativePreviewDetailsSplit {
+  float preview_height = 0;
+  float min_height = 0;  // the splitter's range
+  float max_height = 0;
+};
+// For an area `area_height` high with a splitter `thickness` thick: the
+// stored height (260 when not a positive finite number) within 120 points
+// of either end; in an area of 240 points or less, halves that do not move.
+NativePreviewDetailsSplit native_preview_details_split(float area_height, float thickness, float stored_height);
+
 // -- Folder view
 struct NativeFolderPreviewGeometry {
   float icon_edge = 0;

@@ -78,15 +78,6 @@ struct NativePreviewPaneState {
   // button: copied when its read ends.
   std::optional<NativePreviewFileVersion> awaited_listing;
 
-  // The entry of the one selected path, searched again only when the
-  // listing or the path changed.
-  struct SelectedLookup {
-    std::uint64_t generation = 0;
-    std::filesystem::path path;
-    std::optional<FileEntry> entry;
-  };
-  SelectedLookup selected_lookup;
-
   NativePreviewReadJobs reads = native_preview_read_jobs_for_window();
 
   // The cached sample of this version, if read.

@@ -36,8 +36,12 @@ std::string texture_name(const NativeThumbnailRequest& request) {
 }  // namespace
 
 NativeThumbnailCache NativeThumbnailCache::create(NativeThumbnailGenerationTools tools) {
-  const std::filesystem::path root = native_thumbnail_cache_root(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"),
-                                                                 std::filesystem::temp_directory_path());
+  // A temporary folder that cannot be named (TMPDIR set to a file) is /tmp.
+  std::error_code error;
+  std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  if (error) temporary = "/tmp";
+  const std::filesystem::path root =
+      native_thumbnail_cache_root(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"), temporary);
   native_delete_old_thumbnail_cache_versions(root);
   NativeThumbnailServiceParts parts;
   parts.root = root;
@@ -106,6 +110,11 @@ std::optional<NativeThumbnailAnswer> NativeThumbnailCache::texture_for_request(N
     }
   }
   return std::nullopt;
+}
+
+void NativeThumbnailCache::take_finished_generations(NativeThumbnailFrame& frame) {
+  drain(frame);
+  start_waiting_work();
 }
 
 void NativeThumbnailCache::generate(const NativeThumbnailCacheKey& key, const NativeThumbnailRequest& request,

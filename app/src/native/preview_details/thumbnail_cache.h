@@ -133,6 +133,10 @@ class NativeThumbnailCache {
   // The per-frame call: the texture and its pixel size, or nothing yet.
   std::optional<NativeThumbnailAnswer> texture_for_request(NativeThumbnailFrame& frame,
                                                            const NativeThumbnailRequest& request);
+  // Takes the finished work (within the pass's drain limit) and starts the
+  // waiting work, as every request does: the frame loop calls it once a
+  // frame, so results come in and the activity ends while no view asks.
+  void take_finished_generations(NativeThumbnailFrame& frame);
   // Stores an entry; textures enter the recency list and the memory limits apply.
   void insert_cache_entry(const NativeThumbnailCacheKey& key, NativeThumbnailCacheEntry entry);
   // Drops the waiting work (a new folder is being listed); running workers
