@@ -52,6 +52,7 @@ app_sources=(
   native/formatting_files/display_names.cpp
   native/preview_details/capped_picture.cpp native/preview_details/lanczos_resize.cpp
   native/preview_details/svg_intrinsic_size.cpp native/preview_details/html_utf8_copy.cpp
+  native/preview_details/markdown_preview.cpp
 )
 
 
@@ -100,7 +101,8 @@ for src in "${all_sources[@]}"; do
 done
 
 targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files spotlight_query
-  lnk_reader lnk_icon_location ico_decode pe_icon dib_payload capped_picture svg_intrinsic_size html_utf8_copy)
+  lnk_reader lnk_icon_location ico_decode pe_icon dib_payload capped_picture svg_intrinsic_size html_utf8_copy
+  markdown_preview)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -111,7 +113,7 @@ done
 seeds=$out/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir" "$seeds/spotlight_query" \
-  "$seeds/capped_picture" "$seeds/svg_intrinsic_size" "$seeds/html_utf8_copy"
+  "$seeds/capped_picture" "$seeds/svg_intrinsic_size" "$seeds/html_utf8_copy" "$seeds/markdown_preview"
 printf 'begin 755 a/\n`\nend\nbegin 644 a/b\n#0V%%T\n`\nend\n' >"$seeds/uu_decoder/two_sections"
 printf 'begin 644 my file.txt\r\n!80``\r\n`\r\nend' >"$seeds/uu_decoder/crlf"
 i=0
@@ -150,6 +152,10 @@ printf '<?xml version="1.0"?>\n<svg width="3">' >"$seeds/svg_intrinsic_size/no_v
 printf '\x05/a b<!DOCTYPE html><p>\xed\x95\x9c</p>' >"$seeds/html_utf8_copy/korean"
 printf '\x02/x  <BASE href="y/"><p>\xc3\xa9' >"$seeds/html_utf8_copy/base"
 printf '\x00<p>caf\xe9</p>' >"$seeds/html_utf8_copy/latin1"
+printf '# Title\n\nSome **bold**, *italic*, ~~gone~~, `code` and [a link](x).\n\n- [x] done\n1. one\n> quote\n---\n' \
+  >"$seeds/markdown_preview/blocks"
+printf '| a | b |\n|---|:-:|\n| 1 | **2** |\n| 3 |\n\n```c\nint x;\n' >"$seeds/markdown_preview/table_and_open_fence"
+printf '[[[[``**__~~|||>>>' >"$seeds/markdown_preview/markers"
 # RAR 1.3 and XAR seeds come from our own writers (fuzz/seeds/).
 "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" -I"$root/fuzz" \
   "$root"/fuzz/seeds/*.cpp "${objects[@]}" "${libs[@]}" -o "$out/bin/make_fuzz_seeds"
@@ -176,6 +182,13 @@ fi
 # a user's file would: they run under a tighter memory limit.
 # The archive files and the picture decoder must stay within their buffers
 # whatever the bytes say.
+# The Markdown reader runs in every frame's budget: a slow input is a fault.
+time_limit_s() {
+  case "$1" in
+    markdown_preview) echo 2 ;;
+    *) echo 10 ;;
+  esac
+}
 memory_limit_mb() {
   case "$1" in
     archive_files | capped_picture) echo 1024 ;;
@@ -189,7 +202,7 @@ for t in "${targets[@]}"; do
   cp -f "$seeds/$t"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz: $t for ${seconds}s"
   (cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$out/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$(memory_limit_mb "$t")" -print_final_stats=0 \
+    "$out/bin/$t" -max_total_time="$seconds" -timeout="$(time_limit_s "$t")" -rss_limit_mb="$(memory_limit_mb "$t")" -print_final_stats=0 \
     -artifact_prefix="$out/$t-" "$corpus" 2>"$out/$t.log") || {
     tail -60 "$out/$t.log" >&2
     echo "fuzz: $t failed" >&2

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# The preview pane in a real window on a private Xvfb, driven with xdotool;
+# what it shows is read back from screenshots (words by read_words.py,
+# colours by ImageMagick).
+# Usage: preview_pane_end_to_end.sh PROGRAM CASE [SHOTS_FOLDER]
+#   text-and-markdown  a Markdown file drawn as formatted text, then a plain text file
+#   picture            a red PNG fills the preview with red, again after a restart
+#                      from the disk cache
+#   pdf-pages          a PDF of three coloured pages: "1 / 3", then ▶ twice shows
+#                      "3 / 3" and the third page's colour
+# With SHOTS_FOLDER the screenshots are kept there.
+set -euo pipefail
+
+app=$1
+case_name=$2
+shots=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d /tmp/quillmere-preview-XXXXXX)
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$shots" ]; then cp "$work"/*.png "$shots"/ 2>/dev/null || true; fi
+  exit 1
+}
+
+start_display() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$work/display" ]; then break; fi
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$work/config"
+export XDG_STATE_HOME="$work/state"
+export XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+
+start_app() {
+  "$app" --theme "${THEME:-light}" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wid=""
+  for _ in $(seq 1 200); do
+    wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
+    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then break; fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window appeared"
+  sleep 1.5
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  # The right-hand pane: its header and the preview area under it.
+  pane_x=$((X + WIDTH - 440))
+  pane_y=$((Y + 80))
+  pane_w=440
+  pane_h=$((HEIGHT - 110))
+}
+
+stop_app() {
+  # A TERM closes the window as its close button does: the settings are saved.
+  kill -TERM "$app_pid"
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
+}
+
+keys() {
+  for key in "$@"; do
+    xdotool key --window "$wid" "$key"
+    sleep 0.4
+  done
+}
+
+# Selects the item whose name starts with the text (the type-ahead).
+select_item() {
+  xdotool type --window "$wid" --delay 60 "$1"
+  sleep 1.2
+}
+
+shot() {
+  sleep "${2:-0.8}"
+  import -window root "$work/$1.png"
+  if [ -n "$shots" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
+}
+
+pane_words() { python3 "$here/read_words.py" "$work/$1.png" "$pane_x" "$pane_y" "$pane_w" "$pane_h"; }
+text_of() { cut -d' ' -f3- | tr '\n' ' '; }
+
+expect_text() {
+  local text=$1 what=$2
+  shift 2
+  for wanted in "$@"; do
+    case "$text" in
+      *"$wanted"*) ;;
+      *) fail "$what: no \"$wanted\" in: $text" ;;
+    esac
+  done
+}
+
+# Shots of the pane until every wanted text is read (a busy machine draws
+# later); the words of the last one are left in $found.
+expect_pane_text() {
+  local name=$1 what=$2
+  shift 2
+  local attempt missing
+  found=""
+  for attempt in $(seq 1 20); do
+    shot "$name" 0.6
+    found=$(pane_words "$name")
+    missing=no
+    for wanted in "$@"; do
+      case "$(text_of <<<"$found")" in *"$wanted"*) ;; *) missing=yes ;; esac
+    done
+    [ "$missing" = yes ] || break
+  done
+  expect_text "$(text_of <<<"$found")" "$what" "$@"
+}
+
+# The share (0..1) of the pane's pixels near the colour "R,G,B".
+colour_share() {
+  convert "$work/$1.png" -crop "${pane_w}x${pane_h}+${pane_x}+${pane_y}" +repage -fuzz 12% \
+    -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" -colorspace Gray -format '%[fx:mean]' info:
+}
+
+# Shots until at least the share of the pane is the colour.
+expect_colour() {
+  local name=$1 colour=$2 least=$3 what=$4 share=0 attempt
+  for attempt in $(seq 1 30); do
+    shot "$name" 0.5
+    share=$(colour_share "$name" "$colour")
+    if python3 -c "import sys; sys.exit(0 if $share >= $least else 1)"; then
+      echo "$what: $share of the pane is rgb($colour)"
+      return
+    fi
+  done
+  fail "$what: only $share of the pane is rgb($colour)"
+}
+
+# A PDF of pages filled with the colours given as "r g b" (0..1) triples.
+write_pdf() {
+  python3 - "$@" <<'PY'
+import sys
+out, colours = sys.argv[1], sys.argv[2:]
+objects = ["<< /Type /Catalog /Pages 2 0 R >>", None]
+kids = []
+for colour in colours:
+    content = f"{colour} rg 0 0 300 300 re f".encode()
+    objects.append(f"<< /Length {len(content)} >>\nstream\n{content.decode()}\nendstream")
+    objects.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents {len(objects)} 0 R >>")
+    kids.append(f"{len(objects)} 0 R")
+objects[1] = f"<< /Type /Pages /Kids [{' '.join(kids)}] /Count {len(kids)} >>"
+data = b"%PDF-1.4\n"
+offsets = []
+for number, body in enumerate(objects, 1):
+    offsets.append(len(data))
+    data += f"{number} 0 obj\n{body}\nendobj\n".encode()
+xref = len(data)
+data += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
+for offset in offsets:
+    data += f"{offset:010d} 00000 n \n".encode()
+data += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
+open(out, "wb").write(data)
+PY
+}
+
+start_display
+folder="$work/folder"
+mkdir -p "$folder"
+
+case "$case_name" in
+  text-and-markdown)
+    printf '# Quarterly Heading\n\nSome **bold** words and `code`.\n\n- first point\n- second point\n' >"$folder/readme.md"
+    printf 'plain notes here\n' >"$folder/notes.txt"
+    start_app "$folder"
+    keys alt+p
+    select_item readme
+    expect_pane_text markdown "the Markdown preview" Quarterly Heading bold words first point
+    case "$(text_of <<<"$found")" in *"**"* | *"# Quarterly"*) fail "Markdown marks left in: $(text_of <<<"$found")" ;; esac
+    select_item notes
+    expect_pane_text text "the text preview" plain notes here
+    ;;
+
+  picture)
+    convert -size 240x160 xc:'rgb(230,20,20)' "$folder/red.png"
+    start_app "$folder"
+    keys alt+p
+    select_item red
+    expect_colour picture "230,20,20" 0.15 "the picture"
+    ls "$XDG_CACHE_HOME/Quillmere for Mac/quicklook/v2/"preview-*/red.*.png >/dev/null 2>&1 ||
+      fail "no cached picture under $XDG_CACHE_HOME"
+    stop_app
+    # The next start reads the cached picture; the source is not read again.
+    cached=$(ls "$XDG_CACHE_HOME/Quillmere for Mac/quicklook/v2/"preview-*/red.*.png | head -n1)
+    before=$(stat -c %Y "$cached")
+    start_app "$folder"
+    select_item red
+    expect_colour again "230,20,20" 0.15 "the picture after a restart"
+    [ "$(stat -c %Y "$cached")" = "$before" ] || fail "the cached picture was made again"
+    ;;
+
+  pdf-pages)
+    write_pdf "$folder/three.pdf" "0.9 0.1 0.1" "0.1 0.7 0.1" "0.1 0.2 0.9"
+    start_app "$folder"
+    keys alt+p
+    select_item three
+    expect_pane_text first "the first page" "1 / 3"
+    expect_colour first-colour "230,25,25" 0.1 "page 1"
+    # ▶ is the header's right-most button, right of the position label.
+    at=$(awk '$3 == "3" { print $1, $2; exit }' <<<"$found")
+    [ -n "$at" ] || fail "no position label: $(text_of <<<"$found")"
+    read -r label_x label_y <<<"$at"
+    for _ in 1 2; do
+      xdotool mousemove $((label_x + 22)) "$label_y"
+      sleep 0.3
+      xdotool click 1
+      sleep 0.8
+    done
+    expect_pane_text third "the third page" "3 / 3"
+    expect_colour third-colour "25,51,230" 0.1 "page 3"
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "passed: $case_name"
