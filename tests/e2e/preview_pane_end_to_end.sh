@@ -6,6 +6,8 @@
 #   text-and-markdown  a Markdown file drawn as formatted text, then a plain text file
 #   picture            a red PNG fills the preview with red, again after a restart
 #                      from the disk cache
+#   archive-copy       an archive's entries: a click on a name copies the name, the
+#                      header's copy button the whole listing (read with xclip)
 #   pdf-pages          a PDF of three coloured pages: "1 / 3" and the first page's colour,
 #                      then ▶ twice shows "3 / 3" and the third page's colour
 # With SHOTS_FOLDER the screenshots are kept there.
@@ -212,6 +214,39 @@ case "$case_name" in
     select_item red
     expect_colour again "230,20,20" 0.15 "the picture after a restart"
     [ "$(stat -c %Y "$cached")" = "$before" ] || fail "the cached picture was made again"
+    ;;
+
+  archive-copy)
+    mkdir -p "$work/packed/docs"
+    printf 'alpha\n' >"$work/packed/alpha.txt"
+    printf 'beta beta\n' >"$work/packed/docs/beta.txt"
+    (cd "$work/packed" && bsdtar --format zip -cf "$folder/bundle.zip" alpha.txt docs)
+    start_app "$folder"
+    keys alt+p
+    select_item bundle
+    expect_pane_text entries "the archive's entries" alpha.txt beta.txt
+    # A name's cell copies the name.
+    at=$(awk '$3 == "alpha.txt" { print $1, $2; exit }' <<<"$found")
+    [ -n "$at" ] || fail "no alpha.txt to click"
+    read -r name_x name_y <<<"$at"
+    xdotool mousemove "$name_x" "$name_y"
+    sleep 0.3
+    xdotool click 1
+    sleep 1
+    copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)
+    [ "$copied" = "alpha.txt" ] || fail "the name's click copied \"$copied\""
+    # The header's copy button, at the pane's right edge, copies every entry.
+    label_y=$(awk 'NR == 1 { print $2 }' <<<"$found")
+    xdotool mousemove $((X + WIDTH - 33)) "$label_y"
+    sleep 0.3
+    xdotool click 1
+    for _ in $(seq 1 20); do
+      copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)
+      case "$copied" in Name*) break ;; esac
+      sleep 0.3
+    done
+    expected=$(printf 'Name\tType\tSize\nalpha.txt\tFile\t6 bytes\ndocs/\tFolder\t\xe2\x80\x94\ndocs/beta.txt\tFile\t10 bytes')
+    [ "$copied" = "$expected" ] || fail "the listing copied: $(printf '%q' "$copied")"
     ;;
 
   pdf-pages)
