@@ -105,6 +105,8 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 
   // Step 13: the start location.
   if (options.initial_location != NativeLocationKind::Folder) app->show_location_page(options.initial_location);
+  if (options.open_map_network_drive_dialog) app->open_map_network_drive_dialog();
+  if (options.open_disconnect_network_drive_dialog) app->open_disconnect_network_drive_dialog();
   return app;
 }
 
