@@ -17,33 +17,12 @@ app=$1
 case_name=$2
 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/quillmere-preview-XXXXXX)
-xvfb_pid=""
-app_pid=""
+e2e_pause=0.4
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init preview
 
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
+e2e_on_failure() {
   if [ -n "$shots" ]; then cp "$work"/*.png "$shots"/ 2>/dev/null || true; fi
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 export HOME="$work/home"
@@ -53,16 +32,7 @@ export XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME"
 
 start_app() {
-  "$app" --theme "${THEME:-light}" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  wid=""
-  for _ in $(seq 1 200); do
-    wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
-    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then break; fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window appeared"
+  start_app_window --theme "${THEME:-light}" "$@"
   sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   # The right-hand pane: its header and the preview area under it.
@@ -70,34 +40,6 @@ start_app() {
   pane_y=$((Y + 80))
   pane_w=440
   pane_h=$((HEIGHT - 110))
-}
-
-stop_app() {
-  # A TERM closes the window as its close button does: the settings are saved.
-  kill -TERM "$app_pid"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
-}
-
-keys() {
-  for key in "$@"; do
-    xdotool key --window "$wid" "$key"
-    sleep 0.4
-  done
-}
-
-# Selects the item whose name starts with the text (the type-ahead).
-select_item() {
-  xdotool type --window "$wid" --delay 60 "$1"
-  sleep 1.2
-}
-
-shot() {
-  sleep "${2:-0.8}"
-  import -window root "$work/$1.png"
-  if [ -n "$shots" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
 }
 
 pane_words() { python3 "$here/read_words.py" "$work/$1.png" "$pane_x" "$pane_y" "$pane_w" "$pane_h"; }
@@ -181,7 +123,7 @@ open(out, "wb").write(data)
 PY
 }
 
-start_display
+start_display 1920x1200
 folder="$work/folder"
 mkdir -p "$folder"
 
@@ -206,7 +148,7 @@ case "$case_name" in
     expect_colour picture "230,20,20" 0.15 "the picture"
     ls "$XDG_CACHE_HOME/Quillmere for Mac/quicklook/v2/"preview-*/red.*.png >/dev/null 2>&1 ||
       fail "no cached picture under $XDG_CACHE_HOME"
-    stop_app
+    close_app
     # The next start reads the cached picture; the source is not read again.
     cached=$(ls "$XDG_CACHE_HOME/Quillmere for Mac/quicklook/v2/"preview-*/red.*.png | head -n1)
     before=$(stat -c %Y "$cached")
