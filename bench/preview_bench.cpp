@@ -106,19 +106,25 @@ std::vector<std::pair<std::string, std::string>> hostile_markdown() {
 void BM_HostileMarkdownParse(benchmark::State& state) {
   const auto inputs = hostile_markdown();
   std::vector<double> slowest_ms;
+  std::vector<std::vector<double>> each_ms(inputs.size());
   for (auto _ : state) {
     double slowest = 0;
-    for (const auto& [name, text] : inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
       const Clock::time_point start = Clock::now();
-      auto document = quillmere::native::native_markdown_preview_document(text);
+      auto document = quillmere::native::native_markdown_preview_document(inputs[i].second);
       benchmark::DoNotOptimize(document);
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      each_ms[i].push_back(ms);
       slowest = std::max(slowest, ms);
     }
     slowest_ms.push_back(slowest);
     state.SetIterationTime(slowest / 1e3);
   }
   bench::report_against_aim(state, slowest_ms, 5.0);
+  // Each kind's median, to see which one is the slowest.
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    state.counters[inputs[i].first + "_ms"] = bench::percentile(each_ms[i], 0.5);
+  }
 }
 
 // The pane's 64 KiB Markdown: headings, paragraphs and lists around a table
