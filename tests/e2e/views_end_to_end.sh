@@ -8,8 +8,8 @@
 #   double-click-opens       a double-click on a text file runs its default
 #                            application (a desktop entry of the test that
 #                            records its argument); on a folder opens it
-#   screenshots              every view mode in the light and the dark theme
-#                            draws more than a flat frame
+#   screenshots-light        every view mode in the light (or dark) theme
+#   screenshots-dark         draws more than a flat frame
 set -euo pipefail
 
 app=$1
@@ -274,10 +274,10 @@ EOF
     wait_for_title "sub"
     close_app
     ;;
-  screenshots)
+  screenshots-light | screenshots-dark)
     start_display
-    # One window per theme; each view mode by its key, from Details.
-    for theme in light dark; do
+    # One window; each view mode by its key, from Details.
+    for theme in ${case_name#screenshots-}; do
       start_app "views" "$fixture" --window-size 1200x800 --theme "$theme"
       for pair in 1:extra-large-icons 2:large-icons 3:medium-icons 4:small-icons 5:list 7:tiles 8:content; do
         key=${pair%%:*}
@@ -285,7 +285,6 @@ EOF
         before=$(area_sum "$workspace")
         xdotool key "ctrl+shift+$key"
         wait_for_area_change "$workspace" "$before" "Ctrl+Shift+$key did not show $mode in $theme"
-        wait_for_area_still "$workspace"
         colours=$(window_colours)
         [ "$colours" -ge 20 ] || fail "$mode in $theme looks blank ($colours colours)"
         if [ -n "${QUILLMERE_SCREENSHOT_DIR:-}" ]; then cp "$work/window.png" "$QUILLMERE_SCREENSHOT_DIR/$mode-$theme.png"; fi
