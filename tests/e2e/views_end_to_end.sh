@@ -14,33 +14,9 @@ set -euo pipefail
 
 app=$1
 case_name=$2
-work=$(mktemp -d /tmp/quillmere-views-e2e-XXXXXX)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
+# shellcheck source=e2e_lib.sh
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init views-e2e
 
 # Starts the program and waits for its window titled $1; WX and WY are
 # where the window lies, and every point below is the window's own. (The
@@ -108,23 +84,8 @@ wait_for_area_still() {
   done
 }
 
-close_app() {
-  kill -TERM "$app_pid"
-  wait "$app_pid" || true
-  app_pid=""
-}
-
 window_title() {
-  xdotool getwindowname "$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1)" 2>/dev/null || true
-}
-
-wait_for_title() {
-  local wanted=$1
-  for _ in $(seq 1 50); do
-    if [ "$(window_title)" = "$wanted" ]; then return 0; fi
-    sleep 0.1
-  done
-  fail "the title is '$(window_title)', not '$wanted'"
+  xdotool getwindowname "$(window_id)" 2>/dev/null || true
 }
 
 # The status bar: the window's lowest 40 rows; the workspace right of the
