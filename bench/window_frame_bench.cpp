@@ -1,5 +1,5 @@
-// The window's frames on a folder of 100,000 files, scrolled by the mouse
-// wheel every frame. Needs a display (run it under Xvfb). Our own work per
+// The window's frames on a folder of 100,000 files in each view mode,
+// scrolled by the mouse wheel every frame. Needs a display (run it under Xvfb). Our own work per
 // frame (the frame logic, drawing the widgets and building the draw lists,
 // from the toolkit's new frame to the end of its render) is measured apart
 // from what the graphics driver does with them (drawing, the buffer swap and
@@ -143,7 +143,9 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   Clock::time_point render_end_;
 };
 
-void BM_WindowFrameOn100kFolder(benchmark::State& state) {
+// The frames of one view mode on the folder.
+void run_view_frames(benchmark::State& state, quillmere::native::NativeFileViewMode mode) {
+  state.SetLabel(std::string(mode.token()));
   if (std::getenv("DISPLAY") == nullptr) {
     state.SkipWithError("needs a display (run under xvfb-run)");
     return;
@@ -157,6 +159,7 @@ void BM_WindowFrameOn100kFolder(benchmark::State& state) {
     quillmere::native::NativeRunOptions options;
     options.initial_path = folder;
     options.initial_path_is_default = false;
+    options.initial_view_mode = mode;
     auto app = quillmere::native::native_build_app(options);
     const quillmere::native::NativeQuillmereApp* shown = app.get();
     const quillmere::Status result = quillmere::shell::run_window(
@@ -173,8 +176,8 @@ void BM_WindowFrameOn100kFolder(benchmark::State& state) {
     }
   }
   bench::report_against_aim(state, times.own_ms, kAimMs, 0.95);
-  // The Details view's aims: our own work under 1 ms at the median and
-  // never over 4 ms; the whole frame under 8 ms at the median.
+  // Each view's aims: our own work under 1 ms at the median and never over
+  // 4 ms; the whole frame under 8 ms at the median.
   state.counters["own_median_ms"] = bench::percentile(times.own_ms, 0.5);
   state.counters["own_max_ms"] = bench::percentile(times.own_ms, 1.0);
   state.counters["resident_mb"] = resident_megabytes();
@@ -187,7 +190,17 @@ void BM_WindowFrameOn100kFolder(benchmark::State& state) {
   state.counters["entries_shown"] = static_cast<double>(times.entries_shown);
 }
 
+void BM_WindowFrameOn100kFolder(benchmark::State& state) {
+  run_view_frames(state, quillmere::native::NativeFileViewMode::Details);
+}
+
+// The other seven views, by their mode's value.
+void BM_ViewFrameOn100kFolder(benchmark::State& state) {
+  run_view_frames(state, static_cast<quillmere::native::NativeFileViewMode::Value>(state.range(0)));
+}
+
 }  // namespace
 
 BENCHMARK(BM_WindowFrameOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

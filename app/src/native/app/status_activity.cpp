@@ -15,6 +15,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/localization/localization.h"
 #include "native/status_bar/status_bar_texts.h"
+#include "native/status_bar/status_bar_view_mode.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -57,70 +58,22 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   const NativeFileViewMode current = file_view.view_mode;
   const std::string view_label = native_format_text("status.view", {{"view", current.status_bar_label()}});
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float button = row_height;
+  constexpr float button = 20;
+  const float button_top = row_top + (row_height - button) / 2;
   const float view_width = ImGui::CalcTextSize(view_label.c_str()).x;
   const float view_left = std::max(right - 2 * button - style.ItemSpacing.x * 2 - view_width, left);
-  struct ViewButton {
-    const char* glyph;
-    const char* label_key;
-    NativeFileViewMode mode;
-    bool selected;
-  };
-  const ViewButton buttons[] = {
-      {"D", "view.status_details", NativeFileViewMode::Details, current == NativeFileViewMode::Details},
-      {"I", "view.status_icons", NativeFileViewMode::LargeIcons, current.is_icon_view()},
-  };
   float x = right - 2 * button - style.ItemSpacing.x;
-  for (const ViewButton& item : buttons) {
-    ImGui::SetCursorScreenPos(ImVec2(x, row_top));
-    ImGui::PushID(item.label_key);
-    const std::string label = native_text(item.label_key);
-    if (ImGui::InvisibleButton("view-mode", ImVec2(button, button))) {
-      // The Icons button keeps an icon size already shown, else takes the
-      // preferred one.
-      NativeFileViewMode choice = item.mode;
-      if (item.mode == NativeFileViewMode::LargeIcons && !current.is_icon_view()) {
-        choice = file_view.preferred_icon_view_mode;
-      } else if (item.mode == NativeFileViewMode::LargeIcons) {
-        choice = NativeFileViewMode::LargeIcons;
-      }
+  for (const NativeStatusBarViewModeItem& item : native_status_bar_view_mode_items(current)) {
+    ImGui::SetCursorScreenPos(ImVec2(x, button_top));
+    // No icon textures are built in yet: the buttons draw their glyphs.
+    const NativeWidgetResponse response = native_add_status_bar_view_mode_button(item, std::nullopt);
+    if (response.clicked) {
+      const NativeFileViewMode choice =
+          native_status_bar_view_mode_choice(item, current, file_view.preferred_icon_view_mode);
       file_view.global_view_mode = choice;
       set_file_view_mode(choice);
     }
-    const bool hovered = ImGui::IsItemHovered();
-    if (hovered) ImGui::SetTooltip("%s", label.c_str());
-    const ImVec2 min = ImGui::GetItemRectMin();
-    const ImVec2 max = ImGui::GetItemRectMax();
-    if (item.selected || hovered) {
-      draw->AddRectFilled(
-          min, max, native_imgui_color_u32(item.selected ? visuals.selection_background : visuals.faint_background), 3);
-    }
-    // Details: lines of a list; Icons: four tiles.
-    const ImU32 ink = native_imgui_color_u32(visuals.text);
-    const float inset = button * 0.28f;
-    const ImVec2 a(min.x + inset, min.y + inset);
-    const ImVec2 b(max.x - inset, max.y - inset);
-    if (item.mode == NativeFileViewMode::Details) {
-      for (int line = 0; line < 3; ++line) {
-        const float y = a.y + (b.y - a.y) * (static_cast<float>(line) + 0.5f) / 3;
-        draw->AddLine(ImVec2(a.x, y), ImVec2(b.x, y), ink, 1.5f);
-      }
-    } else {
-      const float mid_x = (a.x + b.x) / 2;
-      const float mid_y = (a.y + b.y) / 2;
-      draw->AddRect(a, ImVec2(mid_x - 1, mid_y - 1), ink);
-      draw->AddRect(ImVec2(mid_x + 1, a.y), ImVec2(b.x, mid_y - 1), ink);
-      draw->AddRect(ImVec2(a.x, mid_y + 1), ImVec2(mid_x - 1, b.y), ink);
-      draw->AddRect(ImVec2(mid_x + 1, mid_y + 1), b, ink);
-    }
-    NativeAccessibilityTree& tree = native_accessibility_tree();
-    if (tree.active()) {
-      NativeAccessibilityNode& node = tree.node(ImGui::GetItemID());
-      node.role = NativeAccessibilityRole::Button;
-      node.label = current.status_label().empty() ? label : NativeFileViewMode(item.mode).status_label();
-      node.selected = item.selected;
-    }
-    ImGui::PopID();
+    native_button_accessibility(response.id, item.label, true, item.selected);
     x += button + style.ItemSpacing.x;
   }
   ImGui::SetCursorScreenPos(ImVec2(view_left, text_top));
