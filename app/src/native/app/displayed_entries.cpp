@@ -4,9 +4,13 @@
 // that shows or hides hidden items.
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/app_state/selection_pruning.h"
 #include "native/localization/localization.h"
+#include "text/unicode_text.h"
 
 namespace quillmere::native {
 
@@ -20,6 +24,16 @@ Result<NativeDisplayedEntriesSource> NativeQuillmereApp::displayed_entries_sourc
       Result<const NativeFolderEntries*> searched = search_displayed_folder_entries();
       if (!searched) return std::unexpected(searched.error());
       source.entries = *searched != nullptr ? *searched : &state.entries;
+      // The placeholders of the folder join its own entries, never a
+      // search's and never those of a virtual folder (they are its entries).
+      if (folder_options.folder_options_view.show_git_checkout_excluded &&
+          trim_unicode_whitespace(search_box.search_query).empty() &&
+          !current_folder_is_git_checkout_excluded_virtual()) {
+        Result<const NativeGitCheckoutExcludedEntriesSnapshot*> snapshot =
+            current_git_checkout_excluded_entries_snapshot();
+        if (!snapshot) return std::unexpected(snapshot.error());
+        if (*snapshot != nullptr) source.placeholders = &git_checkout_excluded.placeholders;
+      }
       break;
     }
     case NativeLocationKind::Trash: {
@@ -54,22 +68,6 @@ Result<NativeDisplayedEntries::View> NativeQuillmereApp::displayed_entries_view(
   return displayed.view(*source, file_view, folder_options.folder_options_view);
 }
 
-namespace {
-
-// What every pruning of the selection does: the paths `keep` refuses leave
-// the selection, the anchor becomes the first one left, a refused focus
-// moves to the anchor, and an empty selection has no focus.
-template <class Keep>
-void retain_selection_where(NativeQuillmereState& state, Keep keep) {
-  std::erase_if(state.selected_paths, [&keep](const std::filesystem::path& path) { return !keep(path); });
-  state.anchor_path = state.selected_paths.empty() ? std::nullopt
-                                                   : std::optional<std::filesystem::path>(state.selected_paths.front());
-  if (state.focus_path && !keep(*state.focus_path)) state.focus_path = state.anchor_path;
-  if (state.selected_paths.empty()) state.focus_path.reset();
-}
-
-}  // namespace
-
 void NativeQuillmereApp::clear_hidden_selection_if_needed() {
   const NativeViewOptions& options = folder_options.folder_options_view;
   if (options.show_hidden && !options.hide_protected_os_files) return;
@@ -80,9 +78,25 @@ void NativeQuillmereApp::clear_hidden_selection_if_needed() {
     if (native_entry_hidden_by_view_options(entry, options)) hidden.push_back(entry.path());
   }
   if (hidden.empty()) return;
-  retain_selection_where(state, [&hidden](const std::filesystem::path& path) {
+  native_retain_selection_where(state, [&hidden](const std::filesystem::path& path) {
     return std::find(hidden.begin(), hidden.end(), path) == hidden.end();
   });
+}
+
+Status NativeQuillmereApp::clear_content_filter_selection_if_needed() {
+  Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
+  std::unordered_set<std::string> displayed;
+  displayed.reserve(shown->entries.size());
+  for (const FileEntry& entry : shown->entries) displayed.insert(entry.path().native());
+  auto is_displayed = [&displayed](const std::filesystem::path& path) { return displayed.contains(path.native()); };
+  // Runs also for an empty list, which then empties the selection.
+  native_retain_selection_where(state, is_displayed);
+  std::optional<std::filesystem::path>& keyboard = items_view.file_list_keyboard_focus;
+  if (keyboard && !is_displayed(*keyboard)) keyboard = state.anchor_path;
+  std::optional<std::filesystem::path>& scroll = items_view.file_list_scroll_target;
+  if (scroll && !is_displayed(*scroll)) scroll = keyboard;
+  return {};
 }
 
 void NativeQuillmereApp::set_show_hidden_items(bool show) {
