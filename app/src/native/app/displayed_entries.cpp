@@ -86,16 +86,32 @@ void NativeQuillmereApp::clear_hidden_selection_if_needed() {
 Status NativeQuillmereApp::clear_content_filter_selection_if_needed() {
   Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
   if (!shown) return std::unexpected(shown.error());
-  std::unordered_set<std::string> displayed;
-  displayed.reserve(shown->entries.size());
-  for (const FileEntry& entry : shown->entries) displayed.insert(entry.path().native());
-  auto is_displayed = [&displayed](const std::filesystem::path& path) { return displayed.contains(path.native()); };
-  // Runs also for an empty list, which then empties the selection.
-  native_retain_selection_where(state, is_displayed);
-  std::optional<std::filesystem::path>& keyboard = items_view.file_list_keyboard_focus;
-  if (keyboard && !is_displayed(*keyboard)) keyboard = state.anchor_path;
-  std::optional<std::filesystem::path>& scroll = items_view.file_list_scroll_target;
-  if (scroll && !is_displayed(*scroll)) scroll = keyboard;
+  // A set, so that pruning a large selection stays linear.
+  std::unordered_set<std::string> shown_paths;
+  shown_paths.reserve(shown->entries.size());
+  for (const FileEntry& entry : shown->entries) shown_paths.insert(entry.path().native());
+  const auto displayed = [&shown_paths](const std::filesystem::path& path) {
+    return shown_paths.contains(path.native());
+  };
+  native_retain_selection_where(state, displayed);
+  std::optional<std::filesystem::path>& focus = items_view.file_list_keyboard_focus;
+  if (focus && !displayed(*focus)) focus = state.anchor_path;
+  std::optional<std::filesystem::path>& target = items_view.file_list_scroll_target;
+  if (target && !displayed(*target)) target = focus;
+  return {};
+}
+
+Status NativeQuillmereApp::set_content_filter(NativeContentFilter filter) {
+  file_view.content_filter = filter;
+  if (Status pruned = clear_content_filter_selection_if_needed(); !pruned) return pruned;
+  Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
+  const std::string count = visible_item_count_label(shown->entries.size());
+  status.show_status(filter == NativeContentFilter::All
+                         ? native_format_text("status.filter_cleared", {{"count", count}})
+                         : native_format_text("status.filtered_by", {{"filter", native_text(native_content_filter_label_key(filter))},
+                                                                       {"count", count}}));
+  show_current_status_toast();
   return {};
 }
 
