@@ -314,7 +314,7 @@ TEST(DropRuntime, AGitItemThatIsNotCheckedOutTakesNoDrop) {
   Window w;
   quillmere::testing::TempFolder elsewhere;
   const fs::path x = elsewhere.file("x.txt", "x");
-  w.app->clipboard_drag.is_git_checkout_excluded = [&](const fs::path& path) { return path == w.inner; };
+  testing::make_git_placeholder_folder(*w.app, w.inner);
   w.app->take_frame_dropped_files({dropped(x, 50, 15)});
   w.app->handle_external_drop_on_folder_rect({0, 0}, {200, 30}, w.inner);
   w.app->finish_frame_external_drop();
@@ -434,7 +434,7 @@ TEST_F(ToolkitDrag, ARowDroppedOntoAFolderMovesOnOneVolumeAndCopiesWithAlt) {
   // A folder that is a Git item not checked out takes nothing, as a row of
   // the view or of the tree.
   w_.handed.clear();
-  w_.app->clipboard_drag.is_git_checkout_excluded = [&](const fs::path& path) { return path == w_.inner; };
+  testing::make_git_placeholder_folder(*w_.app, w_.inner);
   for (ImVec2 target : {centre(1), ImVec2(350, 50)}) {
     w_.app->status.error_message.reset();
     frame({10, 290}, false);

@@ -218,6 +218,23 @@ TEST(WindowDisplayedEntries, PagesShowTheirJobsListsAndKeepTheLastUntilTheNextAr
   ASSERT_TRUE(wait_for_page(*app));
   EXPECT_EQ(displayed_names(*app).size(), 5u);
 
+  // Refresh leaves selected only what the page still shows: at once under
+  // the content filter, and again when the new list arrives.
+  app->file_view.content_filter = NativeContentFilter::Folders;
+  app->state.selected_paths = {home / "Documents", home / "report.txt"};
+  app->state.focus_path = home / "report.txt";
+  ASSERT_TRUE(app->perform_command(NativeCommandKind::Refresh));
+  EXPECT_EQ(app->state.selected_paths, (std::vector<fs::path>{home / "Documents"}));
+  EXPECT_EQ(app->state.focus_path, home / "Documents");
+  ASSERT_TRUE(wait_for_page(*app));
+  app->file_view.content_filter = NativeContentFilter::All;
+  app->state.selected_paths = {home / "later.txt"};
+  fs::remove(home / "later.txt");
+  ASSERT_TRUE(app->perform_command(NativeCommandKind::Refresh));
+  EXPECT_EQ(app->state.selected_paths.size(), 1u);
+  ASSERT_TRUE(wait_for_page(*app));
+  EXPECT_TRUE(app->state.selected_paths.empty());
+
   ASSERT_TRUE(app->set_search_query("rep"));
   EXPECT_EQ(displayed_names(*app), (Names{"report.txt"}));
   ASSERT_TRUE(app->set_search_query(""));

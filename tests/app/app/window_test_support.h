@@ -22,6 +22,23 @@ inline std::unique_ptr<NativeQuillmereApp> app_on(const std::filesystem::path& f
   return app;
 }
 
+// Makes a listed folder one of the window's Git placeholders: gone from the
+// disk, listed by the current folder's snapshot of a sparse checkout, with
+// the option on.
+inline void make_git_placeholder_folder(NativeQuillmereApp& app, const std::filesystem::path& path) {
+  std::filesystem::remove_all(path);
+  FileEntry entry;
+  entry.name = path.filename().string();
+  entry.set_path(path);
+  entry.is_dir = true;
+  app.folder_options.folder_options_view.show_git_checkout_excluded = true;
+  app.git_checkout_excluded.store({.folder = app.state.current_path,
+                                   .entries = {entry},
+                                   .repository = NativeGitCheckoutExcludedRepositoryCache{},
+                                   .in_sparse_checkout = true},
+                                  true);
+}
+
 inline shell::InputEvent press(shell::Key key, shell::Modifiers modifiers = {}, bool repeat = false) {
   shell::InputEvent event;
   event.kind = shell::InputEventKind::Key;

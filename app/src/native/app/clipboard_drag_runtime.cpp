@@ -180,7 +180,7 @@ void NativeQuillmereApp::handle_finder_external_drag(const FinderExternalDragReq
 }
 
 bool NativeQuillmereApp::drop_target_is_git_checkout_excluded(const fs::path& folder) {
-  if (!clipboard_drag.is_git_checkout_excluded || !clipboard_drag.is_git_checkout_excluded(folder)) return false;
+  if (!entry_is_git_checkout_excluded(folder)) return false;
   status.error_message = native_git_checkout_excluded_blocked_error().display_text();
   return true;
 }

@@ -73,6 +73,22 @@ bool toasts_its_status(NativeCommandKind kind) {
   }
 }
 
+// The file actions that refuse a selection holding Git placeholders.
+bool guarded_against_git_placeholders(NativeCommandKind kind) {
+  switch (kind) {
+    case K::OpenInNewTab:
+    case K::OpenInNewWindow:
+    case K::OpenWith:
+    case K::Share:
+    case K::Delete:
+    case K::PermanentDelete:
+    case K::CreateShortcut:
+    case K::StartRename:
+    case K::Properties: return true;
+    default: return false;
+  }
+}
+
 ArchiveFormat archive_format_of(NativeCommandKind kind) {
   switch (kind) {
     case K::CompressToTar: return ArchiveFormat::Tar;
@@ -125,6 +141,12 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
     return fail(ErrorKind::Unsupported, native_text("status.unavailable_in_trash"));
   }
 
+  if (guarded_against_git_placeholders(command.kind)) {
+    if (Status clear = ensure_selection_has_no_git_checkout_excluded_entries(); !clear) {
+      return std::unexpected(clear.error());
+    }
+  }
+
   if (native_is_items_view_keyboard_command(command)) {
     Result<std::optional<std::filesystem::path>> landed = run_file_list_keyboard_command(command);
     if (!landed) return std::unexpected(landed.error());
@@ -172,8 +194,6 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
         break;
       }
       case K::OpenInNewWindow: {
-        // No Git checkout-excluded placeholders can be selected yet, so the
-        // guard against them has nothing to refuse.
         Result<std::filesystem::path> folder = selected_folder_new_window_request();
         if (!folder) return std::unexpected(folder.error());
         outcome.new_window_folder = std::move(*folder);
@@ -187,6 +207,10 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::CopyAsPath: {
         std::vector<std::filesystem::path> paths;
         if (state.selected_paths.empty()) {
+          // A folder that exists only in Git has no path to hand on.
+          if (current_folder_is_git_checkout_excluded_virtual()) {
+            return fail(ErrorKind::InvalidInput, "no selected real file for copy path command");
+          }
           paths = {state.current_path};
         } else {
           Result<std::vector<std::filesystem::path>> selected = selected_real_paths_for_file_payload("copy path");
@@ -253,6 +277,10 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
           // The walk starts again; the page keeps its list until it reports.
           case NativeLocationKind::Home:
             refresh_home_entries_snapshot();
+            // The list shown now may no longer offer the filtered items.
+            if (Status pruned = clear_content_filter_selection_if_needed(); !pruned) {
+              return std::unexpected(pruned.error());
+            }
             clear_current_folder_watcher();
             sync_address_bar_to_location();
             status.show_status(native_text("status.folder_refreshed"));
@@ -447,8 +475,6 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
         if (Status done = activate_tab_number(command.value); !done) return std::unexpected(done.error());
         break;
       case K::OpenInNewTab:
-        // No Git checkout-excluded placeholders can be selected yet (see
-        // OpenInNewWindow).
         if (Status done = open_selected_folder_in_new_tab(); !done) return std::unexpected(done.error());
         break;
       case K::FocusAddressBar: start_address_editing(); break;

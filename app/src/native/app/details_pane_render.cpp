@@ -48,7 +48,7 @@ void NativeQuillmereApp::show_details_pane_contents() {
   } else if (selected == 1) {
     const std::filesystem::path& path = state.selected_paths.front();
     ImGui::PushTextWrapPos(0);
-    if (clipboard_drag.is_git_checkout_excluded && clipboard_drag.is_git_checkout_excluded(path)) {
+    if (entry_is_git_checkout_excluded(path)) {
       native_dialog_strong_text(native_text("git.checkout_excluded.type"));
       ImGui::TextUnformatted(native_text("preview.git_checkout_excluded_unavailable").c_str());
     } else if (const std::optional<FileEntry> entry = selected_entry()) {

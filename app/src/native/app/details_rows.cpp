@@ -216,7 +216,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   const bool selected = std::any_of(state.selected_paths.begin(), state.selected_paths.end(),
                                     [&](const fs::path& chosen) { return chosen == path; });
   const bool renaming = inline_rename.rename && paths_equal(inline_rename.rename->path, path);
-  const bool excluded = clipboard_drag.is_git_checkout_excluded && clipboard_drag.is_git_checkout_excluded(path);
+  const bool excluded = entry_is_git_checkout_excluded(path);
   const bool dimmed = state.is_cut_path(path) || excluded;
 
   // Layout and background.
@@ -403,7 +403,7 @@ std::string NativeQuillmereApp::details_text_cell_text(NativeDetailsColumnKey ke
     case NativeDetailsColumnKey::DateModified:
       return native_modified_date_cell_label(entry.modified);
     case NativeDetailsColumnKey::Type:
-      return native_file_type_label_for_entry(entry);
+      return file_entry_type_label_for_view(entry);
     case NativeDetailsColumnKey::Size:
       return format_file_list_size_cell(entry.size);
     case NativeDetailsColumnKey::Location:

@@ -4,10 +4,13 @@
 // that shows or hides hidden items.
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/app_state/selection_pruning.h"
 #include "native/localization/localization.h"
+#include "text/unicode_text.h"
 
 namespace quillmere::native {
 
@@ -21,6 +24,16 @@ Result<NativeDisplayedEntriesSource> NativeQuillmereApp::displayed_entries_sourc
       Result<const NativeFolderEntries*> searched = search_displayed_folder_entries();
       if (!searched) return std::unexpected(searched.error());
       source.entries = *searched != nullptr ? *searched : &state.entries;
+      // The placeholders of the folder join its own entries, never a
+      // search's and never those of a virtual folder (they are its entries).
+      if (folder_options.folder_options_view.show_git_checkout_excluded &&
+          trim_unicode_whitespace(search_box.search_query).empty() &&
+          !current_folder_is_git_checkout_excluded_virtual()) {
+        Result<const NativeGitCheckoutExcludedEntriesSnapshot*> snapshot =
+            current_git_checkout_excluded_entries_snapshot();
+        if (!snapshot) return std::unexpected(snapshot.error());
+        if (*snapshot != nullptr) source.placeholders = &git_checkout_excluded.placeholders;
+      }
       break;
     }
     case NativeLocationKind::Trash: {
@@ -55,22 +68,6 @@ Result<NativeDisplayedEntries::View> NativeQuillmereApp::displayed_entries_view(
   return displayed.view(*source, file_view, folder_options.folder_options_view);
 }
 
-namespace {
-
-// What every pruning of the selection does: the paths `keep` refuses leave
-// the selection, the anchor becomes the first one left, a refused focus
-// moves to the anchor, and an empty selection has no focus.
-template <class Keep>
-void retain_selection_where(NativeQuillmereState& state, Keep keep) {
-  std::erase_if(state.selected_paths, [&keep](const std::filesystem::path& path) { return !keep(path); });
-  state.anchor_path = state.selected_paths.empty() ? std::nullopt
-                                                   : std::optional<std::filesystem::path>(state.selected_paths.front());
-  if (state.focus_path && !keep(*state.focus_path)) state.focus_path = state.anchor_path;
-  if (state.selected_paths.empty()) state.focus_path.reset();
-}
-
-}  // namespace
-
 void NativeQuillmereApp::clear_hidden_selection_if_needed() {
   const NativeViewOptions& options = folder_options.folder_options_view;
   if (options.show_hidden && !options.hide_protected_os_files) return;
@@ -81,7 +78,7 @@ void NativeQuillmereApp::clear_hidden_selection_if_needed() {
     if (native_entry_hidden_by_view_options(entry, options)) hidden.push_back(entry.path());
   }
   if (hidden.empty()) return;
-  retain_selection_where(state, [&hidden](const std::filesystem::path& path) {
+  native_retain_selection_where(state, [&hidden](const std::filesystem::path& path) {
     return std::find(hidden.begin(), hidden.end(), path) == hidden.end();
   });
 }
@@ -96,7 +93,7 @@ Status NativeQuillmereApp::clear_content_filter_selection_if_needed() {
   const auto displayed = [&shown_paths](const std::filesystem::path& path) {
     return shown_paths.contains(path.native());
   };
-  retain_selection_where(state, displayed);
+  native_retain_selection_where(state, displayed);
   std::optional<std::filesystem::path>& focus = items_view.file_list_keyboard_focus;
   if (focus && !displayed(*focus)) focus = state.anchor_path;
   std::optional<std::filesystem::path>& target = items_view.file_list_scroll_target;

@@ -61,7 +61,7 @@ Status NativeQuillmereApp::handle_file_list_primary_click_for_path(const fs::pat
   const auto& last = items_view.last_plain_click;
   const bool soon_after_last = last && paths_equal(last->first, path) && now - last->second < kRenameClickSpacing;
   if (mode == NativeSelectionMode::Replace && only_selected && !soon_after_last &&
-      !(clipboard_drag.is_git_checkout_excluded && clipboard_drag.is_git_checkout_excluded(path))) {
+      !entry_is_git_checkout_excluded(path)) {
     items_view.file_list_keyboard_focus = path;
     note_item_click_for_rename(path, true, false, now);
     return {};

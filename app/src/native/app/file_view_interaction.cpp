@@ -46,7 +46,7 @@ void carry_window_drag_payload(std::size_t count) {
 }  // namespace
 
 bool NativeQuillmereApp::entry_is_git_checkout_excluded(const FileEntry& entry) const {
-  return clipboard_drag.is_git_checkout_excluded && clipboard_drag.is_git_checkout_excluded(entry.path());
+  return entry_is_git_checkout_excluded(entry.path());
 }
 
 bool NativeQuillmereApp::file_view_interaction_blocked() const {
@@ -223,8 +223,12 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
 
 Status NativeQuillmereApp::open_file_view_entry(const fs::path& path) {
   inline_rename.pending_rename_click.reset();
-  if (clipboard_drag.is_git_checkout_excluded && clipboard_drag.is_git_checkout_excluded(path)) {
-    return std::unexpected(native_git_checkout_excluded_blocked_error());
+  if (entry_is_git_checkout_excluded(path)) {
+    // A placeholder folder opens as a virtual folder; a file cannot open.
+    Result<bool> opened = navigate_to_git_checkout_excluded_virtual_folder_with_history(path);
+    if (!opened) return std::unexpected(opened.error());
+    if (*opened) return {};
+    return std::unexpected(git_checkout_excluded_blocked_error());
   }
   Result<fs::path> target = native_resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());

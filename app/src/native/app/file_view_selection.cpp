@@ -56,12 +56,13 @@ Result<std::size_t> NativeQuillmereApp::select_all_displayed_entries() {
 
 Result<std::vector<std::filesystem::path>> NativeQuillmereApp::selected_real_paths_for_file_payload(
     std::string_view command_name) const {
-  // The window shows no placeholders of items a Git checkout leaves off the
-  // disk yet; when it does, they are left out here.
-  if (state.selected_paths.empty()) {
+  // Placeholders of items a Git checkout leaves off the disk are not files
+  // to hand on.
+  std::vector<std::filesystem::path> paths = selected_paths_excluding_git_checkout_excluded();
+  if (paths.empty()) {
     return fail(ErrorKind::InvalidInput, "no selected real file for " + std::string(command_name) + " command");
   }
-  return state.selected_paths;
+  return paths;
 }
 
 }  // namespace quillmere::native

@@ -63,7 +63,7 @@ Result<NativeQuickRefreshOutcome> NativeQuillmereApp::refresh_folder_with_fast_e
 }
 
 void NativeQuillmereApp::restart_current_folder_watcher() {
-  if (location_kind != NativeLocationKind::Folder) {
+  if (location_kind != NativeLocationKind::Folder || current_folder_is_git_checkout_excluded_virtual()) {
     clear_current_folder_watcher();
     return;
   }
@@ -80,6 +80,16 @@ void NativeQuillmereApp::clear_current_folder_watcher() {
 Status NativeQuillmereApp::refresh_current_folder() {
   // The folder tree reads its folders again too.
   ++navigation_tree.refresh_generation;
+  if (current_folder_is_git_checkout_excluded_virtual()) {
+    // Git is asked again for its placeholders on a background job; they
+    // replace the entries when it reports. The folder stays unwatched.
+    start_git_checkout_excluded_snapshot_job();
+    invalidate_search_results();
+    clear_current_folder_watcher();
+    status.show_status(native_text("status.folder_refreshed"));
+    return {};
+  }
+  clear_git_checkout_excluded_entries_snapshot();
   Result<NativeQuickRefreshOutcome> refreshed =
       refresh_folder_with_fast_entries_before_details(state.current_path, true, true);
   if (!refreshed) return std::unexpected(handle_current_folder_read_error(refreshed.error()));
@@ -116,7 +126,9 @@ void refresh_after_lost_events(NativeQuillmereApp& app) {
     }
     updated = *listed;
   }
-  if (updated) app.status.show_status(native_text("status.folder_updated"));
+  if (!updated) return;
+  app.clear_git_checkout_excluded_entries_snapshot();
+  app.status.show_status(native_text("status.folder_updated"));
 }
 
 bool same_entries(const NativeFolderEntries& shown, const std::vector<FileEntry>& listed) {
@@ -159,6 +171,7 @@ std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_
   state.retain_selection_to_current_entries();
   // A listing under way read the folder before these changes.
   if (listing.awaits(state.current_path)) start_background_directory_entries_load(state.current_path);
+  clear_git_checkout_excluded_entries_snapshot();
   status.show_status(native_text("status.folder_updated"));
   return next_frame;
 }
@@ -167,8 +180,10 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
   // The folder is read in full on a background job; its result comes back
   // through accept_folder_rescan_result. While the background listing or an
   // earlier rescan still runs there is nothing to start.
+  // A folder that exists only in Git is not on disk to be read.
   if (location_kind == NativeLocationKind::Folder && now - folder_watch.last_folder_poll >= kRescanInterval &&
-      !folder_rescan.running() && !listing.awaits(state.current_path)) {
+      !folder_rescan.running() && !listing.awaits(state.current_path) &&
+      !current_folder_is_git_checkout_excluded_virtual()) {
     folder_watch.last_folder_poll = now;
     folder_rescan.start(state.current_path);
     folder_rescan.started = now;
@@ -222,6 +237,7 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
     state.replace_current_directory_entries_preserving_selection(state.current_path,
                                                                  std::move(*poll.result->entries));
   }
+  clear_git_checkout_excluded_entries_snapshot();
   status.show_status(native_text("status.folder_updated"));
 }
 

@@ -16,7 +16,8 @@
 //   10 folder-tree rows                20 automatic update check
 //                                      21 a repaint within 5 seconds
 // After 17, the location pages take their finished walks and start the one
-// the shown page needs.
+// the shown page needs, and the Git checkout-excluded snapshot of the folder
+// is taken (or its job started).
 // After step 13 the answer of a file being opened in its default application.
 
 #include <imgui.h>
@@ -126,6 +127,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   accept_folder_rescan_result();
   run_periodic_rescans(instant);  // 15 to 17
   if (keep_location_pages_current()) frame.request_repaint();
+  if (take_git_checkout_excluded_snapshot()) frame.request_repaint();
   run_search_jobs(frame, instant);  // 18
   record_background_activities(frame, instant);  // 19
   maybe_start_update_check(instant);  // 20

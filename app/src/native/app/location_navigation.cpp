@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 Status NativeQuillmereApp::navigate_to_with_history(const fs::path& requested) {
   // A copy: the caller's path may live in a list this call changes (recent folders).
   const fs::path folder = requested;
+  // A folder a sparse checkout left out opens as a virtual folder.
+  Result<bool> virtual_folder = navigate_to_git_checkout_excluded_virtual_folder_with_history(folder);
+  if (!virtual_folder) return std::unexpected(virtual_folder.error());
+  if (*virtual_folder) return {};
   const fs::path previous = state.current_path;
   if (paths_equal(folder, previous)) {
     // The same folder (perhaps under a virtual location): nothing is listed
@@ -169,6 +173,13 @@ Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_fold
   if (!target) return std::unexpected(target.error());
   const fs::path resolved = *target;
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(resolved, true);
+  if (!metadata && entry_is_git_checkout_excluded(resolved)) {
+    // A placeholder: its folder opens as a virtual folder; a file cannot open.
+    Result<bool> opened = navigate_to_git_checkout_excluded_virtual_folder_with_history(resolved);
+    if (!opened) return std::unexpected(opened.error());
+    if (!*opened) return std::unexpected(git_checkout_excluded_blocked_error());
+    return NativeOpenedPath{resolved, std::nullopt};
+  }
   if (!metadata) return fail_errno(metadata.error());
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
   switch (native_open_action(

@@ -66,6 +66,9 @@ bool NativeQuillmereApp::keep_location_pages_current() {
     pages.home.home_entries_snapshot = std::move(result->snapshot);
     ++pages.home.snapshot_generation;
     arrived = true;
+    // What the new list no longer shows leaves the selection (an error of
+    // the list is shown by the page itself).
+    if (location_kind == NativeLocationKind::Home) (void)clear_content_filter_selection_if_needed();
   }
   if (auto result = pages.gallery.job.take()) {
     if (result->entries) {

@@ -20,6 +20,7 @@
 //   status_activity.cpp      the status bar and the toasts
 //   file_view_selection.cpp  the Items view's keyboard moves and type-ahead
 //   displayed_entries.cpp    the displayed entries and the hidden-items option
+//   git_checkout_excluded_view.cpp the placeholders of a sparse Git checkout
 //   location_pages.cpp       the Home, Gallery, Locations and Network lists
 //   location_pages_render.cpp drawing those pages
 //   tabs.cpp                 the tabs: activate, new, close, reopen, reorder
@@ -80,6 +81,7 @@
 #include "native/address_search/search_box.h"
 #include "native/app/window_state.h"
 #include "native/app_state/background_activity.h"
+#include "native/app_state/git_checkout_excluded_view.h"
 #include "native/app_state/instant.h"
 #include "native/app_state/keyboard_focus.h"
 #include "native/app_state/native_quillmere_state.h"
@@ -834,6 +836,41 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Only displayed entries stay selected, focused or waiting to be scrolled to.
   Status clear_content_filter_selection_if_needed();
 
+  // -- The Git checkout-excluded view (git_checkout_excluded_view.cpp): the
+  // current folder's placeholders, made on a background job.
+  // The snapshot of the current folder; null while its job runs (started
+  // here when needed), or the error it failed with.
+  Result<const NativeGitCheckoutExcludedEntriesSnapshot*> current_git_checkout_excluded_entries_snapshot();
+  // Starts the snapshot's job when the folder has none and awaits none;
+  // the second starts it in any case (a refresh keeps the snapshot shown).
+  void request_git_checkout_excluded_snapshot();
+  void start_git_checkout_excluded_snapshot_job();
+  // Frame step: the finished snapshot taken; true when one arrived.
+  bool take_git_checkout_excluded_snapshot();
+  // Drops the snapshot and what was worked out from it (search results,
+  // the folder tree's Git rows).
+  void clear_git_checkout_excluded_entries_snapshot();
+  // A placeholder of the current folder while the option is on; never a
+  // path that exists on disk.
+  bool entry_is_git_checkout_excluded(const std::filesystem::path& path) const;
+  // The window shows a folder that exists only in Git.
+  bool current_folder_is_git_checkout_excluded_virtual() const;
+  // The current folder lies in a sparse checkout (the View menu offers the option).
+  bool current_folder_offers_git_checkout_excluded_view() const;
+  // InvalidInput "Not checked out. Check out this Git item locally before
+  // using file actions.", also put in the status and the error line.
+  IoError git_checkout_excluded_blocked_error();
+  Status ensure_selection_has_no_git_checkout_excluded_entries();
+  std::vector<std::filesystem::path> selected_paths_excluding_git_checkout_excluded() const;
+  // "Not checked out" for a placeholder, else the entry's type.
+  std::string file_entry_type_label_for_view(const FileEntry& entry) const;
+  // Opens a placeholder folder as a virtual folder, with history; false
+  // when the path is no such folder (the caller navigates as usual).
+  Result<bool> navigate_to_git_checkout_excluded_virtual_folder_with_history(const std::filesystem::path& target);
+  // The view option; turning it on outside a sparse checkout leaves it off.
+  void set_show_git_checkout_excluded_items(bool show);
+  void clear_git_checkout_excluded_selection_if_needed();
+
   // -- The location pages' lists (location_pages.cpp): made on background
   // jobs; a page shows its last list until the job reports.
   NativeHomeSnapshotInputs home_snapshot_inputs() const;
@@ -988,6 +1025,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeSelectedPathLookup selected_lookup;
   NativeDefaultApplicationLaunchState default_application;
   NativeWindowSearch search;  // the walk and the index search of the applied query
+  NativeGitCheckoutExcludedViewState git_checkout_excluded;  // placeholders of a sparse checkout
 
   // -- File operations
   NativeFileOperationRuntime file_operations;

@@ -25,7 +25,13 @@ NativeNavigationTreeRowsLoadKey NativeQuillmereApp::navigation_tree_rows_key() c
           .show_git_checkout_excluded = view.show_git_checkout_excluded,
           .show_hidden = view.show_hidden,
           .hide_protected_os_files = view.hide_protected_os_files,
-          .refresh_generation = navigation_tree.refresh_generation};
+          .refresh_generation = navigation_tree.refresh_generation,
+          // The record of the snapshot the window has made for the current
+          // folder: the tree's builds run no git of their own.
+          .git_repository = view.show_git_checkout_excluded && location_kind == NativeLocationKind::Folder &&
+                                    git_checkout_excluded.snapshot_for(state.current_path)
+                                ? git_checkout_excluded.repository
+                                : nullptr};
 }
 
 Result<std::vector<FolderTreeRow>> NativeQuillmereApp::navigation_folder_tree_rows() {

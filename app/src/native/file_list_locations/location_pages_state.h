@@ -10,6 +10,7 @@
 #include <string>
 
 #include "io_error.h"
+#include "native/app_state/awaited_job.h"
 #include "native/file_list/listing/folder_entries.h"
 #include "native/file_list_gallery/gallery_snapshot.h"
 #include "native/file_list_home/home_snapshot.h"
@@ -18,42 +19,9 @@
 
 namespace quillmere::native {
 
-// One page's background job: what it was started for, its channel and its
-// cancel flag. Starting another drops (and cancels) the one before.
+// One page's background job (see app_state/awaited_job.h).
 template <class Key, class Value>
-struct NativePageJob {
-  std::optional<Key> awaited;
-  std::optional<platform::Receiver<Value>> receiver;
-  platform::SharedCancelFlag cancel;
-
-  bool running() const { return awaited.has_value(); }
-  void stop() {
-    if (cancel) cancel->store(true);
-    cancel.reset();
-    receiver.reset();
-    awaited.reset();
-  }
-  // A fresh channel and flag for a job about to start for `key`.
-  platform::Sender<Value> restart(Key key) {
-    stop();
-    auto [sender, channel] = platform::make_channel<Value>();
-    receiver.emplace(std::move(channel));
-    cancel = platform::make_cancel_flag();
-    awaited = std::move(key);
-    return std::move(sender);
-  }
-  // The job's result, once; none while it runs or when nothing runs.
-  std::optional<Value> take() {
-    if (!receiver) return std::nullopt;
-    std::optional<Value> value = receiver->try_receive();
-    if (value) {
-      receiver.reset();
-      cancel.reset();
-      awaited.reset();
-    }
-    return value;
-  }
-};
+using NativePageJob = NativeAwaitedJob<Key, Value>;
 
 struct NativeHomePageState {
   std::optional<NativeHomeEntriesSnapshot> home_entries_snapshot;

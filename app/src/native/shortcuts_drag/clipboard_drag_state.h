@@ -50,9 +50,6 @@ struct NativeClipboardDragState {
   // The file operations' entry for pastes and drops; none answers
   // Unsupported "command is not available yet".
   NativeFileTransferHandOff transfer_hand_off;
-  // Whether a folder is a Git item that is not checked out, which takes no
-  // drop; none while the window shows no such items.
-  std::function<bool(const std::filesystem::path&)> is_git_checkout_excluded;
 };
 
 }  // namespace quillmere::native
