@@ -314,6 +314,11 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void apply_resolved_view_mode_for_current_folder();
   // The same column again flips the direction; another starts ascending.
   void set_sort_key(NativeSortKey key);
+  // The grouping, reported even when it is already the one asked for.
+  void set_group_key(NativeGroupKey key);
+  void set_show_file_name_extensions(bool show);
+  // "{count} {noun}": "1 item", "0 items".
+  std::string visible_item_count_label(std::size_t count) const;
 
   // -- Details columns (details_columns_actions.cpp)
   // The columns the Details view shows here, left to right (Location in the
@@ -801,6 +806,11 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The show-hidden view option; hidden items leave the selection.
   void set_show_hidden_items(bool show);
   void clear_hidden_selection_if_needed();
+  // The filter stays set when the displayed entries fail; their error is
+  // returned and the status line is left as it was.
+  Status set_content_filter(NativeContentFilter filter);
+  // Only displayed entries stay selected, focused or waiting to be scrolled to.
+  Status clear_content_filter_selection_if_needed();
 
   // -- The location pages' lists (location_pages.cpp): made on background
   // jobs; a page shows its last list until the job reports.
