@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "app/app/window_test_support.h"
 #include "app/preview_details/english_texts.h"
@@ -64,33 +67,75 @@ TEST(DialogOpeners, TheCompatibilityListsOpenCentredAndEscapeClosesThem) {
   EXPECT_EQ(w.app->status.status_message, "Advanced compression formats opened.");
 }
 
+// Takes the eject's result once its job is done (at most 10 s).
+void wait_for_eject(NativeQuillmereApp& app) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (app.take_volume_eject_result() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 TEST(DialogOpeners, EjectTakesOnlyALocationsVolumeAndARefusalKeepsIt) {
   Window w;
   const fs::path volume = "/media/u/USB";
-  int ejected = 0;
   const auto eject = [&](const fs::path& path) -> Status {
     EXPECT_EQ(path, volume);
-    ++ejected;
     return {};
   };
   Status wrong_place = w.app->eject_selected_drive_with(eject);
   ASSERT_FALSE(wrong_place);
   EXPECT_EQ(wrong_place.error().message(), "select an ejectable volume in Locations");
+  EXPECT_FALSE(w.app->volume_eject);
 
   w.app->show_location_page(NativeLocationKind::ThisPc);
   w.app->volumes.this_pc_volume_roots = {"/", volume};
   w.app->state.selected_paths = {volume};
-  Status refused = w.app->eject_selected_drive_with(
-      [](const fs::path&) -> Status { return fail(ErrorKind::Other, "target is busy"); });
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "target is busy");
+  ASSERT_TRUE(w.app->eject_selected_drive_with(
+      [](const fs::path&) -> Status { return fail(ErrorKind::Other, "target is busy"); }));
+  wait_for_eject(*w.app);
+  EXPECT_EQ(w.app->status.error_message, "target is busy");
   EXPECT_EQ(w.app->volumes.this_pc_volume_roots.size(), 2u);
+  EXPECT_EQ(w.app->state.selected_paths, std::vector<fs::path>{volume});
 
   ASSERT_TRUE(w.app->eject_selected_drive_with(eject));
-  EXPECT_EQ(ejected, 1);
+  wait_for_eject(*w.app);
   EXPECT_EQ(w.app->volumes.this_pc_volume_roots, std::vector<fs::path>{"/"});
   EXPECT_TRUE(w.app->state.selected_paths.empty());
   EXPECT_EQ(w.app->status.status_message, "USB ejected.");
+  EXPECT_EQ(w.app->status.error_message, std::nullopt);
+}
+
+// A drive that takes its time to spin down holds up only its own job: the
+// command returns at once, the frames go on, and a second eject waits its turn.
+TEST(DialogOpeners, ASlowEjectRunsBesideTheWindow) {
+  Window w;
+  const fs::path volume = "/media/u/Disk";
+  w.app->show_location_page(NativeLocationKind::ThisPc);
+  w.app->volumes.this_pc_volume_roots = {"/", volume};
+  w.app->state.selected_paths = {volume};
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<std::thread::id> ran_on;
+  std::future<std::thread::id> eject_thread = ran_on.get_future();
+  ASSERT_TRUE(w.app->eject_selected_drive_with([&, released](const fs::path&) -> Status {
+    ran_on.set_value(std::this_thread::get_id());
+    released.wait();
+    return {};
+  }));
+  EXPECT_NE(eject_thread.get(), std::this_thread::get_id());
+  EXPECT_TRUE(w.app->take_volume_eject_result());  // still running
+  EXPECT_EQ(w.app->volumes.this_pc_volume_roots.size(), 2u);
+  Status second = w.app->eject_selected_drive_with([](const fs::path&) -> Status { return {}; });
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message(), "wait until the volume being ejected is done");
+
+  // The user moves on meanwhile: the selection they made then is kept.
+  w.app->state.selected_paths = {"/"};
+  release.set_value();
+  wait_for_eject(*w.app);
+  EXPECT_EQ(w.app->volumes.this_pc_volume_roots, std::vector<fs::path>{"/"});
+  EXPECT_EQ(w.app->state.selected_paths, std::vector<fs::path>{"/"});
+  EXPECT_EQ(w.app->status.status_message, "Disk ejected.");
 }
 
 TEST(DialogOpeners, PropertiesOfOneItemAndItsEscape) {

@@ -102,22 +102,22 @@ void NativeQuillmereApp::handle_context_menu_command(const NativeQuillmereComman
   }
 }
 
-Status NativeQuillmereApp::eject_selected_drive_with(const std::function<Status(const fs::path&)>& eject) {
+Status NativeQuillmereApp::eject_selected_drive_with(std::function<Status(const fs::path&)> eject) {
   const std::vector<fs::path>& selected = state.selected_paths;
   if (location_kind != NativeLocationKind::ThisPc || selected.size() != 1 ||
       !contains_path(volumes.this_pc_volume_roots, selected.front())) {
     return fail(ErrorKind::InvalidInput, "select an ejectable volume in Locations");
   }
+  if (volume_eject) return fail(ErrorKind::InvalidInput, "wait until the volume being ejected is done");
   const fs::path volume = selected.front();
-  const std::string label = native_path_title(volume);
-  if (Status ejected = eject(volume); !ejected) return ejected;
-  std::erase_if(volumes.this_pc_volume_roots, [&](const fs::path& root) { return paths_equal(root, volume); });
-  std::erase_if(volumes.network_volume_roots, [&](const fs::path& root) { return paths_equal(root, volume); });
-  items_view.file_list_keyboard_focus.reset();
-  state.clear_selection();
-  status.status_message = native_format_text("status.ejected", {{"label", label}});
-  status.toast = std::pair(*status.status_message, now());
-  status.error_message.reset();
+  // The tools may wait on a spinning drive for half a minute: the eject runs
+  // on a job of its own and take_volume_eject_result finishes it.
+  NativeSystemRequestJob job = native_start_system_request(
+      NativeSystemRequestKind::Eject,
+      [volume, eject = std::move(eject)](const std::atomic<bool>&) { return eject(volume); });
+  job.path = volume;
+  job.label = native_path_title(volume);
+  volume_eject = std::move(job);
   return {};
 }
 
@@ -129,6 +129,30 @@ Status NativeQuillmereApp::eject_selected_drive() {
     if (!result->ejected) return fail(ErrorKind::Other, result->refusal);
     return {};
   });
+}
+
+bool NativeQuillmereApp::take_volume_eject_result() {
+  if (!volume_eject) return false;
+  std::optional<Status> result = native_take_system_request_result(*volume_eject);
+  if (!result) return true;
+  const NativeSystemRequestJob job = std::move(*volume_eject);
+  volume_eject.reset();
+  if (!*result) {
+    // A refusal keeps the volume listed; the tool's own words go to the error line.
+    status.error_message = result->error().display_text();
+    return false;
+  }
+  const fs::path& volume = job.path;
+  std::erase_if(volumes.this_pc_volume_roots, [&](const fs::path& root) { return paths_equal(root, volume); });
+  std::erase_if(volumes.network_volume_roots, [&](const fs::path& root) { return paths_equal(root, volume); });
+  if (contains_path(state.selected_paths, volume)) {
+    items_view.file_list_keyboard_focus.reset();
+    state.clear_selection();
+  }
+  status.status_message = native_format_text("status.ejected", {{"label", job.label}});
+  status.toast = std::pair(*status.status_message, now());
+  status.error_message.reset();
+  return false;
 }
 
 Status NativeQuillmereApp::open_properties_for_selection() {

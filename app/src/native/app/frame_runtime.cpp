@@ -119,6 +119,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   if (accept_update_messages()) frame.request_repaint();  // 11
   // The system dialogs' waiting request (mail, mount, unmount).
   if (take_system_request_result()) frame.request_repaint_after(std::chrono::milliseconds(50));
+  if (take_volume_eject_result()) frame.request_repaint_after(std::chrono::milliseconds(50));
   if (update.job_running) frame.request_repaint_after(std::chrono::milliseconds(100));
   const NativeInstant instant = now();      // 12
   take_pending_rename_click(frame, instant);

@@ -257,8 +257,14 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                    std::optional<std::pair<float, float>> pointer);
   // The one selected volume of Locations, ejected by `eject`; a refusal
   // keeps it listed and the error is the tool's message.
-  Status eject_selected_drive_with(const std::function<Status(const std::filesystem::path&)>& eject);
+  // Starts the eject of the selected Locations volume on a background job;
+  // `eject` runs there. Fails at once only when nothing ejectable is selected
+  // or an eject is still under way.
+  Status eject_selected_drive_with(std::function<Status(const std::filesystem::path&)> eject);
   Status eject_selected_drive();
+  // The frame's step: the eject's result once it came (the volume leaves the
+  // lists, or the refusal goes to the error line); true while it still runs.
+  bool take_volume_eject_result();
   Status open_properties_for_selection();
   void begin_shortcut_error_dialog(const std::filesystem::path& path, const IoError& error);
   // Escape in the dialogs that keep the keyboard: true while one is open (no
@@ -985,6 +991,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeFolderChangeBacklog folder_changes;  // the watch's changes not merged yet
   NativeFolderRescanJob folder_rescan;  // the periodic rescan's background listing
   NativeVolumeRootsState volumes;  // This PC and Network
+  std::optional<NativeSystemRequestJob> volume_eject;  // the eject under way
 
   // -- Top of the window
   NativeTabBarState tab_bar;

@@ -338,6 +338,7 @@ bool NativeQuillmereApp::take_system_request_result() {
       show_current_status_toast();
       status.error_message.reset();
       break;
+    case R::Eject: break;  // ejects have their own job (take_volume_eject_result)
   }
   return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A system request that waits on an outside program (mail, mount, unmount)
-// runs as a background job: the dialog that asked keeps its buttons
+// A system request that waits on an outside program (mail, mount, unmount,
+// eject) runs as a background job: the dialog that asked keeps its buttons
 // disabled until the result arrives, and the frame loop takes it.
 
 #include <cstddef>
@@ -15,7 +15,7 @@
 
 namespace quillmere::native {
 
-enum class NativeSystemRequestKind : std::uint8_t { Email, Mount, MountWithCredentials, Unmount };
+enum class NativeSystemRequestKind : std::uint8_t { Email, Mount, MountWithCredentials, Unmount, Eject };
 
 struct NativeSystemRequestJob {
   NativeSystemRequestKind kind = NativeSystemRequestKind::Email;
