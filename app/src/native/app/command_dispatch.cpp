@@ -528,6 +528,22 @@ void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command
   if (result->close_window) window.close_requested = true;
 }
 
+bool NativeQuillmereApp::command_waits_for_feature(const NativeQuillmereCommand& command) const {
+  switch (command.kind) {
+    case K::ShowAbout:
+    case K::OpenWith:
+    case K::MapNetworkDrive:
+    case K::DisconnectNetworkDrive:
+    case K::Share: return true;
+    default: return false;
+  }
+}
+
+bool NativeQuillmereApp::command_can_act(const NativeQuillmereCommand& command) const {
+  // This system has no settings page that grants access to every file.
+  return command.kind != K::OpenFullDiskAccessSettings && !command_waits_for_feature(command);
+}
+
 void NativeQuillmereApp::show_current_status_toast() {
   if (status.status_message) status.toast = std::pair(*status.status_message, now());
 }
