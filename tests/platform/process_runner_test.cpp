@@ -148,5 +148,20 @@ TEST(ProcessRunner, AChildThatClosesItsInputEarlyDoesNotKillUs) {
   EXPECT_EQ(outcome.standard_output, "done\n");
 }
 
+TEST(ProcessRunner, AChildLeftRunningAtTheTimeLimitGoesOnByItself) {
+  quillmere::testing::TempFolder folder;
+  const fs::path done = folder.path() / "done";
+  ProcessRequest request = shell("sleep 0.6; touch '" + done.string() + "'");
+  request.time_limit = 100ms;
+  request.leave_running_at_time_limit = true;
+  const auto start = std::chrono::steady_clock::now();
+  auto outcome = run_ok(request);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_TRUE(outcome.timed_out);
+  EXPECT_TRUE(outcome.left_running);
+  for (int i = 0; i < 50 && !fs::exists(done); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(fs::exists(done));  // not killed
+}
+
 }  // namespace
 }  // namespace quillmere::platform

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <thread>
 
 extern char** environ;
 
@@ -128,6 +129,14 @@ void reap(pid_t child, ProcessOutcome& outcome) {
   }
   if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+}
+
+// What was written to a child's input (a password, say) does not stay in
+// freed memory.
+void wipe(std::string& text) {
+  volatile char* bytes = text.data();
+  for (std::size_t at = 0; at < text.size(); ++at) bytes[at] = 0;
+  text.clear();
 }
 
 }  // namespace
@@ -252,7 +261,7 @@ SysResult<ProcessOutcome> run_process(const ProcessRequest& request) {
       if (written < 0 && errno != EAGAIN && errno != EINTR) {
         input.write_end.reset();
       } else if (input_offset == pending_input.size()) {
-        pending_input.clear();
+        wipe(pending_input);
         input_offset = 0;
         if (close_input_when_written) input.write_end.reset();
       }
@@ -292,6 +301,7 @@ SysResult<ProcessOutcome> run_process(const ProcessRequest& request) {
         if (!reply.write.empty() && input.write_end.open()) {
           pending_input.append(reply.write);
         }
+        wipe(reply.write);
         if (reply.close_input) {
           close_input_when_written = true;
           if (pending_input.size() == input_offset) input.write_end.reset();
@@ -301,6 +311,19 @@ SysResult<ProcessOutcome> run_process(const ProcessRequest& request) {
     if (stop) break;
   }
 
+  wipe(pending_input);
+  if (outcome.timed_out && request.leave_running_at_time_limit && !outcome.cancelled && !stop) {
+    input.write_end.reset();
+    output->read_end.reset();
+    error->read_end.reset();
+    outcome.left_running = true;
+    std::thread([child] {
+      int status = 0;
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return outcome;
+  }
   if (outcome.ended_early()) kill_group(child);
   input.write_end.reset();
   output->read_end.reset();

@@ -4,7 +4,8 @@
 // standard output and error read while the child runs (so a chatty child
 // never blocks on a full pipe), a time limit and a cancel flag. The child
 // runs in a process group of its own, which is killed whole when the run
-// ends early; the child is always reaped before the call returns. Output is
+// ends early; the child is reaped before the call returns (unless the request
+// leaves it running at its time limit, when a thread of its own reaps it). Output is
 // read until every holder of the pipes has closed them, so a program that
 // leaves a helper running with its output should be given a time limit.
 //
@@ -66,6 +67,10 @@ struct ProcessRequest {
   std::function<ProcessReply(ProcessStream, std::string_view)> on_output{};
   // Checked at least every 50 ms; set means stop now.
   const std::atomic<bool>* cancel = nullptr;
+  // At the time limit the child is left running by itself instead of being
+  // killed (a program that hands its work to a window and stays open); a
+  // thread of its own reaps it when it ends.
+  bool leave_running_at_time_limit = false;
 };
 
 struct ProcessOutcome {
@@ -77,6 +82,7 @@ struct ProcessOutcome {
   bool cancelled = false;
   bool stopped_by_reader = false;
   bool output_limit_reached = false;
+  bool left_running = false;  // the time limit came and the child goes on
   std::string standard_output{};
   std::string standard_error{};
 

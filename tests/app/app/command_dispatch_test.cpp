@@ -339,7 +339,7 @@ TEST(CommandDispatch, TheSizeLadder) {
   }
 }
 
-TEST(CommandDispatch, TheTrashRefusesWhatMakesItemsAndTheRestWaitsForItsFeature) {
+TEST(CommandDispatch, TheTrashRefusesWhatMakesItems) {
   Window w;
   w.app->show_location_page(NativeLocationKind::Trash);
   for (NativeCommandKind kind : {K::NewFolder, K::Paste, K::StartRename, K::CompressToZip, K::ExtractAll}) {
@@ -352,14 +352,6 @@ TEST(CommandDispatch, TheTrashRefusesWhatMakesItemsAndTheRestWaitsForItsFeature)
   w.app->handle_ui_command(K::Refresh);
   EXPECT_EQ(w.app->status.error_message, std::nullopt);
   EXPECT_EQ(status_of(w), native_text("status.folder_refreshed"));
-
-  // A command still to come changes nothing.
-  Window other;
-  other.app->state.select_paths({other.a});
-  other.app->handle_ui_command(K::MapNetworkDrive);
-  EXPECT_EQ(other.app->status.error_message, "command is not available yet");
-  EXPECT_TRUE(fs::exists(other.a));
-  EXPECT_EQ(other.app->state.selected_paths, Paths{other.a});
 }
 
 // A command of each kind, the valued ones with a value.
@@ -378,6 +370,7 @@ NativeQuillmereCommand command_of(NativeCommandKind kind) {
 struct WaitingCommands {
   std::set<std::string> everywhere;
   std::set<std::string> in_some_locations;
+  bool table_found = false;  // the table may be empty once every feature landed
 };
 
 WaitingCommands read_commands_doc() {
@@ -387,6 +380,7 @@ WaitingCommands read_commands_doc() {
   const std::regex row(R"(^\| `([A-Za-z]+)`( on [^|]+)? \|)");
   std::string line;
   while (std::getline(doc, line)) {
+    if (line.starts_with("| command | where it is handled | waits for |")) waiting.table_found = true;
     std::smatch match;
     if (!std::regex_search(line, match, row)) continue;
     (match[2].matched ? waiting.in_some_locations : waiting.everywhere).insert(match[1]);
@@ -396,7 +390,7 @@ WaitingCommands read_commands_doc() {
 
 TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
   const WaitingCommands waiting = read_commands_doc();
-  EXPECT_GT(waiting.everywhere.size(), 0u);
+  EXPECT_TRUE(waiting.table_found);
   for (NativeCommandKind kind : native_all_command_kinds()) {
     const std::string name(native_command_kind_name(kind));
     SCOPED_TRACE(name);

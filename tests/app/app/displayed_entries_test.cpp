@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/app/window_test_support.h"
+#include "app/file_list/file_list_test_entries.h"
 #include "core/support/temp_folder.h"
 #include "native/file_list_home/home_page_model.h"
 #include "native/formatting_files/search_result_count.h"
@@ -71,6 +72,119 @@ TEST(WindowDisplayedEntries, HiddenItemsFollowTheOptionAndItsCommand) {
   app->clear_hidden_selection_if_needed();
   EXPECT_TRUE(app->state.selected_paths.empty());
   EXPECT_EQ(app->state.focus_path, std::nullopt);
+}
+
+TEST(WindowDisplayedEntries, TheContentFilterPrunesSelectionFocusAndScrollTargetAndReportsTheCount) {
+  quillmere::testing::TempFolder temp;
+  const fs::path photo = temp.file("photo.png", "p");
+  const fs::path letter = temp.file("letter.txt", "l");
+  const fs::path report = temp.file("report.pdf", "r");
+  auto app = testing::app_on(temp.path());
+  app->state.selected_paths = {letter, photo};
+  app->state.anchor_path = letter;
+  app->state.focus_path = letter;
+  app->items_view.file_list_keyboard_focus = report;
+  app->items_view.file_list_scroll_target = letter;
+  app->status.error_message = "earlier";
+
+  ASSERT_TRUE(app->set_content_filter(NativeContentFilter::Pictures));
+  EXPECT_EQ(displayed_names(*app), (Names{"photo.png"}));
+  EXPECT_EQ(app->state.selected_paths, std::vector<fs::path>{photo});
+  EXPECT_EQ(app->state.anchor_path, photo);
+  EXPECT_EQ(app->state.focus_path, photo);
+  // What is not shown any more is neither focused nor scrolled to.
+  EXPECT_EQ(app->items_view.file_list_keyboard_focus, photo);
+  EXPECT_EQ(app->items_view.file_list_scroll_target, photo);
+  EXPECT_EQ(app->status.status_message, "Filtered by Pictures: 1 item.");
+  EXPECT_EQ(app->status.toast->first, "Filtered by Pictures: 1 item.");
+  EXPECT_EQ(app->status.error_message, std::nullopt);
+
+  ASSERT_TRUE(app->set_content_filter(NativeContentFilter::All));
+  EXPECT_EQ(app->status.status_message, "Filter cleared: 3 items.");
+  EXPECT_EQ(app->state.selected_paths, std::vector<fs::path>{photo});
+
+  // A filter that keeps nothing empties the selection and its focus.
+  ASSERT_TRUE(app->set_content_filter(NativeContentFilter::Archives));
+  EXPECT_EQ(app->status.status_message, "Filtered by Archives: 0 items.");
+  EXPECT_TRUE(app->state.selected_paths.empty());
+  EXPECT_EQ(app->state.anchor_path, std::nullopt);
+  EXPECT_EQ(app->state.focus_path, std::nullopt);
+  EXPECT_EQ(app->items_view.file_list_keyboard_focus, std::nullopt);
+  EXPECT_EQ(app->items_view.file_list_scroll_target, std::nullopt);
+}
+
+TEST(WindowDisplayedEntries, TheFilterStaysSetWhenTheEntriesFailAndTheStatusIsLeftAlone) {
+  quillmere::testing::TempFolder temp;
+  temp.file("a.txt", "a");
+  auto app = testing::app_on(temp.path());
+  app->location_kind = NativeLocationKind::Gallery;
+  app->pages.gallery.gallery_entries_snapshot = Result<NativeFolderEntries>(
+      fail(ErrorKind::PermissionDenied, "permission denied"));
+  app->status.status_message = "before";
+  const Status status = app->set_content_filter(NativeContentFilter::Documents);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind(), ErrorKind::PermissionDenied);
+  EXPECT_EQ(app->file_view.content_filter, NativeContentFilter::Documents);
+  EXPECT_EQ(app->status.status_message, "before");
+  EXPECT_FALSE(app->empty_selection_summary());
+}
+
+TEST(WindowDisplayedEntries, GroupingAndExtensionsReportTheirChangeAndExtensionsClearTheError) {
+  quillmere::testing::TempFolder temp;
+  const fs::path a = temp.file("a.txt", "a");
+  auto app = testing::app_on(temp.path());
+  app->state.selected_paths = {a};
+  app->status.error_message = "earlier";
+
+  app->set_group_key(NativeGroupKey::Type);
+  EXPECT_EQ(app->file_view.group_key, NativeGroupKey::Type);
+  EXPECT_EQ(app->status.status_message, "Grouped by Type.");
+  EXPECT_EQ(app->status.toast->first, "Grouped by Type.");
+  EXPECT_EQ(app->status.error_message, "earlier");
+  app->status.status_message.reset();
+  app->set_group_key(NativeGroupKey::Type);
+  EXPECT_EQ(app->status.status_message, "Grouped by Type.");
+  app->set_group_key(NativeGroupKey::None);
+  EXPECT_EQ(app->status.status_message, "Grouping cleared.");
+
+  app->set_show_file_name_extensions(true);
+  EXPECT_TRUE(app->folder_options.folder_options_view.show_extensions);
+  EXPECT_EQ(app->status.status_message, "File name extensions shown.");
+  EXPECT_EQ(app->status.error_message, std::nullopt);
+  app->set_show_file_name_extensions(false);
+  EXPECT_FALSE(app->folder_options.folder_options_view.show_extensions);
+  EXPECT_EQ(app->status.toast->first, "File name extensions hidden.");
+  EXPECT_EQ(app->state.selected_paths, std::vector<fs::path>{a});
+}
+
+TEST(WindowDisplayedEntries, TheSummaryOfNothingSelectedFollowsTheLocationAndTheQuery) {
+  quillmere::testing::TempFolder temp;
+  temp.file("a.txt", "a");
+  temp.file("b.txt", "b");
+  temp.file(".hidden", "h");
+  auto app = testing::app_on(temp.path());
+  EXPECT_EQ(app->visible_item_count_label(0), "0 items");
+  EXPECT_EQ(app->visible_item_count_label(1), "1 item");
+  EXPECT_EQ(app->visible_item_count_label(2), "2 items");
+
+  // The folder counts what it shows.
+  EXPECT_EQ(*app->empty_selection_summary(), "2 items in folder");
+  app->search_box.search_query = "   ";
+  EXPECT_EQ(*app->empty_selection_summary(), "2 items in folder");
+
+  app->search_box.search_query.clear();
+  app->location_kind = NativeLocationKind::Trash;
+  app->trash_folder = temp.folder("Trash");
+  auto trash = app->empty_selection_summary();
+  ASSERT_TRUE(trash) << trash.error().display_text();
+  EXPECT_EQ(*trash, "0 items in Trash");
+
+  // The Gallery counts its images, whatever the filter keeps.
+  app->location_kind = NativeLocationKind::Gallery;
+  app->pages.gallery.gallery_entries_snapshot =
+      NativeFolderEntries({testing::file_entry("x.png"), testing::file_entry("y.jpg")});
+  app->file_view.content_filter = NativeContentFilter::Folders;
+  EXPECT_EQ(*app->empty_selection_summary(), "2 images in Gallery.");
 }
 
 TEST(WindowDisplayedEntries, PagesShowTheirJobsListsAndKeepTheLastUntilTheNextArrives) {

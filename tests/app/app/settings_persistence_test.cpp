@@ -25,14 +25,15 @@ platform::SettingsStore store_with(std::initializer_list<std::pair<std::string_v
   return store;
 }
 
-TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidthAndUndraggedPanes) {
+TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidthUndraggedPanesAndTheBuildsUpdateSource) {
   testing::TempFolder folder;
   auto app = app_on(folder.path());
   platform::SettingsStore store;
   app->save_settings(store);
-  ASSERT_EQ(native_stored_settings().size(), 29u);
+  ASSERT_EQ(native_stored_settings().size(), 31u);
   const std::set<std::string, std::less<>> unwritten{"native_expanded_text_preview_file_list_width",
-                                                     "native_navigation_pane_width", "native_right_pane_width"};
+                                                     "native_navigation_pane_width", "native_right_pane_width",
+                                                     "native_update_host", "native_update_certificate"};
   for (const NativeStoredSetting& setting : native_stored_settings()) {
     EXPECT_EQ(store.get(setting.key).has_value(), !unwritten.contains(setting.key)) << setting.key;
   }

@@ -73,6 +73,17 @@ TEST(StartUp, LocationWordsSwitchAfterTheFolderIsBuilt) {
   EXPECT_EQ(app->tab_bar.tabs.front().location_kind, NativeLocationKind::Trash);
 }
 
+TEST(StartUp, TheCommandLinesGroupingIsReportedWithoutAToast) {
+  testing::TempFolder folder;
+  NativeRunOptions options;
+  options.initial_path = folder.path();
+  options.initial_group_key = NativeGroupKey::Size;
+  auto app = native_build_app(options);
+  EXPECT_EQ(app->file_view.group_key, NativeGroupKey::Size);
+  EXPECT_EQ(app->status.status_message, "Grouped by Size.");
+  EXPECT_FALSE(app->status.toast);
+}
+
 TEST(StartUp, WindowOptionsAndTheTrashFolder) {
   shell::WindowOptions defaults = native_window_options(std::nullopt);
   EXPECT_EQ(defaults.inner_width, 1680.0f);

@@ -28,7 +28,9 @@ namespace {
 using K = NativeCommandKind;
 using Outcome = Result<NativeCommandOutcome>;
 
-Outcome not_available_yet() { return fail(ErrorKind::Unsupported, std::string(native_command_not_available_message)); }
+// Every command's feature has landed; a command added before its feature
+// answers with this and gets a row in docs/commands.md.
+[[maybe_unused]] Outcome not_available_yet() { return fail(ErrorKind::Unsupported, std::string(native_command_not_available_message)); }
 
 // The commands that make or change items in the folder shown; none of them
 // works in the Trash.
@@ -454,13 +456,15 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::FocusSearchBox: focus_search_box(); break;
 
       case K::FolderOptions: open_folder_options_dialog(); break;
-      // Dialogs: About, Open with and the network servers.
-      case K::ShowAbout:
+      case K::ShowAbout: system_dialogs.about_dialog_open = true; break;
       case K::OpenWith:
-      case K::MapNetworkDrive:
-      case K::DisconnectNetworkDrive:
-      // System requests: sharing.
-      case K::Share: return not_available_yet();
+        if (Status done = begin_open_with_for_selection(); !done) return std::unexpected(done.error());
+        break;
+      case K::MapNetworkDrive: open_map_network_drive_dialog(); break;
+      case K::DisconnectNetworkDrive: open_disconnect_network_drive_dialog(); break;
+      case K::Share:
+        if (Status done = begin_share_for_selection(); !done) return std::unexpected(done.error());
+        break;
       case K::AutoFitDetailsColumns:
         if (Status fitted = auto_fit_details_columns(); !fitted) return std::unexpected(fitted.error());
         break;
@@ -529,14 +533,10 @@ void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command
 }
 
 bool NativeQuillmereApp::command_waits_for_feature(const NativeQuillmereCommand& command) const {
-  switch (command.kind) {
-    case K::ShowAbout:
-    case K::OpenWith:
-    case K::MapNetworkDrive:
-    case K::DisconnectNetworkDrive:
-    case K::Share: return true;
-    default: return false;
-  }
+  // Every command's feature is in; a command that comes before its feature
+  // answers here too, and docs/commands.md lists it.
+  (void)command;
+  return false;
 }
 
 bool NativeQuillmereApp::command_can_act(const NativeQuillmereCommand& command) const {

@@ -108,25 +108,6 @@ NativeCommandBarAvailability NativeQuillmereApp::command_bar_availability() {
   return flags;
 }
 
-Status NativeQuillmereApp::set_content_filter(NativeContentFilter filter) {
-  file_view.content_filter = filter;
-  // What the filter hides leaves the selection, as it leaves the view.
-  if (filter != NativeContentFilter::All && !state.selected_paths.empty()) {
-    std::vector<fs::path> kept;
-    for (const fs::path& path : state.selected_paths) {
-      const auto entry = std::find_if(state.entries.begin(), state.entries.end(),
-                                      [&](const FileEntry& candidate) { return candidate.path_is(path); });
-      if (entry == state.entries.end() || native_content_filter_keeps(filter, *entry)) kept.push_back(path);
-    }
-    if (kept.size() != state.selected_paths.size()) state.selected_paths = std::move(kept);
-  }
-  return {};
-}
-
-void NativeQuillmereApp::set_show_file_name_extensions(bool shown) {
-  folder_options.folder_options_view.show_extensions = shown;
-}
-
 std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame& frame, float right_edge,
                                                              std::vector<NativeQuillmereCommand>& raised) {
   const NativeCommandBarAvailability flags = command_bar_availability();

@@ -160,11 +160,11 @@ namespace quillmere::native {
 
 bool NativeQuillmereApp::take_dialog_keyboard(shell::InputEventList& events) {
   // The dialogs that keep the keyboard, in the order Escape closes them;
-  // Open with, Share and the two server dialogs join with their features.
+  // Open with, Share and the two server dialogs come after these.
   NativeFileOperationDialogs& file_dialogs = file_operation_dialogs;
   const bool keeps = file_dialogs.delete_confirmation || file_dialogs.paste_conflict ||
                      dialogs.properties.summary.has_value() || dialogs.command_popup.has_value();
-  if (!keeps) return false;
+  if (!keeps) return take_system_dialog_keyboard(events);
   if (!take_plain_escape(events)) return true;
   if (file_dialogs.delete_confirmation) {
     cancel_pending_delete();

@@ -127,6 +127,7 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
 
   // 5 to 7. View Options, Open with, Share.
   show_folder_options_window();
+  show_open_with_and_share_windows();
 
   // 8. The compatibility context menu or the compression formats list.
   if (dialogs.command_popup) {
@@ -172,6 +173,9 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     }
   }
 
+  // 9 to 12. Connect to Server, Disconnect, Network Credentials, Network Error.
+  show_network_windows();
+
   // 13. The file-operation error: its extra command first, then Close.
   if (file_operation_dialogs.file_operation_error_dialog) {
     const NativeFileOperationErrorDialog error = *file_operation_dialogs.file_operation_error_dialog;
@@ -205,6 +209,9 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     native_end_dialog_window(D::ShortcutError);
     if (clicked == error.close_label) dialogs.shortcut_error_dialog.reset();
   }
+
+  // 15. About.
+  show_about_window(frame);
 }
 
 }  // namespace quillmere::native

@@ -4,6 +4,7 @@
 // that shows or hides hidden items.
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "native/app/native_quillmere_app.h"
 #include "native/localization/localization.h"
@@ -83,6 +84,38 @@ void NativeQuillmereApp::clear_hidden_selection_if_needed() {
   retain_selection_where(state, [&hidden](const std::filesystem::path& path) {
     return std::find(hidden.begin(), hidden.end(), path) == hidden.end();
   });
+}
+
+Status NativeQuillmereApp::clear_content_filter_selection_if_needed() {
+  Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
+  // A set, so that pruning a large selection stays linear.
+  std::unordered_set<std::string> shown_paths;
+  shown_paths.reserve(shown->entries.size());
+  for (const FileEntry& entry : shown->entries) shown_paths.insert(entry.path().native());
+  const auto displayed = [&shown_paths](const std::filesystem::path& path) {
+    return shown_paths.contains(path.native());
+  };
+  retain_selection_where(state, displayed);
+  std::optional<std::filesystem::path>& focus = items_view.file_list_keyboard_focus;
+  if (focus && !displayed(*focus)) focus = state.anchor_path;
+  std::optional<std::filesystem::path>& target = items_view.file_list_scroll_target;
+  if (target && !displayed(*target)) target = focus;
+  return {};
+}
+
+Status NativeQuillmereApp::set_content_filter(NativeContentFilter filter) {
+  file_view.content_filter = filter;
+  if (Status pruned = clear_content_filter_selection_if_needed(); !pruned) return pruned;
+  Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
+  if (!shown) return std::unexpected(shown.error());
+  const std::string count = visible_item_count_label(shown->entries.size());
+  status.show_status(filter == NativeContentFilter::All
+                         ? native_format_text("status.filter_cleared", {{"count", count}})
+                         : native_format_text("status.filtered_by", {{"filter", native_text(native_content_filter_label_key(filter))},
+                                                                       {"count", count}}));
+  show_current_status_toast();
+  return {};
 }
 
 void NativeQuillmereApp::set_show_hidden_items(bool show) {

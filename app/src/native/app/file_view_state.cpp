@@ -1,9 +1,10 @@
 // The view settings of the window that the commands change: the view mode,
 // remembered per folder (or once for every folder), and its size ladder;
-// the sort.
+// the sort, the grouping and the file name extensions.
 
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "native/per_folder_view/per_folder_view_modes.h"
 
@@ -80,6 +81,25 @@ void NativeQuillmereApp::set_sort_key(NativeSortKey key) {
       "status.sorted_by", {{"column", native_text(sort_key_label_key(key))},
                            {"direction", native_text(file_view.sort_descending ? "sort.descending" : "sort.ascending")}});
   show_current_status_toast();
+}
+
+void NativeQuillmereApp::set_group_key(NativeGroupKey key) {
+  file_view.group_key = key;
+  status.status_message = key == NativeGroupKey::None
+                              ? native_text("status.grouping_cleared")
+                              : native_format_text("status.grouped_by", {{"group", key.status_label()}});
+  show_current_status_toast();
+}
+
+void NativeQuillmereApp::set_show_file_name_extensions(bool show) {
+  folder_options.folder_options_view.show_extensions = show;
+  status.show_status(native_text(show ? "status.extensions_shown" : "status.extensions_hidden"));
+  show_current_status_toast();
+}
+
+std::string NativeQuillmereApp::visible_item_count_label(std::size_t count) const {
+  return native_format_text("status.item_count", {{"count", std::to_string(count)},
+                                                  {"noun", native_count_noun(count, "status.item_one", "status.item_many")}});
 }
 
 void NativeQuillmereApp::apply_resolved_view_mode_for_current_folder() {

@@ -17,8 +17,6 @@
 //                                      21 a repaint within 5 seconds
 // After 17, the location pages take their finished walks and start the one
 // the shown page needs.
-// Steps 11 and 20 belong to features the window does not have yet; each is
-// a named hook below that those features fill in.
 
 #include <imgui.h>
 
@@ -55,10 +53,6 @@ void accept_folder_tree_rows(NativeQuillmereApp& app, shell::WindowFrame& frame)
   if (app.accept_navigation_tree_rows()) frame.request_repaint();
   if (app.navigation_tree.jobs.busy()) frame.request_repaint_after(std::chrono::milliseconds(16));
 }
-// 11. The self-updater takes its check and download messages.
-void accept_update_messages(NativeQuillmereApp&) {}
-// 20. The self-updater starts its check every 6 hours.
-void maybe_start_update_check(NativeQuillmereApp&, NativeInstant) {}
 
 // 19. What the background activities report: the thumbnail service's icon
 // jobs (not there yet, so idle) and the search of all subfolders, the walk's
@@ -117,7 +111,10 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   take_undo_job_result(now());              // 8
   accept_directory_listing_results();       // 9
   accept_folder_tree_rows(*this, frame);    // 10
-  accept_update_messages(*this);            // 11
+  if (accept_update_messages()) frame.request_repaint();  // 11
+  // The system dialogs' waiting request (mail, mount, unmount).
+  if (take_system_request_result()) frame.request_repaint_after(std::chrono::milliseconds(50));
+  if (update.job_running) frame.request_repaint_after(std::chrono::milliseconds(100));
   const NativeInstant instant = now();      // 12
   take_pending_rename_click(frame, instant);
   if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
@@ -126,7 +123,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   if (keep_location_pages_current()) frame.request_repaint();
   run_search_jobs(frame, instant);  // 18
   record_background_activities(frame, instant);  // 19
-  maybe_start_update_check(*this, instant);
+  maybe_start_update_check(instant);  // 20
   frame.request_repaint_after(kTimedStepsInterval);  // 21
 }
 

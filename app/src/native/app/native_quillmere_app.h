@@ -51,6 +51,9 @@
 //   folder_options_state.cpp the View Options dialog: open, apply, cancel
 //   system_dialog_surfaces.cpp drawing View Options, Open with, Share, the
 //                            server dialogs and About, and their answers
+//   system_dialogs.cpp       Open with, Share and the server dialogs: open,
+//                            finish, their requests as background jobs
+//   update_runtime.cpp       the self-updater: checks, download, install
 // A new feature adds its member below, in its group, and its operations in a
 // file of its own here; see docs/architecture.md.
 
@@ -117,6 +120,7 @@
 #include "native/shortcuts_drag/clipboard_drag_state.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/theme_state.h"
+#include "native/update/update_runtime.h"
 #include "native/update/update_state.h"
 #include "platform/settings_store.h"
 #include "shell/window_shell.h"
@@ -266,6 +270,42 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The system dialogs on the window (system_dialog_surfaces.cpp), each
   // drawn in its place of the frame's order and finished right after it
   void show_folder_options_window();
+  void show_open_with_and_share_windows();
+  void show_network_windows();
+  void show_about_window(shell::WindowFrame& frame);
+
+  // -- Open with, Share and the network servers (system_dialogs.cpp)
+  Status begin_open_with_for_selection();
+  void finish_open_with_dialog(bool open, bool cancel);
+  Status begin_share_for_selection();
+  void finish_share_dialog(bool email, bool share, bool cancel);
+  void open_map_network_drive_dialog();
+  void open_disconnect_network_drive_dialog();
+  // Each finish fails only without its dialog; what the user sees of a
+  // failure is in the dialogs and the status line.
+  Status finish_map_network_drive_dialog();
+  void cancel_map_network_drive_dialog();
+  Status finish_network_credential_dialog();
+  void cancel_network_credential_dialog();
+  Status finish_disconnect_network_drive_dialog();
+  void cancel_disconnect_network_drive_dialog();
+  void finish_network_error_dialog(bool try_again);
+  void report_network_connect_failure(const std::string& target, const IoError& error);
+  void cancel_system_request(NativeSystemRequestKind kind);
+  // The frame's step: the waiting request's result, once it came; true
+  // while it still runs.
+  bool take_system_request_result();
+  // Escape in Open with, Share, Connect to Server and Disconnect.
+  bool take_system_dialog_keyboard(shell::InputEventList& events);
+
+  // -- The self-updater (update_runtime.cpp)
+  void maybe_start_update_check(NativeInstant now);
+  void start_manual_update_check();
+  void start_update_download();
+  // The frame's step: the update threads' messages; true when one came.
+  bool accept_update_messages();
+  void install_staged_update(const std::filesystem::path& bundle, const std::filesystem::path& workdir,
+                             const NativeUpdateManifest& manifest);
 
   // -- View settings (file_view_state.cpp)
   // The mode, reported in the status line and a toast; remembered for the
@@ -277,6 +317,11 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void apply_resolved_view_mode_for_current_folder();
   // The same column again flips the direction; another starts ascending.
   void set_sort_key(NativeSortKey key);
+  // The grouping, reported even when it is already the one asked for.
+  void set_group_key(NativeGroupKey key);
+  void set_show_file_name_extensions(bool show);
+  // "{count} {noun}": "1 item", "0 items".
+  std::string visible_item_count_label(std::size_t count) const;
 
   // -- Details columns (details_columns_actions.cpp)
   // The columns the Details view shows here, left to right (Location in the
@@ -576,9 +621,6 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The command bar (command_surface.cpp)
   // The six flags of the bar and its More menu, from the window as it is.
   NativeCommandBarAvailability command_bar_availability();
-  // The Filter menu's choice; what it hides leaves the selection.
-  Status set_content_filter(NativeContentFilter filter);
-  void set_show_file_name_extensions(bool shown);
   // The bar, then the address and search controls in the rest of its row;
   // gives their widths.
   std::pair<float, float> show_command_bar(shell::WindowFrame& frame, float right_edge,
@@ -802,6 +844,11 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The show-hidden view option; hidden items leave the selection.
   void set_show_hidden_items(bool show);
   void clear_hidden_selection_if_needed();
+  // The filter stays set when the displayed entries fail; their error is
+  // returned and the status line is left as it was.
+  Status set_content_filter(NativeContentFilter filter);
+  // Only displayed entries stay selected, focused or waiting to be scrolled to.
+  Status clear_content_filter_selection_if_needed();
 
   // -- The location pages' lists (location_pages.cpp): made on background
   // jobs; a page shows its last list until the job reports.
@@ -850,6 +897,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeAddressBarState address_bar;
   NativeSearchBoxState search_box;
   NativeUpdateState update_state;  // the title bar's badge
+  NativeUpdateRuntime update;       // checks, the offered manifest, the channel
 
   // -- Panes and layout
   NativeWindowLayout layout;

@@ -34,9 +34,26 @@ Result<std::string> NativeQuillmereApp::search_query_status_text(std::size_t cou
 }
 
 Result<std::string> NativeQuillmereApp::empty_selection_summary() {
-  Result<std::vector<FileEntry>> shown = displayed_entries();
+  switch (location_kind) {
+    case NativeLocationKind::Home: return home_empty_selection_summary();
+    case NativeLocationKind::ThisPc: return this_pc_empty_selection_summary();
+    case NativeLocationKind::Network: return network_empty_selection_summary();
+    case NativeLocationKind::Gallery: {
+      // The Gallery's images, whatever the filter keeps of them.
+      Result<const NativeFolderEntries*> images = location_page_entries();
+      if (!images) return std::unexpected(images.error());
+      const std::size_t count = *images != nullptr ? (*images)->size() : 0;
+      return native_format_text("status.gallery_count", {{"count", std::to_string(count)}});
+    }
+    case NativeLocationKind::Trash:
+    case NativeLocationKind::Folder: break;
+  }
+  Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
   if (!shown) return std::unexpected(shown.error());
-  return search_query_status_text(shown->size());
+  const std::size_t count = shown->entries.size();
+  if (!trim_unicode_whitespace(search_box.search_query).empty()) return format_search_result_count(count);
+  return native_format_text(location_kind == NativeLocationKind::Trash ? "status.trash_count" : "status.folder_count",
+                            {{"count", std::to_string(count)}});
 }
 
 Status NativeQuillmereApp::set_search_query(std::string query) {

@@ -289,6 +289,27 @@ std::vector<NativeStoredSetting> make_stored_settings() {
       stored(
           "native_folder_options_search", options_value_of<NativeFolderOptionsSearchOptions>(),
           [](auto& app) -> auto& { return app.folder_options.folder_options_search; }),
+      // Where updates come from: written only once they differ from the
+      // build's own.
+      {"native_update_host",
+       [](const App& app) -> std::optional<std::string> {
+         if (app.update.settings.host == native_update_default_host()) return std::nullopt;
+         return app.update.settings.host;
+       },
+       [](App& app, std::string_view text, const NativeSettingsRestoreInputs&) {
+         app.update.settings.host = std::string(trim_unicode_whitespace(text));
+       },
+       {}},
+      {"native_update_certificate",
+       [](const App& app) -> std::optional<std::string> {
+         if (!app.update.settings.extra_certificate) return std::nullopt;
+         return app.update.settings.extra_certificate->string();
+       },
+       [](App& app, std::string_view text, const NativeSettingsRestoreInputs&) {
+         const std::string_view path = trim_unicode_whitespace(text);
+         if (path.starts_with('/')) app.update.settings.extra_certificate = std::filesystem::path(path);
+       },
+       {}},
   };
 }
 

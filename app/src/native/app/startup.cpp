@@ -97,7 +97,7 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 
   // Step 12: the command line's view settings, without a toast.
   if (options.initial_view_mode != NativeFileViewMode::Details) app->file_view.view_mode = options.initial_view_mode;
-  if (options.initial_group_key != NativeGroupKey::None) app->file_view.group_key = options.initial_group_key;
+  if (options.initial_group_key != NativeGroupKey::None) app->set_group_key(options.initial_group_key);
   app->status.toast.reset();
   app->theme.theme_mode = options.theme_mode;
   app->theme.text_scale = options.text_scale;
@@ -105,6 +105,8 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 
   // Step 13: the start location.
   if (options.initial_location != NativeLocationKind::Folder) app->show_location_page(options.initial_location);
+  if (options.open_map_network_drive_dialog) app->open_map_network_drive_dialog();
+  if (options.open_disconnect_network_drive_dialog) app->open_disconnect_network_drive_dialog();
   return app;
 }
 

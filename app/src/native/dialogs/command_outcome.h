@@ -3,10 +3,8 @@
 // carry out: files for the desktop's clipboard, text for it, a folder to
 // open in a new window of the program, the closing of the window, and how
 // many items the command created or changed. handle_ui_command carries them
-// out in that order; every field starts empty.
-//
-// A share request comes with the sharing feature, with the step that
-// carries it out.
+// out in that order; every field starts empty. (Share opens its dialog,
+// whose buttons carry out the request.)
 
 #include <cstdint>
 #include <filesystem>

@@ -1,0 +1,59 @@
+#pragma once
+// Open with: the applications that can open a file (the desktop's through
+// GIO, or the desktop entries of given folders for Share), their one order
+// and de-duplication, the dialog's model, and starting a chosen one.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io_error.h"
+
+namespace quillmere::native {
+
+struct NativeOpenWithApplication {
+  std::string name;            // the entry's Name in the interface language
+  std::filesystem::path path;  // its desktop entry file
+  bool operator==(const NativeOpenWithApplication&) const = default;
+};
+
+// By lower-cased name (full Unicode lower-casing, byte order), equal names
+// by path; the sort is stable and an entry whose path equals the one kept
+// before it is dropped.
+bool native_open_with_application_less(const NativeOpenWithApplication& a, const NativeOpenWithApplication& b);
+void native_sort_and_deduplicate_applications(std::vector<NativeOpenWithApplication>& applications);
+
+struct NativeOpenWithApplications {
+  std::vector<NativeOpenWithApplication> applications;
+  std::optional<std::filesystem::path> default_application;
+};
+
+// What the desktop registers for the file's content type, and its default.
+NativeOpenWithApplications native_open_with_applications_for_path(const std::filesystem::path& file);
+NativeOpenWithApplications native_open_with_applications_for_content_type(const std::string& content_type);
+// The desktop entries directly inside the folders that GIO accepts as
+// applications; unreadable folders and entries are skipped.
+std::vector<NativeOpenWithApplication> native_open_with_applications_from_roots(
+    std::vector<std::filesystem::path> roots);
+
+// The entry's Name, Hangul composed; without one, the file's stem.
+std::string native_open_with_application_name(const std::filesystem::path& application);
+
+// Starts the application with the file: Other "failed to open <file> with
+// <application>" with the launcher's reason.
+Status native_open_with_application(const std::filesystem::path& application, const std::filesystem::path& file);
+
+struct NativeOpenWithDialog {
+  std::string title;
+  std::filesystem::path path;
+  std::vector<NativeOpenWithApplication> applications;
+  std::optional<std::filesystem::path> selected_application;
+  std::optional<std::string> error_text;
+};
+
+// The default application selected when it is listed, else the first.
+NativeOpenWithDialog native_open_with_dialog_for_path(const std::filesystem::path& file,
+                                                      NativeOpenWithApplications found);
+
+}  // namespace quillmere::native

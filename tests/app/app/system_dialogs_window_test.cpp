@@ -1,0 +1,223 @@
+// Open with, Share, the server dialogs and About on the window: the commands
+// open them, their buttons (pressed through the bridge in a headless frame)
+// run their requests as background jobs, and no password stays anywhere.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/app/dialog_frame_driver.h"
+#include "core/support/temp_folder.h"
+#include "platform/settings_store.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+using K = NativeCommandKind;
+
+std::string read(const fs::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct Window {
+  quillmere::testing::TempFolder folder;
+  std::unique_ptr<NativeQuillmereApp> app = testing::app_on(folder.path());
+  testing::DialogFrameDriver driver;
+  fs::path gio = folder.path() / "fake-gio";
+
+  Window() {
+    // A stand-in for gio that records its arguments and reads its answers.
+    std::ofstream(gio) << "#!/bin/sh\n"
+                          "printf '%s\\n' \"$@\" >> '" << (folder.path() / "gio-argv").string() << "'\n"
+                          "if [ \"$2\" = -u ]; then echo 'not mounted' >&2; exit 1; fi\n"
+                          "printf 'User: '; read user; printf 'Password: '; read password\n"
+                          "[ \"$user\" = alice ] && [ \"$password\" = 'pa ss' ] && exit 0\n"
+                          "printf 'User: '; read user; exit 2\n";
+    fs::permissions(gio, fs::perms::owner_all);
+    app->system_dialogs.server_options.gio_program = gio.string();
+  }
+
+  // Frames until the waiting request has been taken.
+  void settle() {
+    for (int i = 0; i < 400 && app->system_dialogs.request; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      app->take_system_request_result();
+    }
+    driver.frame(*app);
+  }
+};
+
+TEST(SystemDialogsWindow, ConnectToServerReportsABadAddressAndConnectsAGoodOne) {
+  Window w;
+  w.app->handle_ui_command(K::MapNetworkDrive);
+  ASSERT_TRUE(w.app->system_dialogs.map_network_drive_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Connect to Server opened.");
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "Finish"));
+  EXPECT_EQ(w.app->system_dialogs.map_network_drive_dialog->error_text, "network folder is required");
+  ASSERT_TRUE(w.app->system_dialogs.network_error_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Network connection failed.");
+  ASSERT_TRUE(w.driver.click(*w.app, "Try again"));
+  EXPECT_FALSE(w.app->system_dialogs.network_error_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Connect to Server ready to retry.");
+
+  w.app->system_dialogs.map_network_drive_dialog->folder_text = "webdav://127.0.0.1:9/share";
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "Finish"));
+  // While the mount runs, Finish cannot be pressed again.
+  w.driver.frame(*w.app);
+  if (w.app->system_dialogs.request) {
+    const NativeAccessibilityNode* finish = testing::DialogFrameDriver::node("Finish");
+    ASSERT_NE(finish, nullptr);
+    EXPECT_FALSE(finish->enabled);
+  }
+  w.settle();
+  // gio asked for a user, which the plain connect cannot answer.
+  ASSERT_TRUE(w.app->system_dialogs.network_error_dialog);
+  EXPECT_NE(w.app->status.error_message->find("failed to open network location: webdav://127.0.0.1:9/share"),
+            std::string::npos);
+  EXPECT_NE(read(w.folder.path() / "gio-argv").find("mount\n--\ndav://127.0.0.1:9/share\n"), std::string::npos);
+}
+
+TEST(SystemDialogsWindow, CredentialsGoOnlyToGioAndAFailureEmptiesThePassword) {
+  Window w;
+  w.app->handle_ui_command(K::MapNetworkDrive);
+  w.app->system_dialogs.map_network_drive_dialog->folder_text = "\\\\nas\\media";
+  w.app->system_dialogs.map_network_drive_dialog->connect_using_different_credentials = true;
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "Finish"));
+  ASSERT_TRUE(w.app->system_dialogs.network_credential_dialog);
+  EXPECT_EQ(w.app->system_dialogs.network_credential_dialog->target, "smb://nas/media");
+  EXPECT_EQ(w.app->status.status_message, "Network credentials required.");
+
+  w.app->system_dialogs.network_credential_dialog->user_name = "   ";
+  w.app->system_dialogs.network_credential_dialog->password = "x";
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "OK"));
+  EXPECT_EQ(w.app->system_dialogs.network_credential_dialog->error_text, "Enter a user name.");
+
+  w.app->system_dialogs.network_credential_dialog->user_name = "  alice ";
+  w.app->system_dialogs.network_credential_dialog->password = "wrong secret";
+  w.driver.frame(*w.app);
+  // The password field tells the bridge nothing of its value.
+  const NativeAccessibilityNode* field = nullptr;
+  for (const NativeAccessibilityNode& node : native_accessibility_tree().nodes()) {
+    if (node.identifier == "network-password-input") field = &node;
+  }
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(field->text_value && field->text_value->find("wrong") != std::string::npos);
+  ASSERT_TRUE(w.driver.click(*w.app, "OK"));
+  w.settle();
+  ASSERT_TRUE(w.app->system_dialogs.network_credential_dialog);
+  EXPECT_EQ(w.app->system_dialogs.network_credential_dialog->password, "");
+  EXPECT_EQ(w.app->system_dialogs.network_credential_dialog->user_name, "  alice ");
+  EXPECT_EQ(w.app->status.status_message, "Network credentials failed.");
+  EXPECT_EQ(w.app->status.error_message->find("wrong"), std::string::npos);
+
+  w.app->system_dialogs.network_credential_dialog->password = "pa ss";
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "OK"));
+  w.settle();
+  EXPECT_FALSE(w.app->system_dialogs.network_credential_dialog);
+  EXPECT_FALSE(w.app->system_dialogs.map_network_drive_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Connected to smb://nas/media.");
+
+  // The password is in no argument list, and a save of the settings holds none.
+  const std::string argv = read(w.folder.path() / "gio-argv");
+  EXPECT_EQ(argv.find("pa ss"), std::string::npos);
+  EXPECT_EQ(argv.find("wrong secret"), std::string::npos);
+  EXPECT_NE(argv.find("mount\n--\nsmb://nas/media\n"), std::string::npos);
+  platform::SettingsStore store;
+  w.app->save_settings(store);
+  for (const auto& [key, value] : store.values()) {
+    EXPECT_EQ(value.find("pa ss"), std::string::npos) << key;
+    EXPECT_EQ(value.find("alice"), std::string::npos) << key;
+  }
+}
+
+TEST(SystemDialogsWindow, DisconnectFailureOpensTheErrorAndKeepsTheServer) {
+  Window w;
+  w.app->volumes.network_volume_roots = {"/run/user/1/gvfs/dav:host=b", "/run/user/1/gvfs/dav:host=a"};
+  w.app->handle_ui_command(K::DisconnectNetworkDrive);
+  ASSERT_TRUE(w.app->system_dialogs.disconnect_network_drive_dialog);
+  EXPECT_EQ(w.app->system_dialogs.disconnect_network_drive_dialog->selected_path,
+            fs::path("/run/user/1/gvfs/dav:host=a"));
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "OK"));
+  w.settle();
+  ASSERT_TRUE(w.app->system_dialogs.network_error_dialog);
+  EXPECT_EQ(w.app->system_dialogs.network_error_dialog->kind, NativeNetworkErrorKind::Disconnect);
+  EXPECT_EQ(w.app->status.status_message, "Network disconnect failed.");
+  EXPECT_EQ(*w.app->status.error_message, "failed to disconnect /run/user/1/gvfs/dav:host=a: not mounted");
+  EXPECT_EQ(w.app->volumes.network_volume_roots.size(), 2u);
+}
+
+TEST(SystemDialogsWindow, EscapeClosesOpenWithAndConnectToServer) {
+  Window w;
+  const fs::path file = w.folder.path() / "notes.txt";
+  std::ofstream(file) << "x";
+  EXPECT_FALSE(w.app->perform_command(K::OpenWith));
+  w.app->state.selected_paths = {file};
+  w.app->handle_ui_command(K::OpenWith);
+  ASSERT_TRUE(w.app->system_dialogs.open_with_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Open with opened.");
+  shell::InputEventList events = {testing::press(shell::Key::Escape)};
+  EXPECT_TRUE(w.app->take_dialog_keyboard(events));
+  EXPECT_FALSE(w.app->system_dialogs.open_with_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Open with cancelled.");
+
+  w.app->handle_ui_command(K::MapNetworkDrive);
+  events = {testing::press(shell::Key::Escape)};
+  EXPECT_TRUE(w.app->take_dialog_keyboard(events));
+  EXPECT_FALSE(w.app->system_dialogs.map_network_drive_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Connect to Server cancelled.");
+}
+
+TEST(SystemDialogsWindow, AboutShowsAFailedCheckWithoutAServer) {
+  Window w;
+  w.app->update.settings.host.clear();
+  w.app->handle_ui_command(K::ShowAbout);
+  ASSERT_TRUE(w.app->system_dialogs.about_dialog_open);
+  w.driver.frame(*w.app);
+  EXPECT_NE(testing::DialogFrameDriver::node("Check for Updates"), nullptr);
+  EXPECT_EQ(testing::DialogFrameDriver::node("Install Now"), nullptr);
+  ASSERT_TRUE(w.driver.click(*w.app, "Check for Updates"));
+  EXPECT_EQ(w.app->update.manual_check, NativeManualCheckStatus::Checking);
+  EXPECT_TRUE(w.app->accept_update_messages());
+  EXPECT_EQ(w.app->update.manual_check, NativeManualCheckStatus::CheckFailed);
+  EXPECT_EQ(native_about_update_status_line(w.app->update_state, w.app->update.manual_check),
+            "Update check failed \xE2\x80\x94 check your connection.");
+  ASSERT_TRUE(w.driver.click(*w.app, "OK"));
+  EXPECT_FALSE(w.app->system_dialogs.about_dialog_open);
+}
+
+TEST(SystemDialogsWindow, AnUpdateWithoutTheBuiltInKeysSignatureFailsAndTouchesNothing) {
+  Window w;
+  const fs::path cache = w.folder.path() / "cache";
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  NativeUpdateManifest manifest{{1, 2, 33}, "https://127.0.0.1:1/q.zip", "00", std::nullopt, "AAAA"};
+  w.app->update.offered = manifest;
+  w.app->update_state = {NativeUpdateState::Kind::Available, manifest.version, 0};
+  w.app->handle_ui_command(K::ShowAbout);
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "Install Now"));
+  for (int i = 0; i < 300 && w.app->update.job_running; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    w.app->accept_update_messages();
+  }
+  EXPECT_EQ(w.app->update_state.kind, NativeUpdateState::Kind::Failed);
+  EXPECT_EQ(native_about_update_status_line(w.app->update_state, w.app->update.manual_check),
+            "Update failed \xE2\x80\x94 try again.");
+  EXPECT_FALSE(fs::exists(cache / "quillmere" / "update" / "1.2.33" / "download.zip"));
+  ::unsetenv("XDG_CACHE_HOME");
+}
+
+}  // namespace
+}  // namespace quillmere::native

@@ -1,0 +1,98 @@
+// Open with: the order of application lists, and the desktop's applications
+// for a file read through GIO from a private data folder whose fake
+// applications record the arguments they were started with. Each test runs
+// in a process of its own (GIO reads the data folders once per process).
+
+#include "native/dialogs/open_with.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/support/temp_folder.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(OpenWith, ListsSortByLowerCasedNameThenPathAndKeepEachEntryOnce) {
+  std::vector<NativeOpenWithApplication> applications = {
+      {"viewer", "/b/viewer.desktop"}, {"Editor", "/a/editor.desktop"}, {"Viewer", "/a/viewer.desktop"},
+      {"Editor", "/a/editor.desktop"}, {"\xC3\x89tude", "/a/etude.desktop"},
+  };
+  native_sort_and_deduplicate_applications(applications);
+  ASSERT_EQ(applications.size(), 4u);
+  EXPECT_EQ(applications[0].path, "/a/editor.desktop");
+  EXPECT_EQ(applications[1].path, "/a/viewer.desktop");  // equal lower-cased names: by path
+  EXPECT_EQ(applications[2].path, "/b/viewer.desktop");
+  EXPECT_EQ(applications[3].name, "\xC3\x89tude");  // after ASCII, byte order of the lower-cased text
+
+  NativeOpenWithApplications found{applications, fs::path("/elsewhere/default.desktop")};
+  const NativeOpenWithDialog dialog = native_open_with_dialog_for_path("/f/a.txt", found);
+  EXPECT_EQ(dialog.selected_application, applications.front().path);  // the default is not listed
+  found.default_application = "/b/viewer.desktop";
+  EXPECT_EQ(native_open_with_dialog_for_path("/f/a.txt", found).selected_application, fs::path("/b/viewer.desktop"));
+  EXPECT_FALSE(native_open_with_dialog_for_path("/f/a.txt", {}).selected_application);
+}
+
+TEST(OpenWith, TheDesktopsApplicationsForAFileAndALaunchWithoutAShell) {
+  quillmere::testing::TempFolder folder;
+  const fs::path data = folder.path() / "data";
+  const fs::path applications = data / "applications";
+  fs::create_directories(applications);
+  const fs::path recorder = folder.path() / "record";
+  std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (folder.path() / "arguments").string() << "'\n";
+  fs::permissions(recorder, fs::perms::owner_all);
+  for (const char* name : {"zeta-notes", "alpha-notes"}) {
+    std::ofstream(applications / (std::string(name) + ".desktop"))
+        << "[Desktop Entry]\nType=Application\nName=" << name << "\nName[ko]=" << name << "-ko\nExec="
+        << recorder.string() << " %f\nMimeType=text/plain;\n";
+  }
+  ASSERT_EQ(std::system(("update-desktop-database '" + applications.string() + "'").c_str()), 0);
+  fs::create_directories(folder.path() / "config");
+  std::ofstream(folder.path() / "config" / "mimeapps.list")
+      << "[Default Applications]\ntext/plain=zeta-notes.desktop\n";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+  ::setenv("XDG_DATA_DIRS", "/usr/share", 1);
+
+  const fs::path file = folder.path() / "it's a \"note\".txt";
+  std::ofstream(file) << "plain text\n";
+  const NativeOpenWithApplications found = native_open_with_applications_for_path(file);
+  std::vector<std::string> names;
+  for (const NativeOpenWithApplication& application : found.applications) {
+    if (application.path.parent_path() == applications) names.push_back(application.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"alpha-notes", "zeta-notes"}));
+  EXPECT_EQ(found.default_application, applications / "zeta-notes.desktop");
+  EXPECT_EQ(native_open_with_application_name(applications / "alpha-notes.desktop"), "alpha-notes");
+  EXPECT_EQ(native_open_with_application_name(folder.path() / "gone.desktop"), "gone");
+
+  // Share lists the entries of the folders it is given.
+  const std::vector<NativeOpenWithApplication> listed = native_open_with_applications_from_roots({applications});
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, "alpha-notes");
+
+  ASSERT_TRUE(native_open_with_application(applications / "alpha-notes.desktop", file));
+  for (int i = 0; i < 100 && !fs::exists(folder.path() / "arguments"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read(folder.path() / "arguments"), file.string() + "\n");
+  EXPECT_FALSE(native_open_with_application(folder.path() / "gone.desktop", file));
+}
+
+}  // namespace
+}  // namespace quillmere::native

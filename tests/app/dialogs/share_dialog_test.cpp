@@ -1,0 +1,82 @@
+// Share: the request's checks, the dialog's options, and the e-mail request
+// through a stand-in for xdg-email found first on PATH.
+
+#include "native/dialogs/share_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/support/temp_folder.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(ShareDialog, TheRequestNeedsExistingItemsAndTheAppOptionOneItem) {
+  quillmere::testing::TempFolder folder;
+  const fs::path a = folder.path() / "a.txt";
+  const fs::path b = folder.path() / "sub";
+  std::ofstream(a) << "a";
+  fs::create_directories(b);
+  EXPECT_EQ(NativeShareRequest::for_paths({}).error().message(), "no selected file for share command");
+  EXPECT_EQ(NativeShareRequest::for_paths({a, folder.path() / "gone"}).error().message(),
+            "shared item does not exist: " + (folder.path() / "gone").string());
+  EXPECT_TRUE(NativeShareRequest::for_paths({b}));  // a folder too
+
+  const std::vector<NativeOpenWithApplication> apps = {{"Mail", "/x/mail.desktop"}};
+  Result<NativeShareDialog> two = native_share_dialog_for_paths({a, b}, apps);
+  ASSERT_TRUE(two);
+  EXPECT_TRUE(two->options[0].enabled);
+  EXPECT_FALSE(two->app_option_enabled());
+  Result<NativeShareDialog> one = native_share_dialog_for_paths({a}, apps);
+  EXPECT_TRUE(one->app_option_enabled());
+  EXPECT_EQ(one->selected_application, fs::path("/x/mail.desktop"));
+  EXPECT_FALSE(native_share_dialog_for_paths({a}, {})->app_option_enabled());
+}
+
+TEST(ShareDialog, EachItemIsOneAttachmentAndAMailProgramStillOpenCountsAsStarted) {
+  quillmere::testing::TempFolder folder;
+  const fs::path bin = folder.path() / "bin";
+  fs::create_directories(bin);
+  const fs::path log = folder.path() / "arguments";
+  std::ofstream(bin / "xdg-email") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log.string()
+                                   << "'\ncase \"$2\" in *slow*) sleep 20;; *fail*) echo 'no mail client' >&2; "
+                                      "exit 3;; esac\n";
+  fs::permissions(bin / "xdg-email", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+  const fs::path odd = folder.path() / "--odd\nname's.txt";
+  const fs::path other = folder.path() / "b.txt";
+  std::ofstream(odd) << "x";
+  std::ofstream(other) << "y";
+  ASSERT_TRUE(execute_native_share_request({{odd, other}}));
+  EXPECT_EQ(read(log), "--attach\n" + odd.string() + "\n--attach\n" + other.string() + "\n");
+
+  const fs::path slow = folder.path() / "slow.txt";
+  std::ofstream(slow) << "z";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(execute_native_share_request({{slow}}, std::chrono::milliseconds(300)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  const fs::path failing = folder.path() / "fail.txt";
+  std::ofstream(failing) << "z";
+  const Status failed = execute_native_share_request({{failing}});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "macOS sharing failed: no mail client");
+  ::setenv("PATH", path.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace quillmere::native

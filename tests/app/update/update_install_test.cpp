@@ -1,0 +1,125 @@
+// Installing an update: which folder is an installed program, the archive's
+// program folder, and the swap script run for real on a fake installation.
+
+#include "native/update/update_install.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/support/temp_folder.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+std::string read(const fs::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// An installed program folder whose program records that it was started.
+void make_bundle(const fs::path& root, const std::string& version, const fs::path& started_marker) {
+  write(root / native_update_bundle_marker, "quillmere\n");
+  write(root / "bin" / "quillmere-native", "#!/bin/sh\necho " + version + " > '" + started_marker.string() + "'\n");
+  fs::permissions(root / "bin" / "quillmere-native", fs::perms::owner_all);
+  write(root / "version", version);
+}
+
+bool wait_for(const fs::path& path) {
+  for (int i = 0; i < 100 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return fs::exists(path);
+}
+
+TEST(UpdateInstall, OnlyAMarkedInstalledFolderIsABundle) {
+  quillmere::testing::TempFolder folder;
+  const fs::path root = folder.path() / "opt" / "quillmere";
+  make_bundle(root, "1", folder.path() / "x");
+  EXPECT_EQ(native_app_bundle_root_from_exe(root / "bin" / "quillmere-native"), root);
+  // A build tree has no mark.
+  write(folder.path() / "build" / "bin" / "quillmere-native", "");
+  EXPECT_EQ(native_app_bundle_root_from_exe(folder.path() / "build" / "bin" / "quillmere-native"), std::nullopt);
+  EXPECT_EQ(native_app_bundle_root_from_exe(root / "quillmere-native"), std::nullopt);
+
+  // In an archive only the top level is looked at.
+  const fs::path extracted = folder.path() / "extracted";
+  make_bundle(extracted / "deep" / "quillmere", "2", folder.path() / "y");
+  EXPECT_FALSE(native_find_app_bundle(extracted));
+  make_bundle(extracted / "quillmere-1.2.33", "2", folder.path() / "y");
+  EXPECT_EQ(native_find_app_bundle(extracted), extracted / "quillmere-1.2.33");
+
+  EXPECT_TRUE(native_parent_is_writable(root));
+  EXPECT_EQ(native_update_workdir("/cache", "/home/u", {1, 2, 33}), fs::path("/cache/quillmere/update/1.2.33"));
+  EXPECT_EQ(native_update_workdir(nullptr, "/home/u", {1, 2, 33}),
+            fs::path("/home/u/.cache/quillmere/update/1.2.33"));
+  EXPECT_EQ(native_update_workdir(nullptr, nullptr, {1, 2, 33}), std::nullopt);
+}
+
+TEST(UpdateInstall, TheScriptQuotesEveryPath) {
+  EXPECT_EQ(native_shell_quote("it's"), "'it'\\''s'");
+  const std::string script = native_render_updater_script("/a b/it's", "/new\nline", "/a b/it's.bak", "/log", 42,
+                                                          "/a b/it's/bin/quillmere-native");
+  EXPECT_NE(script.find("mv -- '/a b/it'\\''s' '/a b/it'\\''s.bak'\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("if cp -a -- '/new\nline' '/a b/it'\\''s'; then\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("  kill -0 42 2>/dev/null || break\n"), std::string::npos);
+  EXPECT_NE(script.find("setsid -f -- '/a b/it'\\''s/bin/quillmere-native'"), std::string::npos);
+}
+
+// The script swaps a fake installation once the process it waits for has
+// ended, keeps nothing of the backup and starts the new program; while the
+// process still runs it gives up and touches nothing.
+TEST(UpdateInstall, TheScriptSwapsAfterTheProgramEndedAndGivesUpWhileItRuns) {
+  quillmere::testing::TempFolder folder;
+  const fs::path root = folder.path() / "it's here" / "quillmere";
+  const fs::path staged = folder.path() / "stage" / "quillmere-1.2.33";
+  const fs::path started = folder.path() / "started";
+  make_bundle(root, "old", started);
+  make_bundle(staged, "new", started);
+  fs::path backup = root;
+  backup += ".bak";
+
+  // A process that lives on: the script must not swap under it.
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::sleep(30);
+    ::_exit(0);
+  }
+  const std::string waiting =
+      native_render_updater_script(root, staged, backup, folder.path(), running, root / "bin" / "quillmere-native");
+  ASSERT_TRUE(native_spawn_updater(folder.path() / "wait.sh", waiting));
+  std::this_thread::sleep_for(std::chrono::seconds(11));
+  EXPECT_EQ(read(root / "version"), "old");
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_FALSE(fs::exists(started));
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+
+  // A process that has ended (its pid reaped): swapped and started.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string script =
+      native_render_updater_script(root, staged, backup, folder.path(), ended, root / "bin" / "quillmere-native");
+  ASSERT_TRUE(native_spawn_updater(folder.path() / "updater.sh", script));
+  ASSERT_TRUE(wait_for(started));
+  EXPECT_EQ(read(started), "new\n");
+  EXPECT_EQ(read(root / "version"), "new");
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_TRUE(fs::exists(folder.path() / "updater.log"));
+}
+
+}  // namespace
+}  // namespace quillmere::native
