@@ -17,34 +17,10 @@ set -euo pipefail
 
 app=$1
 case_name=$2
-work=$(mktemp -d /tmp/quillmere-cmdbar-e2e-XXXXXX)
-xvfb_pid=""
-app_pid=""
 id=""
-
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
+e2e_pause=0.5
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init cmdbar-e2e
 
 # Starts the program on the folder (more arguments after it) and waits for
 # its window, placed at 100,100.
@@ -64,25 +40,13 @@ start_app() {
   sleep 0.8
 }
 
-close_app() {
-  kill -TERM "$app_pid"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
-}
-
-# A click at window coordinates (button 3 is the secondary click).
-click_at() {
+# A click at window coordinates (button 3 is the secondary click), the
+# pointer resting there first so the window sees it arrive.
+point_and_click() {
   xdotool mousemove --window "$id" "$1" "$2"
   sleep 0.2
   xdotool click "${3:-1}"
   sleep 0.5
-}
-
-key() {
-  xdotool key --window "$id" "$@"
-  sleep 0.4
 }
 
 clipboard() {
@@ -162,35 +126,35 @@ case "$case_name" in
     start_app "$fixture/source"
     # The rows: albums, alpha.txt, photo.png (folders first, then by name).
     row=$alpha_y
-    click_at "$list_x" "$row" 3
-    click_at "$(strip_button_x "$list_x" 1)" "$(strip_y "$row")"
+    point_and_click "$list_x" "$row" 3
+    point_and_click "$(strip_button_x "$list_x" 1)" "$(strip_y "$row")"
     # The same window opens the other folder (the clipboard is the window's).
     key ctrl+l
     xdotool type --window "$id" --delay 30 "$fixture/target"
     key Return
     sleep 0.5
-    click_at "$list_x" "$empty_y" 3
+    point_and_click "$list_x" "$empty_y" 3
     shoot "empty-space-menu"
     # New folder, New Text Document | four Open rows | Copy as path, Create
     # shortcut, Paste: the ninth row, after two separators.
-    click_at "$((list_x + 100))" "$(list_row_y "$empty_y" 8 2)"
+    point_and_click "$((list_x + 100))" "$(list_row_y "$empty_y" 8 2)"
     wait_for_file "$fixture/target/alpha.txt"
     close_app
     ;;
   view-tiles)
     start_display
     start_app "$fixture/source"
-    click_at "$view_x" "$bar_y"
+    point_and_click "$view_x" "$bar_y"
     shoot "view-menu"
-    click_at 430 "$(menu_row 6)"
+    point_and_click 430 "$(menu_row 6)"
     close_app
     grep -qi "^native_per_folder_view_modes_v1=tiles" "$settings" || fail "the folder did not keep the Tiles layout: $(grep -i view "$settings")"
     ;;
   filter-pictures)
     start_display
     start_app "$fixture/source"
-    click_at "$filter_x" "$bar_y"
-    click_at 520 "$(menu_row 3)"
+    point_and_click "$filter_x" "$bar_y"
+    point_and_click 520 "$(menu_row 3)"
     key ctrl+a
     key ctrl+c
     [ "$(clipboard UTF8_STRING)" = "$fixture/source/photo.png" ] ||
@@ -204,9 +168,9 @@ case "$case_name" in
     # The bottom-right corner of the list: the menu opens left of and above
     # the pointer, inside the window, its last row (the Compatibility
     # context menu) just above the pointer.
-    click_at 975 645 3
+    point_and_click 975 645 3
     shoot "corner-menu"
-    click_at 860 628
+    point_and_click 860 628
     shoot "corner-compatibility-menu"
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.err")"
     [ "$(status_bar_sum)" != "$before" ] || fail "picking the corner menu's last row changed nothing"
@@ -217,14 +181,14 @@ case "$case_name" in
     for theme in light dark high-contrast; do
       start_app "$fixture/source" --theme "$theme"
       shoot "command-bar-$theme" "1000 80 0 0"
-      click_at "$list_x" "$alpha_y" 3
+      point_and_click "$list_x" "$alpha_y" 3
       shoot "context-menu-$theme"
       key Escape
       close_app
     done
     ZQM_LANGUAGE=ja start_app "$fixture/source"
     shoot "command-bar-japanese" "1000 80 0 0"
-    click_at "$list_x" "$alpha_y" 3
+    point_and_click "$list_x" "$alpha_y" 3
     shoot "context-menu-japanese"
     close_app
     ;;
