@@ -79,7 +79,7 @@ double draw_frame(NativeQuillmereApp& app, bool right_down) {
   ImGui::SetNextWindowPos(ImVec2(0, native_top_panel_height));
   ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, io.DisplaySize.y - native_top_panel_height));
   ImGui::Begin("##contents", nullptr, ImGuiWindowFlags_NoDecoration);
-  app.show_plain_file_list(raised);
+  app.show_details_workspace(raised, 0);
   ImGui::End();
   ImGui::Render();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
