@@ -86,6 +86,15 @@ inline TimedRun run_program(std::vector<std::string> arguments, const ProgramOpt
   return seconds;
 }
 
+// `cp -a` of `source` to `destination` followed by `sync -f` on the copy: what
+// a copy that is on the disk when it reports takes with the outside tools.
+inline TimedRun cp_a_then_sync(const std::filesystem::path& source, const std::filesystem::path& destination) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!run_program({"cp", "-a", source.string(), destination.string()})) return std::nullopt;
+  if (!run_program({"sync", "-f", destination.string()})) return std::nullopt;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The value below which the given share of the values lie (0.5: the median).
 inline double percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;

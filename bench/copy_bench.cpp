@@ -102,13 +102,6 @@ bench::TimedRun engine_copy(const fs::path& source, const fs::path& destination,
   });
 }
 
-bench::TimedRun cp_a_then_sync(const fs::path& source, const fs::path& destination) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!bench::run_program({"cp", "-a", source.string(), destination.string()})) return std::nullopt;
-  if (!bench::run_program({"sync", "-f", destination.string()})) return std::nullopt;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 const bench::ComparisonSteps clear_copies{.before_each = {}, .after_each = [] {
                                             std::error_code ec;
                                             for (const char* contender : {"engine", "cp_a", "cp_a_sync", "real_name"}) {
@@ -125,7 +118,7 @@ void compare_with_cp(benchmark::State& state, const fs::path& source) {
         [&] {
           return bench::run_program({"cp", "-a", source.string(), copy_destination("cp_a").string()});
         }},
-       {"cp_a_sync", [&] { return cp_a_then_sync(source, copy_destination("cp_a_sync")); }}},
+       {"cp_a_sync", [&] { return bench::cp_a_then_sync(source, copy_destination("cp_a_sync")); }}},
       clear_copies);
 }
 

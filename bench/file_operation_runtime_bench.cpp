@@ -2,7 +2,9 @@
 // 20,000 files of 4 KiB: a paste queued in a real application object, its
 // worker run to completion while the frame steps drain the progress every
 // 16 ms, beside `cp -a` of the same data and beside the engine alone on this
-// thread, in the same run. "ratio" is the runtime over cp -a (aims: 1.10 for
+// thread, in the same run. "ratio" is the runtime over cp -a;
+// "ratio_cp_a_sync" over cp -a followed by sync -f, the fair measure now that
+// every copied file is on the disk before the copy reports (aims: 1.10 for
 // the large file, 1.30 for the small files); "ratio_engine_alone" shows what
 // the runtime adds. "progress_share" is the share of the worker's time spent
 // in the progress callback (aim: under 1 %).
@@ -135,15 +137,18 @@ bench::TimedRun run_engine_alone(const fs::path& source, const fs::path& destina
 void compare(benchmark::State& state, const fs::path& root, const fs::path& source) {
   const fs::path runtime_copy = root / "runtime";
   const fs::path cp_copy = root / "cp";
+  const fs::path cp_sync_copy = root / "cp-sync";
   const fs::path engine_copy = root / "engine";
   RuntimeFigures figures;
   bench::compare_with_tools(
       state, [&] { return run_through_runtime(source, runtime_copy, root / "trash", figures); },
       {{"cp_a", [&] { return bench::run_program({"cp", "-a", source.string(), cp_copy.string()}); }},
+       {"cp_a_sync", [&] { return bench::cp_a_then_sync(source, cp_sync_copy); }},
        {"engine_alone", [&] { return run_engine_alone(source, engine_copy); }}},
       {.before_each = {}, .after_each = [&] {
          clear(runtime_copy);
          clear(cp_copy);
+         clear(cp_sync_copy);
          clear(engine_copy);
        }});
   state.counters["progress_share"] = figures.worker_seconds > 0 ? figures.callback_seconds / figures.worker_seconds : 0;

@@ -13,58 +13,21 @@ set -euo pipefail
 app=$1
 drag_source=$2
 case_name=$3
-work=$(mktemp -d /tmp/quillmere-clipboard-e2e-XXXXXX)
-xvfb_pid=""
-app_pid=""
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init clipboard-e2e
 owner_pid=""
 
-cleanup() {
+e2e_extra_cleanup() {
   if [ -n "$owner_pid" ]; then kill "$owner_pid" 2>/dev/null || true; fi
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 # Starts the program on the folder and waits for its window, placed at 100,100.
 start_app() {
-  local folder=$1
-  "$app" "$folder" --window-size 900x700 >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    if xdotool search --name "^$(basename "$folder")\$" >/dev/null 2>&1; then break; fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  id=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1)
+  start_app_titled "$(basename "$1")" "$1" --window-size 900x700
+  id=$(window_id)
   [ -n "$id" ] || fail "no window appeared"
   xdotool windowmove --sync "$id" 100 100
   sleep 0.5
-}
-
-close_app() {
-  kill -TERM "$app_pid"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
 }
 
 # A checksum of the window's lowest 40 rows: the status bar.

@@ -15,70 +15,14 @@ set -euo pipefail
 
 app=$1
 case_name=$2
-work=$(mktemp -d /tmp/quillmere-e2e-XXXXXX)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
+e2e_pause=0.4
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init e2e
 
 # Starts the program with the given arguments and waits for a window titled $1.
 start_app() {
-  local title=$1
-  shift
-  "$app" "$@" --window-size 1280x800 >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    if xdotool search --name "^${title}\$" >/dev/null 2>&1; then
-      sleep 1
-      return 0
-    fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  fail "no window titled '$title' appeared"
-}
-
-close_app() {
-  kill -TERM "$app_pid"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
-}
-
-window_id() {
-  xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
-}
-
-wait_for_title() {
-  local wanted=$1
-  for _ in $(seq 1 50); do
-    if [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$wanted" ]; then return 0; fi
-    sleep 0.1
-  done
-  fail "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'"
+  start_app_titled "$1" "${@:2}" --window-size 1280x800
+  sleep 1
 }
 
 # Where things are, in window points: the header's middle, the columns'
@@ -89,6 +33,7 @@ name_x=337
 size_x=1077
 row_y() { echo $((124 + 28 * $1)); }
 
+# The pointer rests before the press, so the row under it is hovered first.
 click_at() {
   xdotool mousemove --window "$(window_id)" "$1" "$2"
   sleep 0.2
@@ -96,27 +41,8 @@ click_at() {
   sleep 0.4
 }
 
-key() {
-  xdotool key --window "$(window_id)" "$@"
-  sleep 0.4
-}
-
 clipboard_text() {
   xclip -o -selection clipboard 2>/dev/null || true
-}
-
-# The window's picture; it must not be blank.
-shot() {
-  local name=$1
-  eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/$name.png"
-  local colours
-  colours=$(convert "$work/$name.png" -format '%k' info:)
-  [ "$colours" -ge 16 ] || fail "the window looks blank in $name ($colours colours)"
-  if [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
-    mkdir -p "$QUILLMERE_E2E_SHOTS"
-    cp "$work/$name.png" "$QUILLMERE_E2E_SHOTS/"
-  fi
 }
 
 export HOME="$work/home"
@@ -148,7 +74,7 @@ case "$case_name" in
     [ -n "$first" ] && [ -n "$middle" ] && [ -n "$last" ] && [ "$first" -lt "$middle" ] && [ "$middle" -lt "$last" ] ||
       fail "the Shift+click range is not small, mid, big as sorted: $copied"
     if grep -q "Sub" <<<"$copied"; then fail "the folder is in the range: $copied"; fi
-    shot sorted-range
+    window_shot sorted-range 16
     # A double-click on the folder opens it in place.
     # (Tried again on a busy machine, where two clicks can fall in one frame.)
     xdotool mousemove --window "$(window_id)" 450 "$(row_y 0)"
@@ -166,7 +92,7 @@ case "$case_name" in
     start_app fixture "$fixture"
     click_at 450 "$(row_y 3)"
     key F2
-    shot rename-field
+    window_shot rename-field 16
     xdotool type --window "$(window_id)" --delay 30 "tiny"
     key Return
     for _ in $(seq 1 30); do [ -f "$fixture/tiny.txt" ] && break; sleep 0.1; done
@@ -194,7 +120,7 @@ case "$case_name" in
     done
     xdotool mouseup 1
     sleep 0.4
-    shot resized
+    window_shot resized 16
     close_app
     grep -q "^native_details_column_widths=name=480;" "$settings" ||
       fail "the dragged width was not kept: $(grep native_details_column_widths "$settings" || true)"
@@ -204,11 +130,11 @@ case "$case_name" in
     for theme in light dark high-contrast; do
       start_app fixture "$fixture" --theme "$theme"
       click_at 450 "$(row_y 1)"
-      shot "details-$theme"
+      window_shot "details-$theme" 16
       close_app
     done
     ZQM_LANGUAGE=ja start_app fixture "$fixture"
-    shot details-japanese
+    window_shot details-japanese 16
     close_app
     ;;
   *)

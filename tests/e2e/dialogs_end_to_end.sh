@@ -12,47 +12,17 @@ app=$1
 case_name=$2
 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/quillmere-dialogs-XXXXXX)
-xvfb_pid=""
-app_pid=""
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init dialogs
 
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
+e2e_on_failure() {
   if [ -n "$shots" ]; then cp "$work"/*.png "$shots"/ 2>/dev/null || true; fi
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 start_app() {
   export HOME="$work/home"
   mkdir -p "$HOME"
-  "$app" --theme "${THEME:-light}" "$1" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
-    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then break; fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window appeared"
+  start_app_window --theme "${THEME:-light}" "$1"
   sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   centre_x=$((X + WIDTH / 2))
@@ -60,42 +30,11 @@ start_app() {
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 }
 
-keys() {
-  for key in "$@"; do
-    xdotool key --window "$wid" "$key"
-    sleep 0.3
-  done
-}
-
-# Selects the item whose name starts with the text (the Items view's type-ahead).
-select_item() {
-  xdotool type --window "$wid" --delay 60 "$1"
-  sleep 1.2
-}
-
-shot() {
-  sleep "${2:-0.8}"
-  import -window root "$work/$1.png"
-  if [ -n "$shots" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
-}
-
 # The buttons in a box around the window's centre, moved by DY.
 buttons() {
   local name=$1 dy=$2 half_w=$3 half_h=$4 min_width=${5:-60}
   python3 "$here/find_buttons.py" "$work/$name.png" $((centre_x - half_w)) $((centre_y + dy - half_h)) \
     $((half_w * 2)) $((half_h * 2)) "$min_width"
-}
-
-# Press and release in frames of their own, as a person's click is.
-click_at() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool mousemove "$(($1 + 1))" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.5
 }
 
 wait_for() {
@@ -106,7 +45,7 @@ wait_for() {
   return 1
 }
 
-start_display
+start_display 1920x1200
 folder="$work/folder"
 mkdir -p "$folder"
 
@@ -127,7 +66,7 @@ case "$case_name" in
     # While it asks, nothing is deleted and the keys are the dialog's.
     keys F5
     [ -f "$folder/report.txt" ] || fail "the file went before Yes"
-    click_at "$yes_x" "$yes_y"
+    press_at "$yes_x" "$yes_y"
     wait_for '[ ! -e "$folder/report.txt" ]' || fail "Yes did not move the file away"
     wait_for 'ls "$HOME/.Trash" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
     shot done
@@ -159,7 +98,7 @@ case "$case_name" in
     [ "${#found[@]}" -ge 3 ] || fail "the three choices were not found: ${found[*]:-none}"
     # Replace, Skip, Keep both from the top.
     read -r keep_x keep_y _ _ <<<"${found[2]}"
-    click_at "$keep_x" "$keep_y"
+    press_at "$keep_x" "$keep_y"
     wait_for '[ -f "$folder/target/notes 2.txt" ]' || fail "Keep both made no \"notes 2.txt\": $(ls "$folder/target")"
     [ "$(cat "$folder/target/notes.txt")" = existing ] || fail "the existing item changed"
     [ "$(cat "$folder/target/notes 2.txt")" = incoming ] || fail "the kept copy is not the pasted item"

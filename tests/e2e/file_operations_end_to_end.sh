@@ -13,69 +13,19 @@ set -euo pipefail
 
 app=$1
 case_name=$2
-work=$(mktemp -d /tmp/quillmere-ops-e2e-XXXXXX)
-xvfb_pid=""
-app_pid=""
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init ops-e2e
 
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
+e2e_on_failure() {
   if [ -n "${DISPLAY:-}" ] && [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
     import -window root "$QUILLMERE_E2E_SHOTS/failure-$case_name.png" 2>/dev/null || true
   fi
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 # Starts the program with the given arguments and waits for a window titled $1.
 start_app() {
-  local title=$1
-  shift
-  "$app" "$@" --window-size 1000x700 >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    if xdotool search --name "^${title}\$" >/dev/null 2>&1; then
-      sleep 0.5
-      return 0
-    fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  fail "no window titled '$title' appeared"
-}
-
-close_app() {
-  kill -TERM "$app_pid"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
-}
-
-window_id() {
-  xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
-}
-
-key() {
-  xdotool key --window "$(window_id)" "$@"
-  sleep 0.3
+  start_app_titled "$1" "${@:2}" --window-size 1000x700
+  sleep 0.5
 }
 
 # Clicks the delete confirmation's Yes: the left one of the two buttons at
@@ -93,14 +43,7 @@ click_yes() {
   [ -n "$found" ] || fail "the confirmation's Yes button was not found"
   local x y
   read -r x y _ _ <<<"$found"
-  xdotool mousemove "$x" "$y"
-  sleep 0.3
-  xdotool mousemove "$((x + 1))" "$y"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.5
+  press_at "$x" "$y"
 }
 
 # Types a name into the Items view's type-ahead, after the last one timed out.

@@ -14,48 +14,18 @@ app=$1
 case_name=$2
 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/quillmere-details-XXXXXX)
-xvfb_pid=""
-app_pid=""
+e2e_pause=0.4
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init details
 
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  chmod -R u+rwx "$work" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
+e2e_on_failure() {
   if [ -n "$shots" ]; then cp "$work"/*.png "$shots"/ 2>/dev/null || true; fi
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 start_app() {
   export HOME="$work/home"
   mkdir -p "$HOME"
-  "$app" --theme "${THEME:-light}" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
-    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then break; fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window appeared"
+  start_app_window --theme "${THEME:-light}" "$@"
   sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   # The right-hand pane: the right quarter of the window, below the top panel.
@@ -65,25 +35,6 @@ start_app() {
   pane_h=$((HEIGHT - 110))
   centre_x=$((X + WIDTH / 2))
   centre_y=$((Y + HEIGHT / 2))
-}
-
-keys() {
-  for key in "$@"; do
-    xdotool key --window "$wid" "$key"
-    sleep 0.4
-  done
-}
-
-# Selects the item whose name starts with the text (the Items view's type-ahead).
-select_item() {
-  xdotool type --window "$wid" --delay 60 "$1"
-  sleep 1.2
-}
-
-shot() {
-  sleep "${2:-0.8}"
-  import -window root "$work/$1.png"
-  if [ -n "$shots" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
 }
 
 # The words of a region of a shot, one "CX CY TEXT" line each.
@@ -132,14 +83,7 @@ click_word() {
   at=$(awk -v w="$word" '$3 == w { print $1, $2; exit }' <<<"$found")
   [ -n "$at" ] || fail "no \"$word\" to click in: $(text_of <<<"$found")"
   read -r x y <<<"$at"
-  xdotool mousemove "$x" "$y"
-  sleep 0.3
-  xdotool mousemove "$((x + 1))" "$y"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.6
+  press_at "$x" "$y" 0.6
 }
 
 # Digits grouped by thousands, as the window writes counts.
@@ -147,7 +91,7 @@ grouped() { printf "%'d" "$1"; }
 export LC_NUMERIC=en_US.UTF-8
 [ "$(grouped 1234 2>/dev/null)" = "1,234" ] || grouped() { python3 -c "print(f'{$1:,}')"; }
 
-start_display
+start_display 1920x1200
 folder="$work/folder"
 mkdir -p "$folder"
 

@@ -14,81 +14,19 @@ set -euo pipefail
 
 app=$1
 case_name=$2
-work=$(mktemp -d "$PWD/quillmere-e2e-search-XXXXXX")
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init e2e-search "$PWD"
 
 # Starts the program on the folder and waits for its window.
 start_app() {
-  local folder=$1
-  "$app" "$folder" --window-size 1200x700 >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    if xdotool search --name "^$(basename "$folder")\$" >/dev/null 2>&1; then
-      sleep 0.5
-      return 0
-    fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  fail "no window titled '$(basename "$folder")' appeared"
-}
-
-close_app() {
-  kill -TERM "$app_pid"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
-}
-
-window_id() {
-  xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
+  start_app_titled "$(basename "$1")" "$1" --window-size 1200x700
+  sleep 0.5
 }
 
 # Where things are, in window points (the layout is the program's own).
 address_row_y=56
 search_box_x=1000
 first_row_y=114
-
-click_at() {
-  xdotool mousemove --window "$(window_id)" "$1" "$2" click "${3:-1}"
-  sleep 0.3
-}
-
-key() {
-  xdotool key --window "$(window_id)" "$@"
-  sleep 0.3
-}
-
-type_text() {
-  xdotool type --window "$(window_id)" --delay 40 "$1"
-  sleep 0.3
-}
 
 # Applies a query in the search box.
 search_for() {
@@ -120,19 +58,6 @@ wanted:
 $wanted"
 }
 
-shoot() {
-  local name=$1 id colours
-  id=$(window_id)
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/$name.png"
-  colours=$(convert "$work/$name.png" -format '%k' info:)
-  [ "$colours" -ge 8 ] || fail "the window looks blank in $name ($colours colours)"
-  if [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
-    mkdir -p "$QUILLMERE_E2E_SHOTS"
-    cp "$work/$name.png" "$QUILLMERE_E2E_SHOTS/"
-  fi
-}
-
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
@@ -154,7 +79,7 @@ case "$case_name" in
     wanted=$(printf '%s\n' "$fixture/Archive/old NEEDLE" "$fixture/Reports/2026/Needle report.txt" \
       "$fixture/Reports/needle.md" | sort)
     wait_for_listed "$wanted" 10
-    shoot search-subfolders
+    window_shot search-subfolders 8
     close_app
     ;;
   from-index)
@@ -172,7 +97,7 @@ case "$case_name" in
     search_for needle
     wanted=$(printf '%s\n' "$fixture/deep/er/far needle.txt" "$fixture/near needle.txt" | sort)
     wait_for_listed "$wanted" 15
-    shoot search-from-index
+    window_shot search-from-index 8
     close_app
     ;;
   *)

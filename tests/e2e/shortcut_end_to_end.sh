@@ -12,48 +12,14 @@ set -euo pipefail
 app=$1
 make_shortcut=$2
 case_name=$3
-work=$(mktemp -d /tmp/quillmere-shortcut-e2e-XXXXXX)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init shortcut-e2e
 
 # Starts the program on a folder and waits for its window, titled $1.
 window=""
 start_app() {
-  local title=$1
-  shift
-  "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1 || true)
-    if [ -n "$window" ]; then return 0; fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  fail "no window titled '$title' appeared"
+  start_app_titled "$@"
+  window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
 }
 
 # A double-click on the first row of the list, right of the navigation pane
@@ -63,14 +29,6 @@ double_click_first_row() {
   xdotool mousemove --window "$window" 400 124
   sleep 0.3
   xdotool click --repeat 2 --delay 100 1
-}
-
-wait_for_title() {
-  for _ in $(seq 1 50); do
-    [ "$(xdotool getwindowname "$window")" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is titled '$(xdotool getwindowname "$window")', not '$1'"
 }
 
 status_bar() {

@@ -18,56 +18,8 @@ set -euo pipefail
 
 app=$1
 case_name=$2
-work=$(mktemp -d /tmp/quillmere-e2e-XXXXXX)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
-
-# Starts the program with the given arguments and waits for a window titled $1.
-start_app() {
-  local title=$1
-  shift
-  "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    if xdotool search --name "^${title}\$" >/dev/null 2>&1; then return 0; fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  fail "no window titled '$title' appeared"
-}
-
-# Closes the window the way the desktop's quit does and waits for the save.
-close_app() {
-  kill -TERM "$app_pid"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
-}
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init e2e
 
 # A screenshot that shows more than a flat frame: text and lines give many colours.
 check_not_blank() {
@@ -77,21 +29,6 @@ check_not_blank() {
   local colours
   colours=$(convert "$shot" -format '%k' info:)
   [ "$colours" -ge 20 ] || fail "the screenshot looks blank ($colours colours)"
-}
-
-# The window's id, once it is shown.
-window_id() {
-  xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
-}
-
-# Waits until the window's title is $1.
-wait_for_title() {
-  local wanted=$1
-  for _ in $(seq 1 50); do
-    if [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$wanted" ]; then return 0; fi
-    sleep 0.1
-  done
-  fail "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'"
 }
 
 # A checksum of the window's lowest 40 rows: the status bar.
@@ -124,7 +61,7 @@ case "$case_name" in
     fixture="$work/fixture-folder"
     mkdir -p "$fixture/Reports"
     for i in 1 2 3 4 5; do echo "line $i" >"$fixture/note-$i.txt"; done
-    start_app "fixture-folder" "$fixture" --window-size 1200x800
+    start_app_titled "fixture-folder" "$fixture" --window-size 1200x800
     check_not_blank first
     close_app
     [ -f "$settings" ] || fail "no settings file was written"
@@ -142,13 +79,13 @@ case "$case_name" in
     grep -qx "native_recent_folders=$fixture" "$settings" || fail "the fixture is not the recent folder"
     # Started with no folder, the window returns to the most recent folder.
     cd /
-    start_app "fixture-folder"
+    start_app_titled "fixture-folder"
     check_not_blank second
     close_app
     ;;
   unreadable-start-folder)
     start_display
-    start_app "missing-folder" "$work/missing-folder"
+    start_app_titled "missing-folder" "$work/missing-folder"
     check_not_blank unreadable
     close_app
     [ -f "$settings" ] || fail "no settings file was written"
@@ -176,7 +113,7 @@ case "$case_name" in
     fixture="$work/parent/fixture-folder"
     mkdir -p "$fixture/inner"
     for i in 1 2 3; do echo "line $i" >"$fixture/note-$i.txt"; done
-    start_app "fixture-folder" "$fixture" --window-size 1000x760
+    start_app_titled "fixture-folder" "$fixture" --window-size 1000x760
     sleep 0.5
     id=$(window_id)
     # Control+Shift+2: the large icons for this folder, kept for the next run.
@@ -210,17 +147,17 @@ case "$case_name" in
     start_display
     fixture="$work/themed"
     mkdir -p "$fixture"
-    start_app "themed" "$fixture" --theme dark --window-size 900x760
+    start_app_titled "themed" "$fixture" --theme dark --window-size 900x760
     sleep 0.5
     dark=$(window_brightness)
     close_app
     grep -qx "native_theme_mode=dark" "$settings" || fail "the dark theme was not stored"
-    start_app "themed" --window-size 900x760
+    start_app_titled "themed" --window-size 900x760
     sleep 0.5
     [ "$(window_brightness)" -le "$((dark + 5))" ] || fail "a plain start did not show the stored dark theme"
     [ "$(window_brightness)" -lt 40 ] || fail "the window is not dark ($(window_brightness))"
     close_app
-    start_app "themed" "$fixture" --theme light --window-size 900x760
+    start_app_titled "themed" "$fixture" --theme light --window-size 900x760
     sleep 0.5
     [ "$(window_brightness)" -gt 60 ] || fail "the command line's light theme did not hold"
     close_app
@@ -229,7 +166,7 @@ case "$case_name" in
     start_display
     mkdir -p "$work/place/Documents"
     cd "$work/place"
-    start_app "Documents" Documents --window-size 900x760
+    start_app_titled "Documents" Documents --window-size 900x760
     sleep 0.5
     xdotool key --window "$(window_id)" alt+Up
     wait_for_title "place"
@@ -247,7 +184,7 @@ case "$case_name" in
     # No process holds its lock: the run that wrote it is gone.
     printf 'quillmere operation journal 1\npartial 1 %s\naside 2 %s %s\n' \
       "$partial" "$fixture/notes.txt" "$fixture/.notes.txt.zqm-replace-1" >"$journal/operation-1-00000000.journal"
-    start_app "fixture-folder" "$fixture" --window-size 1000x760
+    start_app_titled "fixture-folder" "$fixture" --window-size 1000x760
     check_not_blank recovered
     close_app
     [ ! -e "$partial" ] || fail "the unfinished copy was left"
@@ -259,7 +196,7 @@ case "$case_name" in
     start_display
     fixture="$work/top"
     mkdir -p "$fixture/alpha/inner" "$fixture/beta"
-    start_app "top" "$fixture" --window-size 1200x800
+    start_app_titled "top" "$fixture" --window-size 1200x800
     sleep 0.5
     id=$(window_id)
     # F6 three times: App bar buttons, address bar, navigation pane (the
@@ -296,7 +233,7 @@ case "$case_name" in
     [ -n "$width" ] || fail "the dragged width was not kept: $(cat "$settings")"
     awk -v w="$width" 'BEGIN { exit !(w >= 160 && w <= 592) }' || fail "the kept width is $width"
     # A second run opens with it and keeps it.
-    start_app "top" "$fixture" --window-size 1920x1200
+    start_app_titled "top" "$fixture" --window-size 1920x1200
     sleep 0.5
     check_not_blank "tree-1920x1200"
     close_app

@@ -38,7 +38,8 @@ std::optional<FolderAndName> folder_and_name(const fs::path& path, std::string& 
 }
 
 EntryPresence presence_of(const platform::FileStatus& status) {
-  return status.is_directory() ? EntryPresence::Folder : EntryPresence::Other;
+  if (status.is_directory()) return EntryPresence::Folder;
+  return status.is_symbolic_link() ? EntryPresence::Link : EntryPresence::Other;
 }
 
 Result<EntryPresence> status_presence(platform::SysResult<platform::FileStatus> status) {
@@ -96,6 +97,7 @@ Result<EntryPresence> FolderLookups::lookup(const fs::path& path) {
     if (found == folder.names->end()) return EntryPresence::Missing;
     switch (found->second) {
       case platform::DirectoryEntryType::Directory: return EntryPresence::Folder;
+      case platform::DirectoryEntryType::SymbolicLink: return EntryPresence::Link;
       case platform::DirectoryEntryType::Unknown: break;
       default: return EntryPresence::Other;
     }

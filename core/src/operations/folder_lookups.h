@@ -1,6 +1,7 @@
 #pragma once
 // What the planners ask of many names in few folders: is there an entry, and
-// is its own type a folder (links not followed). A folder is opened once and
+// is its own type a folder, a symbolic link or something else (links not
+// followed). A folder is opened once and
 // each name read through it; a folder holding many of the names asked about,
 // and not too many others, is read once in a single pass instead, where a
 // name missing from that pass is missing for a status read too. Either way
@@ -21,7 +22,7 @@
 
 namespace quillmere {
 
-enum class EntryPresence : std::uint8_t { Missing, Folder, Other };
+enum class EntryPresence : std::uint8_t { Missing, Folder, Link, Other };
 
 class FolderLookups {
  public:

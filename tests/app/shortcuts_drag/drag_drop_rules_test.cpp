@@ -105,6 +105,31 @@ TEST(DragDropRules, SameLocation) {
   for (const Case& c : cases) EXPECT_EQ(native_same_location(c.first, c.second), c.same) << c.first << " " << c.second;
 }
 
+// Many items dropped from one folder are typed by one read of it; the folder
+// itself, a link to it and a link to a file must still be told apart, with
+// few items as with many.
+TEST(DragDropRules, ADropHoldsTheFolderItselfOnlyWhenOneItemLeadsToIt) {
+  testing::TempFolder temp;
+  const fs::path target = temp.folder("target");
+  const fs::path source = temp.folder("source");
+  std::vector<fs::path> files;
+  for (int i = 0; i < 200; ++i) files.push_back(temp.file("source/file-" + std::to_string(i) + ".txt", "x"));
+  fs::create_directory_symlink(target, source / "to-target");
+  fs::create_symlink(files.front(), source / "to-file");
+  temp.folder("source/other-folder");
+  for (const std::size_t count : {std::size_t{3}, files.size()}) {
+    std::vector<fs::path> dropped(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(count));
+    dropped.push_back(source / "to-file");
+    dropped.push_back(source / "other-folder");
+    dropped.push_back(source / "gone.txt");
+    EXPECT_FALSE(native_any_same_location(dropped, target)) << count;
+    dropped.push_back(source / "to-target");
+    EXPECT_TRUE(native_any_same_location(dropped, target)) << count;
+    dropped.back() = target;
+    EXPECT_TRUE(native_any_same_location(dropped, target)) << count;
+  }
+}
+
 shell::InputEvent dropped(std::string path, float x, float y) {
   shell::InputEvent event;
   event.kind = shell::InputEventKind::FileDropped;

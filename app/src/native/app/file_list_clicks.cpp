@@ -88,6 +88,7 @@ Status NativeQuillmereApp::handle_file_list_empty_space_click() {
   items_view.file_list_keyboard_focus.reset();
   items_view.file_list_scroll_target.reset();
   inline_rename.pending_rename_click.reset();
+  marquee.file_list_mouse_range_anchor.reset();
   clipboard_drag.drags.drag_payload.reset();
   clipboard_drag.drags.finder_drag_request.reset();
   keyboard_focus.focus_region = NativeFocusRegion::ItemsView;

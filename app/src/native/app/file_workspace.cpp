@@ -45,21 +45,25 @@ void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>
     case NativeLocationKind::Folder:
       break;
   }
+  show_items_in_view_mode(raised, gap);
+}
+
+void NativeQuillmereApp::show_items_in_view_mode(std::vector<NativeQuillmereCommand>& raised, float gap) {
   switch (file_view.view_mode) {
     case NativeFileViewMode::Details:
       show_details_workspace(raised, gap);
       return;
-    // The icon, List, Tiles and Content views plug in here; until each
-    // lands its mode shows the Details view.
     case NativeFileViewMode::List:
     case NativeFileViewMode::SmallIcons:
     case NativeFileViewMode::MediumIcons:
     case NativeFileViewMode::LargeIcons:
     case NativeFileViewMode::ExtraLargeIcons:
     case NativeFileViewMode::Tiles:
-    case NativeFileViewMode::Content:
-      show_details_workspace(raised, gap);
+    case NativeFileViewMode::Content: {
+      const ImVec2 avail = ImGui::GetContentRegionAvail();
+      show_items_view_virtualized(std::max(avail.x, 0.0f), std::max(avail.y, 0.0f), gap, raised);
       return;
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 //                                      21 a repaint within 5 seconds
 // After 17, the location pages take their finished walks and start the one
 // the shown page needs.
+// After step 13 the answer of a file being opened in its default application.
 
 #include <imgui.h>
 
@@ -117,6 +118,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   if (update.job_running) frame.request_repaint_after(std::chrono::milliseconds(100));
   const NativeInstant instant = now();      // 12
   take_pending_rename_click(frame, instant);
+  take_default_application_launch_result(frame, instant);
   if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
   accept_folder_rescan_result();
   run_periodic_rescans(instant);  // 15 to 17

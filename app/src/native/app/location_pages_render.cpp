@@ -54,7 +54,7 @@ void take_page_responses(NativeQuillmereApp& app, std::span<const FileEntry> ent
 void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmereCommand>& raised) {
   if (location_kind == NativeLocationKind::Home) {
     // Home is the ordinary view of its entries under the "Recent" heading.
-    show_home_workspace([&] { show_details_workspace(raised, file_workspace_bottom_gap()); });
+    show_home_workspace([&] { show_items_in_view_mode(raised, file_workspace_bottom_gap()); });
     return;
   }
   const ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y, 1.0f));

@@ -47,6 +47,13 @@
 //   file_commands_menu.cpp   the file commands on a secondary click
 //   dialog_openers.cpp       opening the dialogs, ejecting, Escape in a dialog
 //   dialog_surfaces.cpp      drawing the open dialogs and acting on their answers
+//   items_views_render.cpp   the views but Details: scroll area, page size, visible rows
+//   icon_views_render.cpp    the four icon views' grids and tiles
+//   list_view_render.cpp     the List view's rows
+//   tile_views_render.cpp    the Tiles and Content views' entries
+//   item_icon_visual.cpp     an item's picture: thumbnail, built-in icon or drawing
+//   file_view_interaction.cpp what an item's response does; double-click opening; empty space
+//   file_view_marquee.cpp    Shift ranges, range drags and the marquee
 //   folder_options_state.cpp the View Options dialog: open, apply, cancel
 //   system_dialog_surfaces.cpp drawing View Options, Open with, Share, the
 //                            server dialogs and About, and their answers
@@ -84,7 +91,12 @@
 #include "native/dialogs/system_dialogs.h"
 #include "native/dialogs/window_dialogs.h"
 #include "native/file_list/details_row_geometry.h"
+#include "native/file_list/default_application_launch.h"
 #include "native/file_list/displayed_entries.h"
+#include "native/file_list/file_item_interaction_state.h"
+#include "native/file_list/file_item_response.h"
+#include "native/file_list/marquee_selection.h"
+#include "native/file_list/view_geometry.h"
 #include "native/file_list/file_view_settings.h"
 #include "native/file_list/items_view_state.h"
 #include "native/file_list/keyboard_selection.h"
@@ -616,6 +628,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The file workspace (file_workspace.cpp): the view for the location
   // and the view mode; the views add the commands they raise.
   void show_details_workspace(std::vector<NativeQuillmereCommand>& raised, float bottom_gap);
+  // A folder's (or Home's) items in the view mode's view.
+  void show_items_in_view_mode(std::vector<NativeQuillmereCommand>& raised, float bottom_gap);
   // 8.5 points above the status bar while it shows, else 0.
   float file_workspace_bottom_gap() const;
   // Centred in what is left; the space around it is the Items view's empty space.
@@ -831,6 +845,79 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Result<std::optional<std::filesystem::path>> select_displayed_entry_by_typeahead_text(std::string_view text,
                                                                                        NativeInstant now);
 
+  // -- The views but Details (items_views_render.cpp, icon_views_render.cpp,
+  // list_view_render.cpp, tile_views_render.cpp, item_icon_visual.cpp). The
+  // entry point of an ordinary folder: the scroll area of the maximum size
+  // given, and below the items of a plain view the extra space.
+  void show_items_view_virtualized(float width, float height, float extra_bottom,
+                                   std::vector<NativeQuillmereCommand>& raised);
+  void show_icon_view(NativeFileViewMode mode, std::span<const NativeFileGroup> groups, std::uint32_t columns,
+                      float gap);
+  void show_icon_grid_row(std::span<const FileEntry> entries, std::size_t first, std::size_t end,
+                          std::uint32_t columns, NativeFileViewMode mode, float gap,
+                          std::optional<std::size_t> band_grid, std::size_t row);
+  void show_icon_tile(const FileEntry& entry, NativeFileViewMode mode);
+  void show_list_view(std::span<const NativeFileGroup> groups, float row_height, float gap);
+  void show_list_entry_row(const FileEntry& entry, float row_height, bool interaction_blocked);
+  void show_tiles_view(std::span<const NativeFileGroup> groups, float row_height, float pitch);
+  void show_tiles_row(std::span<const FileEntry> entries, std::size_t first, float left, float row_height,
+                      float pitch);
+  void show_content_view(std::span<const NativeFileGroup> groups, float row_height, float pitch);
+  void show_tile_entry(const FileEntry& entry, float width, float height, bool content);
+  void show_items_view_group_header(const NativeFileGroup& group);
+  void show_item_name_button(NativeFileItemResponse& response, const FileEntry& entry, bool selected, float width,
+                             float height, bool ellipsis);
+  void show_item_check_box(const FileEntry& entry, bool selected, ImVec2 at);
+  // The item's square picture at the cursor, a part of its response.
+  void show_icon_view_visual(NativeFileItemResponse& response, const FileEntry& entry, NativeFileViewMode mode);
+  // A List row's 20-point icon in the box at `at`.
+  void paint_file_row_icon(const FileEntry& entry, ImVec2 at);
+  // "Not checked out" for a placeholder, else the type and the size.
+  std::string file_entry_metadata_label_for_view(const FileEntry& entry) const;
+  NativeRowMetrics file_view_row_metrics() const;
+  // The distance between drawn rows (Tiles and Content at least their icon).
+  float items_view_layout_pitch(NativeFileViewMode mode, const NativeRowMetrics& metrics) const;
+
+  // -- An item's response (file_view_interaction.cpp)
+  // Before and after the views draw: forget a finished drag, refresh the
+  // selection lookup; carry the window's drag, run a double-click's open.
+  void begin_items_view_frame();
+  void finish_items_view_frame();
+  // Focus, accessibility, clicks, the double-click, the secondary click,
+  // drops onto folders and the start of a drag. Icon tiles start a marquee
+  // on a quick drag.
+  void handle_file_view_response_with_drag_sources(const FileEntry& entry, NativeFileItemResponse& response,
+                                                   bool icon_tile);
+  // A double-click: an archive is extracted, a folder opened (in place, or
+  // in a new window by the folder options), a file started in its default
+  // application on a helper thread.
+  Status open_file_view_entry(const std::filesystem::path& path);
+  Status open_folder_entry_from_file_view(const std::filesystem::path& path);
+  void finish_file_view_open_interaction();
+  void start_default_application_launch(const std::filesystem::path& target);
+  // The frame step: the launcher's answer, or its time limit.
+  void take_default_application_launch_result(shell::WindowFrame& frame, NativeInstant at);
+  bool entry_is_git_checkout_excluded(const FileEntry& entry) const;
+  // A dialog, a popup menu or the search history is open: rows show no hover.
+  bool file_view_interaction_blocked() const;
+  bool items_view_runs_marquee(bool grouped) const;
+  // The empty space below the items: a click clears, a drag starts the marquee.
+  void show_items_view_empty_space_interaction();
+  void show_file_list_empty_tile_interaction(std::size_t cell, float width, float height);
+  void show_file_list_icon_row_background_interaction(std::size_t grid, std::size_t row, float left, float top,
+                                                      float row_height);
+  void handle_file_list_empty_area(ImGuiID id, const ImRect& rect, bool marquee_may_start, bool accessible);
+
+  // -- Ranges and the marquee (file_view_marquee.cpp)
+  Status begin_file_list_mouse_range_selection(const std::filesystem::path& path);
+  Status extend_file_list_mouse_range_selection(const std::filesystem::path& path);
+  void update_file_list_marquee_before_render();
+  void reset_file_list_marquee_records();
+  void record_file_list_icon_marquee_row(NativeFileViewMode mode, std::uint32_t columns);
+  void process_file_list_marquee(const ImRect& view, float scroll_offset);
+  Status update_file_list_marquee_selection_for_current_layout(float pitch);
+  float marquee_row_pitch() const;
+
   // -- The window: its folder and where it is
   NativeQuillmereState state;
   NativeLocationKind location_kind = NativeLocationKind::Folder;
@@ -874,6 +961,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
   NativeLocationPagesState pages;  // Home, Gallery, Locations, Network
+  NativeFileListMarqueeState marquee;
+  NativeFileItemInteractionState item_interaction;
+  NativeSelectedPathLookup selected_lookup;
+  NativeDefaultApplicationLaunchState default_application;
   NativeWindowSearch search;  // the walk and the index search of the applied query
 
   // -- File operations

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "operations/folder_lookups.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 
@@ -21,9 +22,18 @@ bool native_same_location(const fs::path& a, const fs::path& b) {
 
 bool native_any_same_location(std::span<const fs::path> paths, const fs::path& folder) {
   const platform::SysResult<platform::FileStatus> target = platform::followed_status(folder);
+  // Only a folder, or a link that may lead to one, can be the folder: the
+  // paths' own types come from one read of their folder where many are
+  // dropped from the same one, and only those are followed.
+  FolderLookups own_types;
+  if (target) {
+    for (const fs::path& path : paths) own_types.expect(path);
+  }
   for (const fs::path& path : paths) {
     if (path.native() == folder.native() || paths_equal(path, folder)) return true;
     if (!target) continue;  // the folder cannot be resolved: nothing else is the same
+    const Result<EntryPresence> own = own_types.lookup(path);
+    if (own && (*own == EntryPresence::Missing || *own == EntryPresence::Other)) continue;
     const platform::SysResult<platform::FileStatus> status = platform::followed_status(path);
     if (!status || status->device != target->device || status->inode != target->inode) continue;
     // The same folder, or the same one seen through a bind mount.

@@ -1,0 +1,50 @@
+#pragma once
+// What the Items view's item handling keeps from one frame to the next: the
+// part of an item that a primary-button drag runs on and what that drag
+// became, the part that took a double-click press (its release is no
+// click), an open that waits until the view is drawn, and the lookup of the
+// selected paths that the items ask every frame.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace quillmere::native {
+
+// A press held this long before the drag moves the items; a quicker drag
+// on an icon draws a marquee.
+inline constexpr float native_item_drag_hold_seconds = 0.18f;
+
+// What a primary-button drag that started on an item does until release.
+enum class NativeItemDragKind : std::uint8_t { None = 0, Internal = 1, Finder = 2, Range = 3, Marquee = 4 };
+
+struct NativeFileItemInteractionState {
+  std::uint32_t dragging_part = 0;  // the toolkit id of the dragged part, 0 for none
+  NativeItemDragKind drag_kind = NativeItemDragKind::None;
+  std::uint32_t double_click_part = 0;
+  // When the primary button went down on an item, by the steady clock: the
+  // toolkit's own press duration counts the idle time before the frame.
+  std::chrono::steady_clock::time_point pressed_at{};
+  // A double-click opens after the drawing: the entries the view draws
+  // from stay untouched while it draws.
+  std::optional<std::filesystem::path> pending_open;
+};
+
+// Answers "is this path selected" in constant time for large selections;
+// small ones are searched directly.
+class NativeSelectedPathLookup {
+ public:
+  void refresh(const std::vector<std::filesystem::path>& selected);
+  bool contains(const std::filesystem::path& path) const;
+
+ private:
+  const std::vector<std::filesystem::path>* selected_ = nullptr;
+  std::vector<std::filesystem::path> copy_;
+  std::unordered_set<std::string> set_;
+};
+
+}  // namespace quillmere::native

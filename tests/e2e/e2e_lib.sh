@@ -1,0 +1,167 @@
+# Steps every end-to-end script shares: a private Xvfb, the program started
+# and its window waited for, keys and clicks sent to it, everything cleaned up
+# at the end. Source it after `set -euo pipefail`, with `app` set to the
+# program, then call `e2e_init NAME [PARENT]`.
+#
+# A script may define `e2e_extra_cleanup` (run first at exit) and
+# `e2e_on_failure` (run by `fail` before it exits). `e2e_pause` is the wait
+# after each key and click (seconds, 0.3 unless set).
+
+e2e_pause=${e2e_pause:-0.3}
+
+# Makes the script's working folder ($work) under PARENT (/tmp unless given)
+# and arranges the cleanup.
+e2e_init() {
+  work=$(mktemp -d "${2:-/tmp}/quillmere-$1-XXXXXX")
+  xvfb_pid=""
+  app_pid=""
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  if declare -F e2e_extra_cleanup >/dev/null; then e2e_extra_cleanup || true; fi
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  # Cases that take permissions away give them back, so everything goes.
+  chmod -R u+rwx "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if declare -F e2e_on_failure >/dev/null; then e2e_on_failure || true; fi
+  exit 1
+}
+
+# Starts Xvfb with a screen of SIZE (1280x1024 unless given) on a free
+# display and exports DISPLAY.
+start_display() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$work/display" ]; then break; fi
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Runs the program with ARGS and waits until a window titled TITLE is there.
+start_app_titled() {
+  local title=$1
+  shift
+  "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  for _ in $(seq 1 200); do
+    if xdotool search --name "^${title}\$" >/dev/null 2>&1; then return 0; fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.1
+  done
+  fail "no window titled '$title' appeared"
+}
+
+# Runs the program with ARGS and waits until its window has a geometry; sets
+# wid to the window.
+start_app_window() {
+  "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wid=""
+  for _ in $(seq 1 200); do
+    wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
+    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then return 0; fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.1
+  done
+  fail "no window appeared"
+}
+
+# Asks the program to quit and checks that it ended well.
+close_app() {
+  kill -TERM "$app_pid"
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the program exited with status $status: $(cat "$work/app.err")"
+}
+
+window_id() {
+  xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
+}
+
+# Waits up to five seconds for the window's title to be TITLE.
+wait_for_title() {
+  local wanted=$1
+  for _ in $(seq 1 50); do
+    if [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$wanted" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'"
+}
+
+# A click at X Y in window points (button 1 unless given).
+click_at() {
+  xdotool mousemove --window "$(window_id)" "$1" "$2" click "${3:-1}"
+  sleep "$e2e_pause"
+}
+
+key() {
+  xdotool key --window "$(window_id)" "$@"
+  sleep "$e2e_pause"
+}
+
+type_text() {
+  xdotool type --window "$(window_id)" --delay 40 "$1"
+  sleep "$e2e_pause"
+}
+
+# Keys sent one at a time to the window $wid (set by start_app_window).
+keys() {
+  for key in "$@"; do
+    xdotool key --window "$wid" "$key"
+    sleep "$e2e_pause"
+  done
+}
+
+# Selects the item whose name starts with the text (the Items view's type-ahead).
+select_item() {
+  xdotool type --window "$wid" --delay 60 "$1"
+  sleep 1.2
+}
+
+# A press and a release at X Y on the screen, in frames of their own, as a
+# person's click is; the pointer moves by one point first so the window sees
+# it arrive.
+press_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousemove "$(($1 + 1))" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep "${3:-0.5}"
+}
+
+# The whole screen as $work/NAME.png after DELAY seconds (0.8 unless given),
+# kept in $shots when the script was given a folder for them.
+shot() {
+  sleep "${2:-0.8}"
+  import -window root "$work/$1.png"
+  if [ -n "${shots:-}" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
+}
+
+# The window's top HEIGHT points (all of it unless given) as $work/NAME.png;
+# fewer than MIN_COLOURS colours means nothing was drawn. Kept in
+# $QUILLMERE_E2E_SHOTS when that is set.
+window_shot() {
+  local name=$1 min_colours=$2 colours
+  eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
+  import -window root -crop "${WIDTH}x${3:-$HEIGHT}+${X}+${Y}" "$work/$name.png"
+  colours=$(convert "$work/$name.png" -format '%k' info:)
+  [ "$colours" -ge "$min_colours" ] || fail "the window looks blank in $name ($colours colours)"
+  if [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
+    mkdir -p "$QUILLMERE_E2E_SHOTS"
+    cp "$work/$name.png" "$QUILLMERE_E2E_SHOTS/"
+  fi
+}

@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# End-to-end checks of the item views in a real window on a private Xvfb.
+# Usage: views_end_to_end.sh PROGRAM CASE
+#   marquee-and-empty-space  Ctrl+Shift+1 shows extra-large icons; a marquee
+#                            dragged over three icons selects exactly those
+#                            (Ctrl+C puts their three files on the clipboard),
+#                            a click on empty space clears the selection
+#   double-click-opens       a double-click on a text file runs its default
+#                            application (a desktop entry of the test that
+#                            records its argument); on a folder opens it
+#   screenshots-light        every view mode in the light (or dark) theme
+#   screenshots-dark         draws more than a flat frame
+set -euo pipefail
+
+app=$1
+case_name=$2
+# shellcheck source=e2e_lib.sh
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init views-e2e
+
+# Starts the program and waits for its window titled $1; WX and WY are
+# where the window lies, and every point below is the window's own. (The
+# window is not moved: without a window manager the program would not
+# learn of it and would place the pointer wrongly.)
+start_app() {
+  local title=$1
+  shift
+  "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  local id=""
+  for _ in $(seq 1 200); do
+    id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ]; then break; fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window titled '$title' appeared"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  WX=$X
+  WY=$Y
+  wait_until_drawn
+}
+
+# The number of colours in the window's picture.
+window_colours() {
+  import -window root -crop "1200x800+${WX}+${WY}" "$work/window.png" 2>/dev/null
+  convert "$work/window.png" -format '%k' info: 2>/dev/null || echo 0
+}
+
+# The window has drawn its first frames: more than a flat area.
+wait_until_drawn() {
+  for _ in $(seq 1 150); do
+    if [ "$(window_colours)" -ge 20 ]; then return 0; fi
+    sleep 0.2
+  done
+  fail "the window drew nothing within 30 seconds"
+}
+
+# A checksum of the window's area of $1 (WxH+X+Y in the window's points).
+area_sum() {
+  local size=${1%%+*} rest=${1#*+}
+  local x=${rest%%+*} y=${rest#*+}
+  import -window root -crop "${size}+$((WX + x))+$((WY + y))" "$work/area.png" 2>/dev/null
+  md5sum "$work/area.png" | cut -d' ' -f1
+}
+
+# Waits until the area $1 no longer shows the picture of checksum $2.
+wait_for_area_change() {
+  for _ in $(seq 1 100); do
+    if [ "$(area_sum "$1")" != "$2" ]; then return 0; fi
+    sleep 0.2
+  done
+  fail "$3"
+}
+
+# Waits until the area $1 shows the same picture twice in a row.
+wait_for_area_still() {
+  local last="" now=""
+  for _ in $(seq 1 50); do
+    now=$(area_sum "$1")
+    if [ "$now" = "$last" ]; then return 0; fi
+    last=$now
+    sleep 0.3
+  done
+}
+
+window_title() {
+  xdotool getwindowname "$(window_id)" 2>/dev/null || true
+}
+
+# The status bar: the window's lowest 40 rows; the workspace right of the
+# navigation pane.
+status_bar="1200x40+0+760"
+workspace="880x660+310+90"
+status_bar_sum() { area_sum "$status_bar"; }
+
+# The files the clipboard holds, one name a line, sorted.
+clipboard_names() {
+  timeout 10 xclip -o -selection clipboard -t text/uri-list 2>/dev/null | tr -d '\r' | sed 's|.*/||' | sort || true
+}
+
+# The pointer pressed at $1 $2 and moved in steps to $3 $4; released once
+# the status bar shows what the marquee selected.
+drag() {
+  local before
+  before=$(status_bar_sum)
+  xdotool mousemove $((WX + $1)) $((WY + $2)) mousedown 1
+  sleep 0.3
+  local steps=6
+  for i in $(seq 1 $steps); do
+    xdotool mousemove $((WX + $1 + ($3 - $1) * i / steps)) $((WY + $2 + ($4 - $2) * i / steps))
+    sleep 0.15
+  done
+  wait_for_area_change "$status_bar" "$before" "the marquee selected nothing"
+  wait_for_area_still "$status_bar"
+  xdotool mouseup 1
+}
+
+click() {
+  xdotool mousemove $((WX + $1)) $((WY + $2)) mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+}
+
+# One xdotool call, so that the two presses stay close on a busy machine.
+double_click() {
+  xdotool mousemove $((WX + $1)) $((WY + $2))
+  sleep 0.2
+  xdotool click --repeat 2 --delay 60 1
+}
+
+# Waits up to $2 tenths of a second for the file $1 to hold something.
+wait_for_file() {
+  for _ in $(seq 1 "$2"); do
+    if [ -s "$1" ]; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until the clipboard names $1 (space-separated, sorted).
+wait_for_clipboard() {
+  local got=""
+  for _ in $(seq 1 50); do
+    got=$(clipboard_names | tr '\n' ' ')
+    if [ "$got" = "$1" ]; then return 0; fi
+    sleep 0.2
+  done
+  fail "the clipboard holds '$got', not '$1'"
+}
+
+wait_for_status_bar() {
+  for _ in $(seq 1 50); do
+    if [ "$(status_bar_sum)" = "$1" ]; then return 0; fi
+    sleep 0.2
+  done
+  fail "$2"
+}
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$work/config"
+export XDG_STATE_HOME="$work/state"
+export XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications"
+
+# Extra-large icons in a 1200 x 800 window with the navigation pane at its
+# first width: tiles 200 x 180 on a pitch of 212 x 184; the centre of the
+# tile in column c and row r.
+tile_x() { echo $((422 + 212 * $1)); }
+tile_y() { echo $((175 + 184 * $1)); }
+
+fixture="$work/views"
+mkdir -p "$fixture/sub"
+for i in 1 2 3 4 5 6 7 8 9; do echo "note $i" >"$fixture/a$i.txt"; done
+
+case "$case_name" in
+  marquee-and-empty-space)
+    start_display
+    start_app "views" "$fixture" --window-size 1200x800
+    details=$(area_sum "$workspace")
+    xdotool key ctrl+shift+1
+    wait_for_area_change "$workspace" "$details" "Ctrl+Shift+1 changed nothing"
+    wait_for_area_still "$workspace"
+    # Sorted by name, folders first: sub, a1, a2, a3 / a4 ... a7 / a8, a9.
+    # A click on empty space first, so the status bar holds its message.
+    before=$(status_bar_sum)
+    click 900 700
+    wait_for_area_change "$status_bar" "$before" "a click on empty space showed no message"
+    wait_for_area_still "$status_bar"
+    cleared=$(status_bar_sum)
+    # From the band right of the first row across a1, a2 and a3.
+    drag 1175 150 600 200
+    xdotool key ctrl+c
+    wait_for_clipboard "a1.txt a2.txt a3.txt "
+    click 900 700
+    wait_for_status_bar "$cleared" "a click on empty space did not clear the selection"
+    close_app
+    grep -q "extra-large-icons" "$XDG_CONFIG_HOME/quillmere/settings" || fail "Ctrl+Shift+1 did not choose extra-large icons"
+    ;;
+  double-click-opens)
+    start_display
+    cat >"$work/record.sh" <<EOF
+#!/bin/sh
+echo "\$1" >>"$work/opened"
+EOF
+    chmod +x "$work/record.sh"
+    cat >"$XDG_DATA_HOME/applications/quillmere-test-recorder.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Recorder
+Exec=$work/record.sh %f
+MimeType=text/plain;
+NoDisplay=true
+EOF
+    printf '[Default Applications]\ntext/plain=quillmere-test-recorder.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+    start_app "views" "$fixture" --window-size 1200x800 --view-mode extra-large-icons
+    # a5 is the second tile of the second row. On a busy machine the two
+    # presses may still fall further apart than a double-click: tried again
+    # when nothing was started (the launcher itself may take seconds).
+    for _ in 1 2 3; do
+      double_click "$(tile_x 1)" "$(tile_y 1)"
+      wait_for_file "$work/opened" 150 && break
+    done
+    [ "$(head -n1 "$work/opened" 2>/dev/null)" = "$fixture/a5.txt" ] || fail "the default application got '$(cat "$work/opened" 2>/dev/null)'"
+    # The folder opens in place.
+    for _ in 1 2 3; do
+      double_click "$(tile_x 0)" "$(tile_y 0)"
+      for _ in $(seq 1 50); do
+        [ "$(window_title)" = "sub" ] && break
+        sleep 0.1
+      done
+      [ "$(window_title)" = "sub" ] && break
+    done
+    wait_for_title "sub"
+    close_app
+    ;;
+  screenshots-light | screenshots-dark)
+    start_display
+    # One window; each view mode by its key, from Details.
+    for theme in ${case_name#screenshots-}; do
+      start_app "views" "$fixture" --window-size 1200x800 --theme "$theme"
+      for pair in 1:extra-large-icons 2:large-icons 3:medium-icons 4:small-icons 5:list 7:tiles 8:content; do
+        key=${pair%%:*}
+        mode=${pair#*:}
+        before=$(area_sum "$workspace")
+        xdotool key "ctrl+shift+$key"
+        wait_for_area_change "$workspace" "$before" "Ctrl+Shift+$key did not show $mode in $theme"
+        colours=$(window_colours)
+        [ "$colours" -ge 20 ] || fail "$mode in $theme looks blank ($colours colours)"
+        if [ -n "${QUILLMERE_SCREENSHOT_DIR:-}" ]; then cp "$work/window.png" "$QUILLMERE_SCREENSHOT_DIR/$mode-$theme.png"; fi
+      done
+      close_app
+    done
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"
