@@ -5,24 +5,21 @@
 namespace quillmere::native {
 namespace {
 
-TEST(DetailsSortIcon, StandsAfterTheEstimatedTitleCentredOnTheCell) {
+TEST(DetailsSortIcon, StandsFivePointsAfterTheTitleCentredOnTheCell) {
   struct Case {
-    const char* title;
-    float estimated;
+    float title_width;
     float left;  // with the title at x = 108
   };
   const Case cases[] = {
-      {"Name", 30, 143},
-      {"Date modified", 97.5f, 211},   // the half point rounds up
-      {"Gr\u00f6\u00dfe", 3 * 7.5f + 2 * 14, 108 + 51 + 5},
-      {"\u540d\u524d", 28, 141},          // wide characters count 14 each
-      {"", 0, 113},
+      {40, 153},
+      {40.25f, 154},  // a part of a point rounds up
+      {0, 113},
+      {-3, 113},      // never before the title
   };
   const NativeRect cell{100, 40, 260, 64};
   for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(native_details_header_estimated_title_width(c.title), c.estimated) << c.title;
-    const NativeRect box = native_details_header_sort_icon_rect(cell, 108, c.title);
-    EXPECT_EQ(box, (NativeRect{c.left, 46, c.left + 12, 58})) << c.title;
+    const NativeRect box = native_details_header_sort_icon_rect(cell, 108, c.title_width);
+    EXPECT_EQ(box, (NativeRect{c.left, 46, c.left + 12, 58})) << c.title_width;
   }
 }
 

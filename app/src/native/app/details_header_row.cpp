@@ -150,7 +150,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
     const ImU32 ink = native_imgui_color_u32(colors.header_title);
     draw.AddText(nullptr, 0, vec(text_x, text_y), ink, title.c_str(), title.c_str() + title.size(), 0, &text_clip);
     if (key != NativeDetailsColumnKey::Location && cell_sort == file_view.sort_key) {
-      paint_native_details_sort_icon(draw, native_details_header_sort_icon_rect(rect, text_x, title),
+      paint_native_details_sort_icon(draw, native_details_header_sort_icon_rect(rect, text_x, ImGui::CalcTextSize(title.c_str()).x),
                                      file_view.sort_descending, ink, clip);
     }
     draw.AddLine(vec(rect.max_x - 0.5f, rect.min_y), vec(rect.max_x - 0.5f, rect.max_y),

@@ -5,22 +5,9 @@
 
 namespace quillmere::native {
 
-float native_details_header_estimated_title_width(std::string_view title) {
-  float width = 0;
-  for (const char c : title) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      width += 7.5f;
-    } else if (byte >= 0xC0) {
-      width += 14;  // the first byte of a longer character; the others add nothing
-    }
-  }
-  return width;
-}
-
-NativeRect native_details_header_sort_icon_rect(const NativeRect& cell, float title_x, std::string_view title) {
+NativeRect native_details_header_sort_icon_rect(const NativeRect& cell, float title_x, float title_width) {
   const float side = native_details_sort_icon_side;
-  const float left = title_x + std::ceil(native_details_header_estimated_title_width(title)) + 5;
+  const float left = title_x + std::ceil(std::max(title_width, 0.0f)) + 5;
   const float top = cell.min_y + (cell.height() - side) / 2;
   return {left, top, left + side, top + side};
 }

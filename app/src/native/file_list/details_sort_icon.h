@@ -1,11 +1,9 @@
 #pragma once
 // The sort direction's icon after a Details header title: a chevron drawn
 // in the title's colour (up for ascending, down for descending), placed
-// after the title's estimated width so the header needs no text measuring.
+// after the title.
 
 #include <imgui.h>
-
-#include <string_view>
 
 #include "native/theme/focus_indicator.h"
 
@@ -13,12 +11,11 @@ namespace quillmere::native {
 
 inline constexpr float native_details_sort_icon_side = 12;
 
-// 7.5 points for each character below U+0080, 14 for every other one.
-float native_details_header_estimated_title_width(std::string_view title);
-
-// The icon's 12-point square: its left edge at title_x + ceil(estimated
-// title width) + 5, centred on the cell's height.
-NativeRect native_details_header_sort_icon_rect(const NativeRect& cell, float title_x, std::string_view title);
+// The icon's 12-point square: its left edge 5 points past the title's
+// drawn width (rounded up), centred on the cell's height. The title is
+// measured: an estimate by character count falls short of the face's real
+// advances and put the icon on the title's last letters.
+NativeRect native_details_header_sort_icon_rect(const NativeRect& cell, float title_x, float title_width);
 
 // Paints the chevron in `box`, clipped to `clip`.
 void paint_native_details_sort_icon(ImDrawList& draw, const NativeRect& box, bool descending, ImU32 color,
