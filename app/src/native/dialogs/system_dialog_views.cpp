@@ -69,6 +69,19 @@ std::optional<std::string> button_row(const NativeDialogLayout& layout, std::ini
   return native_functional_dialog_button_row(layout, buttons);
 }
 
+// One radio row a program, its path in the hover text; a click chooses it.
+void application_choice_rows(const std::vector<NativeOpenWithApplication>& applications,
+                             std::optional<fs::path>& chosen) {
+  for (std::size_t at = 0; at < applications.size(); ++at) {
+    const NativeOpenWithApplication& application = applications[at];
+    const bool selected = chosen && paths_equal(*chosen, application.path);
+    ImGui::PushID(static_cast<int>(at));
+    if (native_dialog_radio_button(application.name + "##application", selected)) chosen = application.path;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_path_display_text(application.path).c_str());
+    ImGui::PopID();
+  }
+}
+
 }  // namespace
 
 NativeOpenWithDialogAnswer show_open_with_dialog(const NativeDialogLayout& layout, NativeOpenWithDialog& dialog) {
@@ -84,16 +97,7 @@ NativeOpenWithDialogAnswer show_open_with_dialog(const NativeDialogLayout& layou
     const float height = std::min(layout.body_height, 28.0f * static_cast<float>(dialog.applications.size()) + 8);
     ImGui::BeginChild("open_with_applications", ImVec2(std::max(layout.content_width, 64.0f), std::max(64.0f, height)),
                       true);
-    for (std::size_t at = 0; at < dialog.applications.size(); ++at) {
-      const NativeOpenWithApplication& application = dialog.applications[at];
-      const bool selected = dialog.selected_application && paths_equal(*dialog.selected_application, application.path);
-      ImGui::PushID(static_cast<int>(at));
-      if (native_dialog_radio_button(application.name + "##application", selected)) {
-        dialog.selected_application = application.path;
-      }
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_path_display_text(application.path).c_str());
-      ImGui::PopID();
-    }
+    application_choice_rows(dialog.applications, dialog.selected_application);
     ImGui::EndChild();
   }
   error_line(dialog.error_text, layout.content_width);
@@ -127,16 +131,7 @@ NativeShareDialogAnswer show_share_dialog(const NativeDialogLayout& layout, Nati
     ImGui::Separator();
     const float height = std::clamp(28.0f * static_cast<float>(dialog.applications.size()) + 8, 64.0f, 180.0f);
     ImGui::BeginChild("share_applications", ImVec2(layout.content_width, height), true);
-    for (std::size_t at = 0; at < dialog.applications.size(); ++at) {
-      const NativeOpenWithApplication& application = dialog.applications[at];
-      const bool selected = dialog.selected_application && paths_equal(*dialog.selected_application, application.path);
-      ImGui::PushID(static_cast<int>(at));
-      if (native_dialog_radio_button(application.name + "##application", selected)) {
-        dialog.selected_application = application.path;
-      }
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_path_display_text(application.path).c_str());
-      ImGui::PopID();
-    }
+    application_choice_rows(dialog.applications, dialog.selected_application);
     ImGui::EndChild();
   }
   error_line(dialog.error_text, layout.content_width);
