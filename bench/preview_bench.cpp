@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_folder_fixture.h"
+#include "frame_hooks.h"
 #include "bench_process.h"
 #include "native/app/app_creation.h"
 #include "native/app/startup.h"
@@ -163,24 +164,11 @@ class TimedWindow final : public quillmere::shell::WindowApp {
  public:
   TimedWindow(std::unique_ptr<quillmere::shell::WindowApp> app, const quillmere::native::NativeQuillmereApp* state,
               ImGuiContext* context, FrameTimes& times)
-      : times_(times), app_(std::move(app)), state_(state), context_(context) {
-    ImGuiContextHook hook;
-    hook.UserData = this;
-    hook.Type = ImGuiContextHookType_NewFramePre;
-    hook.Callback = [](ImGuiContext*, ImGuiContextHook* self) {
-      static_cast<TimedWindow*>(self->UserData)->frame_started(Clock::now());
-    };
-    new_frame_hook_ = ImGui::AddContextHook(context_, &hook);
-    hook.Type = ImGuiContextHookType_RenderPost;
-    hook.Callback = [](ImGuiContext*, ImGuiContextHook* self) {
-      static_cast<TimedWindow*>(self->UserData)->render_ended(Clock::now());
-    };
-    render_hook_ = ImGui::AddContextHook(context_, &hook);
-  }
-  ~TimedWindow() override {
-    ImGui::RemoveContextHook(context_, new_frame_hook_);
-    ImGui::RemoveContextHook(context_, render_hook_);
-  }
+      : times_(times),
+        app_(std::move(app)),
+        state_(state),
+        hooks_(context, [this](Clock::time_point now) { frame_started(now); },
+               [this](Clock::time_point now) { render_ended(now); }) {}
 
   void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
     app_->raw_input(frame, event);
@@ -232,9 +220,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   FrameTimes& times_;
   std::unique_ptr<quillmere::shell::WindowApp> app_;
   const quillmere::native::NativeQuillmereApp* state_;
-  ImGuiContext* context_;
-  ImGuiID new_frame_hook_ = 0;
-  ImGuiID render_hook_ = 0;
+  quillmere::bench::FrameHooks hooks_;
   int measured_ = 0;
   int settle_frames_ = 0;
   bool measuring_ = false;
