@@ -399,6 +399,8 @@ TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
     const bool not_available = !result && result.error().kind() == ErrorKind::Unsupported &&
                                result.error().message() == "command is not available yet";
     EXPECT_EQ(not_available, waiting.everywhere.contains(name));
+    // The menus draw such rows disabled: their test agrees with the dispatch.
+    EXPECT_EQ(Window().app->command_waits_for_feature(command_of(kind)), not_available);
   }
   // Refresh works in every location.
   EXPECT_FALSE(waiting.in_some_locations.contains("Refresh"));
@@ -408,6 +410,7 @@ TEST(CommandDispatch, TheDocumentListsExactlyTheCommandsThatWait) {
     Result<NativeCommandOutcome> refreshed = w.app->perform_command(K::Refresh);
     ASSERT_TRUE(refreshed) << refreshed.error().display_text();
     EXPECT_EQ(status_of(w), native_text("status.folder_refreshed"));
+    EXPECT_FALSE(w.app->command_waits_for_feature(K::Refresh));
   }
 }
 

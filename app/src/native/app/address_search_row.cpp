@@ -149,12 +149,11 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   show_tab_bar(frame, raised);
   ImGui::SetCursorPosY(kTopPanelPadding + kTitleRowHeight + kRowGap);
-  // Until the command bar takes the start of this line the row has all of it.
+  // The command bar takes the start of this line, the address and search
+  // controls the rest.
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float right_edge = window->WorkRect.Max.x;
-  const float row_width = std::max(right_edge - ImGui::GetCursorScreenPos().x, 0.0f);
-  const auto [address_width, search_width] =
-      show_command_bar_address_search_controls(frame, row_width, right_edge, raised);
+  const auto [address_width, search_width] = show_command_bar(frame, right_edge, raised);
   (void)search_width;
   ImGui::PopStyleVar();
   // The line under the panel, along its whole width.

@@ -558,6 +558,18 @@ void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command
   if (result->close_window) window.close_requested = true;
 }
 
+bool NativeQuillmereApp::command_waits_for_feature(const NativeQuillmereCommand& command) const {
+  // Every command's feature is in; a command that comes before its feature
+  // answers here too, and docs/commands.md lists it.
+  (void)command;
+  return false;
+}
+
+bool NativeQuillmereApp::command_can_act(const NativeQuillmereCommand& command) const {
+  // This system has no settings page that grants access to every file.
+  return command.kind != K::OpenFullDiskAccessSettings && !command_waits_for_feature(command);
+}
+
 void NativeQuillmereApp::show_current_status_toast() {
   if (status.status_message) status.toast = std::pair(*status.status_message, now());
 }

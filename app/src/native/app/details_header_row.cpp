@@ -1,8 +1,8 @@
 // The Details view's header row: a title per visible column with the sort
 // indicator; a click sorts, a drag onto another title moves the column, a
 // drag of the right edge resizes it, a double-click there fits it to its
-// contents, a secondary click opens the column chooser. Nothing is kept
-// between frames but the column drag of the column model.
+// contents, a secondary click opens the column menu (details_column_menu.cpp).
+// Nothing is kept between frames but the column drag of the column model.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -20,8 +20,6 @@
 namespace quillmere::native {
 
 namespace {
-
-constexpr const char* kColumnMenuId = "##details-column-menu";
 
 std::string header_title(NativeDetailsColumnKey key, NativeLocationKind location) {
   if (location == NativeLocationKind::Trash) {
@@ -64,7 +62,6 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
   std::optional<ImVec2> drop_at;
   std::optional<NativeSortKey> sort_request;
   std::optional<NativeDetailsColumnKey> drag_request;
-  std::optional<NativeDetailsColumnKey> menu_for;
 
   for (const NativeDetailsHeaderCellRect& cell : cells) {
     const NativeDetailsColumnKey key = cell.key;
@@ -74,6 +71,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
     const NativeSortKey cell_sort = native_details_column_sort_key(key);
     std::string title = header_title(key, location_kind);
     ImGui::PushID(key_name.c_str());
+    bool menu_clicked = false;
 
     // The resize handle first, so that it and not the title takes the
     // pointer over the cell's right edge.
@@ -104,7 +102,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         if (Status fitted = auto_fit_details_column(key); !fitted) status.error_message = fitted.error().display_text();
       }
-      if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) menu_for = key;
+      if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) menu_clicked = true;
 
       // The title's button over the whole cell.
       ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
@@ -138,7 +136,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
         const ImVec2 at = io.MousePos;
         if (!std::isnan(at.x) && !std::isnan(at.y)) drop_at = at;
       }
-      if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) menu_for = key;
+      if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) menu_clicked = true;
     }
 
     // The sort indicator is a suffix: the icon textures come with the
@@ -154,6 +152,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
                  title.c_str() + title.size(), 0, &text_clip);
     draw.AddLine(vec(rect.max_x - 0.5f, rect.min_y), vec(rect.max_x - 0.5f, rect.max_y),
                  native_imgui_color_u32(colors.header_separator));
+    show_details_column_context_menu_for_response(menu_clicked, key);
     ImGui::PopID();
   }
 
@@ -169,17 +168,6 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       }
     }
     if (!dropped) details_columns.dragged_details_column.reset();
-  }
-
-  // The column chooser: Name stays; the others show or hide.
-  if (menu_for) ImGui::OpenPopup(kColumnMenuId);
-  if (ImGui::BeginPopup(kColumnMenuId)) {
-    for (const NativeDetailsColumnMenuItem& item : native_details_column_menu_items(details_columns.details_column_visibility)) {
-      if (ImGui::MenuItem(item.label.c_str(), nullptr, item.ticked, item.enabled)) {
-        set_details_column_visible(item.key, !item.ticked);
-      }
-    }
-    ImGui::EndPopup();
   }
 
   ImGui::SetCursorScreenPos(origin);

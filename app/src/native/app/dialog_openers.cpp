@@ -57,6 +57,9 @@ NativeContextMenuState NativeQuillmereApp::context_menu_state() const {
   menu.single_extractable_archive = entry != nullptr && !entry->is_dir && entry->kind == FileKind::Archive;
   menu.single_mounted_volume_selected = single && location_kind == NativeLocationKind::ThisPc &&
                                         contains_path(volumes.this_pc_volume_roots, selected.front());
+  menu.operation_pending = state.open_operation_count() > 0;
+  menu.can_undo = undo_is_possible(false);
+  menu.can_redo = undo_is_possible(true);
   return menu;
 }
 

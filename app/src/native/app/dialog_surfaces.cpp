@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/dialogs/file_operation_dialog_views.h"
 #include "native/dialogs/legacy_context_menu_view.h"
@@ -146,6 +147,15 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
       window_min = ImGui::GetWindowPos();
       window_max = ImVec2(window_min.x + ImGui::GetWindowWidth(), window_min.y + ImGui::GetWindowHeight());
       answer = show_legacy_context_menu_dialog(popup.items, popup.position.has_value());
+      // Opened at the pointer near an edge, the menu moves inside the window
+      // from the next frame (its size is known once it has been laid out).
+      const ImGuiViewport* viewport = ImGui::GetMainViewport();
+      const ImVec2 inside = native_menu_top_left_inside(
+          window_min, ImGui::GetWindowSize(), viewport->WorkPos,
+          ImVec2(viewport->WorkPos.x + viewport->WorkSize.x, viewport->WorkPos.y + viewport->WorkSize.y));
+      if (popup.position && dialogs.command_popup && (inside.x != window_min.x || inside.y != window_min.y)) {
+        dialogs.command_popup->position = native_legacy_context_menu_position(inside.x, inside.y);
+      }
     }
     native_end_dialog_window(D::LegacyContextMenu);
     const std::optional<ImVec2> press = pointer_press_position();

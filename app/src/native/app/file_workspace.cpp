@@ -68,10 +68,11 @@ void NativeQuillmereApp::show_items_in_view_mode(std::vector<NativeQuillmereComm
 }
 
 void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereCommand>& raised, float bottom_gap) {
-  const ImVec2 view_min = ImGui::GetCursorScreenPos();
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
   const std::vector<NativeDetailsColumnKey> columns = visible_details_columns();
   show_details_header_row(columns);
+  // The items area starts below the header, whose titles have their own menu.
+  const ImVec2 view_min = ImGui::GetCursorScreenPos();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 0.0f);
   const float height = std::max(ImGui::GetContentRegionAvail().y, 0.0f);
   if (location_kind == NativeLocationKind::Folder && file_view.group_key == NativeGroupKey::None) {
@@ -87,8 +88,14 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
     }
     ImGui::EndChild();
   }
-  // The file commands on a secondary click, until the context menus land.
-  show_file_commands_popup(view_min, vec(view_min.x + avail.x, view_min.y + avail.y), raised);
+  // The menu opens when the secondary button is let go over the items area,
+  // as the toolkit's own context menus do: the press has made the item under
+  // the pointer the selection (one outside it) and the menu follows it.
+  const bool secondary_clicked =
+      ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+      ImGui::IsMouseHoveringRect(view_min, vec(view_min.x + avail.x, view_min.y + avail.y)) &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  show_context_menu_for_response(secondary_clicked, raised);
 }
 
 void NativeQuillmereApp::show_empty_folder_content_message(const std::string& message) {

@@ -46,7 +46,8 @@
 //   rename_flow.cpp          the inline rename
 //   file_commands.cpp        the file commands: new items, copy, cut, paste, delete, archives
 //   inline_rename_keys.cpp   the keys the inline rename editor keeps
-//   file_commands_menu.cpp   the file commands on a secondary click
+//   command_surface.cpp      drawing the command bar and its View, Filter and More menus
+//   context_menus.cpp        the right-click menus of the items, the Trash and the navigation pane
 //   dialog_openers.cpp       opening the dialogs, ejecting, Escape in a dialog
 //   dialog_surfaces.cpp      drawing the open dialogs and acting on their answers
 //   items_views_render.cpp   the views but Details: scroll area, page size, visible rows
@@ -87,6 +88,8 @@
 #include "native/app_state/native_quillmere_state.h"
 #include "native/app_state/status_texts.h"
 #include "native/app_state/window_search.h"
+#include "native/command_bar/command_bar_items.h"
+#include "native/command_bar/command_surface_state.h"
 #include "native/commands/command.h"
 #include "native/dialogs/command_outcome.h"
 #include "native/dialogs/file_operation_dialogs.h"
@@ -241,6 +244,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void handle_ui_command(const NativeQuillmereCommand& command);
   // The status line raised as the toast, now; nothing without a status line.
   void show_current_status_toast();
+  // Whether the command still answers "command is not available yet" here
+  // (docs/commands.md); a test keeps this and the dispatch in step.
+  bool command_waits_for_feature(const NativeQuillmereCommand& command) const;
+  // Whether a menu row of the command may be drawn enabled: its feature is
+  // here and this system can do it.
+  bool command_can_act(const NativeQuillmereCommand& command) const;
 
   // -- Dialogs (dialog_openers.cpp, dialog_surfaces.cpp)
   // The flags of the command lists, from the window as it is now.
@@ -630,10 +639,36 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // rename, Enter commits it; true when it was open, and the frame's keys
   // are then no shortcuts.
   bool take_file_operation_dialog_keys(shell::InputEventList& events);
-  // The file commands on a secondary click over the view's rectangle, until
-  // the context menus draw them (file_commands_menu.cpp).
-  void show_file_commands_popup(const ImVec2& view_min, const ImVec2& view_max,
-                                std::vector<NativeQuillmereCommand>& raised);
+
+  // -- The command bar (command_surface.cpp)
+  // The six flags of the bar and its More menu, from the window as it is.
+  NativeCommandBarAvailability command_bar_availability();
+  // The bar, then the address and search controls in the rest of its row;
+  // gives their widths.
+  std::pair<float, float> show_command_bar(shell::WindowFrame& frame, float right_edge,
+                                           std::vector<NativeQuillmereCommand>& raised);
+  void show_command_bar_view_menu(std::vector<NativeQuillmereCommand>& raised);
+  void show_command_bar_filter_menu();
+  void show_command_bar_more_menu(const NativeCommandBarAvailability& flags,
+                                  std::vector<NativeQuillmereCommand>& raised);
+  // The View menu's boxes that show closed navigation sections again.
+  void show_navigation_section_visibility_options();
+
+  // -- Context menus (context_menus.cpp)
+  // The items area's menu: opened by a secondary click there (the view has
+  // made the item under the pointer the selection), drawn while it is open;
+  // the Trash's own menu in the Trash.
+  void show_context_menu_for_response(bool secondary_clicked, std::vector<NativeQuillmereCommand>& raised);
+  void show_trash_context_menu(const NativeOpenContextMenuFlags& flags, std::vector<NativeQuillmereCommand>& raised);
+  // Attached to the row just drawn: the folder menu of a navigation-pane or
+  // tree folder, and the menu of a Quick access entry; they act on `folder`.
+  void show_folder_navigation_context_menu_for_response(const std::filesystem::path& folder);
+  void show_quick_access_navigation_context_menu_for_response(const std::filesystem::path& folder);
+  // A pick of a folder menu: the folder actions, errors to the error line by the caller.
+  Status run_navigation_folder_menu_command(const NativeQuillmereCommand& command, const std::filesystem::path& folder);
+  std::optional<NativeCommandBarIconTexture> context_menu_list_icon_texture_for_item(
+      const NativeContextMenuVisualItem& item);
+  NativeOpenContextMenuFlags open_context_menu_flags();
 
   // -- The file workspace (file_workspace.cpp): the view for the location
   // and the view mode; the views add the commands they raise.
@@ -649,6 +684,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
 
   // -- The Details header (details_header_row.cpp)
   void show_details_header_row(const std::vector<NativeDetailsColumnKey>& columns);
+  // The column-header menu of `key`, opened when `secondary_clicked`; drawn
+  // while open (within the column's ID scope).
+  void show_details_column_context_menu_for_response(bool secondary_clicked, NativeDetailsColumnKey key);
 
   // -- The Details rows (details_rows.cpp)
   struct DetailsRowFrame;
@@ -817,6 +855,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Navigation folder actions (navigation_actions.cpp)
   Result<std::string> copy_navigation_folder_as_path(const std::filesystem::path& folder);
   Status add_navigation_folder_to_favorites(const std::filesystem::path& folder);
+  // Opens the folder, makes "New folder" there with its name field open; the new path.
+  Result<std::filesystem::path> create_new_folder_from_navigation_folder(const std::filesystem::path& folder);
+  // The folder as the clipboard's one item to copy; the plan for the desktop's clipboard.
+  Result<FinderPasteboardPlan> copy_navigation_folder(const std::filesystem::path& folder);
+  // Asks to move the folder to the Trash (the delete confirmation).
+  Status begin_delete_navigation_folder(const std::filesystem::path& folder);
   void unpin_quick_access_navigation_entry(const std::filesystem::path& folder);
   Result<std::size_t> pin_selected_to_quick_access();
   Result<std::size_t> unpin_selected_from_quick_access();
@@ -1053,10 +1097,17 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Clipboard, drag and drop
   NativeClipboardDragState clipboard_drag;
 
+  // -- The command bar and the context menus
+  NativeCommandSurfaceState command_surface;
+
  private:
   void drop_window_drag_on_folder(const std::filesystem::path& folder);
   // Sets the error line when the folder takes no drop.
   bool drop_target_is_git_checkout_excluded(const std::filesystem::path& folder);
+  void pick_context_menu_command(const NativeQuillmereCommand& command, std::vector<NativeQuillmereCommand>& raised);
+  void show_context_menu_rows(const std::vector<NativeContextMenuVisualItem>& rows,
+                              std::vector<NativeQuillmereCommand>& raised);
+  std::optional<NativeQuillmereCommand> show_navigation_context_menu_rows(const std::vector<NativeContextMenuItem>& items);
   bool dialog_blocks_external_drops() const;
   NativeItemsViewSelection items_view_selection();
   NativeItemsViewContext items_view_context() const;

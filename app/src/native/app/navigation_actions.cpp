@@ -5,6 +5,7 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/context_menu/copy_as_path.h"
+#include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
@@ -44,6 +45,40 @@ Result<std::string> NativeQuillmereApp::copy_navigation_folder_as_path(const fs:
   status.status_message = format_item_count(1, "status.action.path_copied");
   status.error_message.reset();
   return text;
+}
+
+Result<fs::path> NativeQuillmereApp::create_new_folder_from_navigation_folder(const fs::path& folder) {
+  if (Status opened = navigate_to_with_history(folder); !opened) return std::unexpected(opened.error());
+  if (Status made = create_new_folder_command(); !made) return std::unexpected(made.error());
+  // The new folder is the selection, its name field open.
+  const fs::path made_path = inline_rename.rename ? inline_rename.rename->path : fs::path();
+  status.status_message = native_format_text("status.new_folder_created_in", {{"name", native_path_title(folder)}});
+  show_current_status_toast();
+  status.error_message.reset();
+  return made_path;
+}
+
+Result<FinderPasteboardPlan> NativeQuillmereApp::copy_navigation_folder(const fs::path& folder) {
+  if (Status is_folder = require_folder(folder, "copy from navigation requires a folder"); !is_folder) {
+    return std::unexpected(is_folder.error());
+  }
+  ClipboardPayload payload{.urls = ClipboardPayload::finder_paths({folder}), .effect = DropEffect::Copy};
+  Result<FinderPasteboardPlan> plan = FinderPasteboardPlan::from_payload(payload);
+  if (!plan) return plan;
+  state.clipboard = std::move(payload);
+  status.status_message = format_item_count(1, "status.action.ready_to_copy");
+  status.error_message.reset();
+  return plan;
+}
+
+Status NativeQuillmereApp::begin_delete_navigation_folder(const fs::path& folder) {
+  if (Status is_folder = require_folder(folder, "delete from navigation requires a folder"); !is_folder) {
+    return is_folder;
+  }
+  file_operation_dialogs.delete_confirmation = NativeDeleteConfirmationState{{folder}, false};
+  status.status_message = native_text("status.delete_confirmation_pending");
+  status.error_message.reset();
+  return {};
 }
 
 Status NativeQuillmereApp::add_navigation_folder_to_favorites(const fs::path& folder) {

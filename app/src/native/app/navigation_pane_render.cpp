@@ -328,6 +328,7 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
       for (const NativeQuickAccessNavigationEntry& entry : pins) {
         const RowResponse row = show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path),
                                                  entry.is_current, std::nullopt, true, right_edge);
+        show_quick_access_navigation_context_menu_for_response(entry.path);
         if (row.clicked) {
           claim_navigation_pane_focus_from_click();
           if (Status opened = navigate_to_with_history(entry.path); opened) {
@@ -356,6 +357,7 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
           const RowResponse row =
               show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path), selected,
                                std::nullopt, false, right_edge);
+          show_folder_navigation_context_menu_for_response(entry.path);
           if (row.clicked) {
             claim_navigation_pane_focus_from_click();
             state.expand_tree_path(entry.path);
@@ -415,6 +417,7 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
       const bool selected = current && paths_equal(*current, entry.path);
       const RowResponse row = show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path),
                                                selected, std::nullopt, true, favorites_right - kRowHeight - 2);
+      show_folder_navigation_context_menu_for_response(entry.path);
       // "Show in full root": the favorite in the tree of the whole disk.
       ImGui::SameLine(0, 2);
       ImGui::PushID(entry.path.c_str());
@@ -595,6 +598,7 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
                "navigation-folder-" +
                    hex_id(ImGui::GetID(row.path.native().data(), row.path.native().data() + row.path.native().size())),
                row.selected, row.has_children ? std::optional(row.expanded) : std::nullopt);
+      show_folder_navigation_context_menu_for_response(path);
       if (clicked) {
         claim_navigation_pane_focus_from_click();
         navigation_tree.tree_focus_path = path;

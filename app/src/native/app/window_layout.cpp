@@ -91,6 +91,15 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   if (!raised.empty()) frame.request_repaint();
   // A picture that arrived, or a retry that falls due, draws the window again.
   thumbnails.repaints.hand_to(frame);
+  // A pop-up that has just opened is measured in its first frames and drawn
+  // after them: without input in between, those frames must be asked for.
+  const int open_popups = GImGui->OpenPopupStack.Size;
+  if (open_popups != command_surface.open_popup_count) command_surface.popup_settling_frames = 3;
+  command_surface.open_popup_count = open_popups;
+  if (command_surface.popup_settling_frames > 0) {
+    --command_surface.popup_settling_frames;
+    frame.request_repaint();
+  }
   if (timer) timer->finish();
 }
 

@@ -5,8 +5,10 @@
 // the group changes).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "native/commands/command.h"
 
@@ -46,5 +48,81 @@ std::string native_context_menu_glyph_text();
 
 // The running group before the first row: no separator above it.
 inline constexpr std::uint8_t native_context_menu_no_group = 255;
+
+// A list entry ready to draw: its glyph and group, and a separator above it
+// where the group changes from the row before.
+struct NativeContextMenuVisualItem {
+  std::string_view glyph;
+  NativeQuillmereCommand command;
+  std::string label;
+  bool enabled = true;
+  std::uint8_t group = 6;
+  bool starts_group = false;
+
+  bool operator==(const NativeContextMenuVisualItem&) const = default;
+};
+
+// One icon button of the strip at the top of the file-list menu.
+struct NativeContextMenuCompactCommand {
+  NativeQuillmereCommand command;
+  std::string label;
+  std::string_view glyph;
+  bool enabled = true;
+};
+
+// The file-list menu's entries: the twenty rows, Undo and Redo between
+// Paste and Pin when either is possible, Eject after Pin for a mounted
+// volume on This PC.
+std::vector<NativeContextMenuItem> native_context_menu_items(const NativeContextMenuState& state);
+
+// The rows below the compact strip: Pin becomes Unpin when every selected
+// item is pinned; Cut, Copy, Share and Rename are left to the strip.
+std::vector<NativeContextMenuVisualItem> native_file_list_context_menu_list_visual_items(
+    const NativeContextMenuState& state, bool all_selected_pinned);
+
+// Cut, Copy, Rename, Share, Delete.
+std::vector<NativeContextMenuCompactCommand> native_context_menu_compact_commands(const NativeContextMenuState& state);
+
+// The Trash's menu; Undo and Redo only when either is possible. Its Delete
+// row deletes permanently: the dispatch does that in the Trash.
+std::vector<NativeContextMenuItem> native_trash_context_menu_items(bool has_selection, bool can_restore_selection,
+                                                                   bool trash_has_items, bool can_undo, bool can_redo);
+
+// A folder of the navigation pane or the tree: New folder, Copy path, Copy,
+// Paste, Delete, Add to Favorites (carried by PinToQuickAccess); a Quick
+// access entry adds Unpin from Quick access. Every row is enabled.
+std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items();
+std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items();
+
+// Every entry in order, with a separator wherever the group changes.
+std::vector<NativeContextMenuVisualItem> native_context_menu_visual_items(const std::vector<NativeContextMenuItem>& items);
+
+// The icons a list row and a compact button can draw.
+enum class NativeContextMenuListIconAssetId : std::uint8_t {
+  NewFolder,
+  Open,
+  OpenInNewTab,
+  OpenInNewWindow,
+  OpenWith,
+  ExtractAll,
+  CopyAsPath,
+  CreateShortcut,
+  Paste,
+  PinToQuickAccess,
+  UnpinFromQuickAccess,
+  CompressToZip,
+  ShowCompressionOptions,
+  Delete,
+  Properties,
+  CancelLatestPending,
+  ShowMoreOptions,
+  Refresh,
+};
+enum class NativeContextMenuCompactIconAssetId : std::uint8_t { Cut, Copy, Rename, Share, Delete };
+
+// The list icon of a command; none (the glyph is drawn) for the others.
+std::optional<NativeContextMenuListIconAssetId> native_context_menu_list_icon_for(const NativeQuillmereCommand& command);
+std::optional<NativeContextMenuCompactIconAssetId> native_context_menu_compact_icon_for(
+    const NativeQuillmereCommand& command);
 
 }  // namespace quillmere::native

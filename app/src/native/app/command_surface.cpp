@@ -1,0 +1,290 @@
+// Drawing the command bar (New | Cut Copy Paste Rename Share Delete | View
+// Filter More, then the address and search controls in the same row) and
+// its three menus. The bar's buttons raise commands; the Filter menu, the
+// recent folders and the navigation sections act at once.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "native/app/native_quillmere_app.h"
+#include "native/command_bar/command_bar_items.h"
+#include "native/command_bar/command_bar_widgets.h"
+#include "native/dialogs/dialog_frame.h"
+#include "native/file_list/file_view_menus.h"
+#include "native/formatting_files/display_text.h"
+#include "native/localization/localization.h"
+#include "native/theme/focus_indicator.h"
+#include "native/toolbar/toolbar_navigation.h"
+#include "paths/path_parts.h"
+
+namespace quillmere::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using K = NativeCommandKind;
+
+constexpr float kBarHeight = 28;
+
+NativeRect rect_of(const NativeWidgetResponse& response) {
+  return {response.min.x, response.min.y, response.max.x, response.max.y};
+}
+
+// The hover feedback of an enabled button: the pressed fill and outline, or
+// the hovered outline.
+void paint_hover(const NativeWidgetResponse& response, bool enabled) {
+  std::optional<NativeToolbarButtonHoverStyle> style;
+  if (enabled && response.pressed) {
+    style = NativeToolbarButtonHoverStyle{native_color_from_u32(ImGui::GetColorU32(ImGuiCol_ButtonActive)), 1,
+                                          native_color_from_u32(ImGui::GetColorU32(ImGuiCol_Text)), -1, 4};
+  } else if (enabled && response.hovered) {
+    style = NativeToolbarButtonHoverStyle{std::nullopt, 1, NativeColor{48, 48, 48, 128}, -1, 4};
+  }
+  NativeToolbarButtonResponse toolbar{response.hovered, response.pressed, response.clicked, response.min, response.max};
+  paint_native_toolbar_button_hover(*ImGui::GetWindowDrawList(), toolbar, style);
+}
+
+void vertical_separator(float row_top) {
+  ImGui::SameLine();
+  ImGui::SetCursorPosY(row_top + 4);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x + 1, at.y), ImVec2(at.x + 1, at.y + kBarHeight - 8),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::Dummy(ImVec2(3, kBarHeight - 8));
+}
+
+void menu_heading(const std::string& text) {
+  ImGui::Separator();
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 10);
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopStyleColor();
+}
+
+// A box that flips on a click: its new value, or none.
+std::optional<bool> check_box_row(const std::string& label, bool on, bool enabled,
+                                  const std::optional<NativeCommandKeyboardShortcut>& shortcut = std::nullopt) {
+  const bool clicked = native_command_bar_menu_button_widget(native_command_bar_check_box_label(label, on), shortcut,
+                                                             enabled, on, NativeAccessibilityRole::CheckBox, label);
+  if (!clicked) return std::nullopt;
+  return !on;
+}
+
+bool is_existing_folder(const fs::path& path) {
+  std::error_code error;
+  return path.is_absolute() && fs::is_directory(path, error);
+}
+
+}  // namespace
+
+NativeCommandBarAvailability NativeQuillmereApp::command_bar_availability() {
+  NativeCommandBarAvailability flags;
+  const std::vector<fs::path>& selected = state.selected_paths;
+  const bool single = selected.size() == 1;
+  const bool trash = location_kind == NativeLocationKind::Trash;
+  flags.any_selected = !selected.empty();
+  flags.single_editable = single && !trash;
+  flags.location_is_folder = location_kind == NativeLocationKind::Folder;
+  flags.operation_pending = state.open_operation_count() > 0;
+  if (single && !trash) {
+    // One look at the file per selected path.
+    std::optional<NativeSingleArchiveTest>& test = command_surface.single_archive_test;
+    if (!test || test->path != selected.front()) {
+      std::error_code error;
+      const bool extractable = native_is_extractable_archive_path(selected.front()) &&
+                               fs::is_regular_file(fs::symlink_status(selected.front(), error));
+      test = NativeSingleArchiveTest{selected.front(), extractable};
+    }
+    flags.extractable_archive_selected = test->extractable;
+  }
+  flags.ejectable_volume_selected =
+      single && location_kind == NativeLocationKind::ThisPc &&
+      std::any_of(volumes.this_pc_volume_roots.begin(), volumes.this_pc_volume_roots.end(),
+                  [&](const fs::path& root) { return paths_equal(root, selected.front()); });
+  return flags;
+}
+
+std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame& frame, float right_edge,
+                                                             std::vector<NativeQuillmereCommand>& raised) {
+  const NativeCommandBarAvailability flags = command_bar_availability();
+  const auto items = native_command_bar_primary_items(flags);
+  const float row_top = ImGui::GetCursorPosY() - 1;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
+  NativeCommandBarIconTextureCache& icons = command_surface.command_bar_icons;
+  const auto texture_of = [&](const NativeCommandBarItem& item) -> std::optional<NativeCommandBarIconTexture> {
+    const std::optional<NativeCommandBarIconAssetId> icon = native_command_bar_item_icon(item);
+    if (!icon) return std::nullopt;
+    return icons.texture_for_asset(*icon);
+  };
+
+  bool focus_taken = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const NativeCommandBarItem& item = items[i];
+    if (i > 0) ImGui::SameLine();
+    ImGui::SetCursorPosY(row_top + 1);
+    NativeWidgetResponse response;
+    if (item.kind == NativeCommandBarItemKind::Command) {
+      // The window asked for the bar: the first command button takes the keyboard.
+      const bool take_focus = keyboard_focus.focus_request == NativeFocusRegion::CommandBar && !focus_taken;
+      if (take_focus) {
+        ImGui::SetKeyboardFocusHere();
+        keyboard_focus.focus_request.reset();
+        keyboard_focus.focus_region = NativeFocusRegion::CommandBar;
+        focus_taken = true;
+      }
+      response = i == 0 ? native_add_command_bar_vector_text_icon_button(item, texture_of(item))
+                        : native_add_command_bar_icon_button(item, texture_of(item));
+      native_button_accessibility(response.id, native_command_bar_accessibility_label(item), item.enabled, std::nullopt,
+                                  native_command_bar_accessibility_id(item));
+      paint_hover(response, item.enabled);
+      const bool keyboard_focused =
+          keyboard_focus.focus_region == NativeFocusRegion::CommandBar && ImGui::IsItemFocused();
+      paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect_of(response), take_focus || keyboard_focused);
+      const bool accessibility_click = native_take_accessibility_click(response.id);
+      if ((response.clicked || accessibility_click) && item.enabled && item.command) raised.push_back(*item.command);
+    } else {
+      std::function<void()> contents;
+      switch (item.kind) {
+        case NativeCommandBarItemKind::ViewMenu: contents = [&] { show_command_bar_view_menu(raised); }; break;
+        case NativeCommandBarItemKind::FilterMenu: contents = [&] { show_command_bar_filter_menu(); }; break;
+        default: contents = [&] { show_command_bar_more_menu(flags, raised); }; break;
+      }
+      response = native_add_command_bar_vector_menu_button(item, texture_of(item), contents);
+      native_button_accessibility(response.id, native_command_bar_accessibility_label(item), item.enabled, std::nullopt,
+                                  native_command_bar_accessibility_id(item));
+      paint_hover(response, item.enabled);
+    }
+    if (i == 0 || i == 6) vertical_separator(row_top);
+  }
+  ImGui::PopStyleVar();
+
+  // The rest of the row: the navigation buttons, the address bar and the search box.
+  ImGui::SameLine(0, 2);
+  ImGui::SetCursorPosY(row_top + 1);
+  const float here = ImGui::GetCursorScreenPos().x;
+  const float window_right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth();
+  const float width = std::max(std::min(right_edge, window_right) - here, 0.0f);
+  return show_command_bar_address_search_controls(frame, width, right_edge, raised);
+}
+
+void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereCommand>& raised) {
+  // The layouts, the current one ticked.
+  for (const NativeFileViewModeMenuItem& item : native_file_view_mode_menu_items(file_view.view_mode)) {
+    if (native_command_bar_menu_button_widget(native_command_bar_checked_label(item.label, item.selected),
+                                              item.shortcut, item.enabled, item.selected,
+                                              NativeAccessibilityRole::Button, item.label)) {
+      raised.push_back(native_file_view_mode_command(item.mode));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+
+  // The recent folders that are still folders, newest first.
+  std::vector<fs::path> recent;
+  for (const fs::path& path : folder_lists.recent_folders) {
+    if (is_existing_folder(path)) recent.push_back(path);
+  }
+  if (!recent.empty()) {
+    menu_heading(native_text("menu.recent_folders"));
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+      const std::string text = native_path_display_text(recent[i]);
+      ImGui::PushID(static_cast<int>(i));
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 4);
+      ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+      const bool clicked = ImGui::Button(text.c_str());
+      ImGui::PopStyleColor();
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
+      native_button_accessibility(ImGui::GetItemID(), text, true);
+      ImGui::PopID();
+      if (!clicked) continue;
+      // Looked at again: it may have gone while the menu was open.
+      if (!is_existing_folder(recent[i])) {
+        status.error_message = "recent folder is not available";
+      } else if (Status opened = navigate_to_with_history(recent[i]); !opened) {
+        status.error_message = opened.error().display_text();
+      }
+      ImGui::CloseCurrentPopup();
+    }
+  }
+
+  menu_heading(native_text("navigation.sections"));
+  show_navigation_section_visibility_options();
+
+  menu_heading(native_text("menu.display"));
+  for (const NativeViewShowMenuItem& item :
+       native_view_show_menu_items_for_git_context(folder_options.folder_options_view, false)) {
+    // Hidden items are always listed until the displayed entries filter
+    // them: the box waits for that.
+    const bool acts = item.option == NativeViewShowOption::FileNameExtensions;
+    if (const std::optional<bool> flipped = check_box_row(item.label, item.checked, item.enabled && acts)) {
+      if (item.option == NativeViewShowOption::FileNameExtensions) set_show_file_name_extensions(*flipped);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+
+  ImGui::Separator();
+  if (check_box_row(native_text("command.preview_pane"), right_pane.preview_pane_shown(), true,
+                    native_command_keyboard_shortcut(K::TogglePreviewPane))) {
+    raised.push_back(K::TogglePreviewPane);
+    ImGui::CloseCurrentPopup();
+  }
+  if (check_box_row(native_text("command.details_pane"), right_pane.details_pane_shown(), true,
+                    native_command_keyboard_shortcut(K::ToggleDetailsPane))) {
+    raised.push_back(K::ToggleDetailsPane);
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+void NativeQuillmereApp::show_navigation_section_visibility_options() {
+  const struct {
+    const char* key;
+    std::size_t section;
+  } boxes[] = {{"location.home", kNavigationHomeSection},
+               {"common.quick_access", kNavigationQuickAccessSection},
+               {"common.favorites", kNavigationFavoritesSection},
+               {"navigation.libraries", kNavigationLibrariesSection}};
+  for (const auto& box : boxes) {
+    const std::string title = native_text(box.key);
+    NativeNavigationSectionMode& mode = navigation_pane.navigation_section_modes[box.section];
+    const bool enabled =
+        box.section != kNavigationLibrariesSection || folder_options.folder_options_view.show_libraries;
+    const std::optional<bool> flipped = check_box_row(title, mode != NativeNavigationSectionMode::Closed, enabled);
+    if (!flipped) continue;
+    mode = *flipped ? NativeNavigationSectionMode::Expanded : NativeNavigationSectionMode::Closed;
+    const std::string text = native_format_text(
+        "navigation.section_status_message",
+        {{"title", title},
+         {"mode", native_text(*flipped ? "navigation.section_status.expanded" : "navigation.section_status.closed")}});
+    status.status_message = text;
+    status.toast = std::pair(text, now());
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+void NativeQuillmereApp::show_command_bar_filter_menu() {
+  for (const NativeCommandBarFilterMenuItem& item : native_command_bar_filter_menu_items(file_view.content_filter)) {
+    if (!native_command_bar_menu_button_widget(native_command_bar_checked_label(item.label, item.selected),
+                                               std::nullopt, item.enabled, item.selected,
+                                               NativeAccessibilityRole::Button, item.label)) {
+      continue;
+    }
+    if (Status set = set_content_filter(item.filter); !set) status.error_message = set.error().display_text();
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+void NativeQuillmereApp::show_command_bar_more_menu(const NativeCommandBarAvailability& flags,
+                                                    std::vector<NativeQuillmereCommand>& raised) {
+  for (const NativeCommandBarMoreMenuItem& item : native_command_bar_more_menu_items(flags)) {
+    if (native_command_bar_menu_button_widget(item.label, item.shortcut,
+                                              item.enabled && command_can_act(item.command))) {
+      raised.push_back(item.command);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+}  // namespace quillmere::native

@@ -1,0 +1,44 @@
+#pragma once
+// What the command bar and the context menus keep between frames: the
+// bar's icon textures, the one-item archive test of the bar (a file's type
+// is looked up once per selection, not every frame) and the flags of an open
+// items-area menu, taken once when it opens.
+
+#include <filesystem>
+#include <optional>
+
+#include "native/command_bar/command_bar_icons.h"
+#include "native/context_menu/context_menu_items.h"
+#include "native/navigation/location_kind.h"
+
+namespace quillmere::native {
+
+struct NativeSingleArchiveTest {
+  std::filesystem::path path;
+  bool extractable = false;  // an existing regular file of an extractable kind
+};
+
+// The flags an items-area menu shows while it stays open on the same
+// selection and location.
+struct NativeOpenContextMenuFlags {
+  NativeContextMenuState state;
+  bool all_selected_pinned = false;
+  std::size_t selection_count = 0;
+  std::filesystem::path first_selected;  // with the count: the same selection
+  NativeLocationKind location_kind = NativeLocationKind::Folder;
+  // The Trash's own flags.
+  bool can_restore_selection = false;
+  bool trash_has_items = false;
+};
+
+struct NativeCommandSurfaceState {
+  NativeCommandBarIconTextureCache command_bar_icons;
+  std::optional<NativeSingleArchiveTest> single_archive_test;
+  std::optional<NativeOpenContextMenuFlags> items_menu_flags;
+  // How many pop-ups were open at the end of the last frame, and how many
+  // more frames to ask for since that number changed.
+  int open_popup_count = 0;
+  int popup_settling_frames = 0;
+};
+
+}  // namespace quillmere::native

@@ -1,0 +1,66 @@
+#pragma once
+// The rows of the context menus, drawn by hand rather than with the
+// toolkit's menu items: a list row (icon or glyph, label, shortcut) and an
+// icon button of the compact strip at the top of the file-list menu.
+
+#include <imgui.h>
+
+#include <optional>
+#include <string_view>
+
+#include "native/command_bar/command_bar_icons.h"
+#include "native/context_menu/context_menu_items.h"
+#include "native/toolbar/widget_response.h"
+
+namespace quillmere::native {
+
+inline constexpr float native_context_menu_width = 224;
+inline constexpr float native_context_menu_row_height = 24;
+inline constexpr float native_context_menu_compact_height = 28;
+
+// 224 x 24: the icon (or glyph) centred 18 points in, the label from 52,
+// the shortcut 14 points from the right edge. An enabled row senses clicks
+// (the pointer, the keyboard's activation, the accessibility bridge) and
+// highlights on hover with its label as tooltip; a disabled one is weak
+// and inert.
+NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContextMenuVisualItem& item,
+                                                             const std::optional<NativeCommandBarIconTexture>& icon);
+
+// One of `count` buttons sharing 224 points, 28 high; the icon box is the
+// width minus 8 within 12 to 22; without a texture the five commands of the
+// strip draw their pictogram, any other its glyph.
+NativeWidgetResponse native_add_context_menu_compact_row_button(const NativeContextMenuCompactCommand& command,
+                                                                std::size_t count,
+                                                                const std::optional<NativeCommandBarIconTexture>& icon);
+
+// The compact button's size and icon box for `count` buttons.
+float native_context_menu_compact_button_width(std::size_t count);
+float native_context_menu_compact_icon_box(float button_width);
+
+// The look of every menu window of the bar and the context menus, set
+// around the call that begins the popup: Windows 11's rounded corners and
+// narrow margins, at least 224 points of rows wide.
+class NativeMenuWindowLook {
+ public:
+  NativeMenuWindowLook();
+  ~NativeMenuWindowLook() { end(); }
+  // Called right after the popup's Begin (the window has read the style).
+  void end();
+  NativeMenuWindowLook(const NativeMenuWindowLook&) = delete;
+  NativeMenuWindowLook& operator=(const NativeMenuWindowLook&) = delete;
+
+ private:
+  bool pushed_ = true;
+};
+
+// Where a menu of `size` opened at `wanted` (its top-left corner) goes so
+// that it lies inside the area: where it would cross the right or bottom
+// edge it opens to the left of or above that point instead, and it never
+// starts before the area's top-left corner.
+ImVec2 native_menu_top_left_inside(ImVec2 wanted, ImVec2 size, ImVec2 area_min, ImVec2 area_max);
+
+// Whether the current font has every character of the text: a glyph the
+// fonts lack is left out rather than drawn as the replacement mark.
+bool native_font_draws(std::string_view text);
+
+}  // namespace quillmere::native

@@ -1,0 +1,317 @@
+// The command bar and the context menus in a window on a real folder: the
+// bar's flags, the Filter, View and More menus and the items' menu driven
+// through their accessibility nodes in headless frames, and the actions of
+// the navigation folder menus.
+
+#include <gtest/gtest.h>
+
+#include "app/app/window_test_support.h"
+#include "app/preview_details/english_texts.h"
+#include "core/support/temp_folder.h"
+#include "native/accessibility/accessibility_tree.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+using K = NativeCommandKind;
+
+struct Window {
+  quillmere::testing::TempFolder temp;
+  fs::path docs = temp.folder("docs");
+  fs::path zip = temp.file("bundle.zip", "PK");
+  fs::path picture = temp.file("photo.png", "x");
+  fs::path text = temp.file("notes.txt", "x");
+  std::unique_ptr<NativeQuillmereApp> app = testing::app_on(temp.path());
+  std::vector<std::string> clipboard;
+
+  Window() {
+    app->window.write_clipboard_text = [this](const std::string& written) -> Status {
+      clipboard.push_back(written);
+      return {};
+    };
+    // No GL here: the bar paints its vector symbols.
+    app->command_surface.command_bar_icons.upload = nullptr;
+  }
+  void select(std::vector<fs::path> paths) {
+    app->state.clear_selection();
+    for (const fs::path& path : paths) app->state.select_path_with_mode(path, NativeSelectionMode::Toggle);
+  }
+};
+
+TEST(CommandBarAvailability, FlagsFollowTheSelectionAndTheLocation) {
+  Window w;
+  struct Case {
+    const char* name;
+    std::function<void(Window&)> set;
+    NativeCommandBarAvailability expected;
+  } cases[] = {
+      {"nothing selected", [](Window&) {}, {.location_is_folder = true}},
+      {"one archive",
+       [](Window& w) { w.select({w.zip}); },
+       {.any_selected = true,
+        .single_editable = true,
+        .location_is_folder = true,
+        .extractable_archive_selected = true}},
+      {"one folder",
+       [](Window& w) { w.select({w.docs}); },
+       {.any_selected = true, .single_editable = true, .location_is_folder = true}},
+      {"two items",
+       [](Window& w) {
+         w.select({w.zip, w.text});
+       },
+       {.any_selected = true, .location_is_folder = true}},
+      {"one item in the Trash",
+       [](Window& w) {
+         w.app->navigate_trash();
+         w.select({w.zip});
+       },
+       {.any_selected = true}},
+      {"a volume on This PC",
+       [](Window& w) {
+         w.app->navigate_this_pc();
+         w.app->volumes.this_pc_volume_roots = {w.docs};
+         w.select({w.docs});
+       },
+       {.any_selected = true, .single_editable = true, .ejectable_volume_selected = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window fresh;
+    c.set(fresh);
+    const NativeCommandBarAvailability got = fresh.app->command_bar_availability();
+    EXPECT_EQ(got.any_selected, c.expected.any_selected);
+    EXPECT_EQ(got.single_editable, c.expected.single_editable);
+    EXPECT_EQ(got.location_is_folder, c.expected.location_is_folder);
+    EXPECT_EQ(got.operation_pending, c.expected.operation_pending);
+    EXPECT_EQ(got.extractable_archive_selected, c.expected.extractable_archive_selected);
+    EXPECT_EQ(got.ejectable_volume_selected, c.expected.ejectable_volume_selected);
+  }
+}
+
+TEST(CommandBarAvailability, AFilterHidesAndDeselectsWhatItDrops) {
+  Window w;
+  w.select({w.picture, w.text, w.docs});
+  ASSERT_TRUE(w.app->set_content_filter(NativeContentFilter::Pictures));
+  EXPECT_EQ(w.app->state.selected_paths, std::vector<fs::path>{w.picture});
+  auto shown = w.app->displayed_entries_view();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->entries.size(), 1u);
+  EXPECT_EQ(shown->entries[0].name, "photo.png");
+}
+
+TEST(NavigationFolderMenu, EachRowActsOnItsFolder) {
+  Window w;
+  // Add to Favorites carries the pin command but adds a favorite.
+  ASSERT_TRUE(w.app->run_navigation_folder_menu_command(K::PinToQuickAccess, w.docs));
+  EXPECT_EQ(w.app->folder_lists.favorite_folders, std::vector<fs::path>{w.docs});
+  EXPECT_TRUE(w.app->folder_lists.quick_access_pins.empty());
+
+  w.app->folder_lists.quick_access_pins = {w.docs};
+  ASSERT_TRUE(w.app->run_navigation_folder_menu_command(K::UnpinFromQuickAccess, w.docs));
+  EXPECT_TRUE(w.app->folder_lists.quick_access_pins.empty());
+
+  ASSERT_TRUE(w.app->run_navigation_folder_menu_command(K::CopyAsPath, w.docs));
+  EXPECT_EQ(w.clipboard, std::vector<std::string>{"\"" + w.docs.string() + "\""});
+
+  ASSERT_TRUE(w.app->run_navigation_folder_menu_command(K::Delete, w.docs));
+  ASSERT_TRUE(w.app->file_operation_dialogs.delete_confirmation);
+  EXPECT_EQ(w.app->file_operation_dialogs.delete_confirmation->paths, std::vector<fs::path>{w.docs});
+  EXPECT_FALSE(w.app->file_operation_dialogs.delete_confirmation->permanent);
+
+  ASSERT_TRUE(w.app->run_navigation_folder_menu_command(K::NewFolder, w.docs));
+  EXPECT_EQ(w.app->state.current_path, w.docs);
+  EXPECT_TRUE(fs::is_directory(w.docs / "New folder"));
+  EXPECT_EQ(w.app->status.status_message, "New folder created in docs.");
+
+  // A row of something that is no folder (or no longer one) fails.
+  const Status refused = w.app->run_navigation_folder_menu_command(K::Delete, w.text);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "delete from navigation requires a folder");
+  const Status gone = w.app->run_navigation_folder_menu_command(K::PinToQuickAccess, w.temp.path() / "gone");
+  EXPECT_FALSE(gone);
+}
+
+// Headless frames of the top panel and the file view.
+class CommandSurfaceFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+  }
+  void TearDown() override { ImGui::DestroyContext(); }
+
+  std::vector<NativeQuillmereCommand> frame(NativeQuillmereApp& app, bool items_menu_click = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {1400, 800};
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = ImVec2(-1, -1);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    native_accessibility_tree().begin_frame();
+    ImGui::NewFrame();
+    testing::RecordingFrame shell_frame;
+    std::vector<NativeQuillmereCommand> raised;
+    app.show_top_panel(shell_frame, raised);
+    ImGui::Begin("content");
+    app.show_context_menu_for_response(items_menu_click, raised);
+    ImGui::End();
+    ImGui::Render();
+    return raised;
+  }
+
+  // A frame of the column-header menu of `key` alone.
+  void column_menu_frame(NativeQuillmereApp& app, NativeDetailsColumnKey key, bool open = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {1400, 800};
+    io.DeltaTime = 1.0f / 60;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    native_accessibility_tree().begin_frame();
+    ImGui::NewFrame();
+    ImGui::Begin("header");
+    ImGui::PushID(static_cast<int>(key));
+    app.show_details_column_context_menu_for_response(open, key);
+    ImGui::PopID();
+    ImGui::End();
+    ImGui::Render();
+  }
+  static const NativeAccessibilityNode* node_with_role(const std::string& label, NativeAccessibilityRole role) {
+    for (const auto& node : native_accessibility_tree().nodes()) {
+      if (node.label == label && node.role == role) return &node;
+    }
+    return nullptr;
+  }
+
+  static const NativeAccessibilityNode* node_labelled(const std::string& label) {
+    for (const auto& node : native_accessibility_tree().nodes()) {
+      if (node.label == label) return &node;
+    }
+    return nullptr;
+  }
+  static const NativeAccessibilityNode* menu_item(const std::string& label) {
+    for (const auto& node : native_accessibility_tree().nodes()) {
+      if (node.label == label && node.role == NativeAccessibilityRole::MenuItem) return &node;
+    }
+    return nullptr;
+  }
+  static void click(const NativeAccessibilityNode* node) {
+    ASSERT_NE(node, nullptr);
+    native_accessibility_tree().submit({node->id, NativeAccessibilityAction::Click, {}});
+  }
+};
+
+TEST_F(CommandSurfaceFrames, TheBarsButtonsCarryTheirIdentifiersAndRaiseTheirCommands) {
+  Window w;
+  frame(*w.app);
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  for (const char* id :
+       {"command-bar-Command-Some(NewFolder)", "command-bar-Command-Some(Cut)", "command-bar-Command-Some(Delete)",
+        "command-bar-ViewMenu-None", "command-bar-FilterMenu-None", "command-bar-MoreMenu-None"}) {
+    EXPECT_NE(tree.find_by_identifier(id), nullptr) << id;
+  }
+  EXPECT_FALSE(tree.find_by_identifier("command-bar-Command-Some(Cut)")->enabled);
+  EXPECT_EQ(tree.find_by_identifier("command-bar-MoreMenu-None")->label, "More commands");
+  // A disabled button raises nothing; New does.
+  click(tree.find_by_identifier("command-bar-Command-Some(Cut)"));
+  EXPECT_TRUE(frame(*w.app).empty());
+  click(tree.find_by_identifier("command-bar-Command-Some(NewFolder)"));
+  EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::NewFolder});
+}
+
+TEST_F(CommandSurfaceFrames, FilterPicturesAndViewTiles) {
+  Window w;
+  frame(*w.app);
+  click(native_accessibility_tree().find_by_identifier("command-bar-FilterMenu-None"));
+  frame(*w.app);
+  click(node_labelled("Pictures"));
+  frame(*w.app);
+  EXPECT_EQ(w.app->file_view.content_filter, NativeContentFilter::Pictures);
+  // The menu closed with the pick.
+  frame(*w.app);
+  EXPECT_EQ(node_labelled("Pictures"), nullptr);
+
+  click(native_accessibility_tree().find_by_identifier("command-bar-ViewMenu-None"));
+  frame(*w.app);
+  const NativeAccessibilityNode* details = node_labelled("Details");
+  ASSERT_NE(details, nullptr);
+  EXPECT_TRUE(details->selected);
+  click(node_labelled("Tiles"));
+  EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::SetTilesView});
+}
+
+TEST_F(CommandSurfaceFrames, MoreRowsThatCannotActAreDisabled) {
+  Window w;
+  w.select({w.text});
+  frame(*w.app);
+  click(native_accessibility_tree().find_by_identifier("command-bar-MoreMenu-None"));
+  frame(*w.app);
+  ASSERT_NE(menu_item("Open"), nullptr);
+  EXPECT_TRUE(menu_item("Open")->enabled);
+  EXPECT_TRUE(menu_item("Refresh")->enabled);
+  EXPECT_FALSE(menu_item("Open Full Disk Access settings")->enabled);
+  EXPECT_FALSE(menu_item("Cancel")->enabled);
+  EXPECT_EQ(menu_item("Open With")->enabled, !w.app->command_waits_for_feature(K::OpenWith));
+}
+
+TEST_F(CommandSurfaceFrames, TheItemsMenuRaisesItsRowsCommands) {
+  Window w;
+  w.select({w.text});
+  frame(*w.app, true);
+  // The strip's Copy and the list's Paste.
+  const NativeAccessibilityNode* copy = menu_item("Copy");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->enabled);
+  ASSERT_NE(menu_item("Paste"), nullptr);
+  EXPECT_NE(menu_item("Compatibility context menu"), nullptr);
+  click(copy);
+  EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::Copy});
+  // It closed with the pick; opened on empty space it offers Paste.
+  w.select({});
+  frame(*w.app, true);
+  EXPECT_FALSE(menu_item("Copy")->enabled);
+  click(menu_item("Paste"));
+  EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::Paste});
+}
+
+TEST_F(CommandSurfaceFrames, TheColumnMenuHidesAColumnAndMovesItsOwn) {
+  using C = NativeDetailsColumnKey;
+  using R = NativeAccessibilityRole;
+  Window w;
+  column_menu_frame(*w.app, C::Type, true);
+  const NativeAccessibilityNode* name = node_with_role("Name", R::CheckBox);
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->selected);
+  EXPECT_FALSE(name->enabled);
+  ASSERT_NE(node_with_role("Move left", R::Button), nullptr);
+  ASSERT_NE(node_with_role("Move right", R::Button), nullptr);
+  // Clearing Size hides it and closes the menu.
+  const NativeAccessibilityNode* size = node_with_role("Size", R::CheckBox);
+  ASSERT_NE(size, nullptr);
+  EXPECT_TRUE(size->selected);
+  click(size);
+  column_menu_frame(*w.app, C::Type);
+  EXPECT_FALSE(w.app->details_columns.details_column_visibility.size);
+  column_menu_frame(*w.app, C::Type);
+  EXPECT_EQ(node_with_role("Size", R::CheckBox), nullptr);
+  // Move left acts on the column the menu was opened on.
+  column_menu_frame(*w.app, C::Type, true);
+  click(node_with_role("Move left", R::Button));
+  column_menu_frame(*w.app, C::Type);
+  const std::array<C, 4> moved{C::Name, C::Type, C::DateModified, C::Size};
+  EXPECT_EQ(w.app->details_columns.details_column_order.columns, moved);
+}
+
+TEST_F(CommandSurfaceFrames, TheTrashHasItsOwnMenu) {
+  Window w;
+  w.app->trash_folder = w.temp.folder("trash");
+  w.app->navigate_trash();
+  frame(*w.app, true);
+  EXPECT_NE(menu_item("Empty Trash"), nullptr);
+  EXPECT_EQ(menu_item("New folder"), nullptr);
+}
+
+}  // namespace
+}  // namespace quillmere::native

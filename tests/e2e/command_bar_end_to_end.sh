@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# End-to-end checks of the command bar and the context menus in a real window
+# on a private Xvfb, driven with xdotool.
+# Usage: command_bar_end_to_end.sh PROGRAM CASE
+#   context-copy-paste  right-click a file and pick Copy in the menu's strip,
+#                       open another folder, right-click its empty space and
+#                       pick Paste: the copy arrives
+#   view-tiles          View > Tiles: the folder keeps the Tiles layout
+#   filter-pictures     Filter > Pictures, then Ctrl+A and Ctrl+C: only the
+#                       picture is on the clipboard
+#   corner-menu         a right-click in the window's bottom-right corner: the
+#                       menu opens inside the window
+#   themes              the bar and a context menu in the light, dark and
+#                       high-contrast themes and in Japanese
+# With QUILLMERE_E2E_SHOTS set to a folder, the screenshots are kept there.
+set -euo pipefail
+
+app=$1
+case_name=$2
+id=""
+e2e_pause=0.5
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init cmdbar-e2e
+
+# Starts the program on the folder (more arguments after it) and waits for
+# its window, placed at 100,100.
+start_app() {
+  local folder=$1
+  shift
+  "$app" "$folder" --window-size 1000x700 "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  for _ in $(seq 1 200); do
+    if xdotool search --name "^$(basename "$folder")\$" >/dev/null 2>&1; then break; fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.1
+  done
+  id=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1)
+  [ -n "$id" ] || fail "no window appeared"
+  xdotool windowmove --sync "$id" 100 100
+  sleep 0.8
+}
+
+# A click at window coordinates (button 3 is the secondary click), the
+# pointer resting there first so the window sees it arrive.
+point_and_click() {
+  xdotool mousemove --window "$id" "$1" "$2"
+  sleep 0.2
+  xdotool click "${3:-1}"
+  sleep 0.5
+}
+
+clipboard() {
+  timeout 10 xclip -o -selection clipboard -t "$1" 2>/dev/null || true
+}
+
+# Waits until the file exists.
+wait_for_file() {
+  for _ in $(seq 1 50); do
+    if [ -e "$1" ]; then return 0; fi
+    sleep 0.2
+  done
+  fail "$1 did not appear"
+}
+
+# A checksum of the status bar (the window's lowest 40 points).
+status_bar_sum() {
+  import -window root -crop "600x40+100+$((100 + 700 - 40))" "$work/status.png"
+  md5sum "$work/status.png" | cut -d' ' -f1
+}
+
+# The window, or a part of it, as a screenshot that is not blank.
+shoot() {
+  local name=$1 crop=${2:-}
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  if [ -n "$crop" ]; then
+    read -r w h x y <<<"$crop"
+    import -window root -crop "${w}x${h}+$((X + x))+$((Y + y))" "$work/$name.png"
+  else
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/$name.png"
+  fi
+  local colours
+  colours=$(convert "$work/$name.png" -format '%k' info:)
+  [ "$colours" -ge 8 ] || fail "$name looks blank ($colours colours)"
+  if [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
+    mkdir -p "$QUILLMERE_E2E_SHOTS"
+    cp "$work/$name.png" "$QUILLMERE_E2E_SHOTS/"
+  fi
+}
+
+# Where things are, in window points (the layout is the program's own): the
+# command bar's row, its View and Filter buttons, their menus' rows (4 points
+# of margin, rows of 24 with 1 between), the middle of the file list's first
+# row below the Details header, the rows' pitch and a point of empty space
+# below the rows.
+bar_y=56
+view_x=374
+filter_x=466
+menu_top=70
+menu_row() { echo $((menu_top + 4 + 25 * $1 + 12)); }
+first_row_y=124
+row_pitch=28
+# The second row of the list: alpha.txt.
+alpha_y=$((first_row_y + row_pitch))
+empty_y=220
+list_x=420
+# In an items menu opened at (x, y), one point right of and below the
+# pointer: the strip's buttons (five of 44.8 over 224 points, 28 high) and
+# the list rows below its separator (row k after s separators).
+strip_button_x() { echo "$(($1 + 1 + 4 + 22 + 45 * $2))"; }
+strip_y() { echo $(($1 + 1 + 4 + 14)); }
+list_row_y() { echo $(($1 + 1 + 4 + 30 + 25 * $2 + $3 + 12)); }
+
+fixture="$work/fixture"
+mkdir -p "$fixture/source" "$fixture/target"
+echo a >"$fixture/source/alpha.txt"
+printf '\x89PNG\r\n\x1a\n' >"$fixture/source/photo.png"
+mkdir -p "$fixture/source/albums"
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME"
+settings="$XDG_CONFIG_HOME/quillmere/settings"
+
+case "$case_name" in
+  context-copy-paste)
+    start_display
+    start_app "$fixture/source"
+    # The rows: albums, alpha.txt, photo.png (folders first, then by name).
+    row=$alpha_y
+    point_and_click "$list_x" "$row" 3
+    point_and_click "$(strip_button_x "$list_x" 1)" "$(strip_y "$row")"
+    # The same window opens the other folder (the clipboard is the window's).
+    key ctrl+l
+    xdotool type --window "$id" --delay 30 "$fixture/target"
+    key Return
+    sleep 0.5
+    point_and_click "$list_x" "$empty_y" 3
+    shoot "empty-space-menu"
+    # New folder, New Text Document | four Open rows | Copy as path, Create
+    # shortcut, Paste: the ninth row, after two separators.
+    point_and_click "$((list_x + 100))" "$(list_row_y "$empty_y" 8 2)"
+    wait_for_file "$fixture/target/alpha.txt"
+    close_app
+    ;;
+  view-tiles)
+    start_display
+    start_app "$fixture/source"
+    point_and_click "$view_x" "$bar_y"
+    shoot "view-menu"
+    point_and_click 430 "$(menu_row 6)"
+    close_app
+    grep -qi "^native_per_folder_view_modes_v1=tiles" "$settings" || fail "the folder did not keep the Tiles layout: $(grep -i view "$settings")"
+    ;;
+  filter-pictures)
+    start_display
+    start_app "$fixture/source"
+    point_and_click "$filter_x" "$bar_y"
+    point_and_click 520 "$(menu_row 3)"
+    key ctrl+a
+    key ctrl+c
+    [ "$(clipboard UTF8_STRING)" = "$fixture/source/photo.png" ] ||
+      fail "the clipboard holds: $(clipboard UTF8_STRING)"
+    close_app
+    ;;
+  corner-menu)
+    start_display
+    start_app "$fixture/source"
+    before=$(status_bar_sum)
+    # The bottom-right corner of the list: the menu opens left of and above
+    # the pointer, inside the window, its last row (the Compatibility
+    # context menu) just above the pointer.
+    point_and_click 975 645 3
+    shoot "corner-menu"
+    point_and_click 860 628
+    shoot "corner-compatibility-menu"
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.err")"
+    [ "$(status_bar_sum)" != "$before" ] || fail "picking the corner menu's last row changed nothing"
+    close_app
+    ;;
+  themes)
+    start_display
+    for theme in light dark high-contrast; do
+      start_app "$fixture/source" --theme "$theme"
+      shoot "command-bar-$theme" "1000 80 0 0"
+      point_and_click "$list_x" "$alpha_y" 3
+      shoot "context-menu-$theme"
+      key Escape
+      close_app
+    done
+    ZQM_LANGUAGE=ja start_app "$fixture/source"
+    shoot "command-bar-japanese" "1000 80 0 0"
+    point_and_click "$list_x" "$alpha_y" 3
+    shoot "context-menu-japanese"
+    close_app
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
