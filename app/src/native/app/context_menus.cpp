@@ -123,6 +123,17 @@ void NativeQuillmereApp::show_context_menu_for_response(bool secondary_clicked,
   ImGui::EndPopup();
 }
 
+void NativeQuillmereApp::show_items_area_context_menu(const ImVec2& view_min, const ImVec2& view_max,
+                                                      std::vector<NativeQuillmereCommand>& raised) {
+  // The menu opens when the secondary button is let go, as the toolkit's own
+  // context menus do: the press has made the item under the pointer the
+  // selection (one outside it) and the menu follows it.
+  const bool secondary_clicked =
+      ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMouseHoveringRect(view_min, view_max) &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  show_context_menu_for_response(secondary_clicked, raised);
+}
+
 void NativeQuillmereApp::show_trash_context_menu(const NativeOpenContextMenuFlags& flags,
                                                  std::vector<NativeQuillmereCommand>& raised) {
   const std::vector<NativeContextMenuItem> items =

@@ -88,14 +88,7 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
     }
     ImGui::EndChild();
   }
-  // The menu opens when the secondary button is let go over the items area,
-  // as the toolkit's own context menus do: the press has made the item under
-  // the pointer the selection (one outside it) and the menu follows it.
-  const bool secondary_clicked =
-      ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
-      ImGui::IsMouseHoveringRect(view_min, vec(view_min.x + avail.x, view_min.y + avail.y)) &&
-      ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-  show_context_menu_for_response(secondary_clicked, raised);
+  show_items_area_context_menu(view_min, vec(view_min.x + avail.x, view_min.y + avail.y), raised);
 }
 
 void NativeQuillmereApp::show_empty_folder_content_message(const std::string& message) {

@@ -60,7 +60,7 @@ void NativeQuillmereApp::show_items_view_virtualized(float width, float height, 
   const std::span<const NativeFileGroup> groups = shown->groups;
 
   const ImVec2 view_min = ImGui::GetCursorScreenPos();
-  show_file_commands_popup(view_min, ImVec2(view_min.x + width, view_min.y + height), raised);
+  show_items_area_context_menu(view_min, ImVec2(view_min.x + width, view_min.y + height), raised);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, metrics.item_gap));
   ImGui::BeginChild("native_file_workspace_scroll", ImVec2(std::max(width, 0.0f), std::max(height, 0.0f)), false,
                     ImGuiWindowFlags_HorizontalScrollbar);

@@ -659,6 +659,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // made the item under the pointer the selection), drawn while it is open;
   // the Trash's own menu in the Trash.
   void show_context_menu_for_response(bool secondary_clicked, std::vector<NativeQuillmereCommand>& raised);
+  // The same menu for the items area between `view_min` and `view_max`: it
+  // opens when the secondary button is let go over it.
+  void show_items_area_context_menu(const ImVec2& view_min, const ImVec2& view_max,
+                                    std::vector<NativeQuillmereCommand>& raised);
   void show_trash_context_menu(const NativeOpenContextMenuFlags& flags, std::vector<NativeQuillmereCommand>& raised);
   // Attached to the row just drawn: the folder menu of a navigation-pane or
   // tree folder, and the menu of a Quick access entry; they act on `folder`.
