@@ -23,7 +23,8 @@ start_app() {
   export HOME="$work/home"
   mkdir -p "$HOME"
   start_app_window --theme "${THEME:-light}" "$1"
-  sleep 1.5
+  wait_for_drawn_window
+  sleep 1
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   centre_x=$((X + WIDTH / 2))
   centre_y=$((Y + HEIGHT / 2))
@@ -84,7 +85,7 @@ case "$case_name" in
     sleep 1.5
     keys ctrl+l
     xdotool type --window "$wid" --delay 40 "$folder/target"
-    sleep 0.5
+    shot typed 0.5
     keys Return
     wait_for '[ "$(xdotool getwindowname "$wid" 2>/dev/null)" = target ]' || fail "the target folder did not open"
     sleep 1

@@ -7,7 +7,7 @@
 #                        again, the Trash view restores it to its folder
 #   rename-with-f2       F2, a new name and Enter rename a file; Escape leaves another as it was;
 #                        Ctrl+Z gives the old name back
-#   compress-and-extract the pop-up's Compress to ZIP file on two files, then Extract All of the archive
+#   compress-and-extract the context menu's Compress to ZIP file on two files, then Extract All of the archive
 #   close-while-copying  closing the window while a large copy runs leaves no partial copy
 set -euo pipefail
 
@@ -81,16 +81,26 @@ click_at() {
   sleep 0.4
 }
 
-# The pop-up's rows: the first one's middle lies this far below the point
-# clicked, each next one a row further down.
-popup_first_row=15
-popup_row_height=19
-# Opens the file commands at (x, y) and picks the row numbered $3 (from 0),
-# separators counted as the thin rows they are ($4 of them above it).
-pick_from_popup() {
-  local x=$1 y=$2 row=$3 separators=${4:-0}
+# Opens the context menu at (x, y) and clicks the row holding WORD, read
+# from a screenshot of the menu (it opens right of and below the pointer).
+pick_from_menu() {
+  local x=$1 y=$2 word=$3 at=""
   click_at "$x" "$y" 3
-  click_at "$((x + 40))" "$((y + popup_first_row + row * popup_row_height + separators * 4))"
+  for _ in $(seq 1 10); do  # a busy machine draws the menu later
+    sleep 0.4
+    import -window root "$work/menu.png"
+    eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
+    at=$(python3 "$(dirname "$0")/read_words.py" "$work/menu.png" "$((X + x))" "$((Y + y))" 300 520 |
+      awk -v w="$word" '$3 == w { print $1, $2; exit }')
+    [ -z "$at" ] || break
+  done
+  [ -n "$at" ] || fail "the context menu has no row with \"$word\""
+  local sx sy
+  read -r sx sy <<<"$at"
+  xdotool mousemove "$sx" "$sy"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.4
 }
 
 shot() {
@@ -156,11 +166,11 @@ case "$case_name" in
     click_yes
     wait_for "the second delete did not move the file" test -f "$trash/note.txt"
     close_app
-    # The Trash view: the item, selected with Ctrl+A, goes back by the pop-up's Restore.
+    # The Trash view: the item, selected with Ctrl+A, goes back by the context menu's Restore.
     start_app "Trash" trash
     shot trash
     key ctrl+a
-    pick_from_popup 500 152 0
+    pick_from_menu 500 152 Restore
     wait_for "the Trash view did not restore the file" test -f "$folder/note.txt"
     [ ! -e "$trash/note.txt" ] || fail "the restored file is still in the Trash"
     close_app
@@ -207,15 +217,14 @@ case "$case_name" in
     echo "beta" >"$folder/b.txt"
     start_app "box" "$folder"
     key ctrl+a
-    # Rows: Cut, Copy, Paste, Rename, Delete, Delete permanently, Create shortcut, a separator, then the formats.
-    pick_from_popup 500 132 7 1
+    pick_from_menu 500 132 ZIP
     wait_for "no archive was made" bash -c "ls '$folder'/*.zip >/dev/null 2>&1"
     archive=$(ls "$folder"/*.zip | head -n1)
     listing=$(unzip -l "$archive")
     grep -q "b.txt" <<<"$listing" || fail "the archive lacks b.txt: $listing"
     shot compressed
-    # The new archive, the second row, is the selection: Extract All is the row after the nine formats.
-    pick_from_popup 500 152 16 1
+    # The new archive, the second row, is the selection.
+    pick_from_menu 500 152 Extract
     wait_for "the archive was not extracted" bash -c "find '$folder' -mindepth 2 -name b.txt | grep -q ."
     extracted=$(find "$folder" -mindepth 2 -name b.txt | head -n1)
     grep -qx "beta" "$extracted" || fail "the extracted file differs"

@@ -27,7 +27,7 @@ start_app() {
 # Where things are, in window points (the layout is the program's own).
 tab_row_y=23
 address_row_y=56
-root_segment_x=163
+root_segment_x=702
 first_tab_x=175
 
 export HOME="$work/home"
@@ -46,12 +46,12 @@ case "$case_name" in
     wait_for_title "/"
     # A click on the empty part of the address bar edits it; the typed text
     # replaces the whole address.
-    click_at 700 "$address_row_y"
+    click_at 860 "$address_row_y"
     type_text "  $fixture/Archive  "
     key Return
     wait_for_title "Archive"
     # A path that is not a folder is refused and the window stays.
-    click_at 700 "$address_row_y"
+    click_at 860 "$address_row_y"
     type_text "$fixture/Reports/note-1.txt"
     key Return
     sleep 0.5
