@@ -5,6 +5,12 @@
 #   context-copy-paste  right-click a file and pick Copy in the menu's strip,
 #                       open another folder, right-click its empty space and
 #                       pick Paste: the copy arrives
+#   context-open-with   right-click a file, Open With, pick a test program (a
+#                       desktop entry that records its argument) and Open
+#   context-share       right-click a file, Share in the menu's strip, Share
+#                       with an app, the same program and Share
+#   context-shortcut    right-click a file and pick Create shortcut: the
+#                       link, its .lnk and its .alias appear beside it
 #   view-tiles          View > Tiles: the folder keeps the Tiles layout
 #   filter-pictures     Filter > Pictures, then Ctrl+A and Ctrl+C: only the
 #                       picture is on the clipboard
@@ -62,6 +68,45 @@ wait_for_file() {
   fail "$1 did not appear"
 }
 
+# The words of the window as "CX CY TEXT" lines, read from a fresh screenshot.
+window_words() {
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  import -window root "$work/words.png"
+  python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+}
+
+# Clicks the last WORD the window shows (read again until it is there, at
+# most ~10 s); the dialogs' buttons come after their texts.
+click_last_word() {
+  local at=""
+  for _ in $(seq 1 15); do
+    sleep 0.5
+    at=$(window_words | awk -v w="$1" '$3 == w { x = $1; y = $2 } END { if (x != "") print x, y }')
+    [ -z "$at" ] || break
+  done
+  [ -n "$at" ] || fail "the window shows no \"$1\""
+  local x y
+  read -r x y <<<"$at"
+  press_at "$x" "$y"
+}
+
+# A program of the test's own for plain text: it writes down what it was given.
+install_recorder() {
+  mkdir -p "$XDG_DATA_HOME/applications"
+  cat >"$work/record.sh" <<EOF
+#!/bin/sh
+echo "\$1" >>"$work/opened"
+EOF
+  chmod +x "$work/record.sh"
+  cat >"$XDG_DATA_HOME/applications/quillmere-test-recorder.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Recorder
+Exec=$work/record.sh %f
+MimeType=text/plain;
+EOF
+}
+
 # A checksum of the status bar (the window's lowest 40 points).
 status_bar_sum() {
   import -window root -crop "600x40+100+$((100 + 700 - 40))" "$work/status.png"
@@ -117,6 +162,7 @@ printf '\x89PNG\r\n\x1a\n' >"$fixture/source/photo.png"
 mkdir -p "$fixture/source/albums"
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME"
 settings="$XDG_CONFIG_HOME/quillmere/settings"
 
@@ -139,6 +185,44 @@ case "$case_name" in
     # shortcut, Paste: the ninth row, after two separators.
     point_and_click "$((list_x + 100))" "$(list_row_y "$empty_y" 8 2)"
     wait_for_file "$fixture/target/alpha.txt"
+    close_app
+    ;;
+  context-open-with | context-share)
+    install_recorder
+    start_display
+    start_app "$fixture/source"
+    point_and_click "$list_x" "$alpha_y" 3
+    if [ "$case_name" = context-open-with ]; then
+      # New folder, New Text Document | Open, Open in new tab, Open in new
+      # window, Open With: the sixth row, after one separator.
+      point_and_click "$((list_x + 100))" "$(list_row_y "$alpha_y" 5 1)"
+      click_last_word Recorder
+      shoot "open-with-dialog"
+      click_last_word Open
+    else
+      # Cut, Copy, Rename, Share, Delete.
+      point_and_click "$(strip_button_x "$list_x" 3)" "$(strip_y "$alpha_y")"
+      click_last_word app
+      click_last_word Recorder
+      shoot "share-dialog"
+      click_last_word Share
+    fi
+    wait_for_file "$work/opened"
+    sleep 0.5
+    [ "$(cat "$work/opened")" = "$fixture/source/alpha.txt" ] || fail "the program got '$(cat "$work/opened")'"
+    close_app
+    ;;
+  context-shortcut)
+    start_display
+    start_app "$fixture/source"
+    point_and_click "$list_x" "$alpha_y" 3
+    # New folder, New Text Document | four Open rows | Copy as path, Create
+    # shortcut: the eighth row, after two separators.
+    point_and_click "$((list_x + 100))" "$(list_row_y "$alpha_y" 7 2)"
+    wait_for_file "$fixture/source/alpha.txt - Alias.alias"
+    [ "$(readlink -f "$fixture/source/alpha.txt - Alias")" = "$(readlink -f "$fixture/source/alpha.txt")" ] ||
+      fail "the shortcut is not a link to alpha.txt"
+    [ -s "$fixture/source/alpha.txt - Alias.lnk" ] || fail "the shortcut has no .lnk"
     close_app
     ;;
   view-tiles)

@@ -242,6 +242,23 @@ TEST_F(CommandSurfaceFrames, FilterPicturesAndViewTiles) {
   EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::SetTilesView});
 }
 
+// The View menu's Show boxes act: hidden items show; the Git box is there
+// only in a sparse checkout, where it can show something.
+TEST_F(CommandSurfaceFrames, TheViewMenusShowBoxesAct) {
+  Window w;
+  const bool hidden = w.app->folder_options.folder_options_view.show_hidden;
+  frame(*w.app);
+  click(native_accessibility_tree().find_by_identifier("command-bar-ViewMenu-None"));
+  frame(*w.app);
+  EXPECT_EQ(node_with_role("Git checkout excluded items", NativeAccessibilityRole::CheckBox), nullptr);
+  const NativeAccessibilityNode* box = node_with_role("Hidden items", NativeAccessibilityRole::CheckBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->enabled);
+  click(box);
+  frame(*w.app);
+  EXPECT_EQ(w.app->folder_options.folder_options_view.show_hidden, !hidden);
+}
+
 TEST_F(CommandSurfaceFrames, MoreRowsThatCannotActAreDisabled) {
   Window w;
   w.select({w.text});

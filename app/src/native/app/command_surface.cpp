@@ -214,13 +214,15 @@ void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereC
   show_navigation_section_visibility_options();
 
   menu_heading(native_text("menu.display"));
-  for (const NativeViewShowMenuItem& item :
-       native_view_show_menu_items_for_git_context(folder_options.folder_options_view, false)) {
-    // Hidden items are always listed until the displayed entries filter
-    // them: the box waits for that.
-    const bool acts = item.option == NativeViewShowOption::FileNameExtensions;
-    if (const std::optional<bool> flipped = check_box_row(item.label, item.checked, item.enabled && acts)) {
-      if (item.option == NativeViewShowOption::FileNameExtensions) set_show_file_name_extensions(*flipped);
+  // The Git box only in a sparse checkout, where it can show something.
+  for (const NativeViewShowMenuItem& item : native_view_show_menu_items_for_git_context(
+           folder_options.folder_options_view, current_folder_offers_git_checkout_excluded_view())) {
+    if (const std::optional<bool> flipped = check_box_row(item.label, item.checked, item.enabled)) {
+      switch (item.option) {
+        case NativeViewShowOption::FileNameExtensions: set_show_file_name_extensions(*flipped); break;
+        case NativeViewShowOption::HiddenItems: set_show_hidden_items(*flipped); break;
+        case NativeViewShowOption::GitCheckoutExcludedItems: set_show_git_checkout_excluded_items(*flipped); break;
+      }
       ImGui::CloseCurrentPopup();
     }
   }

@@ -100,23 +100,24 @@ void NativeQuillmereApp::show_context_menu_for_response(bool secondary_clicked,
   if (location_kind == NativeLocationKind::Trash) {
     show_trash_context_menu(*flags, raised);
   } else {
-    // The compact strip, its buttons touching.
+    std::vector<NativeContextMenuVisualItem> rows =
+        native_file_list_context_menu_list_visual_items(flags->state, flags->all_selected_pinned);
+    // The whole list of the older menu, as on Windows, last.
+    rows.push_back({native_context_menu_visual_metadata(K::ShowMoreOptions).glyph, K::ShowMoreOptions,
+                    native_text("command.show_more_options"), true, 6, rows.empty() || rows.back().group != 6});
+    const float width = native_context_menu_list_width(rows);
+    // The compact strip, its buttons touching, across the menu's width.
     const std::vector<NativeContextMenuCompactCommand> compact = native_context_menu_compact_commands(flags->state);
     for (std::size_t i = 0; i < compact.size(); ++i) {
       if (i > 0) ImGui::SameLine(0, 0);
       const std::optional<NativeCommandBarIconAssetId> icon = bar_icon_for(compact[i].command);
       const std::optional<NativeCommandBarIconTexture> texture =
           icon ? command_surface.command_bar_icons.texture_for_asset(*icon) : std::nullopt;
-      if (native_add_context_menu_compact_row_button(compact[i], compact.size(), texture).clicked) {
+      if (native_add_context_menu_compact_row_button(compact[i], compact.size(), texture, width).clicked) {
         pick_context_menu_command(compact[i].command, raised);
       }
     }
     ImGui::Separator();
-    std::vector<NativeContextMenuVisualItem> rows =
-        native_file_list_context_menu_list_visual_items(flags->state, flags->all_selected_pinned);
-    // The whole list of the older menu, as on Windows, last.
-    rows.push_back({native_context_menu_visual_metadata(K::ShowMoreOptions).glyph, K::ShowMoreOptions,
-                    native_text("command.show_more_options"), true, 6, rows.empty() || rows.back().group != 6});
     show_context_menu_rows(rows, raised);
   }
   ImGui::PopStyleVar();
@@ -144,11 +145,12 @@ void NativeQuillmereApp::show_trash_context_menu(const NativeOpenContextMenuFlag
 
 void NativeQuillmereApp::show_context_menu_rows(const std::vector<NativeContextMenuVisualItem>& rows,
                                                 std::vector<NativeQuillmereCommand>& raised) {
+  const float width = native_context_menu_list_width(rows);
   for (const NativeContextMenuVisualItem& row : rows) {
     if (row.starts_group) ImGui::Separator();
     NativeContextMenuVisualItem shown = row;
     shown.enabled = row.enabled && command_can_act(row.command);
-    if (native_add_context_menu_list_row_button(shown, context_menu_list_icon_texture_for_item(shown)).clicked) {
+    if (native_add_context_menu_list_row_button(shown, context_menu_list_icon_texture_for_item(shown), width).clicked) {
       pick_context_menu_command(row.command, raised);
     }
   }
@@ -158,9 +160,11 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::show_navigation_contex
     const std::vector<NativeContextMenuItem>& items) {
   std::optional<NativeQuillmereCommand> picked;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
-  for (const NativeContextMenuVisualItem& row : native_context_menu_visual_items(items)) {
+  const std::vector<NativeContextMenuVisualItem> rows = native_context_menu_visual_items(items);
+  const float width = native_context_menu_list_width(rows);
+  for (const NativeContextMenuVisualItem& row : rows) {
     if (row.starts_group) ImGui::Separator();
-    if (native_add_context_menu_list_row_button(row, context_menu_list_icon_texture_for_item(row)).clicked) {
+    if (native_add_context_menu_list_row_button(row, context_menu_list_icon_texture_for_item(row), width).clicked) {
       picked = row.command;
     }
   }

@@ -1,7 +1,8 @@
 // Drawing the Home, Gallery, Locations (This PC) and Network pages in the
 // file workspace, from the displayed entries, and acting on what their items
 // did: a click selects (Shift for a range, Control or Super to toggle), a
-// double-click opens, a secondary click selects the item under the pointer.
+// double-click opens, a secondary click selects the item under the pointer
+// and opens the items' context menu (on This PC, Eject for a volume).
 
 #include <imgui.h>
 
@@ -58,6 +59,8 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
     return;
   }
   const ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y, 1.0f));
+  const ImVec2 page_min = ImGui::GetCursorScreenPos();
+  const ImVec2 page_max(page_min.x + ImGui::GetContentRegionAvail().x, page_min.y + size.y);
   if (!ImGui::BeginChild("native_file_workspace_scroll", size, false)) {
     ImGui::EndChild();
     return;
@@ -105,6 +108,7 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
     take_page_responses(*this, shown, frame.responses, raised);
   }
   ImGui::EndChild();
+  show_items_area_context_menu(page_min, page_max, raised);
 }
 
 }  // namespace quillmere::native

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "native/accessibility/accessibility_tree.h"
@@ -148,18 +149,35 @@ bool native_font_draws(std::string_view text) {
   return true;
 }
 
-float native_context_menu_compact_button_width(std::size_t count) {
-  return native_context_menu_width / static_cast<float>(std::max<std::size_t>(count, 1));
+float native_context_menu_compact_button_width(std::size_t count, float width) {
+  return width / static_cast<float>(std::max<std::size_t>(count, 1));
+}
+
+float native_context_menu_list_width(const std::vector<NativeContextMenuVisualItem>& rows) {
+  // The gaps the row leaves: before the label, between it and the shortcut,
+  // after the shortcut (or after the label when there is none).
+  constexpr float kLabelGap = 8;
+  float width = native_context_menu_width;
+  for (const NativeContextMenuVisualItem& row : rows) {
+    float needed = kLabelInset + ImGui::CalcTextSize(row.label.c_str()).x;
+    if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(row.command)) {
+      needed += kLabelGap + ImGui::CalcTextSize(native_menu_shortcut_text(*shortcut).c_str()).x + kShortcutInset;
+    } else {
+      needed += kShortcutInset;
+    }
+    width = std::max(width, std::ceil(needed));
+  }
+  return width;
 }
 
 float native_context_menu_compact_icon_box(float button_width) { return std::clamp(button_width - 8, 12.0f, 22.0f); }
 
 NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContextMenuVisualItem& item,
-                                                             const std::optional<NativeCommandBarIconTexture>& icon) {
+                                                             const std::optional<NativeCommandBarIconTexture>& icon,
+                                                             float width) {
   NativeWidgetResponse response;
-  const RowInput input =
-      add_row("##context-row-" + item.label, ImVec2(native_context_menu_width, native_context_menu_row_height),
-              item.enabled, item.label, response);
+  const RowInput input = add_row("##context-row-" + item.label, ImVec2(width, native_context_menu_row_height),
+                                 item.enabled, item.label, response);
   if (!response.visible) return response;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   if (item.enabled && input.hovered)
@@ -189,8 +207,8 @@ NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContext
 
 NativeWidgetResponse native_add_context_menu_compact_row_button(
     const NativeContextMenuCompactCommand& command, std::size_t count,
-    const std::optional<NativeCommandBarIconTexture>& icon) {
-  const float width = native_context_menu_compact_button_width(count);
+    const std::optional<NativeCommandBarIconTexture>& icon, float menu_width) {
+  const float width = native_context_menu_compact_button_width(count, menu_width);
   NativeWidgetResponse response;
   const RowInput input =
       add_row("##context-compact-" + command.label, ImVec2(width, native_context_menu_compact_height), command.enabled,

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "native/command_bar/command_bar_icons.h"
 #include "native/context_menu/context_menu_items.h"
@@ -23,18 +24,27 @@ inline constexpr float native_context_menu_compact_height = 28;
 // (the pointer, the keyboard's activation, the accessibility bridge) and
 // highlights on hover with its label as tooltip; a disabled one is weak
 // and inert.
+// `width` is the menu's (see native_context_menu_list_width).
 NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContextMenuVisualItem& item,
-                                                             const std::optional<NativeCommandBarIconTexture>& icon);
+                                                             const std::optional<NativeCommandBarIconTexture>& icon,
+                                                             float width = native_context_menu_width);
 
-// One of `count` buttons sharing 224 points, 28 high; the icon box is the
+// The width of a menu of these rows in the current font: 224 points, or
+// more when a label and its shortcut would not fit side by side (a long
+// translation, a long key name), so that no label is cut short.
+float native_context_menu_list_width(const std::vector<NativeContextMenuVisualItem>& rows);
+
+// One of `count` buttons sharing the menu's `width` (224 points unless its
+// rows need more), 28 high; the icon box is the
 // width minus 8 within 12 to 22; without a texture the five commands of the
 // strip draw their pictogram, any other its glyph.
 NativeWidgetResponse native_add_context_menu_compact_row_button(const NativeContextMenuCompactCommand& command,
                                                                 std::size_t count,
-                                                                const std::optional<NativeCommandBarIconTexture>& icon);
+                                                                const std::optional<NativeCommandBarIconTexture>& icon,
+                                                                float width = native_context_menu_width);
 
 // The compact button's size and icon box for `count` buttons.
-float native_context_menu_compact_button_width(std::size_t count);
+float native_context_menu_compact_button_width(std::size_t count, float width = native_context_menu_width);
 float native_context_menu_compact_icon_box(float button_width);
 
 // The look of every menu window of the bar and the context menus, set
