@@ -75,16 +75,16 @@ window_words() {
   python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
 
-# Clicks the last WORD the window shows (read again until it is there, at
-# most ~10 s); the dialogs' buttons come after their texts.
+# Clicks the lowest WORD the window shows (read again until it is there, at
+# most ~10 s); the dialogs' buttons are below their texts.
 click_last_word() {
   local at=""
   for _ in $(seq 1 15); do
     sleep 0.5
-    at=$(window_words | awk -v w="$1" '$3 == w { x = $1; y = $2 } END { if (x != "") print x, y }')
+    at=$(window_words | awk -v w="$1" '$3 == w && (x == "" || $2 >= y) { x = $1; y = $2 } END { if (x != "") print x, y }')
     [ -z "$at" ] || break
   done
-  [ -n "$at" ] || fail "the window shows no \"$1\""
+  [ -n "$at" ] || { cp "$work/words.png" "${QUILLMERE_E2E_SHOTS:-$work}/no-word.png" 2>/dev/null; fail "the window shows no \"$1\""; }
   local x y
   read -r x y <<<"$at"
   press_at "$x" "$y"
