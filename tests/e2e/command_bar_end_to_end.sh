@@ -68,18 +68,19 @@ wait_for_file() {
   fail "$1 did not appear"
 }
 
-# The words of the window as "CX CY TEXT" lines, read from a fresh screenshot.
+# The words of the window's middle, where the dialogs open, as "CX CY TEXT"
+# lines read from a fresh screenshot (a small region reads fast).
 window_words() {
   eval "$(xdotool getwindowgeometry --shell "$id")"
   import -window root "$work/words.png"
-  python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+  python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$((X + WIDTH / 2 - 250))" "$((Y + 120))" 500 480
 }
 
 # Clicks the lowest WORD the window shows (read again until it is there, at
-# most ~10 s); the dialogs' buttons are below their texts.
+# most six times); the dialogs' buttons are below their texts.
 click_last_word() {
   local at=""
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 6); do
     sleep 0.5
     at=$(window_words | awk -v w="$1" '$3 == w && (x == "" || $2 >= y) { x = $1; y = $2 } END { if (x != "") print x, y }')
     [ -z "$at" ] || break
@@ -105,6 +106,9 @@ Name=Recorder
 Exec=$work/record.sh %f
 MimeType=text/plain;
 EOF
+  # Listed for plain text as a program the user added.
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '[Added Associations]\ntext/plain=quillmere-test-recorder.desktop;\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 }
 
 # A checksum of the status bar (the window's lowest 40 points).
