@@ -110,6 +110,7 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
 
   const FileOperationKind kind = moving ? FileOperationKind::Move : FileOperationKind::Copy;
   PasteAnalysis analysis{.operations = {}, .conflicts = {}, .effect = payload.effect};
+  analysis.operations.reserve(items.size());
   // Canonical paths have their one spelling: views of them are their keys.
   std::unordered_set<std::string_view> seen;
   seen.reserve(items.size());
