@@ -15,6 +15,8 @@ packages=(
   libimgui-dev libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
   # files on the system clipboard: an X11 selection owner of our own
   libx11-dev libxfixes-dev
+  # the tests' drag source moves the pointer as a mouse does
+  libxtst-dev
   fonts-noto-cjk fonts-inter fonts-dejavu-core
   # archives
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev libssl-dev libisal-dev

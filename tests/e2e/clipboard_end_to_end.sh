@@ -6,24 +6,35 @@
 #   paste-from-xclip   xclip owns two files, Ctrl+V: the window takes the
 #                      clipboard's files, a silent owner gives an error line
 #   drag-out           a row dragged out of the window leaves its file on the
-#                      clipboard, once, and the window draws on
-#   drop-from-desktop  files dropped onto the window reach it
+#                      clipboard, once, shows so, and the window draws on
+#   drop-from-desktop  a file dropped onto a folder row lands in that folder;
+#                      the shown folder dropped there is refused
+#   drop-onto-space    files dropped onto empty space land in the folder shown;
+#                      its own items dropped there change nothing
+#   drag-inside        rows dragged onto folders: a move on one volume, a copy
+#                      with Alt, a copy onto a folder of another volume
 set -euo pipefail
 
 app=$1
 drag_source=$2
 case_name=$3
+here=$(cd "$(dirname "$0")" && pwd)
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_init clipboard-e2e
 owner_pid=""
+other_volume=""
 
 e2e_extra_cleanup() {
   if [ -n "$owner_pid" ]; then kill "$owner_pid" 2>/dev/null || true; fi
+  if [ -n "$other_volume" ]; then rm -rf "$other_volume"; fi
 }
 
-# Starts the program on the folder and waits for its window, placed at 100,100.
+# Starts the program on the folder (further arguments passed on) and waits for
+# its window, placed at 100,100.
 start_app() {
-  start_app_titled "$(basename "$1")" "$1" --window-size 900x700
+  local folder=$1
+  shift
+  start_app_titled "$(basename "$folder")" "$folder" --window-size 900x700 "$@"
   id=$(window_id)
   [ -n "$id" ] || fail "no window appeared"
   xdotool windowmove --sync "$id" 100 100
@@ -34,6 +45,53 @@ start_app() {
 status_bar_sum() {
   import -window root -crop "900x40+100+$((100 + 700 - 40))" "$work/status.png"
   md5sum "$work/status.png" | cut -d' ' -f1
+}
+
+# The words the window shows in a region (x y w h, in window points), as text.
+window_text() {
+  import -window root "$work/words.png"
+  python3 "$here/read_words.py" "$work/words.png" $((100 + $1)) $((100 + $2)) "$3" "$4" | cut -d' ' -f3- | tr '\n' ' '
+}
+
+# Waits up to ten seconds for a file to be there.
+wait_for_file() {
+  for _ in $(seq 1 100); do
+    if [ -e "$1" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "$2: no $1"
+}
+
+# Every path under the folder, with each file's content, one a line.
+tree_of() {
+  (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while read -r path; do
+    if [ -f "$path" ]; then echo "$path $(cat "$path")"; else echo "$path"; fi
+  done)
+}
+
+# Drags the row at screen height FROM_Y (from x 500) to X Y on the screen,
+# with ALT held at the release when the fourth argument is "alt".
+drag_row() {
+  local from_y=$1 to_x=$2 to_y=$3 with=${4:-}
+  xdotool mousemove --sync 500 "$from_y"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.2
+  local step
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --sync $((500 + (to_x - 500) * step / 8)) $((from_y + (to_y - from_y) * step / 8))
+    sleep 0.1
+  done
+  if [ "$with" = alt ]; then
+    xdotool keydown alt
+    sleep 0.2
+  fi
+  # A last small move, so that the frame of the release sees the key.
+  xdotool mousemove --sync "$to_x" $((to_y + 1))
+  sleep 0.3
+  xdotool mouseup 1
+  if [ "$with" = alt ]; then xdotool keyup alt; fi
+  sleep 0.5
 }
 
 clipboard() {
@@ -113,6 +171,8 @@ case "$case_name" in
     sleep 0.5
     [ "$(clipboard text/uri-list)" = "$(printf '%s\r\n' "$(url "$fixture/alpha.txt")")" ] ||
       fail "the dragged file is not on the clipboard: $(clipboard text/uri-list)"
+    text=$(window_text 0 660 900 40)
+    case "$text" in *"clipboard fallback"*) ;; *) fail "the status bar does not say so: $text" ;; esac
     # The drag ended in the window: moving on outside does not write again,
     # so a copy made meanwhile by another program stays.
     printf 'other\n' | xclip -i -quiet -selection clipboard 2>/dev/null &
@@ -136,13 +196,85 @@ case "$case_name" in
     start_app "$fixture"
     other="$work/other"
     mkdir -p "$other"
-    echo x >"$other/x.txt"
-    before=$(status_bar_sum)
-    # Onto the folder row "Reports".
+    printf 'dropped from elsewhere\n' >"$other/x.txt"
+    # Onto the folder row "Reports": a copy lands there, the original stays.
     "$drag_source" "$id" 500 "$(row_y 0)" "$other/x.txt" || fail "the window did not take the drop"
+    wait_for_file "$fixture/Reports/x.txt" "the drop onto the folder row"
     sleep 0.5
-    [ "$(status_bar_sum)" != "$before" ] || fail "the drop left the status bar as it was"
+    cmp "$other/x.txt" "$fixture/Reports/x.txt" || fail "the dropped file arrived changed"
+    [ -f "$other/x.txt" ] || fail "the dropped file left its folder"
+    [ ! -e "$fixture/x.txt" ] || fail "the drop onto a folder row also landed in the folder shown"
+    # The folder shown dropped onto its own sub-folder: refused with the
+    # planner's error, nothing copied into itself.
+    before=$(tree_of "$fixture")
+    "$drag_source" "$id" 500 "$(row_y 0)" "$fixture" || fail "the window did not take the folder"
+    sleep 1
+    text=$(window_text 220 150 660 500)
+    case "$text" in *"itself or its descendant"*) ;; *) fail "no error for a folder dropped into itself: $text" ;; esac
+    [ "$(tree_of "$fixture")" = "$before" ] || fail "the folder was copied into itself: $(tree_of "$fixture")"
     kill -0 "$app_pid" 2>/dev/null || fail "the window ended"
+    close_app
+    ;;
+  drop-onto-space)
+    start_display
+    start_app "$fixture"
+    other="$work/other"
+    mkdir -p "$other"
+    printf 'x\n' >"$other/x.txt"
+    printf 'y\n' >"$other/y #1 %.txt"
+    # Below the rows: into the folder shown.
+    "$drag_source" "$id" 500 600 "$other/x.txt" "$other/y #1 %.txt" || fail "the window did not take the drop"
+    wait_for_file "$fixture/y #1 %.txt" "the drop onto empty space"
+    wait_for_file "$fixture/x.txt" "the drop onto empty space"
+    sleep 0.5
+    cmp "$other/x.txt" "$fixture/x.txt" || fail "x.txt arrived changed"
+    cmp "$other/y #1 %.txt" "$fixture/y #1 %.txt" || fail "y #1 %.txt arrived changed"
+    # The folder's own items dropped back into it: no copies, no conflict.
+    before=$(tree_of "$fixture")
+    "$drag_source" "$id" 500 600 "$fixture/alpha.txt" "$fixture/beta two.txt" ||
+      fail "the window did not take its own items"
+    sleep 1.5
+    [ "$(tree_of "$fixture")" = "$before" ] || fail "its own items dropped back changed the folder: $(tree_of "$fixture")"
+    text=$(window_text 220 100 660 560)
+    case "$text" in *"Replace"* | *"Skip"*) fail "its own items dropped back ask about a conflict: $text" ;; esac
+    close_app
+    ;;
+  drag-inside)
+    start_display
+    # A folder on another volume, pinned to Quick access, when /dev/shm is one.
+    pin_args=()
+    if [ -d /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$work")" ]; then
+      other_volume=$(mktemp -d /dev/shm/quillmere-clipboard-e2e-XXXXXX)
+      mkdir "$other_volume/Elsewhere"
+      pin_args=(--quick-access-pin "$other_volume/Elsewhere")
+    fi
+    start_app "$fixture" "${pin_args[@]}"
+    # "alpha.txt" onto "Reports", on the same volume: a move.
+    drag_row "$(row_y 1)" 500 "$(row_y 0)"
+    wait_for_file "$fixture/Reports/alpha.txt" "the move onto Reports"
+    for _ in $(seq 1 50); do [ -e "$fixture/alpha.txt" ] || break; sleep 0.1; done
+    [ ! -e "$fixture/alpha.txt" ] || fail "the drag onto a folder of the same volume did not move"
+    [ "$(cat "$fixture/Reports/alpha.txt")" = a ] || fail "the moved file changed"
+    # "beta two.txt", now the second row, with Alt held: a copy.
+    drag_row "$(row_y 1)" 500 "$(row_y 0)" alt
+    wait_for_file "$fixture/Reports/beta two.txt" "the copy onto Reports"
+    sleep 0.5
+    [ -f "$fixture/beta two.txt" ] || fail "the drag with Alt moved"
+    cmp "$fixture/beta two.txt" "$fixture/Reports/beta two.txt" || fail "the copied file changed"
+    if [ -n "$other_volume" ]; then
+      # Onto the Quick access folder on the other volume: a copy.
+      at=$(import -window root "$work/pane.png" &&
+        python3 "$here/read_words.py" "$work/pane.png" 100 250 250 400 | awk '$3 == "Elsewhere" { print $1, $2; exit }')
+      [ -n "$at" ] || fail "no Quick access row for the other volume"
+      read -r pin_x pin_y <<<"$at"
+      drag_row "$(row_y 1)" "$pin_x" "$pin_y"
+      wait_for_file "$other_volume/Elsewhere/beta two.txt" "the drag onto the other volume"
+      sleep 0.5
+      [ -f "$fixture/beta two.txt" ] || fail "the drag onto another volume moved"
+      cmp "$fixture/beta two.txt" "$other_volume/Elsewhere/beta two.txt" || fail "the file copied across changed"
+    else
+      echo "no second volume at /dev/shm: the drag across volumes is not tried"
+    fi
     close_app
     ;;
   *)

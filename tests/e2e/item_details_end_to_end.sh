@@ -86,6 +86,17 @@ click_word() {
   press_at "$x" "$y" 0.6
 }
 
+# Presses the dialog's lowest button, OK, found on the shot NAME (the reader
+# does not always make out a word as short as "OK" on a tinted button).
+click_ok() {
+  local at
+  at=$(python3 "$here/find_buttons.py" "$work/$1.png" $((centre_x - 420)) $((centre_y - 330)) 840 660 |
+    sort -k2,2n | tail -n1)
+  [ -n "$at" ] || fail "no OK button on $1"
+  read -r x y _ <<<"$at"
+  press_at "$x" "$y" 0.6
+}
+
 # Digits grouped by thousands, as the window writes counts.
 grouped() { printf "%'d" "$1"; }
 export LC_NUMERIC=en_US.UTF-8
@@ -170,7 +181,7 @@ PY
     shot details
     found=$(dialog_words details)
     expect_text "$(text_of <<<"$found")" "the Details tab" "Folder path" "Date created" "Date modified"
-    click_word "$found" OK
+    click_ok details
     shot closed
     case "$(dialog_words closed | text_of)" in
       *"Permission mode"* | *"Date accessed"*) fail "OK left the dialog open" ;;
@@ -178,9 +189,19 @@ PY
     ;;
 
   properties-drive)
+    # Started in "/", the folder tree's root is "/", the first volume of This PC.
+    cd /
     start_app this-pc
-    # The folder tree's root, "/", is the first volume of This PC.
-    select_item /
+    # Its tile: the topmost line that tells a volume's free space.
+    for attempt in $(seq 1 10); do
+      shot page 0.5
+      at=$(words page $((X + 440)) $((Y + 200)) $((WIDTH - 460)) 400 |
+        awk '$3 == "free" { print $1, $2 }' | sort -k2,2n | head -n1)
+      [ -z "$at" ] || break
+    done
+    [ -n "$at" ] || fail "no volume on This PC: $(words page $((X + 440)) $((Y + 200)) $((WIDTH - 460)) 400 | text_of)"
+    read -r x y <<<"$at"
+    press_at "$x" "$y" 0.6
     keys alt+Return
     for attempt in $(seq 1 10); do
       shot drive 0.5
@@ -189,11 +210,16 @@ PY
     done
     expect_text "$(text_of <<<"$found")" "the drive's General tab" Drive "File system" "Used space" \
       "Free space" Capacity
-    # The bar: a run of the accent colour across the dialog.
+    # The bar: a run of the light theme's accent colour across the dialog
+    # ("/" is never empty).
     accent=$(convert "$work/drive.png" -crop 840x660+$((centre_x - 420))+$((centre_y - 330)) +repage \
-      -fill black +opaque "rgb(0,103,192)" -format '%[fx:mean*w*h]' info: 2>/dev/null || echo 0)
+      -fuzz 6% -fill black +opaque "rgb(0,120,215)" -fill white -opaque "rgb(0,120,215)" -colorspace Gray \
+      -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)
     echo "accent pixels of the usage bar: $accent"
-    click_word "$found" OK
+    [ "$accent" -ge 500 ] || fail "no usage bar on the drive's General tab ($accent accent pixels)"
+    click_ok drive
+    shot drive-closed
+    case "$(dialog_words drive-closed | text_of)" in *"Used space"*) fail "OK left the dialog open" ;; esac
     ;;
 
   *)

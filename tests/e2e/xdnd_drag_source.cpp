@@ -5,8 +5,9 @@
 //   xdnd_drag_source WINDOW X Y FILE...
 //
 // WINDOW is the target's window id (as xdotool prints it), X and Y the drop
-// point on the screen. The pointer is moved there first, then Enter,
-// Position and Drop are sent; the files are served as text/uri-list when the
+// point on the screen. The pointer is moved there first, as a mouse moves it
+// (a warp would not reach a program that follows the pointer by its raw
+// input events), then Enter, Position and Drop are sent; the files are served as text/uri-list when the
 // target asks. Exits 0 once the target reports the drop finished (and
 // accepted when it said so), 1 on any failure or after 10 seconds.
 
@@ -24,6 +25,7 @@
 // Last: Xlib's macros (Status, None, Bool) would rename the core's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
 
   const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
   XSetSelectionOwner(display, atoms.selection, source, CurrentTime);
-  XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
   XSync(display, False);
 
   send_message(display, target, atoms.enter,

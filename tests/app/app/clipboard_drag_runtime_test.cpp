@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -320,6 +321,40 @@ TEST(DropRuntime, AGitItemThatIsNotCheckedOutTakesNoDrop) {
   w.app->finish_frame_external_drop();
   EXPECT_TRUE(w.handed.empty());
   EXPECT_EQ(w.app->status.error_message, native_git_checkout_excluded_blocked_error().display_text());
+}
+
+TEST(DropRuntime, FilesDroppedWhileADialogIsOpenAreIgnored) {
+  quillmere::testing::TempFolder elsewhere;
+  const fs::path x = elsewhere.file("x.txt", "x");
+  struct Case {
+    const char* name;
+    std::function<void(NativeQuillmereApp&)> open;
+  };
+  const Case cases[] = {
+      {"file-operation error",
+       [](NativeQuillmereApp& app) { app.file_operation_dialogs.file_operation_error_dialog.emplace(); }},
+      {"delete confirmation",
+       [](NativeQuillmereApp& app) { app.file_operation_dialogs.delete_confirmation.emplace(); }},
+      {"properties", [](NativeQuillmereApp& app) { app.dialogs.properties.summary.emplace(); }},
+      {"shortcut error", [](NativeQuillmereApp& app) { app.dialogs.shortcut_error_dialog.emplace(); }},
+      {"open with", [](NativeQuillmereApp& app) { app.system_dialogs.open_with_dialog.emplace(); }},
+      {"network error", [](NativeQuillmereApp& app) { app.system_dialogs.network_error_dialog.emplace(); }},
+      {"about", [](NativeQuillmereApp& app) { app.system_dialogs.about_dialog_open = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    c.open(*w.app);
+    // Onto the folder row and onto empty space: neither takes the files,
+    // and they do not wait for the dialog to close.
+    w.app->take_frame_dropped_files({dropped(x, 50, 15)});
+    w.app->handle_external_drop_on_folder_rect({0, 0}, {200, 30}, w.inner);
+    w.app->finish_frame_external_drop();
+    w.app->take_frame_dropped_files({dropped(x, 50, 400)});
+    w.app->finish_frame_external_drop();
+    EXPECT_TRUE(w.handed.empty());
+    EXPECT_FALSE(w.app->clipboard_drag.drags.external_drop_request);
+  }
 }
 
 TEST(DragRuntime, ADragOfTheSelectionAndItsHandOffToTheClipboard) {

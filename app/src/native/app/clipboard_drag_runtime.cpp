@@ -260,9 +260,15 @@ void NativeQuillmereApp::take_drops_on_folder_row(const ImVec2& min, const ImVec
 }
 
 bool NativeQuillmereApp::dialog_blocks_external_drops() const {
-  // The About dialog and the dialogs of file operations, servers, options
-  // and properties each refuse drops while open; the window opens none yet.
-  return false;
+  // Files dropped while a dialog waits for an answer would start work the
+  // user cannot see behind it.
+  const NativeSystemDialogs& system = system_dialogs;
+  return modal_dialog_holds_file_operations() || dialogs.properties.summary.has_value() ||
+         dialogs.command_popup.has_value() || dialogs.shortcut_error_dialog.has_value() ||
+         system.folder_options_dialog.has_value() || system.open_with_dialog.has_value() ||
+         system.share_dialog.has_value() || system.map_network_drive_dialog.has_value() ||
+         system.disconnect_network_drive_dialog.has_value() || system.network_credential_dialog.has_value() ||
+         system.network_error_dialog.has_value() || system.about_dialog_open;
 }
 
 void NativeQuillmereApp::take_frame_dropped_files(const shell::InputEventList& events) {
