@@ -10,6 +10,11 @@
 #                            records its argument); on a folder opens it
 #   screenshots-light        every view mode in the light (or dark) theme
 #   screenshots-dark         draws more than a flat frame
+#   thumbnail-colours        solid-colour JPEG, PNG and SVG files show their
+#                            colours in extra-large icons, and again after a
+#                            restart from the disk cache, left untouched
+#   image-bomb               images declaring huge sizes keep the built-in
+#                            icon, the window keeps answering, under 1 GB
 set -euo pipefail
 
 app=$1
@@ -149,6 +154,33 @@ wait_for_clipboard() {
   fail "the clipboard holds '$got', not '$1'"
 }
 
+# The colour at $1 $2 (window points) as "R G B".
+pixel_at() {
+  import -window root -crop "1x1+$((WX + $1))+$((WY + $2))" "$work/pixel.png" 2>/dev/null
+  convert "$work/pixel.png" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null
+}
+
+# Whether the colour at $1 $2 is within 40 of "R G B" in $3 in each channel.
+pixel_near() {
+  local got want
+  read -r -a got <<<"$(pixel_at "$1" "$2")"
+  read -r -a want <<<"$3"
+  [ "${#got[@]}" -eq 3 ] || return 1
+  for i in 0 1 2; do
+    local d=$((got[i] - want[i]))
+    [ "${d#-}" -le 40 ] || return 1
+  done
+}
+
+# Waits up to $4 tenths of a second for the colour $3 at $1 $2; else fails with $5.
+wait_for_pixel() {
+  for _ in $(seq 1 "$4"); do
+    if pixel_near "$1" "$2" "$3"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$5 (the colour there is $(pixel_at "$1" "$2"), not $3)"
+}
+
 wait_for_status_bar() {
   for _ in $(seq 1 50); do
     if [ "$(status_bar_sum)" = "$1" ]; then return 0; fi
@@ -252,6 +284,67 @@ EOF
       done
       close_app
     done
+    ;;
+  thumbnail-colours)
+    start_display
+    pictures="$work/pictures"
+    mkdir -p "$pictures"
+    convert -size 64x64 xc:'#e02020' "$pictures/1-red.jpg"
+    convert -size 48x64 xc:'#20c040' "$pictures/2-green.png"
+    cat >"$pictures/3-blue.svg" <<'EOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#2050e0"/></svg>
+EOF
+    colours=("224 32 32" "32 192 64" "32 80 224")
+    for run in first again; do
+      start_app "pictures" "$pictures" --window-size 1200x800 --view-mode extra-large-icons
+      for i in 0 1 2; do
+        # The middle of the 160-point picture square at the tile's top.
+        wait_for_pixel "$(tile_x "$i")" "$(($(tile_y 0) - 10))" "${colours[$i]}" 300 \
+          "tile $i shows no thumbnail of its colour ($run run)"
+      done
+      if [ "$run" = first ]; then
+        find "$XDG_CACHE_HOME" -name '*.png' -printf '%p %T@\n' | sort >"$work/cache-before"
+        [ -s "$work/cache-before" ] || fail "no thumbnail was written to the disk cache"
+      fi
+      close_app
+    done
+    # The second run read the cache and wrote nothing new.
+    find "$XDG_CACHE_HOME" -name '*.png' -printf '%p %T@\n' | sort >"$work/cache-after"
+    cmp -s "$work/cache-before" "$work/cache-after" || fail "the second run made its thumbnails again"
+    ;;
+  image-bomb)
+    start_display
+    bombs="$work/bombs"
+    mkdir -p "$bombs"
+    # PNG and GIF headers that declare 60000 x 60000 pixels over a few bytes,
+    # a truncated JPEG, and one good picture to tell that the service works.
+    python3 - "$bombs" <<'EOF'
+import struct, sys, zlib
+folder = sys.argv[1]
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+header = struct.pack(">IIBBBBB", 60000, 60000, 8, 6, 0, 0, 0)
+with open(folder + "/1-bomb.png", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"\0" * 4096)) + chunk(b"IEND", b""))
+with open(folder + "/2-bomb.gif", "wb") as f:
+    f.write(b"GIF89a" + struct.pack("<HH", 60000, 60000) + b"\x00\x00\x00," + struct.pack("<HHHH", 0, 0, 60000, 60000) + b"\x00\x08" + b"\x00" * 64)
+with open(folder + "/3-broken.jpg", "wb") as f:
+    f.write(b"\xff\xd8\xff\xe0" + bytes(range(256)))
+EOF
+    convert -size 64x64 xc:'#20c040' "$bombs/4-good.png"
+    start_app "bombs" "$bombs" --window-size 1200x800 --view-mode extra-large-icons
+    wait_for_pixel "$(tile_x 3)" "$(($(tile_y 0) - 10))" "32 192 64" 300 "the good picture beside the bombs shows no thumbnail"
+    # The bombs keep their built-in icons: never the good picture's colour.
+    for i in 0 1 2; do
+      if pixel_near "$(tile_x "$i")" "$(($(tile_y 0) - 10))" "32 192 64"; then fail "tile $i shows a picture"; fi
+    done
+    # The window still answers: the view key changes what it draws.
+    before=$(area_sum "$workspace")
+    xdotool key ctrl+shift+4
+    wait_for_area_change "$workspace" "$before" "the window did not answer Ctrl+Shift+4 beside the bombs"
+    rss=$(awk '/VmHWM/ {print $2}' "/proc/$app_pid/status")
+    [ "$rss" -lt 1048576 ] || fail "the window took ${rss} kB with the bombs"
+    close_app
     ;;
   *)
     fail "unknown case $case_name"

@@ -70,18 +70,26 @@ void paint_fallback_picture(ImDrawList& draw, const FileEntry& entry, const ImRe
                native_imgui_color_u32(visual.label_color), visual.label);
 }
 
-// The kind's glyph badge in the bottom-right corner of a small thumbnail.
-void paint_kind_badge(ImDrawList& draw, const FileEntry& entry, const ImRect& square, float ratio) {
+// The kind's badge in the bottom-right corner of a small thumbnail: its
+// built-in icon, else its glyph.
+void paint_kind_badge(ImDrawList& draw, const FileEntry& entry, const ImRect& square, float ratio,
+                      const std::optional<NativeIconTexture>& icon) {
   const NativeRect badge = native_thumbnail_kind_badge_rect(rect_of(square), ratio);
   const ImVec2 min(badge.min_x, badge.min_y), max(badge.max_x, badge.max_y);
   draw.AddRectFilled(min, max, IM_COL32(232, 232, 232, 232), 3);
   draw.AddRect(vec(min.x + 0.5f, min.y + 0.5f), vec(max.x - 0.5f, max.y - 0.5f), IM_COL32(188, 190, 194, 255), 3);
+  const ImU32 ink = IM_COL32(32, 36, 40, 255);
+  if (icon) {
+    const NativeRect at = native_thumbnail_file_icon_overlay_asset_display_rect(badge, icon->size.x, icon->size.y);
+    draw.AddImage(icon->id, vec(at.min_x, at.min_y), vec(at.max_x, at.max_y), vec(0, 0), vec(1, 1), ink);
+    return;
+  }
   const std::string glyph = native_file_icon_for_kind(entry.kind).glyph;
   const float font_size = 10 * std::min(ratio, 1.0f);
   ImFont* font = ImGui::GetFont();
   const ImVec2 size = font->CalcTextSizeA(font_size, FLT_MAX, 0, glyph.c_str());
   draw.AddText(font, font_size, vec((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2),
-               IM_COL32(32, 36, 40, 255), glyph.c_str());
+               ink, glyph.c_str());
 }
 
 // The rows' pictures, asked of the window while a row is drawn.
@@ -90,6 +98,9 @@ class WindowRowIcons final : public NativeRowIconTextureSource {
   explicit WindowRowIcons(NativeQuillmereApp& app) : app_(app) {}
   std::optional<NativeRowIconTexture> texture_for(const FileEntry& entry) override {
     return app_.row_icon_picture(entry);
+  }
+  std::optional<NativeIconTexture> shortcut_overlay() override {
+    return app_.icon_textures.texture_for_asset(NativeFileListRowIconAssetId::ShortcutOverlay);
   }
 
  private:
@@ -138,7 +149,9 @@ void NativeQuillmereApp::paint_item_picture(const FileEntry& entry, NativeFileVi
   const ImVec2 centre = square.GetCenter();
   const NativeItemPictureContext context = item_picture_context();
   const auto overlay = [&] {
-    if (native_row_icon_shows_shortcut_overlay(entry)) paint_native_shortcut_overlay(draw, rect_of(square), ratio);
+    if (!native_row_icon_shows_shortcut_overlay(entry)) return;
+    paint_native_shortcut_overlay(draw, rect_of(square), ratio,
+                                  icon_textures.texture_for_asset(NativeFileListRowIconAssetId::ShortcutOverlay));
   };
 
   if (native_item_visual_asks_thumbnail(entry, entry_is_git_checkout_excluded(entry), context)) {
@@ -153,7 +166,8 @@ void NativeQuillmereApp::paint_item_picture(const FileEntry& entry, NativeFileVi
         if (native_thumbnail_shows_kind_badge(entry, folder_options.folder_options_view.always_icons,
                                               folder_options.folder_options_view.thumbnail_icons,
                                               file_view.view_mode)) {
-          paint_kind_badge(draw, entry, square, ratio);
+          paint_kind_badge(draw, entry, square, ratio,
+                           icon_textures.texture_for_asset(native_row_icon_asset_for_kind(entry.kind)));
         }
         overlay();
         return;
@@ -167,6 +181,16 @@ void NativeQuillmereApp::paint_item_picture(const FileEntry& entry, NativeFileVi
       overlay();
       return;
     }
+  }
+  // The kind's built-in icon at the square's pixel size, in its accent colour.
+  const FileKind kind = entry.is_dir ? FileKind(FileKind::Folder) : entry.kind;
+  if (const std::optional<NativeIconTexture> icon = icon_textures.texture_for_asset_sized(
+          native_row_icon_asset_for_kind(kind), native_builtin_icon_pixels(side, pixels_per_point()))) {
+    const ImRect at = fitted(centre, side, icon->size.x, icon->size.y);
+    draw.AddImage(icon->id, at.Min, at.Max, vec(0, 0), vec(1, 1),
+                  native_imgui_color_u32(native_item_kind_visual(kind).accent));
+    overlay();
+    return;
   }
   paint_fallback_picture(draw, entry, square);
   overlay();
@@ -200,6 +224,13 @@ std::optional<NativeRowIconTexture> NativeQuillmereApp::row_icon_picture(const F
     if (const std::optional<NativeThumbnailAnswer> folder = generic_folder_icon(native_row_icon_folder_pixels)) {
       return NativeRowIconTexture{texture_of(folder->texture_id), folder->width, folder->height};
     }
+  }
+  // The kind's built-in icon in its outline colour.
+  const FileKind kind = entry.is_dir ? FileKind(FileKind::Folder) : entry.kind;
+  if (const std::optional<NativeIconTexture> icon =
+          icon_textures.texture_for_asset(native_row_icon_asset_for_kind(kind))) {
+    return NativeRowIconTexture{icon->id, icon->size.x, icon->size.y,
+                                native_imgui_color_u32(native_row_icon_visual(kind).outline)};
   }
   return std::nullopt;
 }

@@ -111,6 +111,7 @@
 #include "native/file_list/listing/folder_rescan_job.h"
 #include "native/file_list/listing/folder_watch_state.h"
 #include "native/file_list/item_picture_rules.h"
+#include "native/icon_textures/icon_texture_caches.h"
 #include "native/file_list/item_picture_state.h"
 #include "native/file_list/row_icons.h"
 #include "native/file_list_locations/location_pages_state.h"
@@ -1077,7 +1078,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The file view
   NativeFileViewSettings file_view;
   NativeDetailsColumnsState details_columns;
-  NativeItemPictureState item_pictures;  // the pictures' folder test and folder icon requests
+  NativeItemPictureState item_pictures;
+  NativeIconTextures icon_textures;  // the built-in icons, uploaded once per key  // the pictures' folder test and folder icon requests
   // The thumbnail service. A view asks in every frame in which an item is
   // visible, and draws its own icon while the answer is none:
   //   if (auto request = thumbnails.icon_request_for(entry, pixels))    // or a constructor of

@@ -65,8 +65,11 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   float x = right - 2 * button - style.ItemSpacing.x;
   for (const NativeStatusBarViewModeItem& item : native_status_bar_view_mode_items(current)) {
     ImGui::SetCursorScreenPos(ImVec2(x, button_top));
-    // No icon textures are built in yet: the buttons draw their glyphs.
-    const NativeWidgetResponse response = native_add_status_bar_view_mode_button(item, std::nullopt);
+    const NativeStatusBarViewModeIconAssetId asset = item.mode == NativeFileViewMode::Details
+                                                         ? NativeStatusBarViewModeIconAssetId::Details
+                                                         : NativeStatusBarViewModeIconAssetId::LargeIcons;
+    const NativeWidgetResponse response =
+        native_add_status_bar_view_mode_button(item, icon_textures.texture_for_asset(asset));
     if (response.clicked) {
       const NativeFileViewMode choice =
           native_status_bar_view_mode_choice(item, current, file_view.preferred_icon_view_mode);

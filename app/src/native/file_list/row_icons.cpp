@@ -91,17 +91,25 @@ void paint_file(ImDrawList& draw, ImVec2 at, FileKind kind, const NativeRowIconV
 
 }  // namespace
 
-void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, float scale) {
+void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, float scale,
+                                   const std::optional<NativeIconTexture>& arrow) {
   const NativeShortcutBadgeGeometry geometry = native_shortcut_badge_geometry(icon, scale);
   const ImVec2 min(geometry.badge.min_x, geometry.badge.min_y), max(geometry.badge.max_x, geometry.badge.max_y);
   draw.AddRectFilled(min, max, IM_COL32(238, 238, 238, 238), geometry.corner_radius);
   draw.AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), IM_COL32(158, 162, 168, 255),
                geometry.corner_radius);
+  const ImU32 ink = IM_COL32(28, 34, 42, 255);
+  if (arrow) {
+    const NativeRect at =
+        native_thumbnail_file_icon_overlay_asset_display_rect(geometry.badge, arrow->size.x, arrow->size.y);
+    draw.AddImage(arrow->id, ImVec2(at.min_x, at.min_y), ImVec2(at.max_x, at.max_y), ImVec2(0, 0), ImVec2(1, 1), ink);
+    return;
+  }
   ImFont* font = ImGui::GetFont();
-  const char* arrow = "\xE2\x86\x97";  // U+2197
-  const ImVec2 size = font->CalcTextSizeA(geometry.font_size, FLT_MAX, 0, arrow);
-  draw.AddText(font, geometry.font_size, ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2),
-               IM_COL32(28, 34, 42, 255), arrow);
+  const char* glyph = "\xE2\x86\x97";  // U+2197
+  const ImVec2 size = font->CalcTextSizeA(geometry.font_size, FLT_MAX, 0, glyph);
+  draw.AddText(font, geometry.font_size, ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2), ink,
+               glyph);
 }
 
 namespace {
@@ -139,7 +147,7 @@ void paint_file_row_icon_with(ImDrawList& draw, ImVec2 min, const FileEntry& ent
   const ImVec2 at(min.x + (native_row_icon_box - w) / 2, min.y + (native_row_icon_box - h) / 2);
   draw.AddImage(picture->texture, at, {at.x + w, at.y + h}, {0, 0}, {1, 1}, picture->tint);
   if (native_row_icon_shows_shortcut_overlay(entry)) {
-    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale);
+    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale, source->shortcut_overlay());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "model/file_entry.h"
 #include "native/theme/focus_indicator.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/widget_response.h"
 
 namespace quillmere::native {
 
@@ -41,6 +42,8 @@ class NativeRowIconTextureSource {
  public:
   virtual ~NativeRowIconTextureSource() = default;
   virtual std::optional<NativeRowIconTexture> texture_for(const FileEntry& entry) = 0;
+  // The shortcut badge's arrow; none: the arrow glyph.
+  virtual std::optional<NativeIconTexture> shortcut_overlay() { return std::nullopt; }
 };
 
 // The badge scale of a row's 20-point icon.
@@ -49,9 +52,10 @@ inline constexpr float native_row_icon_shortcut_scale = 5.0f / 11;
 // Paints the kind's drawn icon (and the shortcut arrow) in the box at `min`.
 void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry);
 // The shortcut badge over the lower-left corner of an icon's rectangle at a
-// scale (see native_shortcut_badge_geometry): the arrow glyph on a light
-// square.
-void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, float scale);
+// scale (see native_shortcut_badge_geometry): the arrow image (tinted),
+// else the arrow glyph, on a light square.
+void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, float scale,
+                                   const std::optional<NativeIconTexture>& arrow = std::nullopt);
 // The row icon in the box at `min` without taking it as an item: the
 // source's picture when it has one, else the drawn icon; the arrow of a
 // shortcut over either.

@@ -1,0 +1,133 @@
+#pragma once
+// The window's icon texture caches: one per surface, each a map from its
+// key to a texture made on first use from the key's built-in mask and kept
+// for the life of the window. The textures are white silhouettes that the
+// drawing code tints with its state colour (the navigation sections keep a
+// black variant too, for light themes). A mask that fails to decode gives
+// none and stores nothing, so the next call tries again; a hit is one map
+// probe without allocation.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "model/file_kind.h"
+#include "native/address_search/breadcrumb_widgets.h"
+#include "native/address_search/search_box_widgets.h"
+#include "native/icon_textures/icon_masks.h"
+#include "native/icon_textures/icon_texture_upload.h"
+#include "native/navigation/navigation_icon_ids.h"
+#include "native/status_bar/status_bar_view_mode.h"
+#include "native/toolbar/tab_bar_icons.h"
+
+namespace quillmere::native {
+
+enum class NativeToolbarNavigationIconAssetId : std::uint8_t { Back, Forward, Up, Refresh };
+enum class NativeDetailsHeaderSortIconAssetId : std::uint8_t { Ascending, Descending };
+// The file rows' kind icons and the shortcut badge's arrow.
+enum class NativeFileListRowIconAssetId : std::uint8_t {
+  Folder,
+  Image,
+  Document,
+  SourceCode,
+  Archive,
+  File,
+  ShortcutOverlay
+};
+
+// The variants' names as the textures are named ("Back", "ShortcutOverlay").
+std::string_view native_icon_asset_name(NativeToolbarNavigationIconAssetId asset);
+std::string_view native_icon_asset_name(NativeDetailsHeaderSortIconAssetId asset);
+std::string_view native_icon_asset_name(NativeFileListRowIconAssetId asset);
+std::string_view native_icon_asset_name(NativeSearchBoxIconAssetId asset);
+std::string_view native_icon_asset_name(NativeBreadcrumbIconAssetId asset);
+std::string_view native_icon_asset_name(NativeTabBarIconAssetId asset);
+std::string_view native_icon_asset_name(NativeStatusBarViewModeIconAssetId asset);
+
+// The mask each key shows (slots that show the same picture share a mask).
+NativeIconMask native_icon_mask_for(NativeToolbarNavigationIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeDetailsHeaderSortIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeFileListRowIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeSearchBoxIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeBreadcrumbIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeTabBarIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeStatusBarViewModeIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeNavigationFolderIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeNavigationDisclosureIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeNavigationIcon icon);
+
+// The row icon of an entry's kind (a folder's whatever its kind says).
+NativeFileListRowIconAssetId native_row_icon_asset_for_kind(FileKind kind);
+
+// Where the masks come from; tests hand in broken bytes.
+using NativeIconMaskBytes = std::span<const unsigned char> (*)(NativeIconMask);
+
+// Decodes, whitens (when asked) and, when `size` is given and the picture is
+// not already size x size, resizes it with the Lanczos3 filter.
+std::optional<NativeColorImage> native_icon_mask_image(std::span<const unsigned char> png, bool whiten,
+                                                       std::optional<std::uint32_t> size);
+
+// One cache: its textures by key and the name prefix of its textures.
+template <class Key>
+class NativeIconTextureCache {
+ public:
+  explicit NativeIconTextureCache(std::string prefix) : prefix_(std::move(prefix)) {}
+
+  // `name`: the key's part of the texture name, `bytes`: its mask's PNG.
+  std::optional<NativeIconTexture> texture_for(const Key& key, const NativeIconUploader& upload,
+                                               std::string_view name, std::span<const unsigned char> bytes,
+                                               bool whiten = true, std::optional<std::uint32_t> size = std::nullopt) {
+    if (const auto found = entries_.find(key); found != entries_.end()) return found->second.texture;
+    if (!upload) return std::nullopt;
+    std::optional<NativeColorImage> image = native_icon_mask_image(bytes, whiten, size);
+    if (!image) return std::nullopt;
+    std::optional<NativeUploadedIcon> uploaded = upload(prefix_ + std::string(name), *image);
+    if (!uploaded) return std::nullopt;
+    return entries_.emplace(key, std::move(*uploaded)).first->second.texture;
+  }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::string prefix_;
+  std::map<Key, NativeUploadedIcon> entries_;
+};
+
+// Every icon cache of the window and the uploader they share.
+struct NativeIconTextures {
+  NativeIconUploader upload = native_gl_icon_uploader();
+  NativeIconMaskBytes mask_bytes = native_icon_mask_png;
+
+  NativeIconTextureCache<NativeToolbarNavigationIconAssetId> toolbar_navigation{"toolbar-navigation-icon:"};
+  NativeIconTextureCache<NativeSearchBoxIconAssetId> search_box{"search-box-icon:"};
+  NativeIconTextureCache<NativeBreadcrumbIconAssetId> breadcrumb{"breadcrumb-icon:"};
+  NativeIconTextureCache<NativeNavigationDisclosureIconAssetId> navigation_disclosure{"navigation-disclosure-icon:"};
+  NativeIconTextureCache<NativeDetailsHeaderSortIconAssetId> details_header_sort{"details-header-sort-icon:"};
+  NativeIconTextureCache<NativeNavigationFolderIconAssetId> navigation_folder{"navigation-folder-icon:"};
+  NativeIconTextureCache<NativeTabBarIconAssetId> tab_bar{"tab-bar-icon:"};
+  NativeIconTextureCache<std::pair<NativeNavigationIcon, NativeNavigationIconTone>> navigation_sections{
+      "navigation-section-icon:"};
+  NativeIconTextureCache<NativeStatusBarViewModeIconAssetId> status_bar_view_mode{"status-bar-view-mode-icon:"};
+  NativeIconTextureCache<NativeFileListRowIconAssetId> file_list_rows{"file-list-row-icon:"};
+  NativeIconTextureCache<std::pair<NativeFileListRowIconAssetId, std::uint32_t>> file_list_rows_sized{
+      "file-list-row-icon:"};
+
+  std::optional<NativeIconTexture> texture_for_asset(NativeToolbarNavigationIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeSearchBoxIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeBreadcrumbIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeNavigationDisclosureIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeDetailsHeaderSortIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeNavigationFolderIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeTabBarIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeStatusBarViewModeIconAssetId asset);
+  // The black picture for `Original`, the white one for `LightForeground`.
+  std::optional<NativeIconTexture> texture_for_icon(NativeNavigationIcon icon, NativeNavigationIconTone tone);
+  // The rows' icons at their own size, and at a pixel size clamped to 8..512.
+  std::optional<NativeIconTexture> texture_for_asset(NativeFileListRowIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset_sized(NativeFileListRowIconAssetId asset, std::uint32_t pixels);
+};
+
+}  // namespace quillmere::native

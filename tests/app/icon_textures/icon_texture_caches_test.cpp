@@ -1,0 +1,137 @@
+#include "native/icon_textures/icon_texture_caches.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillmere::native {
+namespace {
+
+// Uploads recorded by name; each gets a texture id of its own.
+struct RecordingUploads {
+  std::vector<std::string> names;
+  std::vector<NativeColorImage> images;
+
+  NativeIconUploader uploader() {
+    return [this](const std::string& name, const NativeColorImage& image) -> std::optional<NativeUploadedIcon> {
+      names.push_back(name);
+      images.push_back(image);
+      const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(names.size()));
+      return NativeUploadedIcon{{id, ImVec2(static_cast<float>(image.width), static_cast<float>(image.height))},
+                                nullptr};
+    };
+  }
+};
+
+NativeIconTextures recorded(RecordingUploads& uploads) {
+  NativeIconTextures textures;
+  textures.upload = uploads.uploader();
+  return textures;
+}
+
+TEST(IconTextureCaches, OneUploadPerKeyUnderItsName) {
+  RecordingUploads uploads;
+  NativeIconTextures textures = recorded(uploads);
+  const auto up = textures.texture_for_asset(NativeToolbarNavigationIconAssetId::Up);
+  const auto again = textures.texture_for_asset(NativeToolbarNavigationIconAssetId::Up);
+  ASSERT_TRUE(up && again);
+  EXPECT_EQ(up->id, again->id);
+  EXPECT_EQ(up->size.x, 24);
+  EXPECT_EQ(uploads.names, std::vector<std::string>{"toolbar-navigation-icon:Up"});
+
+  // Slots that show the same picture are still textures of their own caches.
+  textures.texture_for_asset(NativeTabBarIconAssetId::CloseTab);
+  textures.texture_for_asset(NativeSearchBoxIconAssetId::Clear);
+  textures.texture_for_asset(NativeStatusBarViewModeIconAssetId::LargeIcons);
+  textures.texture_for_asset(NativeNavigationFolderIconAssetId::FolderOpen);
+  textures.texture_for_asset(NativeNavigationDisclosureIconAssetId::Collapsed);
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"toolbar-navigation-icon:Up", "tab-bar-icon:CloseTab",
+                                                     "search-box-icon:Clear", "status-bar-view-mode-icon:LargeIcons",
+                                                     "navigation-folder-icon:FolderOpen",
+                                                     "navigation-disclosure-icon:Collapsed"}));
+  EXPECT_EQ(uploads.images[1], uploads.images[2]);
+}
+
+TEST(IconTextureCaches, SectionIconsKeepABlackAndAWhiteTone) {
+  RecordingUploads uploads;
+  NativeIconTextures textures = recorded(uploads);
+  const auto dark = textures.texture_for_icon(NativeNavigationIcon::Home, NativeNavigationIconTone::Original);
+  const auto light = textures.texture_for_icon(NativeNavigationIcon::Home, NativeNavigationIconTone::LightForeground);
+  ASSERT_TRUE(dark && light);
+  EXPECT_NE(dark->id, light->id);
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"navigation-section-icon:Home:Original",
+                                                     "navigation-section-icon:Home:LightForeground"}));
+  ASSERT_EQ(uploads.images.size(), 2u);
+  const std::vector<std::uint8_t>& black = uploads.images[0].rgba;
+  const std::vector<std::uint8_t>& white = uploads.images[1].rgba;
+  ASSERT_EQ(black.size(), white.size());
+  for (std::size_t i = 0; i < black.size(); i += 4) {
+    EXPECT_EQ(black[i + 3], white[i + 3]);
+    if (black[i + 3] == 0) continue;
+    EXPECT_EQ(black[i], 0);
+    EXPECT_EQ(white[i], 255);
+  }
+}
+
+TEST(IconTextureCaches, EveryBuiltInMaskIsAWhiteSilhouetteOfItsSize) {
+  for (int i = 0; i <= static_cast<int>(NativeIconMask::RowFile); ++i) {
+    const auto mask = static_cast<NativeIconMask>(i);
+    std::optional<NativeColorImage> image = native_icon_mask_image(native_icon_mask_png(mask), true, std::nullopt);
+    ASSERT_TRUE(image) << i;
+    EXPECT_EQ(image->width, image->height) << i;
+    EXPECT_TRUE(image->width == 24 || image->width == 512) << i;
+    std::size_t opaque = 0, clear = 0;
+    for (std::size_t p = 0; p < image->rgba.size(); p += 4) {
+      EXPECT_EQ(image->rgba[p] & image->rgba[p + 1] & image->rgba[p + 2], 255);
+      if (image->rgba[p + 3] == 255) ++opaque;
+      if (image->rgba[p + 3] == 0) ++clear;
+    }
+    // A shape, not an empty or a filled square.
+    EXPECT_GT(opaque, 0u) << i;
+    EXPECT_GT(clear, image->pixel_count() / 3) << i;
+  }
+}
+
+TEST(IconTextureCaches, SizedRowIconsAreClampedAndKeptPerSize) {
+  RecordingUploads uploads;
+  NativeIconTextures textures = recorded(uploads);
+  const auto tiny = textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 4);
+  const auto huge = textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 4096);
+  const auto mid = textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 96);
+  ASSERT_TRUE(tiny && huge && mid);
+  EXPECT_EQ(tiny->size.x, 8);
+  EXPECT_EQ(huge->size.x, 512);
+  EXPECT_EQ(mid->size.y, 96);
+  EXPECT_EQ(uploads.names,
+            (std::vector<std::string>{"file-list-row-icon:Folder@8", "file-list-row-icon:Folder@512",
+                                      "file-list-row-icon:Folder@96"}));
+  textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 96);
+  EXPECT_EQ(uploads.names.size(), 3u);
+}
+
+std::span<const unsigned char> broken_search_mask(NativeIconMask mask) {
+  static const unsigned char garbage[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3, 4, 5, 6, 7};
+  if (mask == NativeIconMask::Search) return garbage;
+  return native_icon_mask_png(mask);
+}
+
+TEST(IconTextureCaches, ABrokenMaskGivesNothingAndIsTriedAgain) {
+  RecordingUploads uploads;
+  NativeIconTextures textures = recorded(uploads);
+  textures.mask_bytes = broken_search_mask;
+  EXPECT_FALSE(textures.texture_for_asset(NativeSearchBoxIconAssetId::Search));
+  EXPECT_TRUE(textures.texture_for_asset(NativeSearchBoxIconAssetId::Clear));
+  EXPECT_EQ(textures.search_box.size(), 1u);
+  // Mended, the next call makes it.
+  textures.mask_bytes = native_icon_mask_png;
+  EXPECT_TRUE(textures.texture_for_asset(NativeSearchBoxIconAssetId::Search));
+  // A failed upload stores nothing either.
+  NativeIconTextures no_gl;
+  no_gl.upload = [](const std::string&, const NativeColorImage&) { return std::optional<NativeUploadedIcon>(); };
+  EXPECT_FALSE(no_gl.texture_for_asset(NativeDetailsHeaderSortIconAssetId::Ascending));
+  EXPECT_EQ(no_gl.details_header_sort.size(), 0u);
+}
+
+}  // namespace
+}  // namespace quillmere::native
