@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "platform/background_job.h"
+#include "shell/font_atlas_texture.h"
 #include "shell/frame_input_split.h"
+#include "shell/window_fonts.h"
 #include "shell/window_icon.h"
 #include "shell/window_placement.h"
 
@@ -286,6 +288,7 @@ struct SdlSession {
   ~SdlSession() {
     g_wake_event_type.store(0);
     if (backends) {
+      release_font_atlas_texture();
       ImGui_ImplOpenGL3_Shutdown();
       ImGui_ImplSDL2_Shutdown();
     }
@@ -490,6 +493,10 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     return fail(ErrorKind::Other, "cannot start the interface renderer");
   }
   session.backends = true;
+  // The renderer's own objects now, while the atlas holds only the small
+  // built-in font; the atlas the application builds goes up as 8-bit alpha.
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
   io.ImeSetInputScreenPosFn = set_ime_position;
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
@@ -504,6 +511,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   ShellFrame frame(session.window);
   WindowCreationContext context{ImGui::GetCurrentContext(), settings_file ? &store : nullptr, &frame};
   std::unique_ptr<WindowApp> app = creator(context);
+  upload_font_atlas_alpha8(*io.Fonts);
 
   auto save = [&] {
     if (!app) return;
@@ -614,6 +622,8 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     trailing_frame = had_input;
     if (repaint_at <= now) repaint_at = kNoRepaint;
 
+    // A new text scale is built into the atlas before the frame uses it.
+    if (rebuild_interface_fonts_for_scale(*io.Fonts)) upload_font_atlas_alpha8(*io.Fonts);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     follow_captured_pointer(session.window);
@@ -634,11 +644,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(session.window);
 
-    if (first_frame) {
-      // The atlas now lives on the GPU; its pixels are not needed in memory.
-      io.Fonts->ClearTexData();
-      first_frame = false;
-    }
+    first_frame = false;
     if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
       if (*requested < repaint_at) repaint_at = *requested;
     }

@@ -668,7 +668,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                     const std::vector<NativeDetailsColumnKey>& columns) const;
   void write_details_page_size(const NativeDetailsRowMetrics& metrics, float visible_height);
   std::string details_text_cell_text(NativeDetailsColumnKey key, const FileEntry& entry);
-  std::string file_entry_hover_text(const FileEntry& entry) const;
+  std::optional<std::string> file_entry_hover_text(const FileEntry& entry) const;
   // Nothing while check boxes are off; a click toggles the item.
   void show_item_check_box_for_entry(const FileEntry& entry, bool selected);
   void show_search_unavailable_label(const IoError& error);
