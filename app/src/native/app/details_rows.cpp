@@ -262,7 +262,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
       ImGui::SetCursorScreenPos(
           vec(cell_left + native_details_name_offset(frame.check_boxes) - native_row_icon_box - 4,
               middle - native_row_icon_box / 2));
-      const bool icon_released = show_file_row_icon(entry, row_icon_textures);
+      const bool icon_released = show_entry_row_icon(entry);
       join(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
       if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) row_double_click = true;
       if (clicked_without_drag(icon_released)) row_primary_click = true;
