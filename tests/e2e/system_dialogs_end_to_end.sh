@@ -6,6 +6,9 @@
 #   about              F1 shows the version and Check for Updates; OK closes it
 #   connect-to-server  Ctrl+K shows Connect to Server; Escape closes it
 #   view-options       Ctrl+J shows the General, View and Search pages; Cancel closes it
+#   about-update       from a local HTTPS server (its own certificate): Check for Updates
+#                      finds 1.2.33, and Install Now of an archive that a test key signed
+#                      (not the key built in) fails and unpacks nothing
 # With SHOTS_FOLDER the screenshots are kept there.
 set -euo pipefail
 
@@ -65,14 +68,79 @@ word_at() {
   done
 }
 
+# Presses the word WORD that the window shows (shot NAME).
+press_word() {
+  local at_x at_y
+  read -r at_x at_y <<<"$(word_at "$1" "$2")"
+  [ -n "${at_x:-}" ] || fail "no \"$2\" to press in $1"
+  press_at "$at_x" "$at_y"
+}
+
+start_program() {
+  start_app_window --theme "${THEME:-light}" "$work/folder"
+  sleep 1.5
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+}
+
+# A local HTTPS server of the update files: a certificate made here, the
+# ZIP and the manifest of version 1.2.33 signed by a key made here. The
+# settings point the program at it.
+serve_update() {
+  local www="$work/update-server/www" server="$work/update-server"
+  mkdir -p "$www/downloads" "$server/bundle/bin"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 \
+    -addext subjectAltName=IP:127.0.0.1 -keyout "$server/key.pem" -out "$server/cert.pem" >/dev/null 2>&1 ||
+    fail "openssl could not make the certificate"
+  openssl genpkey -algorithm ed25519 -out "$server/signing.pem" 2>/dev/null || fail "openssl could not make the key"
+  echo "new program" >"$server/bundle/bin/unpacked-marker"
+  (cd "$server/bundle" && bsdtar --format zip -cf "$www/downloads/quillmere-1.2.33.zip" bin)
+  local sha signature
+  sha=$(sha256sum "$www/downloads/quillmere-1.2.33.zip" | cut -d' ' -f1)
+  printf 'quillmere-update-v1\n1.2.33\n%s\n' "$sha" >"$server/message"
+  signature=$(openssl pkeyutl -sign -inkey "$server/signing.pem" -rawin -in "$server/message" | base64 -w0)
+  python3 - "$www" "$server/cert.pem" "$server/key.pem" "$server/port" <<'PY' &
+import http.server, os, ssl, sys
+root, cert, key, port_file = sys.argv[1:5]
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *a, **k):
+        super().__init__(*a, directory=root, **k)
+    def log_message(self, *a):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.server_port))
+os.rename(port_file + ".tmp", port_file)
+server.serve_forever()
+PY
+  server_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$server/port" ] && break
+    sleep 0.1
+  done
+  [ -s "$server/port" ] || fail "the update server did not start"
+  local origin="https://127.0.0.1:$(cat "$server/port")"
+  printf '{"version": "1.2.33", "url": "%s/downloads/quillmere-1.2.33.zip", "sha256": "%s", "signature": "%s"}\n' \
+    "$origin" "$sha" "$signature" >"$www/downloads/latest.json"
+  mkdir -p "$XDG_CONFIG_HOME/quillmere"
+  printf 'quillmere-settings 1\nnative_update_host=%s\nnative_update_certificate=%s\n' "$origin" "$server/cert.pem" \
+    >"$XDG_CONFIG_HOME/quillmere/settings"
+}
+
+server_pid=""
+e2e_extra_cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+}
+
 start_display 1920x1200
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$HOME" "$work/folder"
 echo "notes" >"$work/folder/notes.txt"
-start_app_window --theme "${THEME:-light}" "$work/folder"
-sleep 1.5
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+if [ "$case_name" = about-update ]; then serve_update; fi
+start_program
 
 case "$case_name" in
   about)
@@ -98,6 +166,23 @@ case "$case_name" in
     [ -n "${cancel_x:-}" ] || fail "View Options' Cancel button was not found"
     press_at "$cancel_x" "$cancel_y"
     wait_for_no_text closed "General" || fail "Cancel did not close View Options"
+    ;;
+  about-update)
+    keys F1
+    wait_for_text about "Check for Updates" || fail "About has no Check for Updates button"
+    # The hourly check may have found the update already; a press asks again.
+    press_word about Check
+    if [ -n "${QUILLMERE_BUILT_IN_UPDATE_KEY:-}" ]; then
+      # A build with a key of its own refuses the test key's manifest at once.
+      wait_for_text refused "Update check failed" || fail "the manifest of another key was not refused"
+    else
+      wait_for_text available "1.2.33 is available" || fail "About did not show the update: $(text_of available)"
+      press_word available Install
+      wait_for_text failed "Update failed" || fail "Install Now did not fail: $(text_of failed)"
+      if find "$XDG_CACHE_HOME" -name unpacked-marker 2>/dev/null | grep -q .; then
+        fail "the unsigned archive was unpacked"
+      fi
+    fi
     ;;
   *) fail "unknown case $case_name" ;;
 esac

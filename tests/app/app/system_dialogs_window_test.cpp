@@ -180,20 +180,26 @@ TEST(SystemDialogsWindow, EscapeClosesOpenWithAndConnectToServer) {
   EXPECT_EQ(w.app->status.status_message, "Connect to Server cancelled.");
 }
 
-TEST(SystemDialogsWindow, AboutShowsAFailedCheckWithoutAServer) {
+// With no update host a check could only fail: the button is there but
+// disabled, and a click (or an assistive one) starts nothing.
+TEST(SystemDialogsWindow, AboutOffersNoCheckWithoutAServer) {
   Window w;
   w.app->update.settings.host.clear();
   w.app->handle_ui_command(K::ShowAbout);
   ASSERT_TRUE(w.app->system_dialogs.about_dialog_open);
   w.driver.frame(*w.app);
-  EXPECT_NE(testing::DialogFrameDriver::node("Check for Updates"), nullptr);
+  const auto* check = testing::DialogFrameDriver::node("Check for Updates");
+  ASSERT_NE(check, nullptr);
+  EXPECT_FALSE(check->enabled);
   EXPECT_EQ(testing::DialogFrameDriver::node("Install Now"), nullptr);
-  ASSERT_TRUE(w.driver.click(*w.app, "Check for Updates"));
-  EXPECT_EQ(w.app->update.manual_check, NativeManualCheckStatus::Checking);
-  EXPECT_TRUE(w.app->accept_update_messages());
-  EXPECT_EQ(w.app->update.manual_check, NativeManualCheckStatus::CheckFailed);
-  EXPECT_EQ(native_about_update_status_line(w.app->update_state, w.app->update.manual_check),
-            "Update check failed \xE2\x80\x94 check your connection.");
+  w.driver.click(*w.app, "Check for Updates");
+  w.app->start_manual_update_check();
+  EXPECT_EQ(w.app->update.manual_check, NativeManualCheckStatus::None);
+  EXPECT_FALSE(w.app->update.job_running);
+  EXPECT_FALSE(w.app->accept_update_messages());
+  w.app->update.settings.host = "https://127.0.0.1:1";
+  w.driver.frame(*w.app);
+  EXPECT_TRUE(testing::DialogFrameDriver::node("Check for Updates")->enabled);
   ASSERT_TRUE(w.driver.click(*w.app, "OK"));
   EXPECT_FALSE(w.app->system_dialogs.about_dialog_open);
 }

@@ -56,8 +56,6 @@ TEST(DetailsPaneProperties, SevenRowsInOrder) {
     EXPECT_EQ(rows[2].value, c.folder_path) << c.entry.path();
     EXPECT_EQ(rows[3].value, c.size) << c.entry.path();
   }
-  EXPECT_EQ(native_details_pane_title_fallback_text(FileKind::Image, "a.png"), "🖼 a.png");
-  EXPECT_EQ(native_details_pane_title_fallback_text(FileKind::Other, "x"), "□ x");
 }
 
 }  // namespace

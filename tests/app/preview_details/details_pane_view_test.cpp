@@ -92,6 +92,36 @@ TEST(DetailsPaneView, IconsFitTheTitleBox) {
   EXPECT_EQ(native_details_round_to_32nd(7.02f), 7.03125f);
 }
 
+// Without a picture the row paints the kind's drawn icon in the same box and
+// the label is the name alone: no glyph in front that the fonts may lack.
+TEST(DetailsPaneView, ATitleRowWithoutAPictureDrawsTheKindsIconAndTheName) {
+  ImGui::CreateContext();
+  for (const NativeDetailsTitleStyle style : {NativeDetailsTitleStyle::DetailsPane, NativeDetailsTitleStyle::InformationArea}) {
+    ImVec2 start, name_min, name_size, wanted_size;
+    int shapes = 0;
+    frame([&] {
+      start = ImGui::GetCursorScreenPos();
+      ImDrawList* list = ImGui::GetWindowDrawList();
+      const int before = list->VtxBuffer.Size;
+      show_details_pane_title_row_with_text(std::nullopt, "a.png", image_entry(), style, nullptr);
+      name_min = ImGui::GetItemRectMin();
+      name_size = ImGui::GetItemRectSize();
+      wanted_size = ImGui::CalcTextSize("a.png");
+      for (int i = before; i < list->VtxBuffer.Size; ++i) {
+        const ImVec2 at = list->VtxBuffer[i].pos;
+        if (at.x >= start.x && at.x <= start.x + native_details_pane_icon_box) ++shapes;
+      }
+    });
+    EXPECT_GT(shapes, 0);
+    EXPECT_FLOAT_EQ(name_min.x, start.x + native_details_pane_icon_box + 4);
+    EXPECT_GE(name_size.x, 1.0f);
+    const float points = style == NativeDetailsTitleStyle::DetailsPane ? 17 : 12;
+    // A glyph and a space in front would add about a third again.
+    EXPECT_LE(name_size.x, wanted_size.x * points / ImGui::GetFontSize() + 2);
+  }
+  ImGui::DestroyContext();
+}
+
 TEST(DetailsPaneView, TheInformationAreaAsksTheLoaderOnlyWhileItShowsAFolder) {
   testing::TempFolder temp;
   temp.file("photos/a.jpg", "jpeg");

@@ -122,6 +122,9 @@ TEST(MarkdownInline, TextsGiveTheirRuns) {
       {"\xED\x95\x9C\xEA\xB8\x80 **b**", {{"\xED\x95\x9C\xEA\xB8\x80 ", Style::Plain}, {"b", Style::Bold}}},
       {"*a **b* c**", {{"a b", Style::Emphasis}, {" c**", Style::Plain}}},
       {"100% \xFF", {{"100% \xFF", Style::Plain}}},
+      // A marker with no closer after it stays text inside the plain run.
+      {"a [ `b` *c", {{"a [ ", Style::Plain}, {"b", Style::Code}, {" *c", Style::Plain}}},
+      {"x ~~~ y~~", {{"x ", Style::Plain}, {"~ y", Style::Strikethrough}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(native_markdown_preview_inline_segments(c.text), c.expected) << c.text;

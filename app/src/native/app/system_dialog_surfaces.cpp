@@ -139,7 +139,7 @@ void NativeQuillmereApp::show_about_window(shell::WindowFrame& frame) {
   if (!system_dialogs.about_dialog_open) return;
   NativeAboutDialogValues values;
   values.update_status_line = native_about_update_status_line(update_state, update.manual_check);
-  values.check_enabled = native_update_check_enabled(update_state, update.job_running);
+  values.check_enabled = native_update_check_enabled(update_state, update.job_running, !update.settings.host.empty());
   values.install_offered = native_update_install_offered(update_state);
   values.website = update.settings.website;
   NativeAboutDialogAnswer answer;

@@ -51,15 +51,10 @@ void NativeQuillmereApp::maybe_start_update_check(NativeInstant now) {
 
 void NativeQuillmereApp::start_manual_update_check() {
   NativeUpdateRuntime& runtime = update;
-  if (!native_update_check_enabled(update_state, runtime.job_running)) return;
+  if (!native_update_check_enabled(update_state, runtime.job_running, !runtime.settings.host.empty())) return;
   runtime.manual_check = NativeManualCheckStatus::Checking;
   runtime.job_running = true;
   runtime.last_check = now();
-  if (runtime.settings.host.empty()) {
-    // No update server is known: the check fails at once.
-    runtime.sender->send(update_message::ManualCheckFinished{NativeManualCheckResult::CheckFailed, std::nullopt});
-    return;
-  }
   platform::spawn_background_job([sender = *runtime.sender, url = native_update_manifest_url(runtime.settings.host),
                                   trust = update_trust(runtime.settings), key = runtime.public_key] {
     sender.send(native_manual_check_for_update(current_version(), url, trust, key));

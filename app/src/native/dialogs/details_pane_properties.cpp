@@ -4,7 +4,6 @@
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/size_and_time_text.h"
 #include "native/localization/localization.h"
-#include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
@@ -28,10 +27,6 @@ std::vector<NativeDetailsPaneProperty> native_details_pane_properties_for_entry(
       {native_text("dialog.properties.date_modified"), time_or_unavailable(entry.modified)},
       {native_text("dialog.properties.date_accessed"), time_or_unavailable(entry.accessed)},
   };
-}
-
-std::string native_details_pane_title_fallback_text(FileKind kind, std::string name) {
-  return native_file_icon_for_kind(kind).glyph + " " + name;
 }
 
 }  // namespace quillmere::native

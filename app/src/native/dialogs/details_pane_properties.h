@@ -22,7 +22,4 @@ struct NativeDetailsPaneProperty {
 // "Unavailable" when the entry has no such time).
 std::vector<NativeDetailsPaneProperty> native_details_pane_properties_for_entry(const FileEntry& entry);
 
-// The kind's glyph, one space and the name: "🖼 a.png".
-std::string native_details_pane_title_fallback_text(FileKind kind, std::string name);
-
 }  // namespace quillmere::native

@@ -2,6 +2,7 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 
@@ -46,7 +47,11 @@ bool native_dialog_radio_button(const std::string& label, bool selected, bool en
 bool native_dialog_tab_button(const std::string& label, bool selected) {
   const ImGuiID id = ImGui::GetID(label.c_str());
   const ImVec2 text = ImGui::CalcTextSize(label.c_str(), nullptr, true);
+  // The selected tab's label takes the selection's text colour: in high
+  // contrast the default white vanished on the yellow selection.
+  if (selected) ImGui::PushStyleColor(ImGuiCol_Text, native_selected_text_color());
   const bool clicked = ImGui::Selectable(label.c_str(), selected, 0, ImVec2(text.x + 8, 0));
+  if (selected) ImGui::PopStyleColor();
   describe(id, NativeAccessibilityRole::Tab, label, true, selected);
   return clicked || native_take_accessibility_click(id);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "native/file_list/row_icons.h"
 #include "native/formatting_files/display_names.h"
 #include "native/preview_details/details_sections.h"
 #include "native/theme/text_size_scope.h"
@@ -93,11 +94,6 @@ void show_details_pane_title_row_with_text(const std::optional<NativeDetailsIcon
   const bool details_pane = style == NativeDetailsTitleStyle::DetailsPane;
   const float points = details_pane ? kDetailsTitlePoints : kInformationTitlePoints;
   ImFont* font = details_pane ? nullptr : bold_font;
-  if (!icon || icon->id == nullptr) {
-    NativeTextSizeScope size(points, font);
-    ImGui::TextUnformatted(native_details_pane_title_fallback_text(entry.kind, name).c_str());
-    return;
-  }
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kTitleRowSpacing, ImGui::GetStyle().ItemSpacing.y));
   const float row_height = ImGui::GetFrameHeight();
   const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -105,12 +101,19 @@ void show_details_pane_title_row_with_text(const std::optional<NativeDetailsIcon
   ImGui::SetCursorScreenPos(ImVec2(start.x, box_top));
   ImGui::Dummy(ImVec2(native_details_pane_icon_box, native_details_pane_icon_box));
   const ImVec2 box_min = ImGui::GetItemRectMin();
-  const ImVec2 drawn = native_details_pane_icon_draw_size(ImVec2(icon->width, icon->height));
-  const ImVec2 image_min(box_min.x + (native_details_pane_icon_box - drawn.x) / 2,
-                         box_min.y + (native_details_pane_icon_box - drawn.y) / 2);
-  ImGui::GetWindowDrawList()->AddImage(icon->id, image_min, ImVec2(image_min.x + drawn.x, image_min.y + drawn.y),
-                                       ImVec2(0, 0), ImVec2(1, 1),
-                                       native_imgui_color_u32(native_details_pane_kind_color(entry.kind)));
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  if (icon && icon->id != nullptr) {
+    const ImVec2 drawn = native_details_pane_icon_draw_size(ImVec2(icon->width, icon->height));
+    const ImVec2 image_min(box_min.x + (native_details_pane_icon_box - drawn.x) / 2,
+                           box_min.y + (native_details_pane_icon_box - drawn.y) / 2);
+    draw->AddImage(icon->id, image_min, ImVec2(image_min.x + drawn.x, image_min.y + drawn.y), ImVec2(0, 0),
+                   ImVec2(1, 1), native_imgui_color_u32(native_details_pane_kind_color(entry.kind)));
+  } else {
+    // No picture: the kind's drawn icon of the Details rows. The kinds'
+    // emoji glyphs are in none of the interface fonts and came out as "?".
+    const float inset = (native_details_pane_icon_box - native_row_icon_box) / 2;
+    paint_native_row_icon(*draw, ImVec2(box_min.x + inset, box_min.y + inset), entry);
+  }
   ImGui::SameLine();
   {
     NativeTextSizeScope size(points, font);

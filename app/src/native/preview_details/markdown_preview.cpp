@@ -100,6 +100,27 @@ class MarkerFinder {
   bool searched_ = false;
 };
 
+// Where each closing marker occurs last. A marker opens a styled run only
+// when its closer follows it, so past these positions none can open.
+struct LastClosers {
+  std::size_t last_backtick = std::string_view::npos;
+  std::size_t last_double_tilde = std::string_view::npos;
+  std::size_t last_star = std::string_view::npos;
+  // The last "](" that a ")" follows: a "[" opens a link only before it.
+  std::size_t last_link_middle = std::string_view::npos;
+};
+
+LastClosers last_closers(std::string_view text) {
+  LastClosers closers;
+  closers.last_backtick = text.rfind('`');
+  closers.last_double_tilde = text.rfind("~~");
+  closers.last_star = text.rfind('*');
+  if (const std::size_t paren = text.rfind(')'); paren != std::string_view::npos) {
+    closers.last_link_middle = text.substr(0, paren).rfind("](");
+  }
+  return closers;
+}
+
 bool ends_bare_address(char32_t code_point) {
   return code_point == ')' || code_point == '<' || code_point == '>' || code_point == ']' ||
          is_unicode_whitespace(code_point);
@@ -309,6 +330,8 @@ NativeMarkdownInlineSegments native_markdown_preview_inline_segments(std::string
   MarkerFinder http("http://");
   MarkerFinder https("https://");
 
+  const LastClosers closers = last_closers(text);
+
   NativeMarkdownInlineSegments segments;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -376,12 +399,22 @@ NativeMarkdownInlineSegments native_markdown_preview_inline_segments(std::string
     }
     // A plain run up to the next marker that may open a styled run; markers
     // are ASCII, so searching from the next byte never lands inside the
-    // first character.
+    // first character. A marker with no closer anywhere after it would only
+    // give a plain run that merges into this one, so it does not end the run:
+    // 64 KiB of "[" is one step, not one step per bracket.
     std::size_t end = text.size();
-    for (MarkerFinder* marker :
-         {&backtick, &double_tilde, &star, &open_bracket, &angle_http, &angle_https, &http, &https}) {
-      end = std::min(end, marker->next(text, at + 1));
-    }
+    const auto take = [&](std::size_t found, bool can_open) {
+      if (found != npos && can_open) end = std::min(end, found);
+    };
+    const std::size_t tick = backtick.next(text, at + 1);
+    take(tick, tick != npos && closers.last_backtick != npos && tick < closers.last_backtick);
+    const std::size_t tildes = double_tilde.next(text, at + 1);
+    take(tildes, tildes != npos && closers.last_double_tilde != npos && tildes + 2 <= closers.last_double_tilde);
+    const std::size_t lone_star = star.next(text, at + 1);
+    take(lone_star, lone_star != npos && closers.last_star != npos && lone_star < closers.last_star);
+    const std::size_t bracket = open_bracket.next(text, at + 1);
+    take(bracket, bracket != npos && closers.last_link_middle != npos && bracket < closers.last_link_middle);
+    for (MarkerFinder* marker : {&angle_http, &angle_https, &http, &https}) take(marker->next(text, at + 1), true);
     native_markdown_push_segment(segments, text.substr(at, end - at), Style::Plain);
     at = end;
   }

@@ -5,8 +5,9 @@
 // Everything is owned text: nothing refers back into the document.
 //
 // Inline runs are found in time linear in the text: every closing marker
-// remembers where it was last found (or that it is absent further on), so a
-// text made only of opening markers costs one scan, not one per position.
+// remembers where it was last found (or that it is absent further on), and a
+// marker that no closer follows stays inside its plain run, so a text made
+// only of opening markers is one run found in one scan.
 
 #include <cstddef>
 #include <cstdint>

@@ -61,8 +61,8 @@ std::optional<std::string> native_about_update_status_line(const NativeUpdateSta
   return std::nullopt;
 }
 
-bool native_update_check_enabled(const NativeUpdateState& state, bool job_running) {
-  return !job_running && state.kind != Kind::Downloading && state.kind != Kind::Restarting;
+bool native_update_check_enabled(const NativeUpdateState& state, bool job_running, bool host_known) {
+  return host_known && !job_running && state.kind != Kind::Downloading && state.kind != Kind::Restarting;
 }
 
 bool native_update_install_offered(const NativeUpdateState& state) {

@@ -81,7 +81,8 @@ std::string native_update_manifest_url(const std::string& host);
 // The line under the version in About.
 std::optional<std::string> native_about_update_status_line(const NativeUpdateState& state,
                                                            NativeManualCheckStatus manual);
-bool native_update_check_enabled(const NativeUpdateState& state, bool job_running);
+// Never without an update host: a check could only fail.
+bool native_update_check_enabled(const NativeUpdateState& state, bool job_running, bool host_known);
 bool native_update_install_offered(const NativeUpdateState& state);
 
 // The manifest at the URL when it is newer than `current` (and, with a key,
