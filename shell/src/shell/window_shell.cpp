@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/background_job.h"
+#include "platform/memory_reuse.h"
 #include "shell/frame_input_split.h"
 #include "shell/window_icon.h"
 #include "shell/window_placement.h"
@@ -637,6 +638,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     if (first_frame) {
       // The atlas now lives on the GPU; its pixels are not needed in memory.
       io.Fonts->ClearTexData();
+      // So are the font files read to build it and the atlas's own build
+      // buffers: tens of megabytes the heap would otherwise keep for reuse.
+      platform::return_freed_memory_to_system();
       first_frame = false;
     }
     if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
