@@ -4,7 +4,9 @@
 #include <imgui_freetype.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 namespace quillmere::shell {
 
@@ -39,6 +41,19 @@ constexpr std::array<const char*, 1> kMonospaceFiles = {
 InterfaceFonts& loaded_fonts() {
   static InterfaceFonts fonts;
   return fonts;
+}
+
+// What the last load asked for, to build it again at another scale.
+struct FontLoad {
+  float pixel_size = 0;
+  CjkFace face = CjkFace::Japanese;
+  std::string interface_text;
+  float asked_scale = 1;
+  float built_scale = 1;
+};
+FontLoad& font_load() {
+  static FontLoad load;
+  return load;
 }
 
 const char* first_existing(const auto& files) {
@@ -135,13 +150,42 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
 
 const InterfaceFonts& interface_fonts() { return loaded_fonts(); }
 
+namespace {
+
+InterfaceFonts load_at_asked_scale(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
+  FontLoad& load = font_load();
+  if (load.interface_text.data() != interface_text.data()) load.interface_text.assign(interface_text);
+  load.pixel_size = pixel_size;
+  load.face = face;
+  load.built_scale = load.asked_scale;
+  return load_fonts(atlas, pixel_size * load.built_scale, face, load.interface_text);
+}
+
+}  // namespace
+
 bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
-  return load_fonts(atlas, pixel_size, face, interface_text).loaded;
+  return load_at_asked_scale(atlas, pixel_size, face, interface_text).loaded;
 }
 
 InterfaceFonts load_interface_fonts_with_bold(ImFontAtlas& atlas, float pixel_size, CjkFace face,
                                               std::string_view interface_text) {
-  return load_fonts(atlas, pixel_size, face, interface_text);
+  return load_at_asked_scale(atlas, pixel_size, face, interface_text);
+}
+
+void set_interface_font_scale(float scale) {
+  if (std::isfinite(scale) && scale > 0) font_load().asked_scale = scale;
+}
+
+float interface_font_scale_asked() { return font_load().asked_scale; }
+
+float interface_font_built_scale() { return font_load().built_scale; }
+
+bool rebuild_interface_fonts_for_scale(ImFontAtlas& atlas) {
+  FontLoad& load = font_load();
+  if (load.pixel_size <= 0 || load.asked_scale == load.built_scale) return false;
+  load.built_scale = load.asked_scale;
+  load_fonts(atlas, load.pixel_size * load.built_scale, load.face, load.interface_text);
+  return true;
 }
 
 }  // namespace quillmere::shell

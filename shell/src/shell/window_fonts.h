@@ -41,4 +41,16 @@ const InterfaceFonts& interface_fonts();
 InterfaceFonts load_interface_fonts_with_bold(ImFontAtlas& atlas, float pixel_size, CjkFace face,
                                               std::string_view interface_text = {});
 
+// The text scale the fonts are built at, so that text is drawn at its own
+// pixel size rather than magnified. The loaders build at `pixel_size` times
+// the scale asked for; a later change is built by
+// rebuild_interface_fonts_for_scale before the next frame begins.
+void set_interface_font_scale(float scale);
+float interface_font_scale_asked();
+// The scale of the atlas built last (1 before any build).
+float interface_font_built_scale();
+// Builds the fonts of the last load again at the scale asked for, when it
+// differs from the built one; true when it did (the atlas needs uploading).
+bool rebuild_interface_fonts_for_scale(ImFontAtlas& atlas);
+
 }  // namespace quillmere::shell

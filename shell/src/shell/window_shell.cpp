@@ -21,7 +21,9 @@
 
 #include "platform/background_job.h"
 #include "platform/memory_reuse.h"
+#include "shell/font_atlas_texture.h"
 #include "shell/frame_input_split.h"
+#include "shell/window_fonts.h"
 #include "shell/window_icon.h"
 #include "shell/window_placement.h"
 
@@ -287,6 +289,7 @@ struct SdlSession {
   ~SdlSession() {
     g_wake_event_type.store(0);
     if (backends) {
+      release_font_atlas_texture();
       ImGui_ImplOpenGL3_Shutdown();
       ImGui_ImplSDL2_Shutdown();
     }
@@ -491,6 +494,10 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     return fail(ErrorKind::Other, "cannot start the interface renderer");
   }
   session.backends = true;
+  // The renderer's own objects now, while the atlas holds only the small
+  // built-in font; the atlas the application builds goes up as 8-bit alpha.
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
   io.ImeSetInputScreenPosFn = set_ime_position;
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
@@ -505,6 +512,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   ShellFrame frame(session.window);
   WindowCreationContext context{ImGui::GetCurrentContext(), settings_file ? &store : nullptr, &frame};
   std::unique_ptr<WindowApp> app = creator(context);
+  upload_font_atlas_alpha8(*io.Fonts);
 
   auto save = [&] {
     if (!app) return;
@@ -615,6 +623,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     trailing_frame = had_input;
     if (repaint_at <= now) repaint_at = kNoRepaint;
 
+    // A new text scale is built into the atlas before the frame uses it.
+    if (rebuild_interface_fonts_for_scale(*io.Fonts)) {
+      upload_font_atlas_alpha8(*io.Fonts);
+      // The font files and the old atlas are freed: hand their pages back.
+      platform::return_freed_memory_to_system();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     follow_captured_pointer(session.window);
@@ -636,13 +650,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     SDL_GL_SwapWindow(session.window);
 
     if (first_frame) {
-      // The atlas now lives on the GPU; its pixels are not needed in memory.
-      io.Fonts->ClearTexData();
-      // So are the font files read to build it and the atlas's own build
-      // buffers: tens of megabytes the heap would otherwise keep for reuse.
+      // The font files read to build the atlas, its pixels (on the GPU now)
+      // and the first frame's buffers: tens of megabytes the heap would
+      // otherwise keep for reuse.
       platform::return_freed_memory_to_system();
-      first_frame = false;
     }
+    first_frame = false;
     if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
       if (*requested < repaint_at) repaint_at = *requested;
     }

@@ -88,6 +88,8 @@ TEST_F(Keyboard, TheWindowsShortcutsInTheirOrder) {
       {"Ctrl+T", {press(Key::T, ctrl)}, K::NewTab},
       {"Ctrl+Shift+N is a folder", {press(Key::N, ctrl_shift)}, K::NewFolder},
       {"Ctrl+N is a window", {press(Key::N, ctrl)}, K::NewWindow},
+      {"Ctrl+Shift+O is the folder options", {press(Key::O, ctrl_shift)}, K::FolderOptions},
+      {"Ctrl+O opens", {press(Key::O, ctrl)}, K::Open},
       {"Ctrl+W", {press(Key::W, ctrl)}, K::CloseTab},
       {"Ctrl+Tab", {press(Key::Tab, ctrl)}, K::NextTab},
       {"Ctrl+Shift+Tab", {press(Key::Tab, ctrl_shift)}, K::PreviousTab},

@@ -77,15 +77,17 @@ std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillm
   // Step 1, the menu bar: this desktop has no global menu bar to install
   // the menus of native_macos_system_menu_groups into; their commands still
   // reach the window through the menu command queue.
+  const float text_scale = native_effective_text_scale(options.text_scale, options.text_scale_from_command_line,
+                                                       native_system_preferred_text_scale());
+  // The fonts are built at the text scale from the first frame on.
+  shell::set_interface_font_scale(text_scale);
   configure_native_fonts(context.interface_context);
   ImGui::SetCurrentContext(context.interface_context);
   // The desktop's own light or dark choice is not read here: start light.
   ImGui::StyleColorsLight();
   apply_native_windows11_visuals_with_system_contrast(ImGui::GetStyle(), options.theme_mode,
                                                       native_system_increase_contrast());
-  apply_native_windows11_text_scale(
-      ImGui::GetIO(), native_effective_text_scale(options.text_scale, options.text_scale_from_command_line,
-                                                  native_system_preferred_text_scale()));
+  apply_native_windows11_text_scale(ImGui::GetIO(), text_scale);
   // The observer replaces an earlier one, which stops polling when dropped.
   NativeAccessibilityDisplayState& display = app->accessibility_display;
   display.accessibility_observer = NativeAccessibilityDisplayChangeObserver::install(

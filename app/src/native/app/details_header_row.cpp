@@ -1,5 +1,5 @@
 // The Details view's header row: a title per visible column with the sort
-// indicator; a click sorts, a drag onto another title moves the column, a
+// direction's chevron; a click sorts, a drag onto another title moves the column, a
 // drag of the right edge resizes it, a double-click there fits it to its
 // contents, a secondary click opens the column chooser. Nothing is kept
 // between frames but the column drag of the column model.
@@ -14,6 +14,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/details_colors.h"
 #include "native/file_list/details_row_geometry.h"
+#include "native/file_list/details_sort_icon.h"
 #include "native/localization/localization.h"
 #include "text/utf8.h"
 
@@ -141,17 +142,17 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) menu_for = key;
     }
 
-    // The sort indicator is a suffix: the icon textures come with the
-    // command bar's icon set.
-    if (key != NativeDetailsColumnKey::Location && cell_sort == file_view.sort_key) {
-      title += file_view.sort_descending ? " v" : " ^";
-    }
     const float text_x = native_details_header_title_x(rect);
     const float text_y = rect.min_y + (height - ImGui::GetTextLineHeight()) / 2;
-    const ImVec4 text_clip(std::max(rect.min_x, clip_min.x), std::max(rect.min_y, clip_min.y),
-                           std::min(rect.max_x, clip_max.x), std::min(rect.max_y, clip_max.y));
-    draw.AddText(nullptr, 0, vec(text_x, text_y), native_imgui_color_u32(colors.header_title), title.c_str(),
-                 title.c_str() + title.size(), 0, &text_clip);
+    const NativeRect clip{std::max(rect.min_x, clip_min.x), std::max(rect.min_y, clip_min.y),
+                          std::min(rect.max_x, clip_max.x), std::min(rect.max_y, clip_max.y)};
+    const ImVec4 text_clip(clip.min_x, clip.min_y, clip.max_x, clip.max_y);
+    const ImU32 ink = native_imgui_color_u32(colors.header_title);
+    draw.AddText(nullptr, 0, vec(text_x, text_y), ink, title.c_str(), title.c_str() + title.size(), 0, &text_clip);
+    if (key != NativeDetailsColumnKey::Location && cell_sort == file_view.sort_key) {
+      paint_native_details_sort_icon(draw, native_details_header_sort_icon_rect(rect, text_x, ImGui::CalcTextSize(title.c_str()).x),
+                                     file_view.sort_descending, ink, clip);
+    }
     draw.AddLine(vec(rect.max_x - 0.5f, rect.min_y), vec(rect.max_x - 0.5f, rect.max_y),
                  native_imgui_color_u32(colors.header_separator));
     ImGui::PopID();

@@ -18,6 +18,7 @@
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/details_cell_texts.h"
 #include "native/file_list/details_colors.h"
+#include "native/formatting_files/pop_up_descriptions.h"
 #include "native/file_list/details_row_geometry.h"
 #include "native/file_list/file_view_menus.h"
 #include "native/file_list/row_icons.h"
@@ -261,7 +262,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
       ImGui::SetCursorScreenPos(
           vec(cell_left + native_details_name_offset(frame.check_boxes) - native_row_icon_box - 4,
               middle - native_row_icon_box / 2));
-      const bool icon_released = show_file_row_icon(entry, row_icon_textures);
+      const bool icon_released = show_entry_row_icon(entry);
       join(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
       if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) row_double_click = true;
       if (clicked_without_drag(icon_released)) row_primary_click = true;
@@ -294,7 +295,9 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
                                   name.c_str(), name.c_str() + name.size(), nullptr);
         ImGui::PopStyleColor();
         if (ImGui::IsItemHovered() && GImGui->HoveredIdTimer > 0.5f) {
-          ImGui::SetTooltip("%s", file_entry_hover_text(entry).c_str());
+          if (const std::optional<std::string> hover = file_entry_hover_text(entry)) {
+            ImGui::SetTooltip("%s", hover->c_str());
+          }
         }
         // A drag from the name carries the selection (or this item alone);
         // a folder row takes drops.
@@ -423,8 +426,8 @@ std::string NativeQuillmereApp::details_text_cell_text(NativeDetailsColumnKey ke
   return {};
 }
 
-std::string NativeQuillmereApp::file_entry_hover_text(const FileEntry& entry) const {
-  return native_file_icon_for_kind(entry.is_dir ? FileKind(FileKind::Folder) : entry.kind).label;
+std::optional<std::string> NativeQuillmereApp::file_entry_hover_text(const FileEntry& entry) const {
+  return native_file_pop_up_description_for_entry_with_folder_size_scan(entry, folder_options.folder_options_view);
 }
 
 void NativeQuillmereApp::show_item_check_box_for_entry(const FileEntry& entry, bool selected) {

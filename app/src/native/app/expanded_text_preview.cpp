@@ -147,7 +147,7 @@ void NativeQuillmereApp::show_expanded_text_preview_file_name_list(std::vector<N
     return;
   }
   const bool compact = false;
-  const NativeExpandedListRowMetrics metrics = native_expanded_text_preview_row_metrics(ImGui::GetIO().FontGlobalScale, compact);
+  const NativeExpandedListRowMetrics metrics = native_expanded_text_preview_row_metrics(native_current_effective_text_scale(), compact);
   const float visible = ImGui::GetWindowDrawList()->GetClipRectMax().y - ImGui::GetWindowDrawList()->GetClipRectMin().y;
   const float pitch = metrics.height + metrics.gap;
   items_view.file_list_page_size =

@@ -79,7 +79,9 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
     page.selection = selection;
     page.view_options = folder_options.folder_options_view;
     page.is_dimmed = [this](const std::filesystem::path& path) { return state.is_cut_path(path); };
-    page.visual = [](const FileEntry& entry, float side) { show_item_kind_visual(entry, side, false); };
+    page.visual = [this, mode = page.preferred_icon_view_mode](const FileEntry& entry, float) {
+      show_item_picture_at_cursor(entry, mode);
+    };
     NativeGalleryWorkspaceFrame frame = show_gallery_workspace(page);
     if (frame.page_size) items_view.file_list_page_size = *frame.page_size;
     if (frame.column_count) items_view.file_list_column_count = *frame.column_count;

@@ -108,6 +108,8 @@
 #include "native/file_list/listing/folder_change_backlog.h"
 #include "native/file_list/listing/folder_rescan_job.h"
 #include "native/file_list/listing/folder_watch_state.h"
+#include "native/file_list/item_picture_rules.h"
+#include "native/file_list/item_picture_state.h"
 #include "native/file_list/row_icons.h"
 #include "native/file_list_locations/location_pages_state.h"
 #include "native/file_list_locations/volume_roots.h"
@@ -669,7 +671,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                     const std::vector<NativeDetailsColumnKey>& columns) const;
   void write_details_page_size(const NativeDetailsRowMetrics& metrics, float visible_height);
   std::string details_text_cell_text(NativeDetailsColumnKey key, const FileEntry& entry);
-  std::string file_entry_hover_text(const FileEntry& entry) const;
+  std::optional<std::string> file_entry_hover_text(const FileEntry& entry) const;
   // Nothing while check boxes are off; a click toggles the item.
   void show_item_check_box_for_entry(const FileEntry& entry, bool selected);
   void show_search_unavailable_label(const IoError& error);
@@ -937,8 +939,21 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_item_check_box(const FileEntry& entry, bool selected, ImVec2 at);
   // The item's square picture at the cursor, a part of its response.
   void show_icon_view_visual(NativeFileItemResponse& response, const FileEntry& entry, NativeFileViewMode mode);
+  // The picture alone in the square, drawn only when on screen.
+  void paint_item_picture(const FileEntry& entry, NativeFileViewMode mode, const ImRect& square);
+  // The square picture at the cursor, taken as a plain item (the Gallery's tiles).
+  void show_item_picture_at_cursor(const FileEntry& entry, NativeFileViewMode mode);
   // A List row's 20-point icon in the box at `at`.
   void paint_file_row_icon(const FileEntry& entry, ImVec2 at);
+  // A Details row's icon area at the cursor (see show_file_row_icon).
+  bool show_entry_row_icon(const FileEntry& entry);
+  // A row icon's picture: its thumbnail, or a folder's generic icon; none
+  // while neither is ready (the drawn icon serves).
+  std::optional<NativeRowIconTexture> row_icon_picture(const FileEntry& entry);
+  // The folder's facts the picture rules read, kept per listing generation.
+  NativeItemPictureContext item_picture_context();
+  // The theme's folder icon at a pixel size (one picture serves every folder).
+  std::optional<NativeThumbnailAnswer> generic_folder_icon(std::uint32_t pixels);
   // "Not checked out" for a placeholder, else the type and the size.
   std::string file_entry_metadata_label_for_view(const FileEntry& entry) const;
   NativeRowMetrics file_view_row_metrics() const;
@@ -1024,8 +1039,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The file view
   NativeFileViewSettings file_view;
   NativeDetailsColumnsState details_columns;
-  // Pictures for the rows' icons (thumbnails, icon textures); none: the drawn icons.
-  NativeRowIconTextureSource* row_icon_textures = nullptr;
+  NativeItemPictureState item_pictures;  // the pictures' folder test and folder icon requests
   // The thumbnail service. A view asks in every frame in which an item is
   // visible, and draws its own icon while the answer is none:
   //   if (auto request = thumbnails.icon_request_for(entry, pixels))    // or a constructor of

@@ -70,7 +70,7 @@ ImFont* face_for(Style style) {
 }
 
 // Points of the design to the toolkit's font pixels (the text scale).
-float font_pixels(float points) { return points * ImGui::GetIO().FontGlobalScale; }
+float font_pixels(float points) { return points * native_current_effective_text_scale(); }
 float line_height_for(float pixels) { return std::ceil(pixels * 1.3f); }
 
 // The italic and monospace faces hold Latin letters only: a character they

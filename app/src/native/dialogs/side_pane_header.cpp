@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 
@@ -24,7 +25,7 @@ NativeSidePaneHeaderResponse show_native_side_pane_header(const std::string& tit
 
   if (ImGui::IsItemVisible() && width > 0) {
     ImFont* font = ImGui::GetFont();
-    const float font_size = native_side_pane_header_text_points * ImGui::GetIO().FontGlobalScale;
+    const float font_size = native_side_pane_header_text_points * native_current_effective_text_scale();
     const ImVec2 text_size = font->CalcTextSizeA(font_size, FLT_MAX, 0, title.c_str());
     const ImVec2 position(response.min.x + native_side_pane_header_text_indent,
                           response.min.y + (native_side_pane_header_height - text_size.y) / 2);

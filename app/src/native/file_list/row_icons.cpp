@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 
+#include "native/file_list/item_picture_rules.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -89,18 +91,24 @@ void paint_file(ImDrawList& draw, ImVec2 at, FileKind kind, const NativeRowIconV
 
 }  // namespace
 
-void paint_native_shortcut_overlay(ImDrawList& draw, ImVec2 box_min) {
-  // The arrow badge over the bottom-left corner, at 5/11 of its 16 points.
-  const float size = 16.0f * 5 / 11;
-  const ImVec2 min(box_min.x + 1, box_min.y + native_row_icon_box - size - 1);
-  const ImVec2 max(min.x + size, min.y + size);
-  draw.AddRectFilled(min, max, IM_COL32(238, 238, 238, 238), 1.5f);
-  draw.AddRect(min, max, IM_COL32(158, 162, 168, 255), 1.5f);
-  const ImU32 ink = IM_COL32(28, 34, 42, 255);
-  draw.AddLine({min.x + 2, max.y - 2}, {max.x - 2, min.y + 2}, ink, 1.2f);
-  draw.AddLine({max.x - 2, min.y + 2}, {max.x - 4.5f, min.y + 2}, ink, 1.2f);
-  draw.AddLine({max.x - 2, min.y + 2}, {max.x - 2, min.y + 4.5f}, ink, 1.2f);
+void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, float scale) {
+  const NativeShortcutBadgeGeometry geometry = native_shortcut_badge_geometry(icon, scale);
+  const ImVec2 min(geometry.badge.min_x, geometry.badge.min_y), max(geometry.badge.max_x, geometry.badge.max_y);
+  draw.AddRectFilled(min, max, IM_COL32(238, 238, 238, 238), geometry.corner_radius);
+  draw.AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), IM_COL32(158, 162, 168, 255),
+               geometry.corner_radius);
+  ImFont* font = ImGui::GetFont();
+  const char* arrow = "\xE2\x86\x97";  // U+2197
+  const ImVec2 size = font->CalcTextSizeA(geometry.font_size, FLT_MAX, 0, arrow);
+  draw.AddText(font, geometry.font_size, ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2),
+               IM_COL32(28, 34, 42, 255), arrow);
 }
+
+namespace {
+
+NativeRect box_at(ImVec2 min) { return {min.x, min.y, min.x + native_row_icon_box, min.y + native_row_icon_box}; }
+
+}  // namespace
 
 void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry) {
   const FileKind kind = entry.is_dir ? FileKind(FileKind::Folder) : entry.kind;
@@ -112,26 +120,36 @@ void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry)
   } else {
     paint_file(draw, at, kind, visual);
   }
-  if (native_row_icon_shows_shortcut_overlay(entry)) paint_native_shortcut_overlay(draw, min);
+  if (native_row_icon_shows_shortcut_overlay(entry)) {
+    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale);
+  }
+}
+
+void paint_file_row_icon_with(ImDrawList& draw, ImVec2 min, const FileEntry& entry,
+                              NativeRowIconTextureSource* source) {
+  std::optional<NativeRowIconTexture> picture;
+  if (source != nullptr) picture = source->texture_for(entry);
+  if (!picture) {
+    paint_native_row_icon(draw, min, entry);
+    return;
+  }
+  // Fitted into the 18-point square in the box's middle, its aspect kept.
+  const float longer = std::max({picture->width, picture->height, 1.0f});
+  const float w = picture->width * 18 / longer, h = picture->height * 18 / longer;
+  const ImVec2 at(min.x + (native_row_icon_box - w) / 2, min.y + (native_row_icon_box - h) / 2);
+  draw.AddImage(picture->texture, at, {at.x + w, at.y + h}, {0, 0}, {1, 1}, picture->tint);
+  if (native_row_icon_shows_shortcut_overlay(entry)) {
+    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale);
+  }
 }
 
 bool show_file_row_icon(const FileEntry& entry, NativeRowIconTextureSource* source) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const bool released = ImGui::InvisibleButton("##row-icon", {native_row_icon_box, native_row_icon_box},
                                                ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  // Only a row on screen asks for its picture.
   if (!ImGui::IsItemVisible()) return released;
-  ImDrawList& draw = *ImGui::GetWindowDrawList();
-  if (source != nullptr) {
-    if (std::optional<NativeRowIconTexture> picture = source->texture_for(entry)) {
-      const float longer = std::max({picture->width, picture->height, 1.0f});
-      const float w = picture->width * 18 / longer, h = picture->height * 18 / longer;
-      const ImVec2 at(min.x + (native_row_icon_box - w) / 2, min.y + (native_row_icon_box - h) / 2);
-      draw.AddImage(picture->texture, at, {at.x + w, at.y + h}, {0, 0}, {1, 1}, picture->tint);
-      if (native_row_icon_shows_shortcut_overlay(entry)) paint_native_shortcut_overlay(draw, min);
-      return released;
-    }
-  }
-  paint_native_row_icon(draw, min, entry);
+  paint_file_row_icon_with(*ImGui::GetWindowDrawList(), min, entry, source);
   return released;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "model/file_entry.h"
+#include "native/theme/focus_indicator.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -42,10 +43,20 @@ class NativeRowIconTextureSource {
   virtual std::optional<NativeRowIconTexture> texture_for(const FileEntry& entry) = 0;
 };
 
+// The badge scale of a row's 20-point icon.
+inline constexpr float native_row_icon_shortcut_scale = 5.0f / 11;
+
 // Paints the kind's drawn icon (and the shortcut arrow) in the box at `min`.
 void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry);
-// The shortcut arrow alone, over the bottom-left corner of the box at `min`.
-void paint_native_shortcut_overlay(ImDrawList& draw, ImVec2 box_min);
+// The shortcut badge over the lower-left corner of an icon's rectangle at a
+// scale (see native_shortcut_badge_geometry): the arrow glyph on a light
+// square.
+void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, float scale);
+// The row icon in the box at `min` without taking it as an item: the
+// source's picture when it has one, else the drawn icon; the arrow of a
+// shortcut over either.
+void paint_file_row_icon_with(ImDrawList& draw, ImVec2 min, const FileEntry& entry,
+                              NativeRowIconTextureSource* source);
 
 // Takes exactly 20 x 20 points that sense clicks and drags (hidden from
 // assistive technology) and draws the icon there: the source's picture when

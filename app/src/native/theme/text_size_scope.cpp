@@ -1,10 +1,14 @@
 #include "native/theme/text_size_scope.h"
 
+#include "shell/window_fonts.h"
+
 namespace quillmere::native {
 
 NativeTextSizeScope::NativeTextSizeScope(float points, ImFont* font)
     : font_(font != nullptr ? font : ImGui::GetFont()), saved_scale_(font_->Scale) {
-  if (font_->FontSize > 0) font_->Scale = points / font_->FontSize;
+  // The font is built at the text scale; the points are of a scale of 1.
+  const float built = shell::interface_font_built_scale();
+  if (font_->FontSize > 0) font_->Scale = points * built / font_->FontSize;
   ImGui::PushFont(font_);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Text of a given size in points (and, where one is given, another font) for
 // the items drawn while the scope lives. The fonts are built at the Body
-// size; the size is reached by scaling the font, on top of the text scale.
+// size times the text scale; the size is reached by scaling the font, on top
+// of the text scale.
 //
 //   { NativeTextSizeScope title(17); ImGui::TextUnformatted(name.c_str()); }
 

@@ -4,6 +4,7 @@
 
 #include "native/theme/text_scale.h"
 #include "platform/system_appearance.h"
+#include "shell/window_fonts.h"
 
 namespace quillmere::native {
 namespace {
@@ -127,7 +128,14 @@ NativeWindows11ThemeMode apply_native_windows11_visuals_with_system_contrast(
 
 bool native_system_increase_contrast() { return platform::system_high_contrast_enabled(); }
 
-void apply_native_windows11_text_scale(ImGuiIO& io, float scale) { io.FontGlobalScale = native_clamp_text_scale(scale); }
+void apply_native_windows11_text_scale(ImGuiIO& io, float scale) {
+  const float clamped = native_clamp_text_scale(scale);
+  current_text_scale() = clamped;
+  // The fonts are built at the scale asked for before the next frame; until
+  // then the atlas's glyphs are scaled to it.
+  shell::set_interface_font_scale(clamped);
+  io.FontGlobalScale = clamped / shell::interface_font_built_scale();
+}
 
 const NativeWindows11Visuals& native_current_windows11_visuals() { return current_visuals(); }
 
@@ -149,8 +157,8 @@ bool native_apply_frame_visuals_and_text_scale(ImGuiStyle& style, ImGuiIO& io,
                                                   native_system_preferred_text_scale());
   apply_native_windows11_visuals_with_system_contrast(style, mode, native_system_increase_contrast());
   apply_native_windows11_text_scale(io, scale);
-  current_text_scale() = scale;
-  return changed;
+  // A scale the atlas is not built at yet wants the frame after the build.
+  return changed || shell::interface_font_built_scale() != shell::interface_font_scale_asked();
 }
 
 }  // namespace quillmere::native

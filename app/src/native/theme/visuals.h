@@ -57,8 +57,9 @@ NativeWindows11ThemeMode apply_native_windows11_visuals_with_system_contrast(
 // The desktop's high-contrast setting.
 bool native_system_increase_contrast();
 
-// The text scale for the toolkit: fonts are built at the Body size, so the
-// global font scale is the text scale.
+// The text scale: the interface fonts are built at it (before the next
+// frame, when it changed); the toolkit's global font scale makes up the
+// difference until then.
 void apply_native_windows11_text_scale(ImGuiIO& io, float scale);
 
 // The last visuals applied by apply_native_windows11_visuals_with_system_contrast,

@@ -1,0 +1,205 @@
+// The views' pictures in frames of the toolkit without a window: the
+// thumbnail service runs its work at once and records what it was asked and
+// what it uploaded; what a frame drew is read from its draw lists.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app/window_test_support.h"
+#include "core/support/temp_folder.h"
+#include "native/preview_details/thumbnail_cache.h"
+
+namespace quillmere::native {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::app_on;
+
+class ItemPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {1000, 700};
+    io.DeltaTime = 1.0f / 60;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  }
+  void TearDown() override {
+    app_.reset();
+    ImGui::DestroyContext(context_);
+  }
+
+  void open(const std::vector<std::string>& names, NativeFileViewMode mode) {
+    for (const std::string& name : names) {
+      if (name.back() == '/') {
+        fs::create_directory(temp_.path() / name.substr(0, name.size() - 1));
+      } else {
+        temp_.file(name, "x");
+      }
+    }
+    app_ = app_on(temp_.path());
+    app_->file_view.view_mode = mode;
+    use_recording_thumbnails();
+  }
+
+  // A fresh service: nothing made yet, nothing asked.
+  void use_recording_thumbnails() {
+    asked_.clear();
+    NativeThumbnailServiceParts parts;
+    parts.root = temp_.path() / ".cache";
+    // A 40 x 20 picture for every request, made at once.
+    parts.generator = [this](const NativeThumbnailRequest& request) -> Result<NativeColorImage> {
+      asked_.push_back(request);
+      return NativeColorImage{40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 200)};
+    };
+    parts.cached_reader = [](const NativeThumbnailRequest&) { return std::optional<NativeColorImage>(); };
+    parts.spawn = [](std::function<void()> job) { job(); };
+    parts.uploader = [this](const NativeColorImage&, const std::string&) -> NativeThumbnailTextureHandle {
+      auto texture = std::make_shared<Texture>(next_texture_++);
+      return texture;
+    };
+    app_->thumbnails = NativeWindowThumbnails(NativeThumbnailCache(std::move(parts)));
+  }
+
+  // One frame of the workspace; gives the textures its draw lists use
+  // (the font atlas's excepted).
+  std::set<std::uintptr_t> frame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = {-1, -1};
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("view", nullptr, ImGuiWindowFlags_NoDecoration);
+    std::vector<NativeQuillmereCommand> raised;
+    app_->show_file_workspace(raised);
+    ImGui::End();
+    ImGui::Render();
+    std::set<std::uintptr_t> used;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+      for (const ImDrawCmd& command : data->CmdLists[i]->CmdBuffer) {
+        const auto id = reinterpret_cast<std::uintptr_t>(command.TextureId);
+        if (id >= kFirstTexture) used.insert(id);
+      }
+    }
+    return used;
+  }
+  // Two frames: the first asks, the second draws what arrived.
+  std::set<std::uintptr_t> settled_frame() {
+    frame();
+    return frame();
+  }
+
+  std::vector<std::uint32_t> asked_sizes(NativeThumbnailMode mode) const {
+    std::vector<std::uint32_t> sizes;
+    for (const NativeThumbnailRequest& request : asked_) {
+      if (request.mode == mode) sizes.push_back(request.size);
+    }
+    return sizes;
+  }
+  std::size_t asked_for(const std::string& name) const {
+    return static_cast<std::size_t>(std::count_if(asked_.begin(), asked_.end(), [&](const NativeThumbnailRequest& r) {
+      return r.source.filename() == name;
+    }));
+  }
+
+  struct Texture final : NativeThumbnailTexture {
+    explicit Texture(std::uintptr_t id) : id_(id) {}
+    std::uintptr_t id() const override { return id_; }
+    std::uintptr_t id_;
+  };
+  static constexpr std::uintptr_t kFirstTexture = 1000;
+
+  ImGuiContext* context_ = nullptr;
+  quillmere::testing::TempFolder temp_;
+  std::unique_ptr<NativeQuillmereApp> app_;
+  std::vector<NativeThumbnailRequest> asked_;
+  std::uintptr_t next_texture_ = kFirstTexture;
+};
+
+TEST_F(ItemPictures, EachViewAsksAtItsSizeAndDrawsWhatArrives) {
+  struct Case {
+    NativeFileViewMode mode;
+    std::uint32_t preview_pixels;
+  };
+  const Case cases[] = {
+      {NativeFileViewMode::SmallIcons, 48},  {NativeFileViewMode::MediumIcons, 128},
+      {NativeFileViewMode::LargeIcons, 128}, {NativeFileViewMode::ExtraLargeIcons, 256},
+      {NativeFileViewMode::Tiles, 128},      {NativeFileViewMode::Content, 128},
+      {NativeFileViewMode::List, 32},        {NativeFileViewMode::Details, 32},
+  };
+  open({"photo.png"}, NativeFileViewMode::Details);
+  for (const Case& c : cases) {
+    use_recording_thumbnails();
+    app_->file_view.view_mode = c.mode;
+    const std::set<std::uintptr_t> drawn = settled_frame();
+    EXPECT_EQ(asked_sizes(NativeThumbnailMode::Preview), std::vector<std::uint32_t>{c.preview_pixels})
+        << NativeFileViewMode(c.mode).token();
+    EXPECT_EQ(drawn.size(), 1u) << NativeFileViewMode(c.mode).token();
+  }
+}
+
+TEST_F(ItemPictures, FoldersShareOneGenericIcon) {
+  open({"a/", "b/", "c/"}, NativeFileViewMode::LargeIcons);
+  const std::set<std::uintptr_t> drawn = settled_frame();
+  // One icon request for all three folders, one texture drawn three times.
+  EXPECT_EQ(asked_sizes(NativeThumbnailMode::Icon), std::vector<std::uint32_t>{128});
+  EXPECT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(asked_for("a") + asked_for("b") + asked_for("c"), 0u);
+}
+
+TEST_F(ItemPictures, IconsOnlyOptionAndLongImageFoldersInRows) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 70; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p%02d.png", i);
+    names.push_back(name);
+  }
+  open(names, NativeFileViewMode::Details);
+  // 70 images: the rows keep their kind icons.
+  settled_frame();
+  EXPECT_TRUE(asked_.empty());
+  // The icon views still show pictures, but only for what is on screen.
+  app_->file_view.view_mode = NativeFileViewMode::ExtraLargeIcons;
+  settled_frame();
+  EXPECT_FALSE(asked_.empty());
+  EXPECT_LT(asked_.size(), names.size());
+  // "Always show icons, never thumbnails".
+  asked_.clear();
+  app_->folder_options.folder_options_view.always_icons = true;
+  app_->file_view.view_mode = NativeFileViewMode::SmallIcons;
+  EXPECT_TRUE(settled_frame().empty());
+  EXPECT_TRUE(asked_.empty());
+}
+
+TEST_F(ItemPictures, OnlyVisibleRowsOfALongFolderAsk) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 500; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "d%03d.pdf", i);
+    names.push_back(name);
+  }
+  for (NativeFileViewMode mode : {NativeFileViewMode::List, NativeFileViewMode::Details, NativeFileViewMode::Content}) {
+    if (!app_) {
+      open(names, mode);
+    } else {
+      app_->file_view.view_mode = mode;
+      use_recording_thumbnails();
+    }
+    settled_frame();
+    EXPECT_GT(asked_.size(), 3u) << NativeFileViewMode(mode).token();
+    EXPECT_LT(asked_.size(), 60u) << NativeFileViewMode(mode).token();
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::native
