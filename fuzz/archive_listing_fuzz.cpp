@@ -1,10 +1,9 @@
 // Lists an arbitrary byte string as each archive format we read, with the
 // name checks that run before anything is extracted: our own ZIP reader
-// (every entry's data decoded too), our own TAR reader, our own reader of the
-// 7z header names, and our own CPIO reader. libarchive's 7z reader is not run
-// here: it allocates and fills what an encoded header declares (gigabytes
-// for a few hundred bytes), which no check of ours can bound from inside. Whole
-// files of every format, gzip included, are the archive_files target's.
+// (every entry's data decoded too), our own TAR reader, the 7z header names
+// with libarchive's 7z reader after them (as the program runs it: only on a
+// header our reader accepted), and our own CPIO reader. Whole files of every
+// format, gzip included, are the archive_files target's.
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -49,8 +48,19 @@ void list_tar(const std::uint8_t* data, std::size_t size) {
 }
 
 void list_7z(const std::uint8_t* data, std::size_t size) {
-  if (auto names = read_7z_entry_names(*memory_source(std::span(data, size)))) {
-    for (const auto& name : *names) (void)safe_archive_entry_relative_path(name, "7z");
+  auto names = read_7z_entry_names(*memory_source(std::span(data, size)));
+  if (!names) return;
+  for (const auto& name : *names) (void)safe_archive_entry_relative_path(name, "7z");
+  ArchiveReader reader(archive_read_new());
+  archive_read_support_format_7zip(reader.get());
+  if (archive_read_open_memory(reader.get(), data, size) != ARCHIVE_OK) return;
+  archive_entry* entry = nullptr;
+  char buffer[4096];
+  for (int n = 0; n < 10000 && archive_read_next_header(reader.get(), &entry) >= ARCHIVE_WARN; ++n) {
+    if (archive_entry_filetype(entry) == AE_IFREG) {
+      while (archive_read_data(reader.get(), buffer, sizeof buffer) > 0) {
+      }
+    }
   }
 }
 

@@ -350,14 +350,25 @@ Result<std::vector<std::uint8_t>> decode_header(const RandomAccessSource& archiv
   const lzma_ret started = lzma_raw_decoder(&stream, filters.data());
   std::free(filter.options);
   if (started != LZMA_OK) return bad_header();
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(unpacked_size));
+  // The output grows with what the stream really yields: a few packed bytes
+  // declaring a huge header take no more memory than they decode to.
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min<std::uint64_t>(unpacked_size, 1u << 20)));
   stream.next_in = packed.data();
   stream.avail_in = packed.size();
   stream.next_out = out.data();
   stream.avail_out = out.size();
   lzma_ret status = LZMA_OK;
-  while (stream.avail_out > 0 && (status == LZMA_OK)) status = lzma_code(&stream, LZMA_RUN);
-  const bool whole = stream.avail_out == 0 && (status == LZMA_OK || status == LZMA_STREAM_END);
+  for (;;) {
+    status = lzma_code(&stream, LZMA_RUN);
+    if (status != LZMA_OK || stream.avail_out > 0) break;
+    if (out.size() == unpacked_size) break;
+    const std::size_t done = out.size();
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(unpacked_size, std::uint64_t{done} * 2)));
+    stream.next_out = out.data() + done;
+    stream.avail_out = out.size() - done;
+  }
+  const bool whole =
+      out.size() == unpacked_size && stream.avail_out == 0 && (status == LZMA_OK || status == LZMA_STREAM_END);
   lzma_end(&stream);
   if (!whole) return bad_header();
   return out;
@@ -459,6 +470,8 @@ Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& a
       if (depth >= kMaxEncodedDepth) return bad_header();
       auto info = read_streams_info(in);
       if (!info) return std::unexpected(info.error());
+      // libarchive decodes this header again with the coder as declared.
+      if (auto sized = check_dictionaries(*info); !sized) return std::unexpected(sized.error());
       auto decoded = decode_header(archive, *info);
       if (!decoded) return std::unexpected(decoded.error());
       header = std::move(*decoded);

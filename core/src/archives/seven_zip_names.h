@@ -18,7 +18,9 @@ namespace quillmere {
 // The names of every entry in header order. An encoded (compressed) header
 // is decoded first (LZMA, LZMA2 or stored). A folder whose LZMA dictionary
 // is larger than its data and than 64 MiB is refused: the reader would
-// allocate all of it before reading a byte.
+// allocate all of it before reading a byte; the coder of a packed header
+// is held to the same rule, and what that header decodes to is kept only as
+// it arrives.
 Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& archive);
 
 }  // namespace quillmere

@@ -29,8 +29,11 @@ bool has_ascii_upper(std::string_view text) {
 
 void DestinationReservations::insert(const std::filesystem::path& path) {
   std::string key = normalized_path_key(path);
-  if (is_valid_utf8(key)) folded_.insert(ascii_lower(key));
-  exact_.insert(std::move(key));
+  if (is_valid_utf8(key)) {
+    folded_.insert(ascii_lower(key));
+  } else {
+    exact_.insert(std::move(key));
+  }
 }
 
 // Most keys already have their one spelling and no upper-case letter: they
@@ -42,29 +45,18 @@ bool DestinationReservations::reserve_if_free(const std::filesystem::path& path)
     spelled = normalized_path_key(path);
     key = spelled;
   }
-  if (exact_.contains(key)) return false;
-  const bool utf8 = is_valid_utf8(key);
-  std::string lowered;
-  std::string_view folded = key;
-  if (utf8 && has_ascii_upper(key)) {
-    lowered = ascii_lower(key);
-    folded = lowered;
-  }
-  if (utf8 && folded_.contains(folded)) return false;
-  if (utf8) folded_.emplace(folded);
-  exact_.emplace(key);
-  return true;
+  if (!is_valid_utf8(key)) return exact_.emplace(key).second;
+  if (!has_ascii_upper(key)) return folded_.emplace(key).second;
+  return folded_.insert(ascii_lower(key)).second;
 }
 
-void DestinationReservations::reserve(std::size_t count) {
-  exact_.reserve(exact_.size() + count);
-  folded_.reserve(folded_.size() + count);
-}
+void DestinationReservations::reserve(std::size_t count) { folded_.reserve(folded_.size() + count); }
 
 bool DestinationReservations::contains(const std::filesystem::path& path) const {
   const std::string key = normalized_path_key(path);
-  if (exact_.contains(key)) return true;
-  return is_valid_utf8(key) && folded_.contains(std::string_view(ascii_lower(key)));
+  if (!is_valid_utf8(key)) return exact_.contains(key);
+  if (!has_ascii_upper(key)) return folded_.contains(key);
+  return folded_.contains(ascii_lower(key));
 }
 
 std::filesystem::path unique_destination_path_avoiding(const std::filesystem::path& candidate, bool is_folder,

@@ -28,8 +28,10 @@ class DestinationReservations {
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
   using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
-  KeySet exact_;   // normalised path spellings
-  KeySet folded_;  // ASCII-lowered, UTF-8 paths only
+  // A UTF-8 key is kept ASCII-lowered only: an exact match is a folded
+  // match too. Other keys are compared exactly.
+  KeySet folded_;
+  KeySet exact_;
 };
 
 // The candidate when nothing is there (links not followed) and it is not

@@ -63,24 +63,37 @@ Result<fs::path> CanonicalPathCache::canonical_folder(const fs::path& folder) {
   return resolved;
 }
 
-Result<fs::path> CanonicalPathCache::parent_and_name(const fs::path& path) {
+std::optional<std::string> CanonicalPathCache::joined_with_known_parent(const fs::path& path) const {
   // The common case (a path with its one spelling, its parent resolved
   // before) looks the parent up by a view of the path's own text.
   const auto name_view = path_file_name_view(path);
-  if (const auto parent_key = normalized_parent_key_view(path); parent_key && name_view && !parent_key->empty()) {
-    if (auto found = folders_.find(*parent_key); found != folders_.end()) {
-      std::string joined = found->second.native();
-      if (joined.empty() || joined.back() != '/') joined.push_back('/');
-      joined.append(*name_view);
-      return fs::path(std::move(joined));
-    }
-  }
+  const auto parent_key = normalized_parent_key_view(path);
+  if (!parent_key || !name_view || parent_key->empty()) return std::nullopt;
+  const auto found = folders_.find(*parent_key);
+  if (found == folders_.end()) return std::nullopt;
+  std::string joined;
+  joined.reserve(found->second.native().size() + 1 + name_view->size());
+  joined = found->second.native();
+  if (joined.empty() || joined.back() != '/') joined.push_back('/');
+  joined.append(*name_view);
+  return joined;
+}
+
+Result<fs::path> CanonicalPathCache::parent_and_name(const fs::path& path) {
+  if (auto joined = joined_with_known_parent(path)) return fs::path(std::move(*joined));
   std::string name;
   auto parent = parent_of_named(path, name);
   if (!parent) return parent;
   auto resolved = canonical_folder(*parent);
   if (!resolved) return resolved;
   return *resolved / name;
+}
+
+Result<std::string> CanonicalPathCache::canonical_text_of_named(const fs::path& path) {
+  if (auto joined = joined_with_known_parent(path)) return std::move(*joined);
+  auto canonical = parent_and_name(path);
+  if (!canonical) return std::unexpected(canonical.error());
+  return canonical->native();
 }
 
 Result<CanonicalPathCache::ResolvedEntry> CanonicalPathCache::resolve(const fs::path& path) {

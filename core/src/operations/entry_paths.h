@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,10 +41,14 @@ class CanonicalPathCache {
   // which needs no metadata: whatever the entry is, a link or none keeps its
   // name, and anything else resolves to its resolved parent and its name.
   Result<std::filesystem::path> canonical_of_named(const std::filesystem::path& path) { return parent_and_name(path); }
+  // The same as text, where a planner needs no path object of it.
+  Result<std::string> canonical_text_of_named(const std::filesystem::path& path);
 
  private:
   Result<std::filesystem::path> canonical_folder(const std::filesystem::path& folder);
   Result<std::filesystem::path> parent_and_name(const std::filesystem::path& path);
+  // The joined text when the path's parent was resolved before.
+  std::optional<std::string> joined_with_known_parent(const std::filesystem::path& path) const;
 
   struct KeyHash {
     using is_transparent = void;

@@ -76,7 +76,8 @@ void FolderLookups::open(Folder& folder, const std::string& key) {
   if (!status || status->size / bytes_per_entry > entries_per_name_read * folder.expected) return;
   auto reader = platform::DirectoryReader::open(key);
   if (!reader) return;
-  std::unordered_map<std::string, platform::DirectoryEntryType> names;
+  std::unordered_map<std::string, platform::DirectoryEntryType, KeyHash, std::equal_to<>> names;
+  names.reserve(static_cast<std::size_t>(status->size / bytes_per_entry));
   while (auto item = reader->next()) {
     if (!*item) return;  // unreadable: each name is read on its own
     names.emplace(std::move((*item)->name), (*item)->type);
@@ -91,9 +92,8 @@ Result<EntryPresence> FolderLookups::lookup(const fs::path& path) {
   Folder& folder = folder_of(parts->folder);
   if (!folder.opened) open(folder, std::string(parts->folder));
   if (folder.handle.get() < 0) return status_presence(platform::link_status(path));
-  const std::string name(parts->name);
   if (folder.names) {
-    const auto found = folder.names->find(name);
+    const auto found = folder.names->find(parts->name);
     if (found == folder.names->end()) return EntryPresence::Missing;
     switch (found->second) {
       case platform::DirectoryEntryType::Directory: return EntryPresence::Folder;
@@ -102,7 +102,7 @@ Result<EntryPresence> FolderLookups::lookup(const fs::path& path) {
       default: return EntryPresence::Other;
     }
   }
-  return status_presence(platform::status_in_directory(folder.handle.get(), name));
+  return status_presence(platform::status_in_directory(folder.handle.get(), std::string(parts->name)));
 }
 
 }  // namespace quillmere

@@ -34,15 +34,15 @@ class FolderLookups {
   Result<EntryPresence> lookup(const std::filesystem::path& path);
 
  private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
   struct Folder {
     std::size_t expected = 0;
     bool opened = false;
     platform::FileHandle handle;  // -1 when the folder could not be opened
-    std::optional<std::unordered_map<std::string, platform::DirectoryEntryType>> names;
-  };
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    std::optional<std::unordered_map<std::string, platform::DirectoryEntryType, KeyHash, std::equal_to<>>> names;
   };
   Folder& folder_of(std::string_view key);
   void open(Folder& folder, const std::string& key);

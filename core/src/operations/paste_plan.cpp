@@ -19,7 +19,7 @@ namespace {
 
 struct PasteItem {
   fs::path path;
-  fs::path canonical;
+  std::string canonical;  // as text: the planner only compares it
   bool is_folder = false;
 };
 
@@ -94,7 +94,14 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
       (void)fs::symlink_status(path, ec);
       return fail_code(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
     }
-    auto canonical = path_file_name(path) ? canonical_paths.canonical_of_named(path) : canonical_entry_path(path);
+    Result<std::string> canonical = std::string();
+    if (path_file_name_view(path)) {
+      canonical = canonical_paths.canonical_text_of_named(path);
+    } else if (auto resolved = canonical_entry_path(path)) {
+      canonical = resolved->native();
+    } else {
+      canonical = std::unexpected(resolved.error());
+    }
     if (!canonical) return std::unexpected(canonical.error());
     const bool is_folder = *presence == EntryPresence::Folder;
     items.push_back({std::move(path), std::move(*canonical), is_folder});
@@ -104,12 +111,13 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
   std::unordered_set<std::string> source_folders;
   if (moving) {
     for (const auto& item : items) {
-      if (item.is_folder) source_folders.insert(normalized_path_key(item.canonical));
+      if (item.is_folder) source_folders.insert(normalized_path_key(fs::path(item.canonical)));
     }
   }
 
   const FileOperationKind kind = moving ? FileOperationKind::Move : FileOperationKind::Copy;
   PasteAnalysis analysis{.operations = {}, .conflicts = {}, .effect = payload.effect};
+  analysis.operations.reserve(items.size());
   // Canonical paths have their one spelling: views of them are their keys.
   std::unordered_set<std::string_view> seen;
   seen.reserve(items.size());
@@ -120,24 +128,24 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
   if (destination_prefix.empty() || destination_prefix.back() != '/') destination_prefix.push_back('/');
   for (auto& item : items) {
     const bool first_time =
-        has_one_spelling(item.canonical.native())
-            ? seen.insert(item.canonical.native()).second
-            : seen.insert(*spelled.emplace(spelled.end(), normalized_path_key(item.canonical))).second;
+        has_one_spelling(item.canonical)
+            ? seen.insert(item.canonical).second
+            : seen.insert(*spelled.emplace(spelled.end(), normalized_path_key(fs::path(item.canonical)))).second;
     if (!first_time && moving) continue;
-    if (first_time && moving && travels_with_a_source_folder(item.canonical, source_folders)) continue;
+    if (first_time && moving && travels_with_a_source_folder(fs::path(item.canonical), source_folders)) continue;
 
-    const auto name = path_file_name(item.path);
+    const auto name = path_file_name_view(item.path);
     if (!name) return fail(ErrorKind::InvalidInput, "source path has no file name");
     fs::path target = destination / *name;
 
-    if (item.is_folder && path_starts_with(canonical_destination, item.canonical)) {
+    if (item.is_folder && path_starts_with(canonical_destination, fs::path(item.canonical))) {
       return fail(ErrorKind::InvalidInput, "cannot paste a folder into itself or its descendant");
     }
     auto target_presence = lookups.lookup(target);
     if (!target_presence) return std::unexpected(target_presence.error());
 
     // Both canonical paths have their one spelling: they compare as texts.
-    const TargetRelation relation = relation_to_target(item.canonical.native(), destination_prefix, *name);
+    const TargetRelation relation = relation_to_target(item.canonical, destination_prefix, *name);
     if (relation == TargetRelation::Same) {
       if (moving) continue;
       fs::path free = unique_destination_path_avoiding(target, item.is_folder, reservations);

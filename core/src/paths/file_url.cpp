@@ -56,6 +56,7 @@ Result<std::filesystem::path> path_from_file_url(std::string_view text) {
 }
 
 std::filesystem::path percent_decode_path(std::string_view text) {
+  if (text.find('%') == std::string_view::npos) return std::filesystem::path(text);
   std::string bytes;
   bytes.reserve(text.size());
   std::size_t i = 0;

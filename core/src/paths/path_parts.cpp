@@ -10,9 +10,12 @@ bool is_already_normalized(std::string_view text) {
   if (text.empty() || text == "/") return true;
   if (text.back() == '/') return false;
   if (text.starts_with("./") && text.size() > 2) return false;
-  if (text.find("//") != std::string_view::npos) return false;
-  if (text.find("/./") != std::string_view::npos) return false;
-  if (text.ends_with("/.")) return false;
+  // One pass over the separators (planners ask this of every path): none
+  // doubled, none followed by a "." component.
+  for (auto slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
+    const std::string_view after = text.substr(slash + 1);
+    if (after.starts_with('/') || after == "." || after.starts_with("./")) return false;
+  }
   return true;
 }
 

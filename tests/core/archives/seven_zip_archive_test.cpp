@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <lzma.h>
+#include <zlib.h>
 
+#include <array>
+#include <cstring>
 #include <regex>
 
 #include "archives/plans/archive_plans.h"
+#include "archives/seven_zip_archive.h"
 #include "core/archives/archive_test_support.h"
 
 namespace quillmere {
@@ -19,6 +24,72 @@ using testing::tree_listing;
 using testing::write_file;
 
 std::optional<std::string> seven_zip_tool() { return find_tool({"7zz", "7z", "7za"}); }
+
+// A 7z number in its longest form: 0xFF and eight bytes, low byte first.
+std::string seven_zip_number(std::uint64_t value) {
+  std::string bytes(1, '\xFF');
+  for (int i = 0; i < 8; ++i) bytes += static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+void put_le(std::string& bytes, std::size_t at, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+std::uint32_t crc_of(std::string_view bytes) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// A 7z file of one empty file, "a.txt", whose header is packed with LZMA as
+// 7-Zip packs headers. The packed header's coder declares `dictionary`, its
+// unpacked size `unpacked` (0: the true size), and its packed stream
+// `extra_packed` bytes more than the file holds.
+struct EncodedHeaderShape {
+  std::uint32_t dictionary = 1u << 16;
+  std::uint64_t unpacked = 0;
+  std::uint64_t extra_packed = 0;
+};
+std::string seven_zip_with_encoded_header(const EncodedHeaderShape& shape) {
+  // kHeader, kFilesInfo of one file (kEmptyStream, kEmptyFile, kName), kEnd, kEnd.
+  std::string header("\x01\x05\x01\x0E\x01\x80\x0F\x01\x80\x11\x0D\x00", 12);
+  for (const char c : std::string("a.txt")) header += std::string{c, '\0'};
+  header += std::string(4, '\0');
+
+  lzma_options_lzma options{};
+  lzma_lzma_preset(&options, 0);
+  options.dict_size = 1u << 16;
+  std::array<lzma_filter, 2> filters{lzma_filter{LZMA_FILTER_LZMA1, &options}, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
+  std::array<std::uint8_t, 5> properties{};
+  EXPECT_EQ(lzma_properties_encode(filters.data(), properties.data()), LZMA_OK);
+  lzma_stream stream = LZMA_STREAM_INIT;
+  EXPECT_EQ(lzma_raw_encoder(&stream, filters.data()), LZMA_OK);
+  std::string packed(4096, '\0');
+  stream.next_in = reinterpret_cast<const std::uint8_t*>(header.data());
+  stream.avail_in = header.size();
+  stream.next_out = reinterpret_cast<std::uint8_t*>(packed.data());
+  stream.avail_out = packed.size();
+  while (lzma_code(&stream, LZMA_FINISH) == LZMA_OK) {
+  }
+  packed.resize(packed.size() - stream.avail_out);
+  lzma_end(&stream);
+
+  // kEncodedHeader: kPackInfo (at 0, one stream, its size), kUnPackInfo (one
+  // folder of one LZMA coder with its properties, its unpacked size), kEnd.
+  std::string coder_properties(reinterpret_cast<const char*>(properties.data()), properties.size());
+  put_le(coder_properties, 1, shape.dictionary, 4);
+  const std::string encoded = std::string("\x17\x06\x00\x01\x09", 5) + seven_zip_number(packed.size() + shape.extra_packed) +
+                              std::string("\x00\x07\x0B\x01\x00\x01\x23\x03\x01\x01\x05", 11) + coder_properties +
+                              "\x0C" + seven_zip_number(shape.unpacked != 0 ? shape.unpacked : header.size()) +
+                              std::string("\x00\x00", 2);
+  std::string bytes("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+  bytes.resize(32, '\0');
+  put_le(bytes, 12, packed.size(), 8);
+  put_le(bytes, 20, encoded.size(), 8);
+  put_le(bytes, 28, crc_of(encoded), 4);
+  put_le(bytes, 8, crc_of(std::string_view(bytes).substr(12, 20)), 4);
+  return bytes + packed + encoded;
+}
 
 TEST(SevenZipArchive, WritesOneLzma2StreamPerFileThatSevenZipAccepts) {
   auto tool = seven_zip_tool();
@@ -127,6 +198,38 @@ TEST(SevenZipArchive, HostileAndDamagedArchivesFailBeforeAnythingIsWritten) {
   ASSERT_FALSE(cut);
   EXPECT_EQ(cut.error().kind(), ErrorKind::Other);
   EXPECT_FALSE(fs::exists(tmp / "cut"));
+}
+
+// libarchive's reader sets up the decoder of a packed header as the header
+// declares it: what it declares is checked first, against the file and a cap.
+TEST(SevenZipArchive, APackedHeaderIsCheckedBeforeItIsDecoded) {
+  TempFolder tmp;
+  write_file(tmp / "plain.7z", seven_zip_with_encoded_header({}));
+  auto listed = list_7z_archive_entries(tmp / "plain.7z");
+  ASSERT_TRUE(listed) << listed.error().message();
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].name, "a.txt");
+  EXPECT_FALSE((*listed)[0].is_dir);
+
+  struct Case {
+    const char* what;
+    EncodedHeaderShape shape;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"3.25 GiB dictionary", {.dictionary = 0xD0000000u}, "7z archive asks for a dictionary larger than its data"},
+      {"a terabyte of header", {.unpacked = 1ull << 40}, "7z archive header is damaged"},
+      {"more header than its stream holds", {.unpacked = 200u << 20}, "7z archive header is damaged"},
+      {"packed stream past the end", {.extra_packed = 1u << 30}, "7z archive header is damaged"},
+  };
+  for (const auto& c : cases) {
+    write_file(tmp / "hostile.7z", seven_zip_with_encoded_header(c.shape));
+    auto result = SevenZipExtractPlan::for_archive(tmp / "hostile.7z")->execute();
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_EQ(result.error().kind(), ErrorKind::Other) << c.what;
+    EXPECT_EQ(result.error().message(), c.message) << c.what;
+    EXPECT_FALSE(fs::exists(tmp / "hostile")) << c.what;
+  }
 }
 
 }  // namespace

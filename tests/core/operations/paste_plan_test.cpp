@@ -231,6 +231,15 @@ TEST(DestinationReservations, ExactAndAsciiFoldedOnly) {
   EXPECT_FALSE(reservations.contains("/x/é.txt"));
   EXPECT_TRUE(reservations.contains("/x/\xff.TXT"));
   EXPECT_FALSE(reservations.contains("/x/\xff.txt"));
+  // Reserving answers the same question, then holds the name.
+  EXPECT_FALSE(reservations.reserve_if_free("/x/REPORT.txt"));
+  EXPECT_FALSE(reservations.reserve_if_free("/x/./Report.TXT"));
+  EXPECT_FALSE(reservations.reserve_if_free("/x/\xff.TXT"));
+  EXPECT_TRUE(reservations.reserve_if_free("/x/\xff.txt"));
+  EXPECT_TRUE(reservations.contains("/x/\xff.txt"));
+  EXPECT_TRUE(reservations.reserve_if_free("/x/New.txt"));
+  EXPECT_FALSE(reservations.reserve_if_free("/x/new.TXT"));
+  EXPECT_TRUE(reservations.contains("/x/NEW.txt"));
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ TEST(PathParts, ComponentsIgnoreRepeatedAndTrailingSeparators) {
   }
 }
 
+TEST(PathParts, OneSpellingMeansNoDoubledSeparatorNoDotComponentNoTrailingSeparator) {
+  for (const char* one : {"/", "", "/a/b", "a", ".", "..", "/a/..", "/a/.b", "/a/..b", "/.x/y", "a./b"}) {
+    EXPECT_TRUE(has_one_spelling(one)) << one;
+  }
+  for (const char* more : {"/a//b", "//a", "/a/./b", "/a/.", "./a", "/a/", "a//", "/./a"}) {
+    EXPECT_FALSE(has_one_spelling(more)) << more;
+  }
+}
+
 TEST(FileUrl, EncodesEverythingButUnreservedBytes) {
   EXPECT_EQ(file_url_from_path("/tmp/My Files/résumé.pdf"), "file:///tmp/My%20Files/r%C3%A9sum%C3%A9.pdf");
   EXPECT_EQ(file_url_from_path("/~a_b-c.d/100%"), "file:///~a_b-c.d/100%25");
