@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -105,6 +107,48 @@ inline std::filesystem::path mixed_folder_fixture(std::size_t items) {
           ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
         }
       });
+}
+
+// A folder-tree root of `folders` empty sibling folders ("Project 0000", ...)
+// and "shown", a symbolic link to `shown`: the window opened at root/shown
+// lists `shown` and draws the root's children in its tree, one row each.
+inline std::filesystem::path tree_fixture(int folders, const std::filesystem::path& shown) {
+  return prepared_folder("quillmere-bench-tree-" + std::to_string(folders), static_cast<std::size_t>(folders) + 1,
+                         [&](const std::filesystem::path& root) {
+                           char name[32];
+                           for (int i = 0; i < folders; ++i) {
+                             std::snprintf(name, sizeof name, "Project %04d", i);
+                             std::filesystem::create_directory(root / name);
+                           }
+                           std::filesystem::create_directory_symlink(shown, root / "shown");
+                         });
+}
+
+// A home folder as a new user has one: the standard folders with a few files
+// each, some hidden configuration folders and files, a few files at the top.
+inline std::filesystem::path home_folder_fixture() {
+  static constexpr const char* standard[] = {"Desktop", "Documents", "Downloads", "Music",
+                                             "Pictures", "Public",    "Templates", "Videos"};
+  static constexpr const char* hidden[] = {".cache", ".config", ".local", ".ssh", ".bashrc", ".profile"};
+  return prepared_folder("quillmere-bench-home", std::size(standard) + std::size(hidden) + 12,
+                         [&](const std::filesystem::path& home) {
+                           for (const char* folder : standard) {
+                             std::filesystem::create_directory(home / folder);
+                             for (int i = 0; i < 20; ++i) {
+                               write_small_file(home / folder / ("item " + std::to_string(i) + ".txt"), 4);
+                             }
+                           }
+                           for (const char* name : hidden) {
+                             if (name[1] == 'b' || name[1] == 'p') {
+                               write_small_file(home / name, 4);
+                             } else {
+                               std::filesystem::create_directory(home / name);
+                             }
+                           }
+                           for (int i = 0; i < 12; ++i) {
+                             write_small_file(home / ("notes " + std::to_string(i) + (i % 3 ? ".txt" : ".png")), 4);
+                           }
+                         });
 }
 
 }  // namespace quillmere::bench

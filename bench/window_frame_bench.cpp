@@ -1,5 +1,7 @@
 // The window's frames on a folder of 100,000 files in each view mode,
-// scrolled by the mouse wheel every frame. Needs a display (run it under Xvfb). Our own work per
+// scrolled by the mouse wheel every frame; the whole window with a folder
+// tree of 2,000 rows beside that folder; the first frame and the resident
+// memory on a small home folder. Needs a display (run it under Xvfb). Our own work per
 // frame (the frame logic, drawing the widgets and building the draw lists,
 // from the toolkit's new frame to the end of its render) is measured apart
 // from what the graphics driver does with them (drawing, the buffer swap and
@@ -13,10 +15,18 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,17 +55,72 @@ double resident_megabytes() {
   return 0;
 }
 
+// The resident part of what the graphics driver mapped, in megabytes: its
+// libraries (Mesa's drivers, LLVM for the software renderer, the GL
+// dispatch) and the shared memory of the window's image. What the driver
+// allocates on the heap (the atlas's texture, compiled shaders) is not
+// told apart here; a heap profiler shows it.
+double driver_mapped_megabytes() {
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  bool driver = false;
+  double kilobytes = 0;
+  while (std::getline(maps, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {
+      driver = line.find("/dri/") != std::string::npos || line.find("libLLVM") != std::string::npos ||
+               line.find("libGL") != std::string::npos || line.find("libgallium") != std::string::npos ||
+               line.find("SYSV") != std::string::npos;
+    } else if (driver && line.rfind("Rss:", 0) == 0) {
+      kilobytes += std::strtod(line.c_str() + 4, nullptr);
+    }
+  }
+  return kilobytes / 1024;
+}
+
+// The heap's blocks in use, in megabytes: ours and the driver's together.
+double heap_in_use_megabytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
+}
+
+// How long ago the process started, from its start time in /proc/self/stat
+// (in clock ticks since boot, often 10 ms) and the boot clock; 0 where
+// either cannot be read.
+double process_age_ms() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end_of_name = text.rfind(')');
+  if (end_of_name == std::string::npos) return 0;
+  std::istringstream fields(text.substr(end_of_name + 2));
+  std::string field;
+  // After the name: state is field 3, the start time field 22.
+  for (int index = 3; index < 22 && fields >> field; ++index) {
+  }
+  unsigned long long start_ticks = 0;
+  if (!(fields >> start_ticks)) return 0;
+  timespec boot{};
+  if (clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return 0;
+  const double now_ms = static_cast<double>(boot.tv_sec) * 1e3 + static_cast<double>(boot.tv_nsec) / 1e6;
+  return now_ms - 1e3 * static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
 struct FrameTimes {
+  Clock::time_point build_start;    // before the application object is made
+  double first_frame_ms = 0;        // build_start to the first frame on screen (its swap done)
   std::vector<double> own_ms;       // toolkit new frame to the end of its render
   std::vector<double> logic_ms;     // the frame logic alone
   std::vector<double> draw_ms;      // drawing the widgets alone
   std::vector<double> driver_ms;    // end of the render to the next new frame
   std::vector<double> interval_ms;  // one new frame to the next
   std::size_t entries_shown = 0;
+  std::size_t tree_rows = 0;
+  double resident_mb = 0;        // at the last frame, the window still open
+  double driver_mapped_mb = 0;
+  double heap_in_use_mb = 0;
 };
 
 // Wraps the program's window object: scrolls it, times its two steps and,
@@ -63,8 +128,9 @@ struct FrameTimes {
 class TimedWindow final : public quillmere::shell::WindowApp {
  public:
   TimedWindow(std::unique_ptr<quillmere::shell::WindowApp> app, const quillmere::native::NativeQuillmereApp* state,
-              ImGuiContext* context, FrameTimes& times)
+              ImGuiContext* context, FrameTimes& times, int frame_count)
       : times_(times),
+        frame_count_(frame_count),
         app_(std::move(app)),
         state_(state),
         hooks_(context, [this](Clock::time_point now) { frame_started(now); },
@@ -89,8 +155,12 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     }
     SDL_PushEvent(&event);
     frame.request_repaint();
-    if (frames_ >= kFrames) {
+    if (frames_ >= frame_count_) {
       times_.entries_shown = state_->state.entries.size();
+      if (state_->navigation_tree.snapshot) times_.tree_rows = state_->navigation_tree.snapshot->rows.size();
+      times_.resident_mb = resident_megabytes();
+      times_.driver_mapped_mb = driver_mapped_megabytes();
+      times_.heap_in_use_mb = heap_in_use_megabytes();
       frame.close();
     }
   }
@@ -105,6 +175,8 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   // frames_ numbers the current frame from 1, counted at its start.
   bool measuring() const { return frames_ > kSettlingFrames; }
   void frame_started(Clock::time_point now) {
+    // The first frame's buffers were swapped just before this second one.
+    if (frames_ == 1) times_.first_frame_ms = milliseconds_between(times_.build_start, now);
     if (measuring() && rendered_) {  // the frame that ends here
       times_.driver_ms.push_back(milliseconds_between(render_end_, now));
       times_.interval_ms.push_back(milliseconds_between(frame_start_, now));
@@ -120,6 +192,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   }
 
   FrameTimes& times_;
+  int frame_count_;
   std::unique_ptr<quillmere::shell::WindowApp> app_;
   const quillmere::native::NativeQuillmereApp* state_;
   quillmere::bench::FrameHooks hooks_;
@@ -129,35 +202,67 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   Clock::time_point render_end_;
 };
 
-// The frames of one view mode on the folder.
-void run_view_frames(benchmark::State& state, quillmere::native::NativeFileViewMode mode) {
-  state.SetLabel(std::string(mode.token()));
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("needs a display (run under xvfb-run)");
-    return;
+// What a run shows: the folder, the view mode, a folder-tree root above the
+// folder, and how many frames it draws.
+struct WindowRun {
+  std::filesystem::path folder;
+  quillmere::native::NativeFileViewMode mode = quillmere::native::NativeFileViewMode::Details;
+  std::optional<std::filesystem::path> tree_root;
+  int frames = kFrames;
+};
+
+// One window on the run's folder until it has drawn its frames.
+FrameTimes run_window_once(benchmark::State& state, const WindowRun& run) {
+  FrameTimes times;
+  times.build_start = Clock::now();
+  quillmere::native::NativeRunOptions options;
+  options.initial_path = run.folder;
+  options.initial_path_is_default = false;
+  options.initial_view_mode = run.mode;
+  auto app = quillmere::native::native_build_app(options);
+  if (run.tree_root) {
+    if (quillmere::Status rooted = app->state.set_tree_root_path(*run.tree_root); !rooted) {
+      state.SkipWithError(rooted.error().display_text().c_str());
+      return times;
+    }
   }
-  const std::filesystem::path folder = bench::large_folder_fixture(100'000);
+  const quillmere::native::NativeQuillmereApp* shown = app.get();
+  const quillmere::Status result = quillmere::shell::run_window(
+      "frame benchmark", quillmere::native::native_window_options(std::pair(1280.0f, 800.0f)),
+      [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
+        quillmere::native::NativeAppCreatorOptions creator_options;
+        creator_options.initial_path_is_default = false;
+        auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
+        return std::make_unique<TimedWindow>(std::move(window), shown, context.interface_context, times, run.frames);
+      });
+  if (!result) state.SkipWithError(result.error().display_text().c_str());
+  return times;
+}
+
+bool has_display(benchmark::State& state) {
+  if (std::getenv("DISPLAY") != nullptr) return true;
+  state.SkipWithError("needs a display (run under xvfb-run)");
+  return false;
+}
+
+void use_own_config() {
   const std::filesystem::path config = std::filesystem::temp_directory_path() / "quillmere-bench-config";
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+void report_memory(benchmark::State& state, const FrameTimes& times) {
+  state.counters["resident_mb"] = times.resident_mb;
+  state.counters["driver_mapped_mb"] = times.driver_mapped_mb;
+  state.counters["heap_in_use_mb"] = times.heap_in_use_mb;
+}
+
+// The frames of one run, scrolled, against the aims.
+void run_frames(benchmark::State& state, const WindowRun& run) {
   FrameTimes times;
   for (auto _ : state) {
-    times = {};
-    quillmere::native::NativeRunOptions options;
-    options.initial_path = folder;
-    options.initial_path_is_default = false;
-    options.initial_view_mode = mode;
-    auto app = quillmere::native::native_build_app(options);
-    const quillmere::native::NativeQuillmereApp* shown = app.get();
-    const quillmere::Status result = quillmere::shell::run_window(
-        "frame benchmark", quillmere::native::native_window_options(std::pair(1280.0f, 800.0f)),
-        [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
-          quillmere::native::NativeAppCreatorOptions creator_options;
-          creator_options.initial_path_is_default = false;
-          auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
-          return std::make_unique<TimedWindow>(std::move(window), shown, context.interface_context, times);
-        });
-    if (!result || times.own_ms.empty()) {
-      state.SkipWithError(result ? "no frames" : result.error().display_text().c_str());
+    times = run_window_once(state, run);
+    if (times.own_ms.empty()) {
+      state.SkipWithError("no frames");
       return;
     }
   }
@@ -166,14 +271,25 @@ void run_view_frames(benchmark::State& state, quillmere::native::NativeFileViewM
   // 4 ms; the whole frame under 8 ms at the median.
   state.counters["own_median_ms"] = bench::percentile(times.own_ms, 0.5);
   state.counters["own_max_ms"] = bench::percentile(times.own_ms, 1.0);
-  state.counters["resident_mb"] = resident_megabytes();
+  report_memory(state, times);
   state.counters["logic_median_ms"] = bench::percentile(times.logic_ms, 0.5);
   state.counters["draw_median_ms"] = bench::percentile(times.draw_ms, 0.5);
   state.counters["driver_median_ms"] = bench::percentile(times.driver_ms, 0.5);
   state.counters["frame_median_ms"] = bench::percentile(times.interval_ms, 0.5);
   state.counters["frame_p95_ms"] = bench::percentile(times.interval_ms, 0.95);
+  state.counters["first_frame_ms"] = times.first_frame_ms;
   state.counters["frames"] = static_cast<double>(times.own_ms.size());
   state.counters["entries_shown"] = static_cast<double>(times.entries_shown);
+  if (run.tree_root) state.counters["tree_rows"] = static_cast<double>(times.tree_rows);
+}
+
+// The frames of one view mode on the folder.
+void run_view_frames(benchmark::State& state, quillmere::native::NativeFileViewMode mode) {
+  state.SetLabel(std::string(mode.token()));
+  if (!has_display(state)) return;
+  const std::filesystem::path folder = bench::large_folder_fixture(100'000);
+  use_own_config();
+  run_frames(state, {.folder = folder, .mode = mode, .tree_root = std::nullopt, .frames = kFrames});
 }
 
 void BM_WindowFrameOn100kFolder(benchmark::State& state) {
@@ -185,8 +301,50 @@ void BM_ViewFrameOn100kFolder(benchmark::State& state) {
   run_view_frames(state, static_cast<quillmere::native::NativeFileViewMode::Value>(state.range(0)));
 }
 
+// The whole window: the navigation pane's folder tree with 2,000 sibling
+// rows (its root, the 100,000-file folder among them), the Details view of
+// that folder and the status bar. Aims: our own work under 1.5 ms at the
+// median, the whole frame under 8 ms.
+void BM_WholeWindowWithTreeOn100kFolder(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const std::filesystem::path files = bench::large_folder_fixture(100'000);
+  const std::filesystem::path root = bench::tree_fixture(1999, files);
+  use_own_config();
+  run_frames(state, {.folder = root / "shown", .mode = quillmere::native::NativeFileViewMode::Details,
+                     .tree_root = root, .frames = kFrames});
+}
+
+// From making the application object to the first frame on screen, on a
+// small home folder, and the resident memory once the window has settled
+// (the aims: the first frame within 300 ms of the program's start, under
+// 100 MB resident). The first run also gives the time from the process's
+// start, as the kernel counts it (in its clock ticks): meaningful when this
+// benchmark runs alone.
+void BM_FirstFrameOnHomeFolder(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const std::filesystem::path home = bench::home_folder_fixture();
+  use_own_config();
+  const double process_started_ms = process_age_ms();
+  std::vector<double> first_ms;
+  FrameTimes times;
+  for (auto _ : state) {
+    times = run_window_once(state, {.folder = home, .mode = quillmere::native::NativeFileViewMode::Details,
+                                    .tree_root = std::nullopt, .frames = 30});
+    if (times.first_frame_ms <= 0) {
+      state.SkipWithError("no frames");
+      return;
+    }
+    if (first_ms.empty()) state.counters["process_to_first_frame_ms"] = process_started_ms + times.first_frame_ms;
+    first_ms.push_back(times.first_frame_ms);
+  }
+  bench::report_against_aim(state, first_ms, 300);
+  report_memory(state, times);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FirstFrameOnHomeFolder)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrameOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeWindowWithTreeOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

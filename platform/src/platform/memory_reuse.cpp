@@ -11,4 +11,9 @@ bool keep_freed_memory_for_reuse() {
   return heap_blocks && kept;
 }
 
+void return_freed_memory_to_system() {
+  // Besides the top of each heap, glibc also releases the free pages inside it.
+  malloc_trim(0);
+}
+
 }  // namespace quillmere::platform

@@ -12,4 +12,11 @@ namespace quillmere::platform {
 // library took both settings.
 bool keep_freed_memory_for_reuse();
 
+// Hands the freed pages of every heap back to the kernel now, whatever the
+// threshold above. For the moments after which the kept memory will not be
+// reused soon: the start-up's font files and atlas once the atlas is on the
+// GPU, a large folder's lists once a small folder is shown instead. Costs a
+// walk over the free blocks (about a millisecond for 100 MB).
+void return_freed_memory_to_system();
+
 }  // namespace quillmere::platform

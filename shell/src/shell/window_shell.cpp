@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/background_job.h"
+#include "platform/memory_reuse.h"
 #include "shell/font_atlas_texture.h"
 #include "shell/frame_input_split.h"
 #include "shell/window_fonts.h"
@@ -623,7 +624,11 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     if (repaint_at <= now) repaint_at = kNoRepaint;
 
     // A new text scale is built into the atlas before the frame uses it.
-    if (rebuild_interface_fonts_for_scale(*io.Fonts)) upload_font_atlas_alpha8(*io.Fonts);
+    if (rebuild_interface_fonts_for_scale(*io.Fonts)) {
+      upload_font_atlas_alpha8(*io.Fonts);
+      // The font files and the old atlas are freed: hand their pages back.
+      platform::return_freed_memory_to_system();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     follow_captured_pointer(session.window);
@@ -644,6 +649,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(session.window);
 
+    if (first_frame) {
+      // The font files read to build the atlas, its pixels (on the GPU now)
+      // and the first frame's buffers: tens of megabytes the heap would
+      // otherwise keep for reuse.
+      platform::return_freed_memory_to_system();
+    }
     first_frame = false;
     if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
       if (*requested < repaint_at) repaint_at = *requested;

@@ -72,6 +72,8 @@ TEST(GitCheckoutExcludedWindow, PlaceholdersJoinTheFolderWhileTheOptionIsOnAndNo
   docs.set_path(w.repo / "docs");
   docs.is_dir = true;
   EXPECT_EQ(w.app->file_entry_type_label_for_view(docs), native_text("git.checkout_excluded.type"));
+  // The Tiles and Content views' second line says so too, with no size.
+  EXPECT_EQ(w.app->file_entry_metadata_label_for_view(docs), native_text("git.checkout_excluded.type"));
 
   // The content filter applies to them too.
   w.app->file_view.content_filter = NativeContentFilter::Documents;
@@ -194,6 +196,46 @@ TEST(GitCheckoutExcludedWindow, APlaceholderFolderOpensAsAVirtualFolderWithHisto
   // With the option off a missing folder is an ordinary navigation error.
   w.app->set_show_git_checkout_excluded_items(false);
   EXPECT_FALSE(w.app->navigate_to_with_history(w.repo / "docs"));
+}
+
+// Back and Forward reach virtual folders as Open did: from Git's records,
+// at once (the real folder's own snapshot may still be on its way), without
+// changing the lists beyond their step.
+TEST(GitCheckoutExcludedWindow, BackAndForwardStepThroughVirtualFolders) {
+  SKIP_WITHOUT_GIT();
+  SparseWindow w;
+  ASSERT_TRUE(w.show_items());
+  ASSERT_TRUE(w.app->navigate_to_with_history(w.repo / "docs"));
+  ASSERT_TRUE(w.app->navigate_to_with_history(w.repo / "docs/guide"));
+  ASSERT_EQ(w.app->history.back, (std::vector<fs::path>{w.repo, w.repo / "docs"}));
+
+  ASSERT_TRUE(w.app->go_back());  // into a virtual folder
+  EXPECT_EQ(w.app->state.current_path, w.repo / "docs");
+  EXPECT_TRUE(w.app->current_folder_is_git_checkout_excluded_virtual());
+  EXPECT_EQ(displayed_names(*w.app), (Names{"guide", "a.md"}));
+  EXPECT_EQ(w.app->status.status_message, native_text("status.back"));
+  ASSERT_TRUE(w.app->go_back());  // the real folder, listed and watched
+  EXPECT_EQ(w.app->state.current_path, w.repo);
+  EXPECT_TRUE(w.app->folder_watch.watches(w.repo));
+
+  ASSERT_TRUE(w.app->go_forward());  // before the real folder's snapshot came
+  EXPECT_EQ(w.app->state.current_path, w.repo / "docs");
+  EXPECT_EQ(displayed_names(*w.app), (Names{"guide", "a.md"}));
+  EXPECT_FALSE(w.app->folder_watch.watches(w.repo / "docs"));
+  ASSERT_TRUE(w.app->go_forward());
+  EXPECT_EQ(w.app->state.current_path, w.repo / "docs/guide");
+  EXPECT_EQ(displayed_names(*w.app), (Names{"intro.md"}));
+  EXPECT_EQ(w.app->status.status_message, native_text("status.forward"));
+  EXPECT_EQ(w.app->history.back, (std::vector<fs::path>{w.repo, w.repo / "docs"}));
+  EXPECT_TRUE(w.app->history.forward.empty());
+
+  // With the option off, a step to a folder that is not on disk fails as a
+  // read does, and the lists stay moved.
+  ASSERT_TRUE(w.app->go_back());
+  w.app->set_show_git_checkout_excluded_items(false);
+  w.app->history.back = {w.repo / "docs/guide"};
+  EXPECT_FALSE(w.app->go_back());
+  EXPECT_TRUE(w.app->history.back.empty());
 }
 
 TEST(GitCheckoutExcludedWindow, TheFolderTreeShowsTheFoldersLeftOutInItsOrder) {

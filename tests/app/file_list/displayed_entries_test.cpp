@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,59 @@ TEST(NativeDisplayedEntries, TheCacheWorksTheListOutOnlyWhenAnInputChanged) {
   cache.invalidate();
   EXPECT_EQ(shown(), 1u);
   EXPECT_EQ(cache.builds(), 8u);
+}
+
+// Ungrouped, the views that draw by groups and those that draw the list see
+// the same entries in the same order, the Gallery's own order included, and
+// the list is held once; grouping and ungrouping again gives it back whole.
+TEST(NativeDisplayedEntries, TheUngroupedGroupIsTheListItself) {
+  const NativeFolderEntries images(
+      {file_entry("zulu.png"), folder_entry("trip"), file_entry("alpha.txt"), file_entry("mid.png")});
+  NativeDisplayedEntries cache;
+  NativeFileViewSettings settings;
+  const NativeViewOptions options;
+  const NativeDisplayedEntriesSource gallery{
+      .location_kind = NativeLocationKind::Gallery, .entries = &images, .placeholders = nullptr, .query = ""};
+  const Names page_order{"zulu.png", "trip", "alpha.txt", "mid.png"};
+  const auto group_names = [](const NativeDisplayedEntries::View& view) {
+    Names names;
+    for (const NativeFileGroup& group : view.groups) {
+      for (const FileEntry& entry : group.entries) names.push_back(entry.name);
+    }
+    return names;
+  };
+  const auto names_in = [](std::span<const FileEntry> entries) {
+    Names names;
+    for (const FileEntry& entry : entries) names.push_back(entry.name);
+    return names;
+  };
+
+  NativeDisplayedEntries::View view = cache.view(gallery, settings, options);
+  ASSERT_EQ(view.groups.size(), 1u);
+  EXPECT_EQ(names_in(view.entries), page_order);
+  EXPECT_EQ(group_names(view), page_order);
+  EXPECT_EQ(view.entries.data(), view.groups.front().entries.data());
+
+  settings.group_key = NativeGroupKey::Type;
+  view = cache.view(gallery, settings, options);
+  EXPECT_EQ(names_in(view.entries), page_order);
+  EXPECT_GT(view.groups.size(), 1u);
+  settings.group_key = NativeGroupKey::None;
+  view = cache.view(gallery, settings, options);
+  EXPECT_EQ(names_in(view.entries), page_order);
+  EXPECT_EQ(group_names(view), page_order);
+  settings.group_key = NativeGroupKey::Type;
+  EXPECT_EQ(names_in(cache.view(gallery, settings, options).entries), page_order);
+  EXPECT_EQ(cache.builds(), 1u);
+
+  // A folder's sorted list, ungrouped after a grouping.
+  const NativeFolderEntries folder({file_entry("b.txt"), folder_entry("a"), file_entry("c.png")});
+  const NativeDisplayedEntriesSource listed{
+      .location_kind = NativeLocationKind::Folder, .entries = &folder, .placeholders = nullptr, .query = ""};
+  settings.group_key = NativeGroupKey::None;
+  view = cache.view(listed, settings, options);
+  EXPECT_EQ(group_names(view), (Names{"a", "b.txt", "c.png"}));
+  EXPECT_EQ(names_in(view.entries), (Names{"a", "b.txt", "c.png"}));
 }
 
 TEST(NativeDisplayedEntries, HiddenNames) {

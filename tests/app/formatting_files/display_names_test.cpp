@@ -69,6 +69,25 @@ TEST(FileTypeLabelTest, LinksPackagesAndShortcutsBeforeKinds) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(FileTypeLabelTest, TheTilesSecondLineAddsTheSizeWhenThereIsOne) {
+  const auto with = [](FileEntry entry, std::optional<std::uint64_t> size) {
+    entry.size = size;
+    entry.is_symlink = false;
+    return entry;
+  };
+  const struct {
+    FileEntry entry;
+    std::string line;
+  } cases[] = {
+      {with(entry_named("photo.png", false), 1024 * 1024), native_text("file_type.image") + " - 1,024 KB"},
+      {with(entry_named("empty.txt", false), 0), native_text("file_type.document") + " - 0 KB"},
+      {with(entry_named("quick.txt", false), std::nullopt), native_text("file_type.document")},
+      {with(entry_named("Music", true), 4096), native_text("common.folder")},
+      {with(entry_named("Home.lnk", false), 10), native_text("common.shortcut") + " - 1 KB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(native_file_list_metadata_label(c.entry), c.line) << c.entry.name;
+}
+
 TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
   const auto root = std::filesystem::temp_directory_path() / "quillmere-type-label-batch";
   std::filesystem::remove_all(root);

@@ -15,6 +15,7 @@
 //    9 listing results                 19 background activities
 //   10 folder-tree rows                20 automatic update check
 //                                      21 a repaint within 5 seconds
+//                                      22 a large folder's freed memory
 // After 17, the location pages take their finished walks and start the one
 // the shown page needs, and the Git checkout-excluded snapshot of the folder
 // is taken (or its job started).
@@ -33,6 +34,7 @@
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
+#include "platform/memory_reuse.h"
 
 namespace quillmere::native {
 
@@ -133,6 +135,11 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   record_background_activities(frame, instant);  // 19
   maybe_start_update_check(instant);  // 20
   frame.request_repaint_after(kTimedStepsInterval);  // 21
+  // 22. The list drawn last is the small folder's by now, so the large one's
+  // copies are all freed.
+  if (large_list_memory.should_hand_back(std::max(state.entries.size(), displayed.size()))) {
+    platform::return_freed_memory_to_system();
+  }
 }
 
 void NativeQuillmereApp::apply_frame_theme_and_text_scale(shell::WindowFrame& frame) {

@@ -145,8 +145,32 @@ Result<bool> NativeQuillmereApp::navigate_to_git_checkout_excluded_virtual_folde
       .repository = (*current)->repository,
       .in_sparse_checkout = true};
   if (snapshot.entries.empty()) return false;
-  std::vector<FileEntry> entries = snapshot.entries;
+  show_git_checkout_excluded_virtual_folder(std::move(snapshot), true);
+  return true;
+}
 
+bool NativeQuillmereApp::step_into_git_checkout_excluded_virtual_folder(const fs::path& target) {
+  if (!folder_options.folder_options_view.show_git_checkout_excluded || exists_following_links(target)) return false;
+  // The record kept with the last snapshot, whichever folder it was for:
+  // after Back from a virtual folder the real parent's own snapshot may
+  // still be on its way, and the record knows the whole repository.
+  const std::optional<NativeGitCheckoutExcludedEntriesSnapshot>& kept = git_checkout_excluded.git_checkout_excluded_snapshot;
+  if (!kept || !kept->in_sparse_checkout || !kept->repository) return false;
+  NativeGitCheckoutExcludedEntriesSnapshot snapshot{
+      .folder = target,
+      .entries = native_git_checkout_excluded_repository_entries_for_path(*kept->repository, target),
+      .repository = kept->repository,
+      .in_sparse_checkout = true};
+  if (snapshot.entries.empty()) return false;
+  show_git_checkout_excluded_virtual_folder(std::move(snapshot), false);
+  location_kind = NativeLocationKind::Folder;
+  return true;
+}
+
+void NativeQuillmereApp::show_git_checkout_excluded_virtual_folder(NativeGitCheckoutExcludedEntriesSnapshot snapshot,
+                                                                   bool record_history) {
+  const fs::path target = snapshot.folder;
+  std::vector<FileEntry> entries = snapshot.entries;
   const fs::path previous = state.current_path;
   const bool same_folder = paths_equal(target, previous);
   state.navigate_to_entries(target, std::move(entries));
@@ -158,14 +182,15 @@ Result<bool> NativeQuillmereApp::navigate_to_git_checkout_excluded_virtual_folde
     // A virtual folder is neither listed nor watched.
     listing.awaited_listing_path.reset();
     clear_current_folder_watcher();
-    history.back.push_back(previous);
-    history.forward.clear();
+    if (record_history) {
+      history.back.push_back(previous);
+      history.forward.clear();
+    }
     request_navigation_tree_scroll_to_path(target);
   }
   sync_address_bar_to_current_path();
   sync_active_tab_to_current_location();
   status.error_message.reset();
-  return true;
 }
 
 void NativeQuillmereApp::clear_git_checkout_excluded_selection_if_needed() {

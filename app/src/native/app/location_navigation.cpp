@@ -133,9 +133,12 @@ Status step_through_history(NativeQuillmereApp& app, std::vector<fs::path>& from
                             std::string_view empty_message, const char* status_key) {
   Result<fs::path> target = native_take_history_step(from, to, app.state.current_path, empty_message);
   if (!target) return std::unexpected(target.error());
-  if (Status listed = app.state.navigate_to(*target); !listed) return listed;
-  app.location_kind = NativeLocationKind::Folder;
-  app.restart_current_folder_watcher();
+  // A folder the sparse checkout left out is shown again from Git's records.
+  if (!app.step_into_git_checkout_excluded_virtual_folder(*target)) {
+    if (Status listed = app.state.navigate_to(*target); !listed) return listed;
+    app.location_kind = NativeLocationKind::Folder;
+    app.restart_current_folder_watcher();
+  }
   app.sync_address_bar_to_current_path();
   app.sync_active_tab_to_current_location();
   app.status.show_status(native_text(status_key));

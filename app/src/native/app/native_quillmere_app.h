@@ -84,6 +84,7 @@
 #include "native/app_state/background_activity.h"
 #include "native/app_state/git_checkout_excluded_view.h"
 #include "native/app_state/instant.h"
+#include "native/app_state/large_list_memory.h"
 #include "native/app_state/keyboard_focus.h"
 #include "native/app_state/native_quillmere_state.h"
 #include "native/app_state/status_texts.h"
@@ -924,6 +925,15 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Opens a placeholder folder as a virtual folder, with history; false
   // when the path is no such folder (the caller navigates as usual).
   Result<bool> navigate_to_git_checkout_excluded_virtual_folder_with_history(const std::filesystem::path& target);
+  // Back and Forward (their lists already moved): shows `target` as a
+  // virtual folder from the kept repository record, adding no history;
+  // false when it is no such folder. Git does not run.
+  bool step_into_git_checkout_excluded_virtual_folder(const std::filesystem::path& target);
+  // Shows the snapshot's folder with its placeholders as its entries,
+  // unlisted and unwatched; `record_history`: the old folder goes on the
+  // back list and the forward list empties.
+  void show_git_checkout_excluded_virtual_folder(NativeGitCheckoutExcludedEntriesSnapshot snapshot,
+                                                 bool record_history);
   // The view option; turning it on outside a sparse checkout leaves it off.
   void set_show_git_checkout_excluded_items(bool show);
   void clear_git_checkout_excluded_selection_if_needed();
@@ -1090,6 +1100,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeWindowThumbnails thumbnails;
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
+  NativeLargeListMemory large_list_memory;  // a large folder's freed memory, handed back after it
   NativeLocationPagesState pages;  // Home, Gallery, Locations, Network
   NativeFileListMarqueeState marquee;
   NativeFileItemInteractionState item_interaction;

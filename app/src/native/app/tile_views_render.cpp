@@ -24,9 +24,7 @@ namespace fs = std::filesystem;
 
 std::string NativeQuillmereApp::file_entry_metadata_label_for_view(const FileEntry& entry) const {
   if (entry_is_git_checkout_excluded(entry)) return native_text("git.checkout_excluded.type");
-  std::string label = native_file_type_label_for_entry(entry);
-  if (entry.size && !entry.is_dir) label += " - " + format_file_list_size_cell(entry.size);
-  return label;
+  return native_file_list_metadata_label(entry);
 }
 
 void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, float height, bool content) {

@@ -100,17 +100,33 @@ NativeDisplayedEntries::View NativeDisplayedEntries::view(const NativeDisplayedE
   Key key = key_of(source, settings, options);
   const bool same_list = valid_ && key == key_;
   if (!same_list) {
+    groups_.clear();
     displayed_ = native_displayed_entries(source, settings, options);
     key_ = std::move(key);
     ++builds_;
+  } else if (group_key_ != settings.group_key && group_key_ == NativeGroupKey::None && !groups_.empty()) {
+    // The list lent to the single group comes back before grouping anew.
+    displayed_ = std::move(groups_.front().entries);
+    groups_.clear();
   }
   if (!same_list || group_key_ != settings.group_key) {
     group_key_ = settings.group_key;
-    groups_ =
-        grouped_file_entries_for_view(displayed_, settings.group_key, settings.sort_descending, settings.sort_key);
+    if (group_key_ == NativeGroupKey::None) {
+      // Ungrouped, the single group is the list itself, in its order: a
+      // second copy would cost as much again as the list (11 MB for
+      // 100,000 entries, besides their long names).
+      groups_.clear();
+      groups_.push_back({std::string(), std::move(displayed_)});
+      displayed_ = {};
+    } else {
+      groups_ = grouped_file_entries_for_view(displayed_, settings.group_key, settings.sort_descending,
+                                              settings.sort_key);
+    }
   }
   valid_ = true;
-  return View{displayed_, groups_};
+  const std::span<const FileEntry> list =
+      group_key_ == NativeGroupKey::None ? std::span<const FileEntry>(groups_.front().entries) : displayed_;
+  return View{list, groups_};
 }
 
 }  // namespace quillmere::native

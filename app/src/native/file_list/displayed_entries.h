@@ -74,6 +74,10 @@ class NativeDisplayedEntries {
             const NativeViewOptions& options);
   // Forgets the list: the next view works it out again.
   void invalidate() { valid_ = false; }
+  // How many entries the list held when it was last worked out (none before).
+  std::size_t size() const {
+    return group_key_ == NativeGroupKey::None && !groups_.empty() ? groups_.front().entries.size() : displayed_.size();
+  }
   // How many times the list was worked out (for tests and benchmarks).
   std::uint64_t builds() const { return builds_; }
 

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "native/formatting_files/package_paths.h"
+#include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
@@ -187,6 +188,13 @@ std::string native_file_type_label_for_entry(const FileEntry& entry) {
   if (entry.is_dir && has_package_extension(entry)) return native_text("common.package");
   if (!entry.is_dir && is_shortcut_extension(entry.extension())) return native_text("common.shortcut");
   return native_file_type_label(entry.kind);
+}
+
+std::string native_file_list_metadata_label(const FileEntry& entry) {
+  std::string label = native_file_type_label_for_entry(entry);
+  const std::string size = entry.is_dir ? std::string() : format_file_list_size_cell(entry.size);
+  if (!size.empty()) label += " - " + size;
+  return label;
 }
 
 NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<const FileEntry> entries) {

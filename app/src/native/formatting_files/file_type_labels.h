@@ -25,6 +25,11 @@ std::string native_file_type_label_for_path(const std::filesystem::path& path, F
 // listing that made it; only an entry that does not know is queried.
 std::string native_file_type_label_for_entry(const FileEntry& entry);
 
+// The second line of an item in the Tiles and Content views: its type label,
+// then " - " and its size cell ("Image - 1,024 KB") when it has one; the
+// type alone for folders and entries without a size.
+std::string native_file_list_metadata_label(const FileEntry& entry);
+
 // The same label for many entries at once, with no status query for the
 // entries that know whether they are links. Where many of those that do not
 // share a folder, that folder is read once instead of one query per entry.
