@@ -108,7 +108,10 @@ TEST_F(DetailsView, ClicksOnNamesAndCellsSelectByModeAndRangesFollowTheOrderShow
   EXPECT_EQ(selected(), (Paths{at("a.txt")}));
 
   // Sorted by size, largest first, the range from a.txt to b.txt takes
-  // c.txt between them as shown, not as listed.
+  // c.txt between them as shown, not as listed. Nothing is selected first:
+  // a click on the only selected name arms a rename unless it follows the
+  // last click within a wall-clock spacing, which a busy machine outlasts.
+  app_->state.clear_selection();
   app_->set_sort_key(NativeSortKey::Size);
   app_->set_sort_key(NativeSortKey::Size);
   ASSERT_TRUE(app_->file_view.sort_descending);
