@@ -160,8 +160,10 @@ case "$case_name" in
     ;;
   view-options)
     keys ctrl+j
-    wait_for_text options "Search" || fail "Ctrl+J did not open View Options"
-    text_of options | grep -qF "General" || fail "View Options has no General page"
+    # "Search" is in the window's own search box too: wait for the dialog's
+    # General page, then look for its Search page beside it.
+    wait_for_text options "General" || fail "Ctrl+J did not open View Options (no General page)"
+    text_of options | grep -qF "Search" || fail "View Options has no Search page"
     read -r cancel_x cancel_y <<<"$(word_at options Cancel)"
     [ -n "${cancel_x:-}" ] || fail "View Options' Cancel button was not found"
     press_at "$cancel_x" "$cancel_y"
