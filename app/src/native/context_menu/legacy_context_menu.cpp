@@ -8,6 +8,7 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/commands/keyboard_shortcut.h"
+#include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/localization/localization.h"
 
@@ -85,22 +86,6 @@ constexpr float kIconBoxInset = 8;
 constexpr float kMinimumIconBox = 12;
 constexpr float kHoverRounding = 4;
 constexpr float kLabelShortcutGap = 8;
-
-// Whether the current font has every character of the text: a glyph the
-// fonts lack is left out rather than drawn as the replacement mark.
-bool font_draws(std::string_view text) {
-  const ImFont* font = ImGui::GetFont();
-  const char* at = text.data();
-  const char* end = text.data() + text.size();
-  while (at < end) {
-    unsigned int c = 0;
-    const int length = ImTextCharFromUtf8(&c, at, end);
-    if (length <= 0) return false;
-    at += length;
-    if (font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -214,7 +199,7 @@ bool native_add_legacy_context_menu_row_button(const NativeLegacyContextMenuVisu
     const float box = std::max(kMinimumIconBox, std::min(row.icon_size, row.row_height - kIconBoxInset));
     draw->AddImage(*icon, ImVec2(icon_centre_x - box / 2, centre_y - box / 2),
                    ImVec2(icon_centre_x + box / 2, centre_y + box / 2), ImVec2(0, 0), ImVec2(1, 1), text_colour);
-  } else if (font_draws(row.glyph)) {
+  } else if (native_font_draws(row.glyph)) {
     const ImVec2 glyph = ImGui::CalcTextSize(row.glyph.data(), row.glyph.data() + row.glyph.size());
     draw->AddText(ImVec2(icon_centre_x - glyph.x / 2, centre_y - glyph.y / 2), text_colour, row.glyph.data(),
                   row.glyph.data() + row.glyph.size());
