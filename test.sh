@@ -8,7 +8,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_WERRO
 cmake --build build -j "$jobs"
 # The window's end-to-end tests need a display: run the suite under Xvfb.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1920x1200x24" ctest --test-dir build --output-on-failure -j "$jobs"
+  xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" ctest --test-dir build --output-on-failure -j "$jobs"
 else
   ctest --test-dir build --output-on-failure -j "$jobs"
 fi

@@ -34,10 +34,12 @@ fail() {
 }
 
 # Starts Xvfb with a screen of SIZE (1280x1024 unless given) on a free
-# display and exports DISPLAY.
+# display and exports DISPLAY. -noreset: by default the server resets when
+# its last client leaves, and a client connecting during that reset (the
+# program starting while xdotool polls for its window) is refused.
 start_display() {
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     if [ -s "$work/display" ]; then break; fi

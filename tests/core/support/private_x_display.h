@@ -135,8 +135,11 @@ class PrivateXDisplay {
     if (!program_on_path("Xvfb")) return;
     int display_pipe[2];
     if (pipe2(display_pipe, O_CLOEXEC) != 0) return;
-    server_pid_ = spawn_on_display({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, "",
-                                   std::nullopt, display_pipe[1]);
+    // -noreset: a client connecting while the server resets after its last
+    // client left is refused.
+    server_pid_ =
+        spawn_on_display({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"}, "",
+                         std::nullopt, display_pipe[1]);
     ::close(display_pipe[1]);
     if (server_pid_ <= 0) {
       ::close(display_pipe[0]);
