@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/file_birth_time.h"
+
 namespace quillmere::platform {
 
 namespace {
@@ -62,7 +64,9 @@ std::expected<EntryMetadata, int> statx_metadata(int dirfd, const char* name, in
   metadata.type = type_from_mode(info.stx_mode);
   metadata.size = info.stx_size;
   if (info.stx_mask & STATX_MTIME) metadata.modified = time_from_statx(info.stx_mtime);
-  if (info.stx_mask & STATX_BTIME) metadata.created = time_from_statx(info.stx_btime);
+  if (birth_time_from_statx(info.stx_mask, info.stx_btime.tv_sec, info.stx_btime.tv_nsec)) {
+    metadata.created = time_from_statx(info.stx_btime);
+  }
   if (info.stx_mask & STATX_ATIME) metadata.accessed = time_from_statx(info.stx_atime);
   return metadata;
 }
