@@ -11,6 +11,7 @@
 #include "native/dialogs/system_dialog_views.h"
 #include "native/folder_options/folder_options_dialog_view.h"
 #include "native/localization/localization.h"
+#include "platform/background_job.h"
 #include "platform/default_application.h"
 
 namespace quillmere::native {
@@ -154,8 +155,11 @@ void NativeQuillmereApp::show_about_window(shell::WindowFrame& frame) {
   }
   if (answer.install_clicked) start_update_download();
   if (answer.website_clicked) {
-    // The address goes to the desktop as an address, after "--".
-    (void)platform::run_program_and_wait({"gio", "open", "--", update.settings.website});
+    // The address goes to the desktop as an address, after "--"; gio waits
+    // for the browser to start, so it runs off the interface thread.
+    platform::spawn_background_job([website = update.settings.website] {
+      (void)platform::run_program_and_wait({"gio", "open", "--", website});
+    });
   }
   if (answer.close_clicked || close_requested) system_dialogs.about_dialog_open = false;
 }
