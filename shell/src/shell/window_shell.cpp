@@ -23,6 +23,7 @@
 #include "platform/memory_reuse.h"
 #include "shell/font_atlas_texture.h"
 #include "shell/frame_input_split.h"
+#include "shell/glyph_demand.h"
 #include "shell/window_fonts.h"
 #include "shell/window_icon.h"
 #include "shell/window_placement.h"
@@ -623,8 +624,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     trailing_frame = had_input;
     if (repaint_at <= now) repaint_at = kNoRepaint;
 
-    // A new text scale is built into the atlas before the frame uses it.
-    if (rebuild_interface_fonts_for_scale(*io.Fonts)) {
+    // A new text scale, or characters the last frame drew but the atlas
+    // lacked, are built into the atlas before the frame uses it.
+    if (rebuild_interface_fonts_if_needed(*io.Fonts)) {
       upload_font_atlas_alpha8(*io.Fonts);
       // The font files and the old atlas are freed: hand their pages back.
       platform::return_freed_memory_to_system();
@@ -640,14 +642,19 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     draw_ime_composition();
     ImGui::Render();
 
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(session.window, &width, &height);
-    glViewport(0, 0, width, height);
-    // The shell's standard clear colour; the window's own panels cover it.
-    glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(session.window);
+    // A frame whose text asked for glyphs the atlas lacks would show them
+    // as '?': it is not shown, and drawn again at once with them built.
+    const bool glyphs_missing = interface_glyphs_missing();
+    if (!glyphs_missing) {
+      int width = 0, height = 0;
+      SDL_GL_GetDrawableSize(session.window, &width, &height);
+      glViewport(0, 0, width, height);
+      // The shell's standard clear colour; the window's own panels cover it.
+      glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      SDL_GL_SwapWindow(session.window);
+    }
 
     if (first_frame) {
       // The font files read to build the atlas, its pixels (on the GPU now)
@@ -659,7 +666,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
       if (*requested < repaint_at) repaint_at = *requested;
     }
-    if (!held_key_ups.empty() || !deferred.empty()) repaint_at = Clock::now();
+    if (!held_key_ups.empty() || !deferred.empty() || glyphs_missing) repaint_at = Clock::now();
     if (frame.close_requested()) running = false;
   }
 

@@ -32,15 +32,15 @@ shell::CjkFace cjk_face_for_language(NativeLanguage language) {
 
 void configure_native_fonts(ImGuiContext* context) {
   ImGui::SetCurrentContext(context);
-  // The tables' own characters: a few Chinese ones lie outside the common ranges.
-  std::string interface_text;
-  for (const auto language : {NativeLanguage::English, NativeLanguage::Korean, NativeLanguage::Japanese,
-                              NativeLanguage::SimplifiedChinese}) {
-    interface_text += native_language_resource(language);
-  }
+  // The characters of this run's language table (and of English, which
+  // stands in for a text the table lacks) are built from the start; any
+  // other character is built when text that needs it is first drawn.
+  const NativeLanguage language = native_system_language();
+  std::string interface_text(native_language_resource(NativeLanguage::English));
+  if (language != NativeLanguage::English) interface_text += native_language_resource(language);
   interface_text += native_context_menu_glyph_text();
-  shell::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels,
-                                 cjk_face_for_language(native_system_language()), interface_text);
+  shell::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels, cjk_face_for_language(language),
+                              interface_text);
 }
 
 }  // namespace
