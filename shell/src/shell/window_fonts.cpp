@@ -230,6 +230,11 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
 
 const InterfaceFonts& interface_fonts() { return loaded_fonts(); }
 
+bool interface_fonts_built_into(const ImFontAtlas& atlas) {
+  ImFont* regular = loaded_fonts().regular;
+  return regular != nullptr && atlas.Fonts.contains(regular);
+}
+
 namespace {
 
 InterfaceFonts load_at_asked_scale(ImFontAtlas& atlas, float pixel_size, CjkFace face,

@@ -39,6 +39,10 @@ struct InterfaceFonts {
 // missing is null.
 const InterfaceFonts& interface_fonts();
 
+// Whether the interface fonts were built into this atlas last (prepared
+// before the window's context took it, say).
+bool interface_fonts_built_into(const ImFontAtlas& atlas);
+
 // The same, with a second font for strong text (weight 700): Inter Bold
 // merged with Noto Sans CJK Bold over the same glyph ranges. The regular
 // font stays the atlas's first, the default one.

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "platform/background_job.h"
@@ -403,6 +404,41 @@ void apply_event_modifiers(const SDL_Event& event) {
 
 }  // namespace
 
+namespace {
+
+// The fonts prepared on their own thread (WindowOptions::prepare_fonts), in
+// an atlas of their own until the toolkit's context takes it. Waited for
+// before that context exists: the toolkit counts its allocations in the
+// current context, which no other thread may touch.
+class FontPreparation {
+ public:
+  explicit FontPreparation(const std::function<void(ImFontAtlas&)>& prepare) {
+    if (!prepare) return;
+    atlas_ = IM_NEW(ImFontAtlas)();
+    thread_ = std::thread([atlas = atlas_, prepare] { prepare(*atlas); });
+  }
+  FontPreparation(const FontPreparation&) = delete;
+  FontPreparation& operator=(const FontPreparation&) = delete;
+  ~FontPreparation() {
+    wait();
+    if (atlas_ != nullptr) IM_DELETE(atlas_);
+  }
+  // The built atlas, for the caller to own; null without a preparation.
+  ImFontAtlas* take() {
+    wait();
+    return std::exchange(atlas_, nullptr);
+  }
+
+ private:
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ImFontAtlas* atlas_ = nullptr;
+  std::thread thread_;
+};
+
+}  // namespace
+
 void request_window_repaint_from_any_thread() {
   Uint32 type = g_wake_event_type.load();
   if (type == 0) return;
@@ -412,6 +448,7 @@ void request_window_repaint_from_any_thread() {
 }
 
 Status run_window(const std::string& application_name, const WindowOptions& options, WindowAppCreator creator) {
+  FontPreparation fonts(options.prepare_fonts);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // With no display named and no driver asked for, SDL would fall back to a
   // console or off-screen driver and open a window nobody sees.
@@ -485,6 +522,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   // The repaint schedule paces the frames; a swap never waits for a vertical blank.
   SDL_GL_SetSwapInterval(0);
 
+  ImFontAtlas* prepared_fonts = fonts.take();
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   session.imgui = true;
@@ -499,6 +537,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   // built-in font; the atlas the application builds goes up as 8-bit alpha.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
   ImGui_ImplOpenGL3_DestroyFontsTexture();
+  if (prepared_fonts != nullptr) {
+    // The context owns its atlas and frees it at the end: the prepared one
+    // takes the built-in one's place.
+    IM_DELETE(io.Fonts);
+    io.Fonts = prepared_fonts;
+  }
   io.ImeSetInputScreenPosFn = set_ime_position;
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
