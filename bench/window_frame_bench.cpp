@@ -1,7 +1,8 @@
 // The window's frames on a folder of 100,000 files in each view mode,
 // scrolled by the mouse wheel every frame; the whole window with a folder
 // tree of 2,000 rows beside that folder; the first frame and the resident
-// memory on a small home folder. Needs a display (run it under Xvfb). Our own work per
+// memory on a small home folder, and the resident memory through a large
+// folder and back. Needs a display (run it under Xvfb). Our own work per
 // frame (the frame logic, drawing the widgets and building the draw lists,
 // from the toolkit's new frame to the end of its render) is measured apart
 // from what the graphics driver does with them (drawing, the buffer swap and
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "bench_folder_fixture.h"
-#include "frame_hooks.h"
 #include "bench_process.h"
+#include "frame_hooks.h"
 #include "native/app/app_creation.h"
 #include "native/app/startup.h"
 
@@ -118,7 +118,7 @@ struct FrameTimes {
   std::vector<double> interval_ms;  // one new frame to the next
   std::size_t entries_shown = 0;
   std::size_t tree_rows = 0;
-  double resident_mb = 0;        // at the last frame, the window still open
+  double resident_mb = 0;  // at the last frame, the window still open
   double driver_mapped_mb = 0;
   double heap_in_use_mb = 0;
 };
@@ -133,8 +133,9 @@ class TimedWindow final : public quillmere::shell::WindowApp {
         frame_count_(frame_count),
         app_(std::move(app)),
         state_(state),
-        hooks_(context, [this](Clock::time_point now) { frame_started(now); },
-               [this](Clock::time_point now) { render_ended(now); }) {}
+        hooks_(
+            context, [this](Clock::time_point now) { frame_started(now); },
+            [this](Clock::time_point now) { render_ended(now); }) {}
 
   void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
     app_->raw_input(frame, event);
@@ -227,11 +228,14 @@ FrameTimes run_window_once(benchmark::State& state, const WindowRun& run) {
     }
   }
   const quillmere::native::NativeQuillmereApp* shown = app.get();
+  quillmere::native::NativeAppCreatorOptions creator_options;
+  creator_options.initial_path_is_default = false;
+  // As the program starts: the fonts are built beside the window being made.
+  quillmere::shell::WindowOptions window_options = quillmere::native::native_window_options(std::pair(1280.0f, 800.0f));
+  window_options.prepare_fonts = quillmere::native::native_font_preparation(creator_options);
   const quillmere::Status result = quillmere::shell::run_window(
-      "frame benchmark", quillmere::native::native_window_options(std::pair(1280.0f, 800.0f)),
+      "frame benchmark", window_options,
       [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
-        quillmere::native::NativeAppCreatorOptions creator_options;
-        creator_options.initial_path_is_default = false;
         auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
         return std::make_unique<TimedWindow>(std::move(window), shown, context.interface_context, times, run.frames);
       });
@@ -310,8 +314,10 @@ void BM_WholeWindowWithTreeOn100kFolder(benchmark::State& state) {
   const std::filesystem::path files = bench::large_folder_fixture(100'000);
   const std::filesystem::path root = bench::tree_fixture(1999, files);
   use_own_config();
-  run_frames(state, {.folder = root / "shown", .mode = quillmere::native::NativeFileViewMode::Details,
-                     .tree_root = root, .frames = kFrames});
+  run_frames(state, {.folder = root / "shown",
+                     .mode = quillmere::native::NativeFileViewMode::Details,
+                     .tree_root = root,
+                     .frames = kFrames});
 }
 
 // From making the application object to the first frame on screen, on a
@@ -328,8 +334,10 @@ void BM_FirstFrameOnHomeFolder(benchmark::State& state) {
   std::vector<double> first_ms;
   FrameTimes times;
   for (auto _ : state) {
-    times = run_window_once(state, {.folder = home, .mode = quillmere::native::NativeFileViewMode::Details,
-                                    .tree_root = std::nullopt, .frames = 30});
+    times = run_window_once(state, {.folder = home,
+                                    .mode = quillmere::native::NativeFileViewMode::Details,
+                                    .tree_root = std::nullopt,
+                                    .frames = 30});
     if (times.first_frame_ms <= 0) {
       state.SkipWithError("no frames");
       return;
@@ -341,8 +349,118 @@ void BM_FirstFrameOnHomeFolder(benchmark::State& state) {
   report_memory(state, times);
 }
 
+// Resident memory as the window goes from a small home folder into a large
+// one and back: at the start, once the large folder's full listing is shown,
+// and after going back (the aims at 100,000 entries: under 200 MB in the
+// folder, back within 20 % of the start; at 1,000,000: under 400 MB).
+class FolderWalkWindow final : public quillmere::shell::WindowApp {
+ public:
+  struct Figures {
+    double start_mb = 0;
+    double in_folder_mb = 0;
+    double after_leaving_mb = 0;
+    std::size_t entries_shown = 0;
+    bool finished = false;
+  };
+
+  FolderWalkWindow(std::unique_ptr<quillmere::shell::WindowApp> app, quillmere::native::NativeQuillmereApp* state,
+                   std::filesystem::path home, std::filesystem::path large, std::size_t large_entries, Figures& figures)
+      : app_(std::move(app)),
+        state_(state),
+        home_(std::move(home)),
+        large_(std::move(large)),
+        large_entries_(large_entries),
+        figures_(figures) {}
+
+  void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
+    app_->raw_input(frame, event);
+  }
+  void frame_logic(quillmere::shell::WindowFrame& frame) override {
+    app_->frame_logic(frame);
+    frame.request_repaint();
+    ++frames_;
+    const bool listing_done = !state_->listing.awaited_listing_path.has_value();
+    switch (step_) {
+      case Step::Settling:
+        if (frames_ < kSettlingFrames || !listing_done) return;
+        figures_.start_mb = resident_megabytes();
+        (void)state_->navigate_to_with_history(large_);
+        step_ = Step::InLarge;
+        return;
+      case Step::InLarge:
+        if (!listing_done || state_->state.entries.size() < large_entries_) return;
+        if (++quiet_frames_ < kSettlingFrames) return;
+        figures_.entries_shown = state_->state.entries.size();
+        figures_.in_folder_mb = resident_megabytes();
+        (void)state_->navigate_to_with_history(home_);
+        quiet_frames_ = 0;
+        step_ = Step::BackHome;
+        return;
+      case Step::BackHome:
+        if (!listing_done || ++quiet_frames_ < 3 * kSettlingFrames) return;
+        figures_.after_leaving_mb = resident_megabytes();
+        figures_.finished = true;
+        frame.close();
+        return;
+    }
+  }
+  void draw(quillmere::shell::WindowFrame& frame) override { app_->draw(frame); }
+  void save(quillmere::platform::SettingsStore&) override {}
+
+ private:
+  enum class Step { Settling, InLarge, BackHome };
+  std::unique_ptr<quillmere::shell::WindowApp> app_;
+  quillmere::native::NativeQuillmereApp* state_;
+  std::filesystem::path home_;
+  std::filesystem::path large_;
+  std::size_t large_entries_;
+  Figures& figures_;
+  Step step_ = Step::Settling;
+  int frames_ = 0;
+  int quiet_frames_ = 0;
+};
+
+void BM_MemoryThroughLargeFolder(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const auto files = static_cast<int>(state.range(0));
+  const std::filesystem::path home = bench::home_folder_fixture();
+  const std::filesystem::path large = bench::large_folder_fixture(files);
+  use_own_config();
+  FolderWalkWindow::Figures figures;
+  for (auto _ : state) {
+    quillmere::native::NativeRunOptions options;
+    options.initial_path = home;
+    options.initial_path_is_default = false;
+    auto app = quillmere::native::native_build_app(options);
+    quillmere::native::NativeQuillmereApp* walked = app.get();
+    quillmere::native::NativeAppCreatorOptions creator_options;
+    creator_options.initial_path_is_default = false;
+    quillmere::shell::WindowOptions window_options =
+        quillmere::native::native_window_options(std::pair(1280.0f, 800.0f));
+    window_options.prepare_fonts = quillmere::native::native_font_preparation(creator_options);
+    const quillmere::Status result = quillmere::shell::run_window(
+        "memory benchmark", window_options,
+        [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
+          auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
+          return std::make_unique<FolderWalkWindow>(std::move(window), walked, home, large,
+                                                    static_cast<std::size_t>(files), figures);
+        });
+    if (!result) state.SkipWithError(result.error().display_text().c_str());
+  }
+  if (!figures.finished) {
+    state.SkipWithError("the walk did not finish");
+    return;
+  }
+  state.counters["start_mb"] = figures.start_mb;
+  state.counters["in_folder_mb"] = figures.in_folder_mb;
+  state.counters["after_leaving_mb"] = figures.after_leaving_mb;
+  state.counters["after_over_start"] = figures.after_leaving_mb / figures.start_mb;
+  state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MemoryThroughLargeFolder)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrameOnHomeFolder)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrameOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeWindowWithTreeOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);

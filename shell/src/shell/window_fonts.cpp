@@ -3,10 +3,18 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "platform/bounded_file.h"
+#include "shell/glyph_demand.h"
 
 namespace quillmere::shell {
 
@@ -38,18 +46,25 @@ constexpr std::array<const char*, 1> kMonospaceFiles = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
 };
 
+// A Noto Sans CJK collection is 19 MB; no font file of ours is larger.
+constexpr std::uint64_t kMaxFontFileBytes = std::uint64_t{64} << 20;
+
 InterfaceFonts& loaded_fonts() {
   static InterfaceFonts fonts;
   return fonts;
 }
 
-// What the last load asked for, to build it again at another scale.
+// What the last load asked for, to build it again at another scale or with
+// more characters.
 struct FontLoad {
   float pixel_size = 0;
   CjkFace face = CjkFace::Japanese;
   std::string interface_text;
   float asked_scale = 1;
   float built_scale = 1;
+  // The characters drawn text asked for since the start (glyph_demand.h),
+  // kept for every later build; sorted, no repeats.
+  std::vector<ImWchar> added;
 };
 FontLoad& font_load() {
   static FontLoad load;
@@ -64,28 +79,106 @@ const char* first_existing(const auto& files) {
   return nullptr;
 }
 
+// The font files, mapped once for the process's life: each build reads the
+// tables and glyphs it needs in place, so a CJK collection costs the pages of
+// the glyphs built rather than a 19 MB copy per face and build.
+struct MappedFontFiles {
+  std::map<std::string, platform::MappedFile, std::less<>> files;
+
+  const platform::MappedFile* map(const char* path) {
+    if (auto found = files.find(std::string_view(path)); found != files.end()) return &found->second;
+    platform::SysResult<platform::MappedFile> mapped = platform::map_regular_file(path, kMaxFontFileBytes);
+    if (!mapped || mapped->bytes().empty()) return nullptr;
+    return &files.emplace(path, std::move(*mapped)).first->second;
+  }
+  bool holds(const void* data) const {
+    return std::any_of(files.begin(), files.end(),
+                       [&](const auto& file) { return file.second.bytes().data() == data; });
+  }
+};
+MappedFontFiles& mapped_fonts() {
+  static MappedFontFiles files;
+  return files;
+}
+
+// Adds the mapped file as a face of the atlas; null when it cannot be mapped.
+// The toolkit copies font data it does not own, so it is told it owns the
+// mapping; release_font_data() takes that back before the toolkit would free
+// it.
+ImFont* add_mapped_font(ImFontAtlas& atlas, const char* path, float pixel_size, ImFontConfig config,
+                        const ImWchar* ranges) {
+  const platform::MappedFile* file = mapped_fonts().map(path);
+  if (file == nullptr) return nullptr;
+  config.FontData = const_cast<std::uint8_t*>(file->bytes().data());
+  config.FontDataSize = static_cast<int>(file->bytes().size());
+  config.FontDataOwnedByAtlas = true;
+  config.SizePixels = pixel_size;
+  config.GlyphRanges = ranges;
+  std::snprintf(config.Name, sizeof(config.Name), "%s, %.0fpx", std::filesystem::path(path).filename().c_str(),
+                static_cast<double>(pixel_size));
+  return atlas.AddFont(&config);
+}
+
+// Once built, the atlas lets go of its font data: the mappings are taken back
+// from it (they stay mapped for the next build), what it loaded itself (the
+// toolkit's built-in font) is freed.
+void release_font_data(ImFontAtlas& atlas) {
+  for (ImFontConfig& config : atlas.ConfigData) {
+    if (config.FontDataOwnedByAtlas && mapped_fonts().holds(config.FontData)) {
+      config.FontData = nullptr;
+      config.FontDataOwnedByAtlas = false;
+    }
+  }
+  atlas.ClearInputData();
+}
+
 // Symbols the interface draws besides letters: arrows, box drawing and
 // geometric shapes (view-mode glyphs), general punctuation.
 // The minus sign of the zoom buttons and the replacement character of
 // undecodable file text come from the Latin face when it has them.
-constexpr ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2212, 0x2212, 0x2500, 0x25FF,
-                                     0x2600, 0x26FF, 0xFFFD, 0xFFFD, 0};
+constexpr ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2212, 0x2212, 0x2500,
+                                     0x25FF, 0x2600, 0x26FF, 0xFFFD, 0xFFFD, 0};
+
+// Latin, Greek, Cyrillic and the punctuation ("…", dashes, quotes) come from
+// Inter; the merged CJK face only fills what Inter lacks.
+constexpr ImWchar kLatinRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000,
+                                    0x206F, 0x20A0, 0x20CF, 0x2100, 0x215F, 0x2212, 0x2212,
+                                    0x25B6, 0x25B6, 0x25C0, 0x25C0, 0xFFFD, 0xFFFD, 0};
+
+// The glyph ranges of one build; they must stay alive until it is done.
+struct BuildRanges {
+  ImVector<ImWchar> latin;
+  ImVector<ImWchar> cjk;
+};
+
+// The Latin face takes the characters drawn text asked for first, so that a
+// letter Inter has (Vietnamese, say) keeps its look; the CJK face gets the
+// symbols, the interface's own texts and what drawn text asked for.
+void make_ranges(BuildRanges& ranges, std::string_view interface_text, const std::vector<ImWchar>& added) {
+  ImFontGlyphRangesBuilder latin;
+  latin.AddRanges(kLatinRanges);
+  ImFontGlyphRangesBuilder cjk;
+  cjk.AddRanges(kSymbolRanges);
+  if (!interface_text.empty()) cjk.AddText(interface_text.data(), interface_text.data() + interface_text.size());
+  for (const ImWchar c : added) {
+    latin.AddChar(c);
+    cjk.AddChar(c);
+  }
+  ranges.latin.clear();
+  ranges.cjk.clear();
+  latin.BuildRanges(&ranges.latin);
+  cjk.BuildRanges(&ranges.cjk);
+}
 
 // One font: Inter (or the toolkit's own) with the CJK face merged in.
-ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, const ImWchar* cjk_ranges,
+ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, const BuildRanges& ranges,
                            const char* inter, const char* cjk) {
   ImFontConfig base;
   base.OversampleH = 1;
   base.OversampleV = 1;
   ImFont* font = nullptr;
-  if (inter != nullptr) {
-    // Latin, Greek, Cyrillic and the punctuation ("…", dashes, quotes) come
-    // from Inter; the merged CJK face only fills what Inter lacks.
-    static const ImWchar inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x20A0,
-                                           0x20CF, 0x2100, 0x215F, 0x2212, 0x2212, 0x25B6, 0x25B6, 0x25C0, 0x25C0,
-                                           0xFFFD, 0xFFFD, 0};
-    font = atlas.AddFontFromFileTTF(inter, pixel_size, &base, inter_ranges);
-  } else {
+  if (inter != nullptr) font = add_mapped_font(atlas, inter, pixel_size, base, ranges.latin.Data);
+  if (font == nullptr) {
     base.SizePixels = pixel_size;
     font = atlas.AddFontDefault(&base);
   }
@@ -95,31 +188,19 @@ ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, c
     merge.FontNo = static_cast<int>(face);
     merge.OversampleH = 1;
     merge.OversampleV = 1;
-    atlas.AddFontFromFileTTF(cjk, pixel_size, &merge, cjk_ranges);
+    add_mapped_font(atlas, cjk, pixel_size, merge, ranges.cjk.Data);
   }
   return font;
 }
 
-// The ranges must stay alive until the atlas is built.
-const ImWchar* cjk_ranges_for(ImFontAtlas& atlas, std::string_view interface_text) {
-  static ImVector<ImWchar> ranges;
-  ranges.clear();
-  ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(atlas.GetGlyphRangesKorean());
-  builder.AddRanges(atlas.GetGlyphRangesJapanese());
-  builder.AddRanges(atlas.GetGlyphRangesChineseSimplifiedCommon());
-  builder.AddRanges(kSymbolRanges);
-  if (!interface_text.empty()) builder.AddText(interface_text.data(), interface_text.data() + interface_text.size());
-  builder.BuildRanges(&ranges);
-  return ranges.Data;
-}
-
-InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
+InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text,
+                          const std::vector<ImWchar>& added) {
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  static BuildRanges ranges;
+  make_ranges(ranges, interface_text, added);
   const char* inter = first_existing(kInterFiles);
   const char* cjk = first_existing(kCjkFiles);
-  const ImWchar* ranges = cjk_ranges_for(atlas, interface_text);
   InterfaceFonts fonts;
   fonts.regular = add_interface_font(atlas, pixel_size, face, ranges, inter, cjk);
   fonts.loaded = inter != nullptr || cjk != nullptr;
@@ -140,8 +221,7 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
     fonts.monospace = add_interface_font(atlas, pixel_size, face, ranges, mono, nullptr);
   }
   atlas.Build();
-  // The font files (19 MB for each CJK collection) are no longer needed.
-  atlas.ClearInputData();
+  release_font_data(atlas);
   loaded_fonts() = fonts;
   return fonts;
 }
@@ -150,15 +230,21 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
 
 const InterfaceFonts& interface_fonts() { return loaded_fonts(); }
 
+bool interface_fonts_built_into(const ImFontAtlas& atlas) {
+  ImFont* regular = loaded_fonts().regular;
+  return regular != nullptr && atlas.Fonts.contains(regular);
+}
+
 namespace {
 
-InterfaceFonts load_at_asked_scale(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text) {
+InterfaceFonts load_at_asked_scale(ImFontAtlas& atlas, float pixel_size, CjkFace face,
+                                   std::string_view interface_text) {
   FontLoad& load = font_load();
   if (load.interface_text.data() != interface_text.data()) load.interface_text.assign(interface_text);
   load.pixel_size = pixel_size;
   load.face = face;
   load.built_scale = load.asked_scale;
-  return load_fonts(atlas, pixel_size * load.built_scale, face, load.interface_text);
+  return load_fonts(atlas, pixel_size * load.built_scale, face, load.interface_text, load.added);
 }
 
 }  // namespace
@@ -180,11 +266,20 @@ float interface_font_scale_asked() { return font_load().asked_scale; }
 
 float interface_font_built_scale() { return font_load().built_scale; }
 
-bool rebuild_interface_fonts_for_scale(ImFontAtlas& atlas) {
+bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas) {
   FontLoad& load = font_load();
-  if (load.pixel_size <= 0 || load.asked_scale == load.built_scale) return false;
+  if (load.pixel_size <= 0) return false;
+  const bool new_scale = load.asked_scale != load.built_scale;
+  bool new_characters = false;
+  for (const unsigned short c : take_missing_glyphs()) {
+    auto at = std::lower_bound(load.added.begin(), load.added.end(), static_cast<ImWchar>(c));
+    if (at != load.added.end() && *at == c) continue;
+    load.added.insert(at, static_cast<ImWchar>(c));
+    new_characters = true;
+  }
+  if (!new_scale && !new_characters) return false;
   load.built_scale = load.asked_scale;
-  load_fonts(atlas, load.pixel_size * load.built_scale, load.face, load.interface_text);
+  load_fonts(atlas, load.pixel_size * load.built_scale, load.face, load.interface_text, load.added);
   return true;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
-// The interface fonts: Inter for Latin text merged with Noto Sans CJK, whose
-// glyph ranges cover the Korean, Japanese and Simplified Chinese texts. Built
-// with FreeType; the font files' data is freed as soon as the atlas is built.
+// The interface fonts: Inter for Latin text merged with Noto Sans CJK. Built
+// with FreeType from the font files mapped into memory (never copied). The
+// atlas starts with the Latin ranges, the interface's symbols and the
+// characters of the interface's own texts; the other characters of Korean,
+// Japanese and Chinese text (file names, file contents, typed text) are built
+// in when text that needs them is drawn (glyph_demand.h), so a start with
+// none of them pays for none of their glyphs.
 
 #include <string_view>
 
@@ -15,8 +19,8 @@ enum class CjkFace { Japanese = 0, Korean = 1, SimplifiedChinese = 2 };
 
 // Replaces the atlas fonts with Inter + Noto Sans CJK at `pixel_size`. When a
 // font file is missing, the built-in font of the toolkit is used for it.
-// Every character of `interface_text` (the interface's own texts) is added to
-// the CJK ranges, so characters outside the common ranges still draw.
+// Every character of `interface_text` (the interface's own texts) is built
+// from the start, so the first frame needs no second build.
 // Gives false when neither font file could be loaded. The styled faces of
 // formatted text (bold, italic, monospace) are built beside the regular one
 // and found through interface_fonts().
@@ -24,7 +28,7 @@ bool load_interface_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
 
 struct InterfaceFonts {
   ImFont* regular = nullptr;
-  ImFont* bold = nullptr;       // none when no bold face is installed
+  ImFont* bold = nullptr;  // none when no bold face is installed
   // Latin faces only: characters they lack are drawn with `regular`.
   ImFont* italic = nullptr;     // Inter Italic; none when not installed
   ImFont* monospace = nullptr;  // DejaVu Sans Mono; none when not installed
@@ -35,6 +39,10 @@ struct InterfaceFonts {
 // missing is null.
 const InterfaceFonts& interface_fonts();
 
+// Whether the interface fonts were built into this atlas last (prepared
+// before the window's context took it, say).
+bool interface_fonts_built_into(const ImFontAtlas& atlas);
+
 // The same, with a second font for strong text (weight 700): Inter Bold
 // merged with Noto Sans CJK Bold over the same glyph ranges. The regular
 // font stays the atlas's first, the default one.
@@ -44,13 +52,15 @@ InterfaceFonts load_interface_fonts_with_bold(ImFontAtlas& atlas, float pixel_si
 // The text scale the fonts are built at, so that text is drawn at its own
 // pixel size rather than magnified. The loaders build at `pixel_size` times
 // the scale asked for; a later change is built by
-// rebuild_interface_fonts_for_scale before the next frame begins.
+// rebuild_interface_fonts_if_needed before the next frame begins.
 void set_interface_font_scale(float scale);
 float interface_font_scale_asked();
 // The scale of the atlas built last (1 before any build).
 float interface_font_built_scale();
-// Builds the fonts of the last load again at the scale asked for, when it
-// differs from the built one; true when it did (the atlas needs uploading).
-bool rebuild_interface_fonts_for_scale(ImFontAtlas& atlas);
+// Builds the fonts of the last load again when the scale asked for differs
+// from the built one or drawn text asked for characters the atlas lacks
+// (those are kept for every later build); true when it did (the atlas needs
+// uploading).
+bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas);
 
 }  // namespace quillmere::shell

@@ -17,12 +17,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "platform/background_job.h"
 #include "platform/memory_reuse.h"
 #include "shell/font_atlas_texture.h"
 #include "shell/frame_input_split.h"
+#include "shell/glyph_demand.h"
 #include "shell/window_fonts.h"
 #include "shell/window_icon.h"
 #include "shell/window_placement.h"
@@ -402,6 +404,41 @@ void apply_event_modifiers(const SDL_Event& event) {
 
 }  // namespace
 
+namespace {
+
+// The fonts prepared on their own thread (WindowOptions::prepare_fonts), in
+// an atlas of their own until the toolkit's context takes it. Waited for
+// before that context exists: the toolkit counts its allocations in the
+// current context, which no other thread may touch.
+class FontPreparation {
+ public:
+  explicit FontPreparation(const std::function<void(ImFontAtlas&)>& prepare) {
+    if (!prepare) return;
+    atlas_ = IM_NEW(ImFontAtlas)();
+    thread_ = std::thread([atlas = atlas_, prepare] { prepare(*atlas); });
+  }
+  FontPreparation(const FontPreparation&) = delete;
+  FontPreparation& operator=(const FontPreparation&) = delete;
+  ~FontPreparation() {
+    wait();
+    if (atlas_ != nullptr) IM_DELETE(atlas_);
+  }
+  // The built atlas, for the caller to own; null without a preparation.
+  ImFontAtlas* take() {
+    wait();
+    return std::exchange(atlas_, nullptr);
+  }
+
+ private:
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ImFontAtlas* atlas_ = nullptr;
+  std::thread thread_;
+};
+
+}  // namespace
+
 void request_window_repaint_from_any_thread() {
   Uint32 type = g_wake_event_type.load();
   if (type == 0) return;
@@ -411,6 +448,7 @@ void request_window_repaint_from_any_thread() {
 }
 
 Status run_window(const std::string& application_name, const WindowOptions& options, WindowAppCreator creator) {
+  FontPreparation fonts(options.prepare_fonts);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // With no display named and no driver asked for, SDL would fall back to a
   // console or off-screen driver and open a window nobody sees.
@@ -484,6 +522,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   // The repaint schedule paces the frames; a swap never waits for a vertical blank.
   SDL_GL_SetSwapInterval(0);
 
+  ImFontAtlas* prepared_fonts = fonts.take();
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   session.imgui = true;
@@ -498,6 +537,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   // built-in font; the atlas the application builds goes up as 8-bit alpha.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
   ImGui_ImplOpenGL3_DestroyFontsTexture();
+  if (prepared_fonts != nullptr) {
+    // The context owns its atlas and frees it at the end: the prepared one
+    // takes the built-in one's place.
+    IM_DELETE(io.Fonts);
+    io.Fonts = prepared_fonts;
+  }
   io.ImeSetInputScreenPosFn = set_ime_position;
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
@@ -623,8 +668,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     trailing_frame = had_input;
     if (repaint_at <= now) repaint_at = kNoRepaint;
 
-    // A new text scale is built into the atlas before the frame uses it.
-    if (rebuild_interface_fonts_for_scale(*io.Fonts)) {
+    // A new text scale, or characters the last frame drew but the atlas
+    // lacked, are built into the atlas before the frame uses it.
+    if (rebuild_interface_fonts_if_needed(*io.Fonts)) {
       upload_font_atlas_alpha8(*io.Fonts);
       // The font files and the old atlas are freed: hand their pages back.
       platform::return_freed_memory_to_system();
@@ -640,14 +686,19 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     draw_ime_composition();
     ImGui::Render();
 
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(session.window, &width, &height);
-    glViewport(0, 0, width, height);
-    // The shell's standard clear colour; the window's own panels cover it.
-    glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(session.window);
+    // A frame whose text asked for glyphs the atlas lacks would show them
+    // as '?': it is not shown, and drawn again at once with them built.
+    const bool glyphs_missing = interface_glyphs_missing();
+    if (!glyphs_missing) {
+      int width = 0, height = 0;
+      SDL_GL_GetDrawableSize(session.window, &width, &height);
+      glViewport(0, 0, width, height);
+      // The shell's standard clear colour; the window's own panels cover it.
+      glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      SDL_GL_SwapWindow(session.window);
+    }
 
     if (first_frame) {
       // The font files read to build the atlas, its pixels (on the GPU now)
@@ -659,7 +710,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     if (std::optional<Clock::time_point> requested = frame.take_repaint_request()) {
       if (*requested < repaint_at) repaint_at = *requested;
     }
-    if (!held_key_ups.empty() || !deferred.empty()) repaint_at = Clock::now();
+    if (!held_key_ups.empty() || !deferred.empty() || glyphs_missing) repaint_at = Clock::now();
     if (frame.close_requested()) running = false;
   }
 

@@ -32,6 +32,8 @@
 #include "platform/settings_store.h"
 #include "shell/window_input.h"
 
+struct ImFontAtlas;
+
 struct ImGuiContext;
 
 namespace quillmere::shell {
@@ -41,6 +43,12 @@ struct WindowOptions {
   float inner_height = 600;
   std::optional<std::pair<float, float>> min_inner_size;
   bool maximized = false;
+  // Builds the interface fonts into the atlas given. Run on a thread of its
+  // own from the start, beside the display, window and GL context being
+  // made (mostly the graphics driver's loading); the toolkit's context takes
+  // the atlas once both are done, before the creator runs. None: the creator
+  // builds the fonts itself.
+  std::function<void(ImFontAtlas&)> prepare_fonts;
 };
 
 class WindowFrame {

@@ -30,20 +30,33 @@ shell::CjkFace cjk_face_for_language(NativeLanguage language) {
   }
 }
 
-void configure_native_fonts(ImGuiContext* context) {
-  ImGui::SetCurrentContext(context);
-  // The tables' own characters: a few Chinese ones lie outside the common ranges.
-  std::string interface_text;
-  for (const auto language : {NativeLanguage::English, NativeLanguage::Korean, NativeLanguage::Japanese,
-                              NativeLanguage::SimplifiedChinese}) {
-    interface_text += native_language_resource(language);
-  }
+void configure_native_fonts(ImFontAtlas& atlas) {
+  // The characters of this run's language table (and of English, which
+  // stands in for a text the table lacks) are built from the start; any
+  // other character is built when text that needs it is first drawn.
+  const NativeLanguage language = native_system_language();
+  std::string interface_text(native_language_resource(NativeLanguage::English));
+  if (language != NativeLanguage::English) interface_text += native_language_resource(language);
   interface_text += native_context_menu_glyph_text();
-  shell::load_interface_fonts(*ImGui::GetIO().Fonts, kInterfaceFontPixels,
-                                 cjk_face_for_language(native_system_language()), interface_text);
+  shell::load_interface_fonts(atlas, kInterfaceFontPixels, cjk_face_for_language(language), interface_text);
+}
+
+float native_run_text_scale(const NativeAppCreatorOptions& options) {
+  return native_effective_text_scale(options.text_scale, options.text_scale_from_command_line,
+                                     native_system_preferred_text_scale());
 }
 
 }  // namespace
+
+std::function<void(ImFontAtlas&)> native_font_preparation(const NativeAppCreatorOptions& options) {
+  return [options](ImFontAtlas& atlas) {
+    // Reading the desktop's settings the first time loads their modules
+    // (tens of milliseconds); the creator's later reads are cheap.
+    (void)native_system_increase_contrast();
+    shell::set_interface_font_scale(native_run_text_scale(options));
+    configure_native_fonts(atlas);
+  };
+}
 
 void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCreatorOptions& options,
                                     const platform::SettingsStore* store) {
@@ -77,12 +90,12 @@ std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillm
   // Step 1, the menu bar: this desktop has no global menu bar to install
   // the menus of native_macos_system_menu_groups into; their commands still
   // reach the window through the menu command queue.
-  const float text_scale = native_effective_text_scale(options.text_scale, options.text_scale_from_command_line,
-                                                       native_system_preferred_text_scale());
-  // The fonts are built at the text scale from the first frame on.
-  shell::set_interface_font_scale(text_scale);
-  configure_native_fonts(context.interface_context);
+  const float text_scale = native_run_text_scale(options);
+  // The fonts are built at the text scale from the first frame on, by the
+  // shell's font thread when it was given native_font_preparation.
   ImGui::SetCurrentContext(context.interface_context);
+  shell::set_interface_font_scale(text_scale);
+  if (!shell::interface_fonts_built_into(*ImGui::GetIO().Fonts)) configure_native_fonts(*ImGui::GetIO().Fonts);
   // The desktop's own light or dark choice is not read here: start light.
   ImGui::StyleColorsLight();
   apply_native_windows11_visuals_with_system_contrast(ImGui::GetStyle(), options.theme_mode,

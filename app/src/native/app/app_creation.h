@@ -4,6 +4,7 @@
 // settings and the command line's pins, and the start-location rule.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,11 @@ struct NativeAppCreatorOptions {
 // only the column order), the command-line pins, the start-location rule.
 void native_apply_creation_settings(NativeQuillmereApp& app, const NativeAppCreatorOptions& options,
                                     const platform::SettingsStore* store);
+
+// The interface fonts of this run (its language's texts, at its text scale),
+// built on the shell's font thread while the window is made
+// (shell::WindowOptions::prepare_fonts). The creator then finds them built.
+std::function<void(ImFontAtlas&)> native_font_preparation(const NativeAppCreatorOptions& options);
 
 std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillmereApp> app,
                                                        const NativeAppCreatorOptions& options,

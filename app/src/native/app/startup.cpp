@@ -126,6 +126,7 @@ Status run_native_app_with_options(NativeRunOptions options) {
       .initial_path_is_default = options.initial_path_is_default,
       .theme_mode = options.theme_mode,
   };
+  window.prepare_fonts = native_font_preparation(creator_options);
   auto creator = [app = std::move(app), creator_options](shell::WindowCreationContext& context) mutable {
     return native_create_app(std::move(app), creator_options, context);
   };

@@ -1,0 +1,62 @@
+#include "shell/glyph_demand.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <bitset>
+#include <string>
+#include <utility>
+
+#include "shell/window_fonts.h"
+
+namespace quillmere::shell {
+
+namespace {
+
+struct GlyphDemand {
+  std::bitset<0x10000> noted;  // every character ever noted, built or not
+  std::vector<unsigned short> waiting;
+};
+
+GlyphDemand& demand() {
+  static GlyphDemand state;
+  return state;
+}
+
+}  // namespace
+
+void note_drawn_text(const ImFontAtlas* atlas, const char* begin, const char* end) {
+  if (begin == nullptr) return;
+  if (end == nullptr) end = begin + std::char_traits<char>::length(begin);
+  const char* at = std::find_if(begin, end, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+  if (at == end) return;
+  // The fonts of an atlas the interface fonts were not built into (a test's
+  // own, the toolkit's built-in one) are not looked at: the last built
+  // regular face must be one of the drawing atlas's fonts.
+  const ImFont* regular = interface_fonts().regular;
+  if (atlas == nullptr || regular == nullptr || !atlas->Fonts.contains(const_cast<ImFont*>(regular))) return;
+  GlyphDemand& state = demand();
+  while (at < end) {
+    if (static_cast<unsigned char>(*at) < 0x80) {
+      ++at;
+      continue;
+    }
+    unsigned int c = 0;
+    at += ImTextCharFromUtf8(&c, at, end);
+    // The toolkit's characters are 16 bits wide: anything above is drawn as
+    // the replacement character, which the atlas has.
+    if (c > 0xFFFF || state.noted.test(c)) continue;
+    if (regular->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) continue;
+    state.noted.set(c);
+    state.waiting.push_back(static_cast<unsigned short>(c));
+  }
+}
+
+bool interface_glyphs_missing() { return !demand().waiting.empty(); }
+
+std::vector<unsigned short> take_missing_glyphs() { return std::exchange(demand().waiting, {}); }
+
+void reset_glyph_demand() { demand() = GlyphDemand{}; }
+
+}  // namespace quillmere::shell
