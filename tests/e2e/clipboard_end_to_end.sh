@@ -11,6 +11,9 @@
 #                      the shown folder dropped there is refused
 #   drop-onto-space    files dropped onto empty space land in the folder shown;
 #                      its own items dropped there change nothing
+#   hover-from-desktop files held over a folder row of the view, a Quick access
+#                      row and a folder-tree row light each up (the fill read
+#                      from the screen), and nothing stays lit when they leave
 #   drag-inside        rows dragged onto folders: a move on one volume, a copy
 #                      with Alt, a copy onto a folder of another volume
 set -euo pipefail
@@ -106,6 +109,43 @@ url() {
 # every 28 points (a 24-point row and a 4-point gap).
 row_y() {
   echo $((100 + 124 + 28 * $1))
+}
+
+# The number of strongly blue pixels, those of the drop-target outline
+# (0, 120, 215, smoothed at its edges), in the screen's region W H X Y. The
+# drop fill, the grey panes and their text have none; keep folder icons out.
+accent_pixels() {
+  import -window root -crop "$1x$2+$3+$4" +repage "$work/band.png"
+  convert "$work/band.png" -fx '(b - r > 0.4 && b > 0.6) ? 1 : 0' -colorspace Gray \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# Waits until the region W H X Y holds at least (or, with "below", fewer
+# than) N accent pixels.
+wait_for_accent() {
+  local at_least=$1 count=$2 w=$3 h=$4 x=$5 y=$6 message=$7 got=0
+  for _ in $(seq 1 100); do
+    got=$(accent_pixels "$w" "$h" "$x" "$y")
+    if [ "$at_least" = at-least ] && [ "$got" -ge "$count" ]; then return 0; fi
+    if [ "$at_least" = below ] && [ "$got" -lt "$count" ]; then return 0; fi
+    sleep 0.2
+  done
+  fail "$message ($got accent pixels)"
+}
+
+screen_pixel() {
+  import -window root -crop "1x1+$1+$2" +repage "$work/pixel.png"
+  convert "$work/pixel.png" -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+
+# Whether the colour "R G B" ($2) is the colour "R G B" ($1) under a drop
+# fill of alpha 28 of 255 ($3: "R G B" of the fill), within 4 a channel.
+under_drop_fill() {
+  python3 -c '
+import sys
+before, after, fill = ([int(v) for v in a.split()] for a in sys.argv[1:4])
+want = [round(b * (1 - 28 / 255) + f * 28 / 255) for b, f in zip(before, fill)]
+sys.exit(0 if all(abs(a - w) <= 4 for a, w in zip(after, want)) else 1)' "$1" "$2" "$3"
 }
 
 fixture="$work/fixture"
@@ -237,6 +277,61 @@ case "$case_name" in
     [ "$(tree_of "$fixture")" = "$before" ] || fail "its own items dropped back changed the folder: $(tree_of "$fixture")"
     text=$(window_text 220 100 660 560)
     case "$text" in *"Replace"* | *"Skip"*) fail "its own items dropped back ask about a conflict: $text" ;; esac
+    close_app
+    ;;
+  hover-from-desktop)
+    start_display
+    start_app "$fixture" --quick-access-pin "$fixture/Reports"
+    # The window's own pointer rests over empty space: only the other
+    # program's drag can light the rows.
+    xdotool mousemove --sync 700 700
+    sleep 0.5
+    other="$work/other"
+    mkdir -p "$other"
+    printf 'x\n' >"$other/x.txt"
+    # "Reports" twice in the navigation pane: its Quick access row, then its
+    # row in the folder tree.
+    import -window root "$work/pane.png"
+    mapfile -t pane_rows < <(python3 "$here/read_words.py" "$work/pane.png" 100 160 260 620 |
+      awk '$3 == "Reports" { print $1, $2 }')
+    [ "${#pane_rows[@]}" -ge 2 ] || fail "no Quick access and folder-tree rows named Reports: ${pane_rows[*]}"
+    # The Reports row of the view (its fill the accent), then the two rows of
+    # the pane (theirs the premultiplied (0, 13, 24, 28)).
+    targets=("500 $(row_y 0)" "${pane_rows[0]}" "${pane_rows[$((${#pane_rows[@]} - 1))]}")
+    fills=("0 120 215" "0 118 219" "0 118 219")
+    mkfifo "$work/hold"
+    "$drag_source" --hover "$id" 700 700 "$other/x.txt" <"$work/hold" >"$work/hover.out" &
+    owner_pid=$!
+    exec 4>"$work/hold"
+    for i in 0 1 2; do
+      read -r tx ty <<<"${targets[$i]}"
+      # The row's height right of its words, where no folder icon is.
+      band=(50 30 $((tx + 35)) $((ty - 15)))
+      if [ "$i" -eq 0 ]; then band=(300 34 640 $((ty - 17))); fi
+      wait_for_accent below 10 "${band[@]}" "the row at ${targets[$i]} is lit before the files are over it"
+      # A point of the row right of its words, for the fill.
+      fill_x=$((tx + 45))
+      before=$(screen_pixel "$fill_x" "$ty")
+      echo "$tx $ty" >&4
+      wait_for_accent at-least 60 "${band[@]}" "the row at ${targets[$i]} has no outline while the files are over it"
+      after=$(screen_pixel "$fill_x" "$ty")
+      under_drop_fill "$before" "$after" "${fills[$i]}" ||
+        fail "the row at ${targets[$i]} shows $after, not its colour $before under the drop fill"
+      # Away over empty space: the row goes dark again.
+      echo "700 700" >&4
+      wait_for_accent below 10 "${band[@]}" "the row at ${targets[$i]} stays lit after the files left it"
+    done
+    grep -q "accepted" "$work/hover.out" || fail "the window did not accept the files: $(cat "$work/hover.out")"
+    # Over a row, then gone: the other program's drag ends and nothing stays lit.
+    read -r tx ty <<<"${targets[1]}"
+    echo "$tx $ty" >&4
+    wait_for_accent at-least 60 50 30 $((tx + 35)) $((ty - 15)) "the Quick access row is not lit again"
+    exec 4>&-
+    wait "$owner_pid" || fail "the drag source failed: $(cat "$work/hover.out")"
+    owner_pid=""
+    wait_for_accent below 10 50 30 $((tx + 35)) $((ty - 15)) "the Quick access row stays lit after the drag left the window"
+    [ -z "$(ls "$fixture/Reports")" ] || fail "a hover without a drop copied something"
+    kill -0 "$app_pid" 2>/dev/null || fail "the window ended"
     close_app
     ;;
   drag-inside)

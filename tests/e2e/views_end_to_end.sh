@@ -13,6 +13,10 @@
 #   thumbnail-colours        solid-colour JPEG, PNG and SVG files show their
 #                            colours in extra-large icons, and again after a
 #                            restart from the disk cache, left untouched
+#   shortcut-icons           shortcuts whose icon location names an .ico file
+#                            (whole, and by index) and a program's icon group
+#                            (.exe by index, .dll by resource id) show that
+#                            icon's colour in extra-large icons
 #   image-bomb               images declaring huge sizes keep the built-in
 #                            icon, the window keeps answering, under 1 GB
 set -euo pipefail
@@ -201,6 +205,7 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications"
 # tile in column c and row r.
 tile_x() { echo $((422 + 212 * $1)); }
 tile_y() { echo $((175 + 184 * $1)); }
+tiles_per_row=4
 
 fixture="$work/views"
 mkdir -p "$fixture/sub"
@@ -299,8 +304,8 @@ EOF
       start_app "pictures" "$pictures" --window-size 1200x800 --view-mode extra-large-icons
       for i in 0 1 2; do
         # The middle of the 160-point picture square at the tile's top.
-        wait_for_pixel "$(tile_x "$i")" "$(($(tile_y 0) - 10))" "${colours[$i]}" 300 \
-          "tile $i shows no thumbnail of its colour ($run run)"
+        wait_for_pixel "$(tile_x $((i % tiles_per_row)))" "$(($(tile_y $((i / tiles_per_row))) - 10))" \
+          "${colours[$i]}" 300 "tile $i shows no thumbnail of its colour ($run run)"
       done
       if [ "$run" = first ]; then
         find "$XDG_CACHE_HOME" -name '*.png' -printf '%p %T@\n' | sort >"$work/cache-before"
@@ -311,6 +316,52 @@ EOF
     # The second run read the cache and wrote nothing new.
     find "$XDG_CACHE_HOME" -name '*.png' -printf '%p %T@\n' | sort >"$work/cache-after"
     cmp -s "$work/cache-before" "$work/cache-after" || fail "the second run made its thumbnails again"
+    ;;
+  shortcut-icons)
+    start_display
+    icons="$work/icons"
+    links="$work/links"
+    mkdir -p "$icons" "$links"
+    # ICO files of 256-pixel images (stored as PNG): one teal; one holding a
+    # grey image first and a yellow one second.
+    convert -size 256x256 xc:'#20a0a0' "$icons/teal.ico"
+    convert -size 256x256 xc:'#808080' -size 256x256 xc:'#e0d020' "$icons/two.ico"
+    convert -size 256x256 xc:'#e06010' "$icons/orange.ico"
+    convert -size 256x256 xc:'#8040d0' "$icons/violet.ico"
+    # A program built by the MinGW binutils with two icon groups: "APPICON"
+    # (orange) first, then the numbered group 7 (violet); the same file as a
+    # library too.
+    windres=$(command -v x86_64-w64-mingw32-windres || command -v i686-w64-mingw32-windres || true)
+    [ -n "$windres" ] || fail "no MinGW windres is installed (binutils-mingw-w64)"
+    ld=${windres%windres}ld
+    printf 'APPICON ICON "%s"\n7 ICON "%s"\n' "$icons/orange.ico" "$icons/violet.ico" >"$icons/app.rc"
+    "$windres" --preprocessor=cat "$icons/app.rc" -O coff -o "$icons/app.o"
+    "$ld" -e 0 -o "$icons/app.exe" "$icons/app.o"
+    cp "$icons/app.exe" "$icons/app.dll"
+    # Shortcuts with nothing but their icon location (ICON_LOCATION, UTF-16).
+    python3 - "$links" "$icons" <<'EOF'
+import struct, sys
+links, icons = sys.argv[1], sys.argv[2]
+def shortcut(name, location):
+    clsid = bytes.fromhex("0114020000000000c000000000000046")
+    header = struct.pack("<I16sIIQQQIiIHHII", 0x4C, clsid, 0x40 | 0x80, 0x20, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0)
+    text = location.encode("utf-16-le")
+    with open(f"{links}/{name}", "wb") as f:
+        f.write(header + struct.pack("<H", len(location)) + text + struct.pack("<I", 0))
+shortcut("1-teal.lnk", f"{icons}/teal.ico")
+shortcut("2-yellow.lnk", f"{icons}/two.ico,1")
+shortcut("3-orange.lnk", f"{icons}/app.exe,0")
+shortcut("4-violet.lnk", f"{icons}/app.dll,-7")
+EOF
+    colours=("32 160 160" "224 208 32" "224 96 16" "128 64 208")
+    start_app "links" "$links" --window-size 1200x800 --view-mode extra-large-icons
+    for i in 0 1 2 3; do
+      # Above the middle of the picture square: the shortcut arrow sits at
+      # its lower left.
+      wait_for_pixel "$(tile_x $((i % tiles_per_row)))" "$(($(tile_y $((i / tiles_per_row))) - 30))" \
+        "${colours[$i]}" 300 "shortcut $i does not show the icon it names"
+    done
+    close_app
     ;;
   image-bomb)
     start_display

@@ -3,6 +3,7 @@
 // when its items are dropped onto another program.
 //
 //   xdnd_drag_source WINDOW X Y FILE...
+//   xdnd_drag_source --hover WINDOW X Y FILE...
 //
 // WINDOW is the target's window id (as xdotool prints it), X and Y the drop
 // point on the screen. The pointer is moved there first, as a mouse moves it
@@ -10,8 +11,15 @@
 // input events), then Enter, Position and Drop are sent; the files are served as text/uri-list when the
 // target asks. Exits 0 once the target reports the drop finished (and
 // accepted when it said so), 1 on any failure or after 10 seconds.
+//
+// With --hover the files only hover the window, as while a user holds them
+// over it: Enter and Position are sent without moving the pointer, and each
+// answer is printed ("status X Y accepted|refused"). Every line "X Y" read
+// from standard input moves them there; at the end of the input Leave is
+// sent and the program exits 0 (1 after 120 seconds).
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -80,10 +88,56 @@ void serve(Display* display, const Atoms& atoms, const XSelectionRequestEvent& r
   XFlush(display);
 }
 
+void send_position(Display* display, const Atoms& atoms, Window target, Window source, int x, int y) {
+  send_message(display, target, atoms.position,
+               {static_cast<long>(source), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
+                static_cast<long>(atoms.action_copy)});
+}
+
+// The files held over the window until standard input ends.
+int hover(Display* display, const Atoms& atoms, Window target, Window source, int x, int y) {
+  send_position(display, atoms, target, source, x, y);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  std::string pending_input;
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ClientMessage && event.xclient.message_type == atoms.status) {
+        std::printf("status %d %d %s\n", x, y, (event.xclient.data.l[1] & 1) != 0 ? "accepted" : "refused");
+        std::fflush(stdout);
+      }
+    }
+    pollfd descriptors[2] = {{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    ::poll(descriptors, 2, 100);
+    if ((descriptors[1].revents & (POLLIN | POLLHUP)) == 0) continue;
+    char buffer[256];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+      send_message(display, target, atoms.leave, {static_cast<long>(source), 0, 0, 0, 0});
+      XSync(display, False);
+      XCloseDisplay(display);
+      return 0;
+    }
+    pending_input.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = pending_input.find('\n')) != std::string::npos;) {
+      const std::string line = pending_input.substr(0, end);
+      pending_input.erase(0, end + 1);
+      if (std::sscanf(line.c_str(), "%d %d", &x, &y) == 2) send_position(display, atoms, target, source, x, y);
+    }
+  }
+  return fail("the hover was not ended in time");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) return fail("usage: xdnd_drag_source WINDOW X Y FILE...");
+  const bool hovering = argc > 1 && std::string(argv[1]) == "--hover";
+  if (hovering) {
+    --argc;
+    ++argv;
+  }
+  if (argc < 5) return fail("usage: xdnd_drag_source [--hover] WINDOW X Y FILE...");
   const Window target = std::strtoul(argv[1], nullptr, 0);
   const int x = std::atoi(argv[2]);
   const int y = std::atoi(argv[3]);
@@ -121,14 +175,13 @@ int main(int argc, char** argv) {
 
   const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
   XSetSelectionOwner(display, atoms.selection, source, CurrentTime);
-  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+  if (!hovering) XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
   XSync(display, False);
 
   send_message(display, target, atoms.enter,
                {static_cast<long>(source), version << 24, static_cast<long>(atoms.uri_list), 0, 0});
-  send_message(display, target, atoms.position,
-               {static_cast<long>(source), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
-                static_cast<long>(atoms.action_copy)});
+  if (hovering) return hover(display, atoms, target, source, x, y);
+  send_position(display, atoms, target, source, x, y);
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool accepted = false;

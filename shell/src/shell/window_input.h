@@ -37,6 +37,8 @@ enum class InputEventKind : std::uint8_t {
   PointerButton,    // button, pressed, x, y, modifiers
   Wheel,            // wheel_x, wheel_y, modifiers
   FileDropped,      // text = path, x, y = pointer position at the drop
+  OutsideDragMoved, // files dragged by another program are over x, y
+  OutsideDragLeft,  // they left the window, or were dropped
   FocusChanged,     // pressed = focused
 };
 

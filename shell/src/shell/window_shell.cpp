@@ -25,9 +25,11 @@
 #include "shell/font_atlas_texture.h"
 #include "shell/frame_input_split.h"
 #include "shell/glyph_demand.h"
+#include "shell/outside_drag_hover.h"
 #include "shell/window_fonts.h"
 #include "shell/window_icon.h"
 #include "shell/window_placement.h"
+#include "shell/xdnd_messages.h"
 
 namespace quillmere::shell {
 
@@ -481,6 +483,8 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     return fail(ErrorKind::Other, detail.empty() ? "no display available" : detail);
   }
   SdlSession session;
+  // Set before anything queues: setting a filter discards what waits.
+  keep_only_outside_drag_system_events();
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -568,6 +572,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   platform::set_before_fatal_exit(save);
 
   FrameInputSplit split;
+  OutsideDragHover outside_drag;
   std::deque<SDL_Event> held_key_ups;
   // Events from a frame's second key press on, in arrival order, for the next frames.
   std::deque<SDL_Event> deferred;
@@ -601,6 +606,19 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     };
 
     auto handle = [&](const SDL_Event& event) {
+      // Read at once: the raw event lasts only until the next poll. Its
+      // order against keys held for a later frame does not matter.
+      if (event.type == SDL_SYSWMEVENT) {
+        std::optional<OutsideDragMessage> message = outside_drag_message_from_system_event(event);
+        if (!message) return;
+        int window_x = 0, window_y = 0;
+        SDL_GetWindowPosition(session.window, &window_x, &window_y);
+        if (std::optional<InputEvent> hover = outside_drag.take(*message, window_x, window_y)) {
+          if (app) app->raw_input(frame, *hover);
+          events.push_back(std::move(*hover));
+        }
+        return;
+      }
       // A closing window takes no more input: what waits is dropped.
       if (event.type == SDL_QUIT ||
           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {

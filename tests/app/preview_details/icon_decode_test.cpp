@@ -26,7 +26,8 @@ using testing::read_file;
 using testing::same_pixels;
 using testing::span_of;
 
-void expect_error(const Result<std::string>& result, ErrorKind kind, const std::string& message) {
+template <typename T>
+void expect_error(const Result<T>& result, ErrorKind kind, const std::string& message) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().kind(), kind);
   EXPECT_EQ(result.error().message(), message);
@@ -287,6 +288,26 @@ TEST(IconDecode, RleBitmapsDecodeThroughTheirPalette) {
 }
 
 // [SECTION] ICO files
+
+TEST(IconDecode, AWholeIcoFileOffersTheImageNearestTheSize) {
+  const auto entry = [](std::uint32_t side, std::uint16_t bits) {
+    return icon::IcoEntry{side, side, bits, icon::dib(icon::test_picture(side, side, 4), bits)};
+  };
+  // 256 is stored as 0 in the directory.
+  const std::string file = icon::ico({entry(16, 8), entry(48, 4), entry(48, 32), entry(256, 32)});
+  struct Case {
+    std::uint32_t size;
+    std::size_t index;
+  };
+  // The nearest side, then the deeper image; 0 asks for 1.
+  for (const Case c : {Case{0, 0}, Case{16, 0}, Case{40, 2}, Case{48, 2}, Case{200, 3}, Case{320, 3}}) {
+    EXPECT_EQ(native_ico_image_index_for_size(NativeLeBytes(file), c.size), c.index) << c.size;
+  }
+  expect_error(native_ico_image_index_for_size(NativeLeBytes(icon::ico({})), 32), ErrorKind::InvalidData,
+               "ICO image index is out of range");
+  expect_error(native_ico_image_index_for_size(NativeLeBytes(file.substr(0, 30)), 32), ErrorKind::UnexpectedEof,
+               "ICO directory is truncated");
+}
 
 TEST(IconDecode, IcoFilesFailWithTheirOwnErrors) {
   const std::string bitmap = icon::dib(icon::test_picture(16, 16, 4), 8);

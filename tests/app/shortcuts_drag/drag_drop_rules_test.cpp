@@ -214,6 +214,75 @@ TEST(DragDropRules, ADragLeavesTheWindowWhenThePointerIsOutsideOrGone) {
   EXPECT_FALSE(native_drag_has_left_window(false, std::nullopt, min, max));
 }
 
+TEST(DragDropRules, FilesFromAnotherProgramHoverUntilTheyLeaveOrDrop) {
+  const auto event = [](shell::InputEventKind kind, float x = 0, float y = 0) {
+    shell::InputEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    return e;
+  };
+  using shell::InputEventKind;
+  struct Case {
+    std::optional<ImVec2> before;
+    shell::InputEventList events;
+    std::optional<ImVec2> after;
+  };
+  const Case cases[] = {
+      {std::nullopt, {}, std::nullopt},
+      // The last move of the frame counts.
+      {std::nullopt,
+       {event(InputEventKind::OutsideDragMoved, 5, 6), event(InputEventKind::OutsideDragMoved, 7, 8)},
+       ImVec2(7, 8)},
+      // Other input does not end the hover: the pointer is the other program's.
+      {ImVec2(7, 8), {event(InputEventKind::PointerMoved, 100, 100), event(InputEventKind::Key)}, ImVec2(7, 8)},
+      {ImVec2(7, 8), {event(InputEventKind::OutsideDragLeft)}, std::nullopt},
+      {ImVec2(7, 8), {dropped("/home/u/a.txt", 7, 8)}, std::nullopt},
+      // Left and back again in one frame.
+      {ImVec2(7, 8),
+       {event(InputEventKind::OutsideDragLeft), event(InputEventKind::OutsideDragMoved, 1, 2)},
+       ImVec2(1, 2)},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ImVec2> after = native_outside_drag_position_after_events(c.before, c.events);
+    ASSERT_EQ(after.has_value(), c.after.has_value());
+    if (after) {
+      EXPECT_EQ(after->x, c.after->x);
+      EXPECT_EQ(after->y, c.after->y);
+    }
+  }
+  // Edges belong to the row.
+  EXPECT_TRUE(native_outside_drag_hovers(ImVec2(10, 22), {10, 0}, {200, 22}));
+  EXPECT_FALSE(native_outside_drag_hovers(ImVec2(10, 22.5f), {10, 0}, {200, 22}));
+  EXPECT_FALSE(native_outside_drag_hovers(std::nullopt, {0, 0}, {200, 22}));
+}
+
+TEST(DragDropRules, TheDropTargetLookOfARow) {
+  using Look = NativeDropTargetLook;
+  struct Case {
+    bool hovered, own_drag, button_held, outside, accepts;
+    Look look;
+  };
+  const Case cases[] = {
+      {false, false, false, false, true, Look::None},
+      // The window's own drag held over a folder, and over a file.
+      {true, true, true, false, true, Look::Accepting},
+      {true, true, true, false, false, Look::None},
+      // Its payload without the button held marks nothing.
+      {true, true, false, false, true, Look::None},
+      // Files from another program mark every row they hover.
+      {false, false, false, true, true, Look::Accepting},
+      {false, false, false, true, false, Look::Refusing},
+      {true, false, true, true, false, Look::Refusing},
+      // While the window carries its own drag, the other program's hover does not count.
+      {false, true, true, true, true, Look::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(native_drop_target_look(c.hovered, c.own_drag, c.button_held, c.outside, c.accepts), c.look)
+        << c.hovered << c.own_drag << c.button_held << c.outside << c.accepts;
+  }
+}
+
 TEST(FinderExternalDragRequest, HoldsThePayloadInOrder) {
   const DragDropPayload payload = DragDropPayload::from_paths(DropEffect::Move, {"/a/1", "/b/2"});
   auto request = FinderExternalDragRequest::from_payload(payload);

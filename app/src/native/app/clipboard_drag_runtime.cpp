@@ -54,6 +54,15 @@ bool window_drag_is_carried() {
   return payload != nullptr && payload->IsDataType(native_drag_payload_type);
 }
 
+// The drop-target looks: the accent for a folder that takes the items, red
+// for a row that does not. The outside-drag fill of the navigation rows is
+// the premultiplied (0, 13, 24, 28), given here as the toolkit blends it.
+constexpr ImU32 kAcceptingFill = IM_COL32(0, 120, 215, 28);
+constexpr ImU32 kAcceptingOutline = IM_COL32(0, 120, 215, 255);
+constexpr ImU32 kRefusingFill = IM_COL32(196, 43, 28, 18);
+constexpr ImU32 kRefusingOutline = IM_COL32(196, 43, 28, 255);
+constexpr ImU32 kNavigationOutsideFill = IM_COL32(0, 118, 219, 28);
+
 }  // namespace
 
 Status NativeQuillmereApp::write_finder_pasteboard_plan(const FinderPasteboardPlan& plan) {
@@ -254,7 +263,34 @@ void NativeQuillmereApp::handle_external_drop_on_folder_rect(const ImVec2& min, 
   }
 }
 
+void NativeQuillmereApp::paint_internal_drag_drop_target_feedback(ImDrawList& draw, const ImVec2& min,
+                                                                  const ImVec2& max, bool hovered, bool accepts) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool own_drag = clipboard_drag.drags.drag_payload.has_value() && window_drag_is_carried();
+  const bool outside = native_outside_drag_hovers(clipboard_drag.drags.outside_drag_position, min, max);
+  const NativeDropTargetLook look =
+      native_drop_target_look(hovered, own_drag, io.MouseDown[ImGuiMouseButton_Left], outside, accepts);
+  if (look == NativeDropTargetLook::None) return;
+  const bool accepting = look == NativeDropTargetLook::Accepting;
+  const ImVec2 grown_min(min.x - 2, min.y - 2);
+  const ImVec2 grown_max(max.x + 2, max.y + 2);
+  draw.AddRectFilled(grown_min, grown_max, accepting ? kAcceptingFill : kRefusingFill, 4);
+  draw.AddRect(grown_min, grown_max, accepting ? kAcceptingOutline : kRefusingOutline, 4, 0, 1.5f);
+  // The toolkit has no copy cursor: the arrow stays on a folder that takes the items.
+  if (hovered && !accepting) ImGui::SetMouseCursor(ImGuiMouseCursor_NotAllowed);
+}
+
+void NativeQuillmereApp::paint_outside_drag_navigation_row_feedback(ImDrawList& draw, const ImVec2& min,
+                                                                    const ImVec2& max) {
+  if (!native_outside_drag_hovers(clipboard_drag.drags.outside_drag_position, min, max)) return;
+  draw.AddRectFilled(min, max, kNavigationOutsideFill, 6);
+  // A 1.5-point stroke inside the row's edge.
+  draw.AddRect(ImVec2(min.x + 0.75f, min.y + 0.75f), ImVec2(max.x - 0.75f, max.y - 0.75f), kAcceptingOutline, 6, 0,
+               1.5f);
+}
+
 void NativeQuillmereApp::take_drops_on_folder_row(const ImVec2& min, const ImVec2& max, const fs::path& folder) {
+  paint_outside_drag_navigation_row_feedback(*ImGui::GetWindowDrawList(), min, max);
   handle_internal_drag_drop_on_folder_rect(min, max, folder);
   handle_external_drop_on_folder_rect(min, max, folder);
 }
@@ -272,6 +308,8 @@ bool NativeQuillmereApp::dialog_blocks_external_drops() const {
 }
 
 void NativeQuillmereApp::take_frame_dropped_files(const shell::InputEventList& events) {
+  NativeDragDropState& drags = clipboard_drag.drags;
+  drags.outside_drag_position = native_outside_drag_position_after_events(drags.outside_drag_position, events);
   if (std::optional<NativeExternalDropRequest> dropped = native_external_drop_request_from_events(events)) {
     clipboard_drag.drags.external_drop_request = std::move(*dropped);
   }

@@ -334,6 +334,14 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   if (selected || keyboard_row) {
     paint_native_focus_indicator(draw, {response_min.x, response_min.y, response_max.x, response_max.y}, true);
   }
+  // The drop-target look over the row's parts; the selected rows are what
+  // the window's own drag carries.
+  if (!frame.interaction_blocked && response_min.x < response_max.x) {
+    const bool hovered = ImGui::IsMouseHoveringRect(response_min, response_max) &&
+                         ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    paint_internal_drag_drop_target_feedback(draw, response_min, response_max, hovered && !selected,
+                                             entry.is_dir && !excluded);
+  }
 
   // The row's node for assistive technology, and its Open action.
   NativeAccessibilityTree& tree = native_accessibility_tree();

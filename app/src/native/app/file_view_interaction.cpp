@@ -142,11 +142,14 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
 
   // 8. Drops onto folders.
   const bool blocked = file_view_interaction_blocked();
-  if (entry.is_dir && !blocked && !entry_is_git_checkout_excluded(entry)) {
-    if (clipboard_drag.drags.drag_payload && ImGui::GetDragDropPayload() != nullptr && response.hovered &&
-        !selected) {
-      draw->AddRect(response.rect.Min, response.rect.Max, native_imgui_color_u32(native_accent_color), 3, 0, 2);
-    }
+  const bool droppable = entry.is_dir && !entry_is_git_checkout_excluded(entry);
+  // The selected items are what the window's own drag carries: they are not
+  // marked as its target.
+  if (!blocked) {
+    paint_internal_drag_drop_target_feedback(*draw, response.rect.Min, response.rect.Max,
+                                             response.hovered && !selected, droppable);
+  }
+  if (droppable && !blocked) {
     handle_internal_drag_drop_on_folder_rect(response.rect.Min, response.rect.Max, path);
     handle_external_drop_on_folder_rect(response.rect.Min, response.rect.Max, path);
   }

@@ -497,8 +497,17 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                                 const std::filesystem::path& folder);
   void handle_internal_drag_drop_on_folder_response(const std::filesystem::path& folder);
   void handle_external_drop_on_folder_rect(const ImVec2& min, const ImVec2& max, const std::filesystem::path& folder);
-  // A folder row of the navigation pane or the tree: the window's drag released
-  // over it, and files from another program dropped onto it.
+  // The drop-target look over a file row or item (`min`..`max`, grown by 2):
+  // while the window's drag is held over a folder that takes it, or files
+  // from another program hover the row.
+  void paint_internal_drag_drop_target_feedback(ImDrawList& draw, const ImVec2& min, const ImVec2& max, bool hovered,
+                                                bool accepts);
+  // The fill and outline of a navigation or folder-tree row while files from
+  // another program hover it.
+  void paint_outside_drag_navigation_row_feedback(ImDrawList& draw, const ImVec2& min, const ImVec2& max);
+  // A folder row of the navigation pane or the tree: marked while files from
+  // another program hover it, the window's drag released over it, and files
+  // from another program dropped onto it.
   void take_drops_on_folder_row(const ImVec2& min, const ImVec2& max, const std::filesystem::path& folder);
   // For the file view's item just drawn: it starts a drag of the selection
   // and, for a folder, takes drops.

@@ -7,7 +7,9 @@
 #include "native/preview_details/icon_decode/icon_files.h"
 #include "native/preview_details/icon_decode/icon_generation.h"
 #include "native/shortcuts_drag/lnk_icon_location.h"
+#include "paths/path_parts.h"
 #include "shell/window_shell.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -47,8 +49,7 @@ NativeShortcutIconResolver native_shortcut_icon_resolver() {
       return NativeShortcutIconChoice{icon.icon_path, NativeThumbnailIcoIndex{*icon.ico_index}};
     }
     if (icon.pe_group_resource_id) {
-      if (!native_pe_icon_png_bytes_for_group_resource_id_from_path(icon.icon_path, *icon.pe_group_resource_id,
-                                                                    size)) {
+      if (!native_pe_icon_png_bytes_for_group_resource_id_from_path(icon.icon_path, *icon.pe_group_resource_id, size)) {
         return std::nullopt;
       }
       return NativeShortcutIconChoice{icon.icon_path, NativeThumbnailPeIconResource{*icon.pe_group_resource_id}};
@@ -58,6 +59,14 @@ NativeShortcutIconResolver native_shortcut_icon_resolver() {
         return std::nullopt;
       }
       return NativeShortcutIconChoice{icon.icon_path, NativeThumbnailPeIconIndex{*icon.pe_group_index}};
+    }
+    // A whole ICO file: the image it offers for the size, as a program's
+    // icon group gives one; the desktop's icon for the file would be the
+    // picture of its type.
+    if (ascii_lower(path_extension(icon.icon_path).value_or("")) == "ico") {
+      Result<std::size_t> picked = native_ico_image_index_for_size_from_path(icon.icon_path, size);
+      if (!picked || !native_ico_png_bytes_for_index_from_path(icon.icon_path, *picked)) return std::nullopt;
+      return NativeShortcutIconChoice{icon.icon_path, NativeThumbnailIcoIndex{*picked}};
     }
     return NativeShortcutIconChoice{icon.icon_path, std::nullopt};
   };

@@ -61,6 +61,34 @@ bool native_external_drop_is_inside(const NativeExternalDropRequest& request, Im
   return at.x >= min.x && at.x <= max.x && at.y >= min.y && at.y <= max.y;
 }
 
+std::optional<ImVec2> native_outside_drag_position_after_events(std::optional<ImVec2> before,
+                                                                const shell::InputEventList& events) {
+  std::optional<ImVec2> position = before;
+  for (const shell::InputEvent& event : events) {
+    switch (event.kind) {
+      case shell::InputEventKind::OutsideDragMoved: position = ImVec2(event.x, event.y); break;
+      case shell::InputEventKind::OutsideDragLeft:
+      case shell::InputEventKind::FileDropped: position.reset(); break;
+      default: break;
+    }
+  }
+  return position;
+}
+
+bool native_outside_drag_hovers(const std::optional<ImVec2>& position, ImVec2 min, ImVec2 max) {
+  if (!position) return false;
+  return position->x >= min.x && position->x <= max.x && position->y >= min.y && position->y <= max.y;
+}
+
+NativeDropTargetLook native_drop_target_look(bool hovered, bool own_drag_carried, bool button_held, bool outside_hover,
+                                             bool accepts) {
+  const bool inside_hover = hovered && own_drag_carried && button_held;
+  const bool outside = outside_hover && !own_drag_carried;
+  if (outside) return accepts ? NativeDropTargetLook::Accepting : NativeDropTargetLook::Refusing;
+  if (inside_hover && accepts) return NativeDropTargetLook::Accepting;
+  return NativeDropTargetLook::None;
+}
+
 bool native_external_drop_goes_into_current_folder(const NativeExternalDropRequest& request,
                                                    const fs::path& current_folder, bool location_is_folder,
                                                    bool dialog_open,

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -42,6 +43,27 @@ bool native_external_drop_goes_into_current_folder(const NativeExternalDropReque
                                                    const std::filesystem::path& current_folder, bool location_is_folder,
                                                    bool dialog_open,
                                                    const std::optional<FinderExternalDragRequest>& own_drag);
+
+// Where files from another program hover the window after this frame's
+// events: a move puts them there; leaving, or dropping, ends the hover.
+std::optional<ImVec2> native_outside_drag_position_after_events(std::optional<ImVec2> before,
+                                                                const shell::InputEventList& events);
+
+// Whether files from another program hover inside `min`..`max` (edges included).
+bool native_outside_drag_hovers(const std::optional<ImVec2>& position, ImVec2 min, ImVec2 max);
+
+// The drop-target look of a file row or item: none, the accepting look or
+// the refusing one.
+enum class NativeDropTargetLook : std::uint8_t { None, Accepting, Refusing };
+
+// The look of a row, from whether the pointer is over it, whether the
+// window's own drag is carried, whether the primary button is held, whether
+// files from another program hover it, and whether it takes drops. An own
+// drag marks only rows that take it while the button is held; files from
+// another program mark every row they hover (the refusing look on a row
+// that does not take them) while no own drag is carried.
+NativeDropTargetLook native_drop_target_look(bool hovered, bool own_drag_carried, bool button_held, bool outside_hover,
+                                             bool accepts);
 
 // Whether a drag of the window's own, held with the primary button, has left
 // the window: the pointer has no position or lies outside `min`..`max`.

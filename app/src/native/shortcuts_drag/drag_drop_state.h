@@ -3,6 +3,8 @@
 // request of a drag handed to other programs, and files dropped from
 // another program that no folder has taken yet. Main thread only.
 
+#include <imgui.h>
+
 #include <optional>
 
 #include "clipboard/payload.h"
@@ -23,6 +25,10 @@ struct NativeDragDropState {
   // rectangle holds the drop position, else by the current folder, else
   // dropped at the end of that frame.
   std::optional<NativeExternalDropRequest> external_drop_request;
+  // Where files dragged by another program are over the window, in points;
+  // absent while none hover it. The pointer is that program's then: the
+  // window's own pointer position does not follow it.
+  std::optional<ImVec2> outside_drag_position;
 };
 
 }  // namespace quillmere::native

@@ -21,6 +21,35 @@ constexpr std::uint64_t u32_max = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t entry_side(std::uint8_t stored) { return stored == 0 ? 256 : stored; }
 
+// The entry of an icon directory (`count` entries of `stride` bytes from
+// byte 6, already checked to fit) nearest to the size (0 asks for 1), then
+// the deeper one, then the longer; entries of no bytes are passed over.
+std::optional<std::size_t> nearest_icon_entry(const NativeLeBytes& directory, std::uint16_t count,
+                                              std::uint64_t stride, std::uint32_t size) {
+  const std::int64_t target = size == 0 ? 1 : size;
+  struct Best {
+    std::size_t index;
+    std::int64_t distance;
+    std::uint16_t bits;
+    std::uint32_t length;
+  };
+  std::optional<Best> best;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t at = 6 + stride * std::uint64_t{i};
+    const std::uint32_t length = directory.u32_unchecked(at + 8);
+    if (length == 0) continue;
+    const std::int64_t side = std::max(entry_side(directory.all()[at]), entry_side(directory.all()[at + 1]));
+    const Best entry{i, side > target ? side - target : target - side, directory.u16_unchecked(at + 6), length};
+    if (!best || entry.distance < best->distance ||
+        (entry.distance == best->distance &&
+         (entry.bits > best->bits || (entry.bits == best->bits && entry.length > best->length)))) {
+      best = entry;
+    }
+  }
+  if (!best) return std::nullopt;
+  return best->index;
+}
+
 }  // namespace
 
 // [SECTION] Mapping the source file
@@ -47,6 +76,22 @@ Result<std::string> native_ico_png_bytes_for_index(const NativeLeBytes& file, st
   if (!file.fits(offset, length)) return native_fail_eof("ICO image data is truncated");
   return native_icon_resource_payload_png_bytes(file.slice(offset, length), entry_side(file.all()[entry]),
                                                 entry_side(file.all()[entry + 1]));
+}
+
+Result<std::size_t> native_ico_image_index_for_size(const NativeLeBytes& file, std::uint32_t size) {
+  if (file.size() < 4 || file.u32_unchecked(0) != 0x00010000) return native_fail_invalid("unsupported ICO header");
+  if (file.size() < 6) return native_fail_truncated();
+  const std::uint16_t count = file.u16_unchecked(4);
+  if (!file.fits(6, 16 * std::uint64_t{count})) return native_fail_eof("ICO directory is truncated");
+  const std::optional<std::size_t> picked = nearest_icon_entry(file, count, 16, size);
+  if (!picked) return native_fail_invalid("ICO image index is out of range");
+  return *picked;
+}
+
+Result<std::size_t> native_ico_image_index_for_size_from_path(const fs::path& path, std::uint32_t size) {
+  auto mapped = native_map_icon_file(path);
+  if (!mapped) return std::unexpected(mapped.error());
+  return native_ico_image_index_for_size(NativeLeBytes(mapped->bytes()), size);
 }
 
 Result<std::string> native_ico_png_bytes_for_index_from_path(const fs::path& path, std::size_t index) {
@@ -232,28 +277,9 @@ Result<std::size_t> native_pe_group_icon_entry_for_size(const NativeLeBytes& dir
   const std::uint16_t count = directory.u16_unchecked(4);
   if (count == 0) return native_fail_invalid("PE group icon directory is empty");
   if (!directory.fits(6, 14 * std::uint64_t{count})) return native_fail_eof("PE group icon directory is truncated");
-  const std::int64_t target = size == 0 ? 1 : size;
-  struct Best {
-    std::size_t index;
-    std::int64_t distance;
-    std::uint16_t bits;
-    std::uint32_t length;
-  };
-  std::optional<Best> best;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t at = 6 + 14 * std::uint64_t{i};
-    const std::uint32_t length = directory.u32_unchecked(at + 8);
-    if (length == 0) continue;
-    const std::int64_t side = std::max(entry_side(directory.all()[at]), entry_side(directory.all()[at + 1]));
-    const Best entry{i, side > target ? side - target : target - side, directory.u16_unchecked(at + 6), length};
-    if (!best || entry.distance < best->distance ||
-        (entry.distance == best->distance &&
-         (entry.bits > best->bits || (entry.bits == best->bits && entry.length > best->length)))) {
-      best = entry;
-    }
-  }
-  if (!best) return native_fail_invalid("PE group icon directory has no usable image");
-  return best->index;
+  const std::optional<std::size_t> picked = nearest_icon_entry(directory, count, 14, size);
+  if (!picked) return native_fail_invalid("PE group icon directory has no usable image");
+  return *picked;
 }
 
 Result<std::string> native_pe_icon_png_bytes_for_group_name(const NativeLeBytes& file,

@@ -28,6 +28,10 @@ Result<platform::MappedFile> native_map_icon_file(const std::filesystem::path& p
 
 Result<std::string> native_ico_png_bytes_for_index(const NativeLeBytes& file, std::size_t index);
 Result<std::string> native_ico_png_bytes_for_index_from_path(const std::filesystem::path& path, std::size_t index);
+// The image an ICO file offers for a size, picked as a PE group's image is
+// (the nearest side, then the deeper, then the longer): its index.
+Result<std::size_t> native_ico_image_index_for_size(const NativeLeBytes& file, std::uint32_t size);
+Result<std::size_t> native_ico_image_index_for_size_from_path(const std::filesystem::path& path, std::uint32_t size);
 
 // [SECTION] PE resources
 
