@@ -6,6 +6,9 @@
 #   about              F1 shows the version and Check for Updates; OK closes it
 #   connect-to-server  Ctrl+K shows Connect to Server; Escape closes it
 #   view-options       Ctrl+J shows the General, View and Search pages; Cancel closes it
+#   view-options-apply Apply shows hidden files with the dialog open; a box ticked then
+#                      Cancel changes nothing; OK hides the status bar and closes; both
+#                      choices are in the settings after the program ends
 #   about-update       from a local HTTPS server (its own certificate): Check for Updates
 #                      finds 1.2.33, and Install Now of an archive that a test key signed
 #                      (not the key built in) fails and unpacks nothing
@@ -76,10 +79,75 @@ press_word() {
   press_at "$at_x" "$at_y"
 }
 
+# The words of a region of shot NAME, placed from the window's top left
+# (X Y W H), as one line: reading a small part is quicker than the window.
+# The window's geometry is the one start_program read.
+region_text() {
+  python3 "$here/read_words.py" "$work/$1.png" $((X + $2)) $((Y + $3)) "$4" "$5" | cut -d' ' -f3- | tr '\n' ' '
+}
+dialog_text() { region_text "$1" $((WIDTH / 2 - 350)) $((HEIGHT / 2 - 260)) 700 520; }
+list_text() { region_text "$1" 300 40 900 200; }
+status_bar_text() { region_text "$1" 0 $((HEIGHT - 40)) 600 40; }
+
+# Shoots until the reader FUNCTION finds (or, with "no", no longer finds)
+# TEXT on the shot NAME, at most ~15 tries.
+wait_for_region() {
+  local reader=$1 name=$2 text=$3 absent=${4:-}
+  for _ in $(seq 1 15); do
+    shot "$name" 0.4
+    if "$reader" "$name" | grep -qF -- "$text"; then
+      [ -n "$absent" ] || return 0
+    elif [ -n "$absent" ]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The centre of the word WORD in the dialog's region of shot NAME, as "X Y".
+dialog_word_at() {
+  python3 "$here/read_words.py" "$work/$1.png" $((X + WIDTH / 2 - 350)) $((Y + HEIGHT / 2 - 260)) 700 520 |
+    awk -v w="$2" '$3 == w { print $1, $2; exit }'
+}
+
+# The pointer goes out of the way after a press, so no hovered button is
+# drawn darker on the next shot.
+park_pointer() { xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 80)); }
+
+# Presses the button of View Options' lowest row, counted from the left
+# (1 OK, 2 Cancel, 3 Apply), found by its box beside the word "Cancel" on
+# shot NAME (the reader does not always make out "OK" on a tinted button);
+# the row is found once, as the dialog opens at the same place each time.
+dialog_buttons=""
+press_dialog_button() {
+  local at_x at_y found
+  if [ -z "$dialog_buttons" ]; then
+    read -r at_x at_y <<<"$(dialog_word_at "$1" Cancel)"
+    [ -n "${at_x:-}" ] || fail "no Cancel button on $1"
+    dialog_buttons=$(python3 "$here/find_buttons.py" "$work/$1.png" $((at_x - 250)) $((at_y - 25)) 500 50 40 |
+      sort -k1,1n)
+  fi
+  found=$(sed -n "$2p" <<<"$dialog_buttons")
+  [ -n "$found" ] || fail "no button $2 in the row of Cancel on $1: $dialog_buttons"
+  read -r at_x at_y _ <<<"$found"
+  press_at "$at_x" "$at_y"
+  park_pointer
+}
+
+# Presses the dialog's word WORD on shot NAME.
+press_dialog_word() {
+  local at_x at_y
+  read -r at_x at_y <<<"$(dialog_word_at "$1" "$2")"
+  [ -n "${at_x:-}" ] || fail "no \"$2\" to press in $1"
+  press_at "$at_x" "$at_y"
+  park_pointer
+}
+
 start_program() {
   start_app_window --theme "${THEME:-light}" "$work/folder"
   sleep 1.5
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
 # A local HTTPS server of the update files: a certificate made here, the
@@ -168,6 +236,33 @@ case "$case_name" in
     [ -n "${cancel_x:-}" ] || fail "View Options' Cancel button was not found"
     press_at "$cancel_x" "$cancel_y"
     wait_for_no_text closed "General" || fail "Cancel did not close View Options"
+    ;;
+  view-options-apply)
+    echo "hidden" >"$work/folder/.secret-notes"
+    keys ctrl+j
+    wait_for_region dialog_text options "Show hidden files" || fail "Ctrl+J did not open View Options' View page"
+    press_dialog_word options hidden
+    press_dialog_button options 3
+    wait_for_region list_text applied "secret" || fail "Apply did not show the hidden file"
+    dialog_text applied | grep -qF "Advanced settings" || fail "Apply closed View Options"
+    # A change then Cancel: the status bar stays.
+    press_dialog_word applied status
+    press_dialog_button applied 2
+    wait_for_region dialog_text cancelled "Advanced settings" no || fail "Cancel did not close View Options"
+    status_bar_text cancelled | grep -q "items" || fail "Cancel hid the status bar: $(status_bar_text cancelled)"
+    list_text cancelled | grep -qF "secret" || fail "Cancel undid what Apply had applied"
+    # The same change then OK: the status bar goes.
+    keys ctrl+j
+    wait_for_region dialog_text again "Show status bar" || fail "Ctrl+J did not open View Options again"
+    press_dialog_word again status
+    press_dialog_button again 1
+    wait_for_region status_bar_text closed "items" no || fail "OK left the status bar shown"
+    dialog_text closed | grep -qF "Advanced settings" && fail "OK did not close View Options"
+    close_app
+    settings=$(grep '^native_folder_options_view=' "$XDG_CONFIG_HOME/quillmere/settings" || true)
+    case "$settings" in *show-hidden=true*show-status-bar=false*) ;; *) fail "the settings hold: $settings" ;; esac
+    echo "PASS: $case_name"
+    exit 0
     ;;
   about-update)
     keys F1
