@@ -178,6 +178,7 @@ start_program() {
   start_app_window --theme "${THEME:-light}" "$work/folder"
   sleep 1.5
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  wait_for_drawn_window
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
@@ -373,8 +374,11 @@ case "$case_name" in
   disconnect)
     # The command has no key: the command bar's "See more" button (the
     # three dots right of Filter) opens the menu that holds it.
-    shot bar 0.3
-    read -r at_x at_y <<<"$(region_word_at bar Filter 0 0 900 90)"
+    for _ in $(seq 1 10); do
+      shot bar 0.4
+      read -r at_x at_y <<<"$(region_word_at bar Filter 0 0 900 90)"
+      [ -z "${at_x:-}" ] || break
+    done
     [ -n "${at_x:-}" ] || fail "no Filter in the command bar"
     press_at $((at_x + 59)) "$at_y"
     park_pointer
