@@ -7,6 +7,10 @@
 #                        contents grow to find's totals
 #   properties           Properties on a file: its three tabs clicked, OK closes
 #   properties-drive     Properties on "/" in This PC: the drive rows and the usage bar
+#   looks-dark, looks-high-contrast, looks-japanese
+#                        the details pane's rows, Properties on a file and on "/" in
+#                        the dark and high-contrast themes and in Japanese: the texts
+#                        of the look, the usage bar, the selected tab readable
 # With SHOTS_FOLDER the screenshots are kept there.
 set -euo pipefail
 
@@ -101,6 +105,59 @@ click_ok() {
 grouped() { printf "%'d" "$1"; }
 export LC_NUMERIC=en_US.UTF-8
 [ "$(grouped 1234 2>/dev/null)" = "1,234" ] || grouped() { python3 -c "print(f'{$1:,}')"; }
+
+# The usage bar's pixels on shot NAME: the accent colour in the dialog's
+# region ("/" is never empty).
+usage_bar_pixels() {
+  convert "$work/$1.png" -crop 840x660+$((centre_x - 420))+$((centre_y - 330)) +repage \
+    -fuzz 6% -fill black +opaque "rgb(0,120,215)" -fill white -opaque "rgb(0,120,215)" -colorspace Gray \
+    -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+}
+
+# Starts the program on This PC from "/" (the folder tree's root, so "/"
+# is the first volume), selects the topmost volume's tile and opens its
+# Properties; the dialog is on shot NAME.
+open_drive_properties() {
+  local name=$1 at="" attempt
+  shift
+  cd /
+  start_app this-pc "$@"
+  # Its tile: the topmost line that tells a volume's free space.
+  for attempt in $(seq 1 10); do
+    shot "$name-page" 0.5
+    at=$(words "$name-page" $((X + 440)) $((Y + 200)) $((WIDTH - 460)) 400 |
+      awk '$3 == "free" || $3 ~ /GB/ { print $1, $2 }' | sort -k2,2n | head -n1)
+    [ -z "$at" ] || break
+  done
+  [ -n "$at" ] || fail "no volume on This PC: $(words "$name-page" $((X + 440)) $((Y + 200)) $((WIDTH - 460)) 400 | text_of)"
+  read -r x y <<<"$at"
+  press_at "$x" "$y" 0.6
+  keys alt+Return
+  for attempt in $(seq 1 10); do
+    shot "$name" 0.5
+    [ "$(usage_bar_pixels "$name")" -lt 500 ] || return 0
+  done
+  fail "no usage bar on the drive's General tab ($(usage_bar_pixels "$name") accent pixels)"
+}
+
+# In high contrast the selected tab (General) is yellow: its label must be
+# dark on it (white on yellow cannot be read). On shot NAME, the dialog's
+# region's yellow patch of a tab's size (the wide yellow band of a
+# selected tile behind the dialog is not one), then the near-black pixels
+# inside it.
+expect_readable_yellow_tab() {
+  local region box dark
+  region="840x660+$((centre_x - 420))+$((centre_y - 330))"
+  box=$(convert "$work/$1.png" -crop "$region" +repage -fuzz 10% -fill "rgb(255,0,255)" -opaque "rgb(255,255,0)" \
+    -fill black +opaque "rgb(255,0,255)" -define connected-components:verbose=true -connected-components 8 null: |
+    awk 'NR > 1 && $NF == "srgb(255,0,255)" { split($2, d, /[x+]/)
+           if (d[1] >= 30 && d[1] <= 150 && d[2] >= 16 && d[2] <= 40) { print $2; exit } }')
+  [ -n "$box" ] || fail "no yellow selected tab on $1"
+  dark=$(convert "$work/$1.png" -crop "$region" +repage -crop "$box" +repage -colorspace Gray -threshold 35% -negate \
+    -format '%[fx:round(mean*w*h)]' info:)
+  echo "the selected tab on $1: a yellow box of $box with $dark dark pixels"
+  [ "$dark" -ge 20 ] || fail "the selected tab's label cannot be read on its yellow ($dark dark pixels) on $1"
+}
 
 start_display 1920x1200
 folder="$work/folder"
@@ -220,6 +277,43 @@ PY
     click_ok drive
     shot drive-closed
     case "$(dialog_words drive-closed | text_of)" in *"Used space"*) fail "OK left the dialog open" ;; esac
+    ;;
+
+  looks-dark | looks-high-contrast | looks-japanese)
+    look=${case_name#looks-}
+    theme=$look language=""
+    if [ "$look" = japanese ]; then theme=light language=ja; fi
+    head -c 2048 /dev/zero >"$folder/report.txt"
+    chmod 0644 "$folder/report.txt"
+    export ZQM_LANGUAGE=$language
+    [ -n "$language" ] || unset ZQM_LANGUAGE
+    THEME=$theme start_app "$folder"
+    keys alt+shift+p
+    select_item report
+    # Numbers, paths and names read in every language; the English labels
+    # must be gone in Japanese.
+    expect_pane_text pane "the details pane" report.txt "2 KB" "/folder" "$(date +%Y)"
+    if [ "$look" = japanese ]; then
+      case "$(pane_words pane | text_of)" in *"Folder path"* | *"Date modified"*) fail "English labels in Japanese" ;; esac
+    else
+      expect_pane_text pane "the details pane" "Folder path" "Date created" "Date modified" "Date accessed"
+    fi
+    keys alt+Return
+    for attempt in $(seq 1 10); do
+      shot properties 0.5
+      found=$(dialog_words properties | text_of)
+      case "$found" in *0644*) break ;; esac
+    done
+    expect_text "$found" "Properties" report.txt "2 KB" 0644
+    if [ "$look" = high-contrast ]; then expect_readable_yellow_tab properties; fi
+    close_app
+    THEME=$theme open_drive_properties drive
+    found=$(dialog_words drive | text_of)
+    expect_text "$found" "the drive's General tab" GB 0755
+    # A zero birth time (ext4's root folder keeps none) is no date.
+    case "$found" in *1970-01-01*) fail "the drive shows the epoch as its creation time: $found" ;; esac
+    if [ "$look" = high-contrast ]; then expect_readable_yellow_tab drive; fi
+    close_app
     ;;
 
   *)

@@ -10,6 +10,8 @@
 #                      header's copy button the whole listing (read with xclip)
 #   pdf-pages          a PDF of three coloured pages: "1 / 3" and the first page's colour,
 #                      then ▶ twice shows "3 / 3" and the third page's colour
+#   text-size-and-width  A+ makes the text larger ("13 pt", wider lines) and a dragged
+#                      reading-mode divider moves; both are as they were after a restart
 # With SHOTS_FOLDER the screenshots are kept there.
 set -euo pipefail
 
@@ -94,6 +96,56 @@ expect_colour() {
     fi
   done
   fail "$what: only $share of the pane is rgb($colour)"
+}
+
+# The header's buttons (reading mode, A-, A+ for text), found by their
+# tinted boxes, as "CX CY W H" lines from left to right: the reader takes
+# "A+" for "At".
+header_buttons() {
+  python3 "$here/find_buttons.py" "$work/$1.png" "$pane_x" $((Y + 85)) "$pane_w" 45 14 | sort -k1,1n
+}
+
+# Shots until the header's size label reads SIZE points ("13" for "13 pt");
+# only the header's strip is read, where the label stands out.
+expect_text_size() {
+  local name=$1 size=$2 read_back=""
+  for _ in $(seq 1 20); do
+    shot "$name" 0.5
+    read_back=$(python3 "$here/read_words.py" "$work/$name.png" "$pane_x" $((Y + 85)) "$pane_w" 45 | text_of | tr -d ' ')
+    case "$read_back" in *"${size}pt"*) return 0 ;; esac
+  done
+  fail "the text size is not $size pt: $read_back"
+}
+
+# The right end, in screen pixels, of the first lines of the text preview:
+# larger text makes them longer.
+text_right_end() {
+  convert "$work/$1.png" -crop "400x100+${pane_x}+$((Y + 128))" +repage -fuzz 30% -trim -format '%[fx:page.x+w]' info:
+}
+
+# The reading mode's divider on the shot: the first column, from the
+# window's left, that differs from the body's fill on a row below the text.
+divider_x() {
+  convert "$work/$1.png" -crop "$((WIDTH * 6 / 10))x1+${X}+$((Y + 730))" +repage -depth 8 txt:- |
+    awk 'NR > 1 { split($1, at, ","); x[NR] = at[1]; c[NR] = $NF; n[$NF]++ }
+         END { for (k in n) if (n[k] > most) { most = n[k]; fill = k }
+               for (i = 2; i <= NR; i++) if (c[i] != fill) { print x[i]; exit } }'
+}
+
+# Shots until the divider is found where the test WANTS it ("any", or a
+# column within a pixel); echoes where it is.
+wait_for_divider() {
+  local name=$1 wanted=$2 at=""
+  for _ in $(seq 1 20); do
+    shot "$name" 0.5
+    at=$(divider_x "$name")
+    if [ -n "$at" ] && { [ "$wanted" = any ] || [ "$((at - wanted))" -ge -1 -a "$((at - wanted))" -le 1 ]; }; then
+      echo "$at"
+      return 0
+    fi
+  done
+  echo "${at:-none}"
+  return 1
 }
 
 # A PDF of pages filled with the colours given as "r g b" (0..1) triples.
@@ -210,6 +262,58 @@ case "$case_name" in
     done
     expect_pane_text third "the third page" "3/3"
     expect_colour third-colour "25,51,230" 0.1 "page 3"
+    ;;
+
+  text-size-and-width)
+    for i in $(seq 1 30); do echo "Line $i of the notes, with words to read"; done >"$folder/notes.txt"
+    start_app "$folder"
+    keys alt+p
+    select_item notes
+    expect_pane_text small "the text preview" "Line 1 of the notes"
+    expect_text_size small 12
+    buttons=$(header_buttons small)
+    [ "$(wc -l <<<"$buttons")" -eq 3 ] || fail "the header's buttons are not three: $buttons"
+    read -r larger_x larger_y _ <<<"$(tail -n1 <<<"$buttons")"
+    small_end=$(text_right_end small)
+    press_at "$larger_x" "$larger_y"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    expect_text_size large 13
+    large_end=$(text_right_end large)
+    echo "the first lines end at x $small_end at 12 pt, $large_end at 13 pt"
+    [ "$large_end" -gt "$small_end" ] || fail "A+ did not make the text larger ($small_end, then $large_end)"
+    read -r reading_x reading_y _ <<<"$(head -n1 <<<"$buttons")"
+    press_at "$reading_x" "$reading_y"
+    divider=$(wait_for_divider reading any) || fail "the reading mode shows no divider"
+    # The divider, dragged to the right as a mouse does.
+    xdotool mousemove $((X + divider)) $((Y + 730))
+    sleep 0.3
+    xdotool mousemove $((X + divider + 1)) $((Y + 730)) mousedown 1
+    sleep 0.3
+    for step in 40 80 120 160 200; do
+      xdotool mousemove $((X + divider + step)) $((Y + 730))
+      sleep 0.15
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.3
+    xdotool mousemove $((X + WIDTH - 100)) $((Y + HEIGHT / 2))
+    for _ in $(seq 1 20); do
+      shot dragged 0.5
+      moved=$(divider_x dragged)
+      [ -n "$moved" ] && [ "$moved" -ge $((divider + 60)) ] && break
+    done
+    echo "the divider went from x $divider to ${moved:-none}"
+    [ -n "$moved" ] && [ "$moved" -ge $((divider + 60)) ] || fail "the drag did not move the divider ($divider)"
+    close_app
+    start_app "$folder"
+    select_item notes
+    expect_text_size restarted 13
+    buttons=$(header_buttons restarted)
+    read -r reading_x reading_y _ <<<"$(head -n1 <<<"$buttons")"
+    [ -n "${reading_x:-}" ] || fail "no reading-mode button after the restart"
+    press_at "$reading_x" "$reading_y"
+    again=$(wait_for_divider reading-again "$moved") || fail "after a restart the divider is at $again, not $moved"
+    close_app
     ;;
 
   *)

@@ -6,6 +6,16 @@
 #   about              F1 shows the version and Check for Updates; OK closes it
 #   connect-to-server  Ctrl+K shows Connect to Server; Escape closes it
 #   view-options       Ctrl+J shows the General, View and Search pages; Cancel closes it
+#   view-options-apply Apply shows hidden files with the dialog open; a box ticked then
+#                      Cancel changes nothing; OK hides the status bar and closes; both
+#                      choices are in the settings after the program ends
+#   webdav-connect     Connect to Server to a WebDAV server (rclone on 127.0.0.1 with a
+#                      password) through gio and gvfs in a private D-Bus session: the
+#                      address, the user name and the password typed into the dialogs,
+#                      the share then mounted; afterwards the password is in no file of
+#                      HOME, no argument list (ps, sampled while it ran) and no log
+#   disconnect         a FUSE share (rclone mount) is listed by Disconnect Server; OK
+#                      unmounts it
 #   about-update       from a local HTTPS server (its own certificate): Check for Updates
 #                      finds 1.2.33, and Install Now of an archive that a test key signed
 #                      (not the key built in) fails and unpacks nothing
@@ -16,8 +26,36 @@ app=$1
 case_name=$2
 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
+
+# The WebDAV case runs itself again in a private D-Bus session, where gio
+# starts gvfs with HOME and XDG_RUNTIME_DIR under a folder of its own; the
+# password is made here, kept in a file outside HOME, and after the run the
+# session's log and everything under the folder are searched for it.
+if [ "$case_name" = webdav-connect ] || [ "$case_name" = disconnect ]; then
+  [ -w /dev/fuse ] || { echo "FAIL: FUSE is not usable here (/dev/fuse cannot be written)" >&2; exit 1; }
+fi
+if [ "$case_name" = webdav-connect ] && [ -z "${QUILLMERE_E2E_SESSION:-}" ]; then
+  session=$(mktemp -d /tmp/quillmere-webdav-XXXXXX)
+  mkdir -p "$session/home" "$session/run"
+  chmod 700 "$session/run"
+  head -c 18 /dev/urandom | base64 | tr -d '/+=' >"$session/secret"
+  status=0
+  HOME="$session/home" XDG_RUNTIME_DIR="$session/run" QUILLMERE_E2E_SESSION="$session" \
+    timeout 150 dbus-run-session -- "$0" "$@" 2>"$session/session.log" || status=$?
+  if [ "$status" -eq 0 ] && grep -rlF -f "$session/secret" --exclude=secret "$session" 2>/dev/null | grep -q .; then
+    echo "FAIL: the password is in $(grep -rlF -f "$session/secret" --exclude=secret "$session" | tr '\n' ' ')" >&2
+    status=1
+  fi
+  # The session's log, the case's own lines first (never a line that holds the password).
+  grep -vF -f "$session/secret" "$session/session.log" | grep -E '^(PASS|FAIL|note)' >&2 || true
+  if [ "$status" -ne 0 ]; then grep -vF -f "$session/secret" "$session/session.log" | tail -n 30 >&2 || true; fi
+  fusermount -u "$session/run/gvfs" 2>/dev/null || true
+  rm -rf "$session"
+  exit "$status"
+fi
+
 source "$(dirname "$0")/e2e_lib.sh"
-e2e_init system-dialogs
+e2e_init system-dialogs "${QUILLMERE_E2E_SESSION:-/tmp}"
 
 e2e_on_failure() {
   if [ -n "$shots" ]; then cp "$work"/*.png "$shots"/ 2>/dev/null || true; fi
@@ -76,10 +114,72 @@ press_word() {
   press_at "$at_x" "$at_y"
 }
 
+# The words of a region of shot NAME, placed from the window's top left
+# (X Y W H), as one line: reading a small part is quicker than the window.
+# The window's geometry is the one start_program read.
+region_text() {
+  python3 "$here/read_words.py" "$work/$1.png" $((X + $2)) $((Y + $3)) "$4" "$5" | cut -d' ' -f3- | tr '\n' ' '
+}
+dialog_text() { region_text "$1" $((WIDTH / 2 - 350)) $((HEIGHT / 2 - 260)) 700 520; }
+list_text() { region_text "$1" 300 40 900 200; }
+status_bar_text() { region_text "$1" 0 $((HEIGHT - 40)) 600 40; }
+
+# Shoots until the reader FUNCTION finds (or, with "no", no longer finds)
+# TEXT on the shot NAME, at most ~15 tries.
+wait_for_region() {
+  local reader=$1 name=$2 text=$3 absent=${4:-}
+  for _ in $(seq 1 15); do
+    shot "$name" 0.4
+    if "$reader" "$name" | grep -qF -- "$text"; then
+      [ -n "$absent" ] || return 0
+    elif [ -n "$absent" ]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The centre of the first word WORD in a region of shot NAME (placed as
+# for region_text), as "X Y"; in the dialog's region by default.
+region_word_at() {
+  python3 "$here/read_words.py" "$work/$1.png" $((X + $3)) $((Y + $4)) "$5" "$6" |
+    awk -v w="$2" '$3 == w { print $1, $2; exit }'
+}
+dialog_word_at() { region_word_at "$1" "$2" $((WIDTH / 2 - 350)) $((HEIGHT / 2 - 260)) 700 520; }
+
+# The pointer goes out of the way after a press, so no hovered button is
+# drawn darker on the next shot.
+park_pointer() { xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 80)); }
+
+# Presses the button of the dialog's lowest row, counted from the left
+# (View Options: 1 OK, 2 Cancel, 3 Apply), found by its box on shot NAME:
+# the reader does not always make out a word on a tinted button.
+press_dialog_button() {
+  local found at_x at_y
+  found=$(python3 "$here/find_buttons.py" "$work/$1.png" $((X + WIDTH / 2 - 350)) $((Y + HEIGHT / 2 - 260)) 700 520 40 |
+    sort -k2,2n -k1,1n | awk '{ row[NR] = $0; y[NR] = $2 } END { for (i = 1; i <= NR; i++) if (y[NR] - y[i] <= 3) print row[i] }' |
+    sed -n "$2p")
+  [ -n "$found" ] || fail "no button $2 in the dialog's lowest row on $1"
+  read -r at_x at_y _ <<<"$found"
+  press_at "$at_x" "$at_y"
+  park_pointer
+}
+
+# Presses the dialog's word WORD on shot NAME.
+press_dialog_word() {
+  local at_x at_y
+  read -r at_x at_y <<<"$(dialog_word_at "$1" "$2")"
+  [ -n "${at_x:-}" ] || fail "no \"$2\" to press in $1"
+  press_at "$at_x" "$at_y"
+  park_pointer
+}
+
 start_program() {
   start_app_window --theme "${THEME:-light}" "$work/folder"
   sleep 1.5
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  wait_for_drawn_window
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
 # A local HTTPS server of the update files: a certificate made here, the
@@ -129,9 +229,31 @@ PY
     >"$XDG_CONFIG_HOME/quillmere/settings"
 }
 
+# A WebDAV server of $work/share on a free port of 127.0.0.1 for the user
+# "tester" with the session's password (only its hash is given to rclone);
+# sets dav_port.
+serve_webdav() {
+  mkdir -p "$work/share"
+  echo "shared words" >"$work/share/hello.txt"
+  printf 'tester:%s\n' "$(openssl passwd -apr1 -stdin <"$QUILLMERE_E2E_SESSION/secret")" >"$work/htpasswd"
+  rclone serve webdav "$work/share" --addr 127.0.0.1:0 --htpasswd "$work/htpasswd" --config /dev/null \
+    >"$work/rclone.log" 2>&1 &
+  server_pid=$!
+  dav_port=""
+  for _ in $(seq 1 100); do
+    dav_port=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/rclone.log" | head -n1 | sed 's/.*://' || true)
+    [ -n "$dav_port" ] && break
+    sleep 0.1
+  done
+  [ -n "$dav_port" ] || fail "rclone did not serve: $(cat "$work/rclone.log")"
+}
+
 server_pid=""
+mounted=""
 e2e_extra_cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$mounted" ]; then fusermount -u "$mounted" 2>/dev/null || umount "$mounted" 2>/dev/null || true; fi
+  if [ -n "${sampler_pid:-}" ]; then kill "$sampler_pid" 2>/dev/null || true; fi
 }
 
 start_display 1920x1200
@@ -140,6 +262,20 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HO
 mkdir -p "$HOME" "$work/folder"
 echo "notes" >"$work/folder/notes.txt"
 if [ "$case_name" = about-update ]; then serve_update; fi
+if [ "$case_name" = webdav-connect ]; then serve_webdav; fi
+if [ "$case_name" = disconnect ]; then
+  # A FUSE share of the type rclone mounts: a network volume in the mount table.
+  mkdir -p "$work/served" "$work/farshare"
+  echo "served" >"$work/served/far.txt"
+  rclone mount "$work/served" "$work/farshare" --config /dev/null >"$work/rclone.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 1 100); do
+    [ -e "$work/farshare/far.txt" ] && break
+    sleep 0.1
+  done
+  [ -e "$work/farshare/far.txt" ] || fail "rclone mount did not mount: $(cat "$work/rclone.log")"
+  mounted="$work/farshare"
+fi
 start_program
 
 case "$case_name" in
@@ -168,6 +304,102 @@ case "$case_name" in
     [ -n "${cancel_x:-}" ] || fail "View Options' Cancel button was not found"
     press_at "$cancel_x" "$cancel_y"
     wait_for_no_text closed "General" || fail "Cancel did not close View Options"
+    ;;
+  view-options-apply)
+    echo "hidden" >"$work/folder/.secret-notes"
+    keys ctrl+j
+    wait_for_region dialog_text options "Show hidden files" || fail "Ctrl+J did not open View Options' View page"
+    press_dialog_word options hidden
+    press_dialog_button options 3
+    wait_for_region list_text applied "secret" || fail "Apply did not show the hidden file"
+    dialog_text applied | grep -qF "Advanced settings" || fail "Apply closed View Options"
+    # A change then Cancel: the status bar stays.
+    press_dialog_word applied status
+    press_dialog_button applied 2
+    wait_for_region dialog_text cancelled "Advanced settings" no || fail "Cancel did not close View Options"
+    status_bar_text cancelled | grep -q "items" || fail "Cancel hid the status bar: $(status_bar_text cancelled)"
+    list_text cancelled | grep -qF "secret" || fail "Cancel undid what Apply had applied"
+    # The same change then OK: the status bar goes.
+    keys ctrl+j
+    wait_for_region dialog_text again "Show status bar" || fail "Ctrl+J did not open View Options again"
+    press_dialog_word again status
+    press_dialog_button again 1
+    wait_for_region status_bar_text closed "items" no || fail "OK left the status bar shown"
+    dialog_text closed | grep -qF "Advanced settings" && fail "OK did not close View Options"
+    close_app
+    settings=$(grep '^native_folder_options_view=' "$XDG_CONFIG_HOME/quillmere/settings" || true)
+    case "$settings" in *show-hidden=true*show-status-bar=false*) ;; *) fail "the settings hold: $settings" ;; esac
+    echo "PASS: $case_name"
+    exit 0
+    ;;
+  webdav-connect)
+    # ps is sampled while the dialogs and gio run.
+    while :; do
+      ps -eo args
+      sleep 0.2
+    done >"$work/ps.log" 2>/dev/null &
+    sampler_pid=$!
+    keys ctrl+k
+    wait_for_region dialog_text connect "Folder" || fail "Ctrl+K did not open Connect to Server"
+    read -r at_x at_y <<<"$(dialog_word_at connect Folder)"
+    [ -n "${at_x:-}" ] || fail "no Folder field in Connect to Server"
+    press_at $((at_x + 200)) "$at_y"
+    type_text "webdav://127.0.0.1:$dav_port/"
+    press_dialog_word connect different
+    wait_for_region dialog_text typed "127.0.0.1" || fail "the address was not typed: $(dialog_text typed)"
+    press_dialog_button typed 1
+    wait_for_region dialog_text credentials "User name" || fail "no Network Credentials after Finish: $(dialog_text credentials)"
+    read -r at_x at_y <<<"$(dialog_word_at credentials User)"
+    [ -n "${at_x:-}" ] || fail "no User name field"
+    press_at $((at_x + 200)) "$at_y"
+    type_text tester
+    read -r at_x at_y <<<"$(dialog_word_at credentials Password)"
+    [ -n "${at_x:-}" ] || fail "no Password field"
+    press_at $((at_x + 200)) "$at_y"
+    # From a file: an argument would show the password to ps.
+    xdotool type --window "$(window_id)" --delay 40 --file - <"$QUILLMERE_E2E_SESSION/secret"
+    sleep "$e2e_pause"
+    shot typed-password 0.3
+    press_dialog_button typed-password 1
+    wait_for_region status_bar_text connected "Connected to" || fail "no connection: $(text_of connected)"
+    kill "$sampler_pid" 2>/dev/null || true
+    sampler_pid=""
+    share=$(find "$XDG_RUNTIME_DIR/gvfs" -maxdepth 1 -name "dav:host=127.0.0.1,port=$dav_port*" | head -n1)
+    [ -n "$share" ] || fail "no gvfs share under $XDG_RUNTIME_DIR/gvfs: $(ls "$XDG_RUNTIME_DIR/gvfs" 2>&1)"
+    [ "$(cat "$share/hello.txt")" = "shared words" ] || fail "the share does not hold the server's file"
+    if grep -qF -f "$QUILLMERE_E2E_SESSION/secret" "$work/ps.log"; then fail "an argument list held the password"; fi
+    grep -q "gio mount" "$work/ps.log" || echo "note: no gio run was sampled"
+    gio mount -u -- "dav://127.0.0.1:$dav_port/" 2>/dev/null || true
+    ;;
+  disconnect)
+    # The command has no key: the command bar's "See more" button (the
+    # three dots right of Filter) opens the menu that holds it.
+    for _ in $(seq 1 10); do
+      shot bar 0.4
+      read -r at_x at_y <<<"$(region_word_at bar Filter 0 0 900 90)"
+      [ -z "${at_x:-}" ] || break
+    done
+    [ -n "${at_x:-}" ] || fail "no Filter in the command bar"
+    press_at $((at_x + 59)) "$at_y"
+    park_pointer
+    for _ in $(seq 1 10); do
+      shot menu 0.4
+      read -r at_x at_y <<<"$(region_word_at menu Disconnect 0 40 1000 600)"
+      [ -z "${at_x:-}" ] || break
+    done
+    [ -n "${at_x:-}" ] || fail "the See more menu has no Disconnect Server: $(region_text menu 0 40 1000 600)"
+    press_at "$at_x" "$at_y"
+    park_pointer
+    wait_for_region dialog_text servers "farshare" || fail "Disconnect Server does not list the share: $(dialog_text servers)"
+    press_dialog_word servers farshare
+    press_dialog_button servers 1
+    for _ in $(seq 1 40); do
+      grep -qF " $work/farshare " /proc/mounts || break
+      sleep 0.25
+    done
+    if grep -qF " $work/farshare " /proc/mounts; then fail "OK left the share mounted: $(status_bar_text servers)"; fi
+    mounted=""
+    wait_for_region status_bar_text done "farshare disconnected" || fail "the status bar says $(status_bar_text done)"
     ;;
   about-update)
     keys F1

@@ -1,41 +1,32 @@
 #include "platform/file_birth_time.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include "core/support/temp_folder.h"
 
 namespace quillmere::platform {
 namespace {
 
-TEST(FileBirthTime, OnlyAFilledInTimeAfterTheEpochCounts) {
-  struct Case {
-    std::uint32_t mask;
-    std::int64_t seconds;
-    std::uint32_t nanoseconds;
-    bool present;
+// A zero birth time is what ext4 reports for an inode that keeps none (the
+// root folder mkfs made): it must read as none, not as 1970-01-01.
+TEST(FileBirthTime, AZeroOrMissingBirthTimeIsNone) {
+  const struct {
+    unsigned mask;
+    long long seconds;
+    unsigned nanoseconds;
+    bool kept;
+  } cases[] = {
+      {0, 1700000000, 0, false},                     // not asked or not kept
+      {STATX_BTIME, 0, 0, false},                    // kept as zero: none
+      {STATX_BTIME, 0, 1, true},                     // a nanosecond after the epoch
+      {STATX_BTIME, 1700000000, 0, true},            // an ordinary time
+      {STATX_BTIME | STATX_MTIME, -86400, 0, true},  // before the epoch (a restored file)
   };
-  const Case cases[] = {
-      {STATX_BTIME, 1'700'000'000, 5, true},
-      {STATX_BTIME, 0, 1, true},
-      {STATX_BTIME, -1, 0, true},
-      {STATX_BTIME, 0, 0, false},
-      {STATX_BASIC_STATS, 1'700'000'000, 0, false},
-  };
-  for (const Case& c : cases) {
-    const auto time = birth_time_from_statx(c.mask, c.seconds, c.nanoseconds);
-    EXPECT_EQ(time.has_value(), c.present) << c.mask << " " << c.seconds << " " << c.nanoseconds;
-    if (time) {
-      EXPECT_EQ(time->tv_sec, c.seconds);
-      EXPECT_EQ(time->tv_nsec, static_cast<long>(c.nanoseconds));
-    }
+  for (const auto& c : cases) {
+    struct statx info {};
+    info.stx_mask = c.mask;
+    info.stx_btime.tv_sec = c.seconds;
+    info.stx_btime.tv_nsec = c.nanoseconds;
+    EXPECT_EQ(statx_birth_time_kept(info), c.kept) << c.mask << " " << c.seconds << " " << c.nanoseconds;
   }
-}
-
-TEST(FileBirthTime, AMissingFileHasNone) {
-  quillmere::testing::TempFolder folder;
-  EXPECT_FALSE(file_birth_time((folder.path() / "gone").c_str()).has_value());
 }
 
 }  // namespace

@@ -30,16 +30,11 @@ struct LinuxDirent64 {
 
 DirectoryEntryType type_from_dirent(unsigned char type) {
   switch (type) {
-    case DT_DIR:
-      return DirectoryEntryType::Directory;
-    case DT_REG:
-      return DirectoryEntryType::Regular;
-    case DT_LNK:
-      return DirectoryEntryType::SymbolicLink;
-    case DT_UNKNOWN:
-      return DirectoryEntryType::Unknown;
-    default:
-      return DirectoryEntryType::Other;
+    case DT_DIR: return DirectoryEntryType::Directory;
+    case DT_REG: return DirectoryEntryType::Regular;
+    case DT_LNK: return DirectoryEntryType::SymbolicLink;
+    case DT_UNKNOWN: return DirectoryEntryType::Unknown;
+    default: return DirectoryEntryType::Other;
   }
 }
 
@@ -64,9 +59,7 @@ std::expected<EntryMetadata, int> statx_metadata(int dirfd, const char* name, in
   metadata.type = type_from_mode(info.stx_mode);
   metadata.size = info.stx_size;
   if (info.stx_mask & STATX_MTIME) metadata.modified = time_from_statx(info.stx_mtime);
-  if (birth_time_from_statx(info.stx_mask, info.stx_btime.tv_sec, info.stx_btime.tv_nsec)) {
-    metadata.created = time_from_statx(info.stx_btime);
-  }
+  if (statx_birth_time_kept(info)) metadata.created = time_from_statx(info.stx_btime);
   if (info.stx_mask & STATX_ATIME) metadata.accessed = time_from_statx(info.stx_atime);
   return metadata;
 }

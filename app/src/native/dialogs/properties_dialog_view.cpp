@@ -6,6 +6,7 @@
 #include "native/accessibility/accessibility_tree.h"
 #include "native/dialogs/drive_usage.h"
 #include "native/localization/localization.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 namespace {
@@ -52,7 +53,11 @@ std::optional<std::string> show_tab_strip(const NativePropertiesSummary& summary
     const bool selected = *tab == current;
     const ImVec2 size(ImGui::CalcTextSize(label.c_str()).x, ImGui::GetFrameHeight());
     const NativeAccessibilityNodeId id = ImGui::GetID(label.c_str());
+    // The selected tab's label takes the selection's text colour, as the
+    // other dialogs' tabs do: in high contrast white vanished on the yellow.
+    if (selected) ImGui::PushStyleColor(ImGuiCol_Text, native_selected_text_color());
     bool pressed = ImGui::Selectable(label.c_str(), selected, 0, size);
+    if (selected) ImGui::PopStyleColor();
     describe(id, NativeAccessibilityRole::Tab, label, selected);
     pressed = take_click_request(id) || pressed;
     if (pressed) clicked = label;
