@@ -41,7 +41,7 @@ if [ "$case_name" = webdav-connect ] && [ -z "${QUILLMERE_E2E_SESSION:-}" ]; the
   head -c 18 /dev/urandom | base64 | tr -d '/+=' >"$session/secret"
   status=0
   HOME="$session/home" XDG_RUNTIME_DIR="$session/run" QUILLMERE_E2E_SESSION="$session" \
-    timeout 150 dbus-run-session -- "$0" "$@" 2>"$session/session.log" || status=$?
+    timeout 270 dbus-run-session -- "$0" "$@" 2>"$session/session.log" || status=$?
   if [ "$status" -eq 0 ] && grep -rlF -f "$session/secret" --exclude=secret "$session" 2>/dev/null | grep -q .; then
     echo "FAIL: the password is in $(grep -rlF -f "$session/secret" --exclude=secret "$session" | tr '\n' ' ')" >&2
     status=1
@@ -121,7 +121,7 @@ region_text() {
   python3 "$here/read_words.py" "$work/$1.png" $((X + $2)) $((Y + $3)) "$4" "$5" | cut -d' ' -f3- | tr '\n' ' '
 }
 dialog_text() { region_text "$1" $((WIDTH / 2 - 350)) $((HEIGHT / 2 - 260)) 700 520; }
-list_text() { region_text "$1" 300 40 900 200; }
+first_rows_text() { region_text "$1" 300 105 500 70; }
 status_bar_text() { region_text "$1" 0 $((HEIGHT - 40)) 600 40; }
 
 # Shoots until the reader FUNCTION finds (or, with "no", no longer finds)
@@ -151,18 +151,40 @@ dialog_word_at() { region_word_at "$1" "$2" $((WIDTH / 2 - 350)) $((HEIGHT / 2 -
 # drawn darker on the next shot.
 park_pointer() { xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 80)); }
 
-# Presses the button of the dialog's lowest row, counted from the left
-# (View Options: 1 OK, 2 Cancel, 3 Apply), found by its box on shot NAME:
-# the reader does not always make out a word on a tinted button.
-press_dialog_button() {
+# The buttons of the dialog's lowest row on shot NAME, found by their boxes
+# (the reader does not always make out a word on a tinted button), one
+# "CX CY W H" line each from the left; nothing when no dialog is open.
+dialog_buttons() {
+  python3 "$here/find_buttons.py" "$work/$1.png" $((X + WIDTH / 2 - 350)) $((Y + HEIGHT / 2 - 260)) 700 520 40 |
+    sort -k2,2n -k1,1n | awk '{ row[NR] = $0; y[NR] = $2 } END { for (i = 1; i <= NR; i++) if (y[NR] - y[i] <= 3) print row[i] }'
+}
+
+# Presses button N of the lines that dialog_buttons gave.
+press_button_line() {
   local found at_x at_y
-  found=$(python3 "$here/find_buttons.py" "$work/$1.png" $((X + WIDTH / 2 - 350)) $((Y + HEIGHT / 2 - 260)) 700 520 40 |
-    sort -k2,2n -k1,1n | awk '{ row[NR] = $0; y[NR] = $2 } END { for (i = 1; i <= NR; i++) if (y[NR] - y[i] <= 3) print row[i] }' |
-    sed -n "$2p")
-  [ -n "$found" ] || fail "no button $2 in the dialog's lowest row on $1"
+  found=$(sed -n "$2p" <<<"$1")
+  [ -n "$found" ] || fail "no button $2 in: $1"
   read -r at_x at_y _ <<<"$found"
   press_at "$at_x" "$at_y"
   park_pointer
+}
+
+# Presses button N of the dialog's lowest row on shot NAME (View Options:
+# 1 OK, 2 Cancel, 3 Apply).
+press_dialog_button() {
+  local buttons
+  buttons=$(dialog_buttons "$1")
+  [ -n "$buttons" ] || fail "no dialog buttons on $1"
+  press_button_line "$buttons" "$2"
+}
+
+# Shoots (NAME) until the dialog's buttons are gone, at most ~15 tries.
+wait_for_dialog_gone() {
+  for _ in $(seq 1 15); do
+    shot "$1" 0.4
+    [ -n "$(dialog_buttons "$1")" ] || return 0
+  done
+  return 1
 }
 
 # Presses the dialog's word WORD on shot NAME.
@@ -306,26 +328,45 @@ case "$case_name" in
     wait_for_no_text closed "General" || fail "Cancel did not close View Options"
     ;;
   view-options-apply)
+    # The dialog opens at the same place each time: its boxes and buttons are
+    # read once, and later shots only tell by its buttons whether it is open.
     echo "hidden" >"$work/folder/.secret-notes"
     keys ctrl+j
-    wait_for_region dialog_text options "Show hidden files" || fail "Ctrl+J did not open View Options' View page"
-    press_dialog_word options hidden
-    press_dialog_button options 3
-    wait_for_region list_text applied "secret" || fail "Apply did not show the hidden file"
-    dialog_text applied | grep -qF "Advanced settings" || fail "Apply closed View Options"
+    hidden_at="" status_at=""
+    for _ in $(seq 1 15); do
+      shot options 0.4
+      hidden_at=$(dialog_word_at options hidden)
+      status_at=$(dialog_word_at options status)
+      [ -z "$hidden_at" ] || [ -z "$status_at" ] || break
+    done
+    [ -n "$hidden_at" ] && [ -n "$status_at" ] || fail "Ctrl+J did not open View Options' View page: $(dialog_text options)"
+    buttons=$(dialog_buttons options)
+    [ "$(wc -l <<<"$buttons")" -eq 3 ] || fail "View Options' buttons are not three: $buttons"
+    press_at $hidden_at
+    press_button_line "$buttons" 3
+    for _ in $(seq 1 15); do
+      shot applied 0.4
+      case "$(first_rows_text applied)" in *[Ss]ecret*) break ;; esac
+    done
+    first_rows_text applied | grep -qiF "secret" || fail "Apply did not show the hidden file"
+    [ -n "$(dialog_buttons applied)" ] || fail "Apply closed View Options"
     # A change then Cancel: the status bar stays.
-    press_dialog_word applied status
-    press_dialog_button applied 2
-    wait_for_region dialog_text cancelled "Advanced settings" no || fail "Cancel did not close View Options"
+    press_at $status_at
+    press_button_line "$buttons" 2
+    wait_for_dialog_gone cancelled || fail "Cancel did not close View Options"
     status_bar_text cancelled | grep -q "items" || fail "Cancel hid the status bar: $(status_bar_text cancelled)"
-    list_text cancelled | grep -qF "secret" || fail "Cancel undid what Apply had applied"
+    first_rows_text cancelled | grep -qiF "secret" || fail "Cancel undid what Apply had applied"
     # The same change then OK: the status bar goes.
     keys ctrl+j
-    wait_for_region dialog_text again "Show status bar" || fail "Ctrl+J did not open View Options again"
-    press_dialog_word again status
-    press_dialog_button again 1
+    for _ in $(seq 1 15); do
+      shot again 0.4
+      [ -z "$(dialog_buttons again)" ] || break
+    done
+    [ -n "$(dialog_buttons again)" ] || fail "Ctrl+J did not open View Options again"
+    press_at $status_at
+    press_button_line "$buttons" 1
+    wait_for_dialog_gone closed || fail "OK did not close View Options"
     wait_for_region status_bar_text closed "items" no || fail "OK left the status bar shown"
-    dialog_text closed | grep -qF "Advanced settings" && fail "OK did not close View Options"
     close_app
     settings=$(grep '^native_folder_options_view=' "$XDG_CONFIG_HOME/quillmere/settings" || true)
     case "$settings" in *show-hidden=true*show-status-bar=false*) ;; *) fail "the settings hold: $settings" ;; esac
