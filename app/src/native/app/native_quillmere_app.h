@@ -678,8 +678,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_quick_access_navigation_context_menu_for_response(const std::filesystem::path& folder);
   // A pick of a folder menu: the folder actions, errors to the error line by the caller.
   Status run_navigation_folder_menu_command(const NativeQuillmereCommand& command, const std::filesystem::path& folder);
-  std::optional<NativeCommandBarIconTexture> context_menu_list_icon_texture_for_item(
-      const NativeContextMenuVisualItem& item);
+  std::optional<NativeIconTexture> context_menu_list_icon_texture_for_item(const NativeContextMenuVisualItem& item);
   NativeOpenContextMenuFlags open_context_menu_flags();
 
   // -- The file workspace (file_workspace.cpp): the view for the location
