@@ -45,7 +45,6 @@ std::unique_ptr<NativeQuillmereApp> large_selection_window() {
       NativeQuillmereTab{.title = "large", .path = folder, .id = 1, .location_kind = NativeLocationKind::Folder});
   // No GL context here: without an uploader the icon caches draw their
   // fallbacks instead of decoding every mask again in each frame.
-  app->command_surface.command_bar_icons.upload = nullptr;
   app->icon_textures.upload = nullptr;
   for (std::size_t i = 0; i < kSelected; ++i) {
     app->state.selected_paths.push_back(folder / ("item-" + std::to_string(i) + ".txt"));

@@ -2,7 +2,9 @@
 // scrolled by the mouse wheel every frame; the whole window with a folder
 // tree of 2,000 rows beside that folder; the first frame and the resident
 // memory on a small home folder, and the resident memory through a large
-// folder and back. Needs a display (run it under Xvfb). Our own work per
+// folder and back; the view mode switched by its keys every few frames on
+// that folder, whose new view must be drawn in the frame after the key's.
+// Needs a display (run it under Xvfb). Our own work per
 // frame (the frame logic, drawing the widgets and building the draw lists,
 // from the toolkit's new frame to the end of its render) is measured apart
 // from what the graphics driver does with them (drawing, the buffer swap and
@@ -116,6 +118,13 @@ struct FrameTimes {
   std::vector<double> draw_ms;      // drawing the widgets alone
   std::vector<double> driver_ms;    // end of the render to the next new frame
   std::vector<double> interval_ms;  // one new frame to the next
+  // Switching views: our own work in the frame that takes the key, and in
+  // the next, the first to draw the new view; the switches whose new view
+  // was not there by that frame.
+  std::vector<double> key_frame_ms;
+  std::vector<double> new_view_frame_ms;
+  std::size_t switches = 0;
+  std::size_t late_switches = 0;
   std::size_t entries_shown = 0;
   std::size_t tree_rows = 0;
   double resident_mb = 0;  // at the last frame, the window still open
@@ -128,9 +137,10 @@ struct FrameTimes {
 class TimedWindow final : public quillmere::shell::WindowApp {
  public:
   TimedWindow(std::unique_ptr<quillmere::shell::WindowApp> app, const quillmere::native::NativeQuillmereApp* state,
-              ImGuiContext* context, FrameTimes& times, int frame_count)
+              ImGuiContext* context, FrameTimes& times, int frame_count, bool switch_views)
       : times_(times),
         frame_count_(frame_count),
+        switch_views_(switch_views),
         app_(std::move(app)),
         state_(state),
         hooks_(
@@ -149,6 +159,8 @@ class TimedWindow final : public quillmere::shell::WindowApp {
       event.type = SDL_MOUSEMOTION;
       event.motion.x = 400;
       event.motion.y = 400;
+    } else if (switch_views_ && measuring()) {
+      event = next_switch_event();
     } else {
       event.type = SDL_MOUSEWHEEL;
       event.wheel.y = -3;
@@ -186,14 +198,62 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     frame_start_ = now;
     rendered_ = false;
   }
+  // Every fourth frame presses Control+Shift and the next view's digit (the
+  // event reaches the next frame, which takes the key and runs the
+  // command), the next lets go of the keys, the third must draw the new
+  // view, the fourth scrolls it.
+  SDL_Event next_switch_event() {
+    SDL_Event event{};
+    switch (frames_ % 4) {
+      case 0: {
+        target_ = (target_ + 1) % 8;
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = static_cast<SDL_Keycode>(SDLK_1 + target_);
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + target_);
+        event.key.keysym.mod = KMOD_LCTRL | KMOD_LSHIFT;
+        key_frame_ = frames_ + 1;
+        break;
+      }
+      case 1:
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        event.key.keysym.sym = static_cast<SDL_Keycode>(SDLK_1 + target_);
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + target_);
+        break;
+      case 2: {
+        // Control+Shift+1 to 8: Extra large, Large, Medium, Small icons,
+        // List, Details, Tiles, Content.
+        using M = quillmere::native::NativeFileViewMode;
+        constexpr M::Value kByDigit[] = {M::ExtraLargeIcons, M::LargeIcons, M::MediumIcons, M::SmallIcons, M::List,
+                                         M::Details,         M::Tiles,      M::Content};
+        ++times_.switches;
+        if (state_->file_view.view_mode != kByDigit[target_]) ++times_.late_switches;
+        [[fallthrough]];
+      }
+      default:
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = -3;
+        event.wheel.preciseY = -3;
+        break;
+    }
+    return event;
+  }
   void render_ended(Clock::time_point now) {
     if (measuring()) times_.own_ms.push_back(milliseconds_between(frame_start_, now));
+    if (switch_views_ && measuring() && key_frame_ > 0) {
+      if (frames_ == key_frame_) times_.key_frame_ms.push_back(milliseconds_between(frame_start_, now));
+      if (frames_ == key_frame_ + 1) times_.new_view_frame_ms.push_back(milliseconds_between(frame_start_, now));
+    }
     render_end_ = now;
     rendered_ = true;
   }
 
   FrameTimes& times_;
   int frame_count_;
+  bool switch_views_ = false;
+  int target_ = 7;     // the digit's index, 0 for Control+Shift+1
+  int key_frame_ = 0;  // the frame that takes the latest key
   std::unique_ptr<quillmere::shell::WindowApp> app_;
   const quillmere::native::NativeQuillmereApp* state_;
   quillmere::bench::FrameHooks hooks_;
@@ -210,6 +270,7 @@ struct WindowRun {
   quillmere::native::NativeFileViewMode mode = quillmere::native::NativeFileViewMode::Details;
   std::optional<std::filesystem::path> tree_root;
   int frames = kFrames;
+  bool switch_views = false;
 };
 
 // One window on the run's folder until it has drawn its frames.
@@ -237,7 +298,8 @@ FrameTimes run_window_once(benchmark::State& state, const WindowRun& run) {
       "frame benchmark", window_options,
       [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
         auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
-        return std::make_unique<TimedWindow>(std::move(window), shown, context.interface_context, times, run.frames);
+        return std::make_unique<TimedWindow>(std::move(window), shown, context.interface_context, times, run.frames,
+                                             run.switch_views);
       });
   if (!result) state.SkipWithError(result.error().display_text().c_str());
   return times;
@@ -294,6 +356,36 @@ void run_view_frames(benchmark::State& state, quillmere::native::NativeFileViewM
   const std::filesystem::path folder = bench::large_folder_fixture(100'000);
   use_own_config();
   run_frames(state, {.folder = folder, .mode = mode, .tree_root = std::nullopt, .frames = kFrames});
+}
+
+// The view switched by its keys every fourth frame on the folder, through
+// all eight modes in turn: each new view is drawn in the frame after the
+// key's (late_switches counts those that were not), and our own work in the
+// key's frame and in that first frame of the new view is reported.
+void BM_ViewSwitchOn100kFolder(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const std::filesystem::path folder = bench::large_folder_fixture(100'000);
+  use_own_config();
+  FrameTimes times;
+  for (auto _ : state) {
+    times = run_window_once(state, {.folder = folder,
+                                    .mode = quillmere::native::NativeFileViewMode::Details,
+                                    .tree_root = std::nullopt,
+                                    .frames = kFrames,
+                                    .switch_views = true});
+    if (times.new_view_frame_ms.empty()) {
+      state.SkipWithError("no view switched");
+      return;
+    }
+  }
+  bench::report_against_aim(state, times.new_view_frame_ms, kAimMs, 0.95);
+  state.counters["switches"] = static_cast<double>(times.switches);
+  state.counters["late_switches"] = static_cast<double>(times.late_switches);
+  state.counters["key_frame_median_ms"] = bench::percentile(times.key_frame_ms, 0.5);
+  state.counters["key_frame_max_ms"] = bench::percentile(times.key_frame_ms, 1.0);
+  state.counters["new_view_median_ms"] = bench::percentile(times.new_view_frame_ms, 0.5);
+  state.counters["new_view_max_ms"] = bench::percentile(times.new_view_frame_ms, 1.0);
+  state.counters["own_median_ms"] = bench::percentile(times.own_ms, 0.5);
 }
 
 void BM_WindowFrameOn100kFolder(benchmark::State& state) {
@@ -465,4 +557,5 @@ BENCHMARK(BM_FirstFrameOnHomeFolder)->Iterations(5)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_WindowFrameOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeWindowWithTreeOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewSwitchOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -31,7 +31,7 @@ struct Window {
       return {};
     };
     // No GL here: the bar paints its vector symbols.
-    app->command_surface.command_bar_icons.upload = nullptr;
+    app->icon_textures.upload = nullptr;
   }
   void select(std::vector<fs::path> paths) {
     app->state.clear_selection();

@@ -1,8 +1,10 @@
 // The Details view in headless toolkit frames with injected pointer input:
 // clicks on names and cells select by mode (ranges in the order shown),
 // double-clicks open, secondary clicks select or clear, the header sorts,
-// resizes and fits, the rename field keeps its double-clicks, and a large
-// folder lays out only what is visible at one row pitch.
+// resizes and fits, the rename field keeps its double-clicks, drags from
+// the text cells and beside them draw a marquee (Shift: a range), a drag
+// from a name carries the selection onto a folder, and a large folder lays
+// out only what is visible at one row pitch, its marquee scrolling it.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -51,13 +53,14 @@ class DetailsView : public ::testing::Test {
   fs::path at(const char* name) const { return temp_.path() / name; }
 
   // One frame with the pointer at `pointer`, the buttons as given.
-  void frame(ImVec2 pointer, bool left, bool right = false, bool shift = false, bool super = false) {
+  void frame(ImVec2 pointer, bool left, bool right = false, bool shift = false, bool super = false, bool alt = false) {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = pointer;
     io.MouseDown[0] = left;
     io.MouseDown[1] = right;
     io.KeyShift = shift;
     io.KeySuper = super;
+    io.KeyAlt = alt;
     ImGui::NewFrame();
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -75,6 +78,17 @@ class DetailsView : public ::testing::Test {
   void double_click(ImVec2 pointer) {
     click(pointer);
     click(pointer);
+  }
+  // A press at `from`, a move in steps to `to` with the button held, and
+  // the release there; the keys are held throughout.
+  void drag(ImVec2 from, ImVec2 to, bool shift = false, bool alt = false) {
+    frame(from, true, false, shift, false, alt);
+    for (int step = 1; step <= 4; ++step) {
+      const float t = static_cast<float>(step) / 4;
+      frame({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, true, false, shift, false, alt);
+    }
+    frame(to, false, false, shift, false, alt);
+    frame(to, false);
   }
   void secondary_click(ImVec2 pointer) {
     frame(pointer, false, true);
@@ -116,7 +130,7 @@ TEST_F(DetailsView, ClicksOnNamesAndCellsSelectByModeAndRangesFollowTheOrderShow
   app_->set_sort_key(NativeSortKey::Size);
   ASSERT_TRUE(app_->file_view.sort_descending);
   frame({1100, 590}, false);
-  click(row_point(1, kName));  // a.txt (3000 bytes)
+  click(row_point(1, kName));        // a.txt (3000 bytes)
   click(row_point(3, kSize), true);  // b.txt (1 byte) with Shift
   EXPECT_EQ(selected(), (Paths{at("a.txt"), at("c.txt"), at("b.txt")}));
   EXPECT_TRUE(raised_.empty());
@@ -150,6 +164,86 @@ TEST_F(DetailsView, ClickingEmptySpaceBelowTheRowsOrRightOfTheCellsClearsTheSele
   app_->state.select_paths({at("a.txt")});
   click(row_point(1, 1000));
   EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(DetailsView, DragsFromTextCellsAndBesideThemDrawAMarqueeOverTheRowsTheyCross) {
+  // Shown: inner, a.txt, b.txt, c.txt. From the Date cell of a.txt up to
+  // the Size cell of inner: both rows, in the order shown.
+  app_->state.select_paths({at("c.txt")});
+  frame(row_point(1, kDate), true);
+  frame({kDate + 3, row_point(1, kDate).y - 10}, true);
+  EXPECT_TRUE(app_->marquee.file_list_marquee_active);
+  EXPECT_EQ(app_->status.status_message, native_text("status.drag_selecting"));
+  EXPECT_EQ(selected(), (Paths{at("a.txt")}));
+  frame(row_point(0, kSize), true);
+  frame(row_point(0, kSize), true);
+  EXPECT_EQ(selected(), (Paths{at("inner"), at("a.txt")}));
+  frame(row_point(0, kSize), false);
+  frame(row_point(0, kSize), false);
+  EXPECT_FALSE(app_->marquee.file_list_marquee_active);
+  EXPECT_EQ(selected(), (Paths{at("inner"), at("a.txt")}));
+  EXPECT_TRUE(raised_.empty());
+  EXPECT_FALSE(app_->clipboard_drag.drags.drag_payload);
+
+  // Right of the cells, with Shift held, down past the last row: from the
+  // row it starts on to the last entry.
+  drag(row_point(2, 1000), {1000, 500}, true);
+  EXPECT_EQ(selected(), (Paths{at("b.txt"), at("c.txt")}));
+  // Wholly below the rows: nothing.
+  drag({300, 300}, {700, 450});
+  EXPECT_TRUE(selected().empty());
+
+  // Grouped, the same drag from a cell starts no marquee and selects nothing.
+  app_->state.select_paths({at("b.txt")});
+  app_->set_group_key(NativeGroupKey::Type);
+  frame({1100, 590}, false);
+  frame({1100, 590}, false);
+  const float b_row = app_->marquee.file_list_row_tops.empty() ? 0 : app_->marquee.file_list_row_tops.front();
+  drag({kDate, b_row + 12}, {kDate + 40, b_row + 80});
+  EXPECT_FALSE(app_->marquee.file_list_marquee_active);
+  EXPECT_EQ(selected(), (Paths{at("b.txt")}));
+}
+
+TEST_F(DetailsView, ShiftDragFromACellOrNameSelectsTheRangeItSweepsAndAltDragFromACellCarriesTheItem) {
+  drag(row_point(1, kType), row_point(3, kType), true);
+  EXPECT_EQ(selected(), (Paths{at("a.txt"), at("b.txt"), at("c.txt")}));
+  EXPECT_FALSE(app_->marquee.file_list_mouse_range_anchor);
+  EXPECT_FALSE(app_->marquee.file_list_marquee_active);
+  // Back up from the name of c.txt to a.txt.
+  drag(row_point(3, kName), row_point(1, kName), true);
+  EXPECT_EQ(selected(), (Paths{at("a.txt"), at("b.txt"), at("c.txt")}));
+  EXPECT_EQ(app_->items_view.file_list_keyboard_focus, at("a.txt"));
+  EXPECT_FALSE(app_->clipboard_drag.drags.drag_payload);
+
+  // Alt from the Size cell of b.txt, outside the selection: the window's
+  // drag of b.txt alone.
+  app_->state.select_paths({at("c.txt")});
+  frame(row_point(2, kSize), true, false, false, false, true);
+  for (float dy = 5; dy <= 40; dy += 5) frame({kSize, row_point(2, kSize).y + dy}, true, false, false, false, true);
+  EXPECT_EQ(selected(), (Paths{at("b.txt")}));
+  ASSERT_TRUE(app_->clipboard_drag.drags.drag_payload);
+  EXPECT_EQ(app_->clipboard_drag.drags.drag_payload->paths, (Paths{at("b.txt")}));
+  EXPECT_FALSE(app_->marquee.file_list_marquee_active);
+  frame({kSize, 500}, false);
+  frame({kSize, 500}, false);
+  EXPECT_FALSE(app_->clipboard_drag.drags.drag_payload);
+}
+
+TEST_F(DetailsView, ANameDraggedOntoAFolderDrawnAfterItIsDroppedThere) {
+  const fs::path zeta = temp_.folder("zeta");
+  app_ = testing::app_on(temp_.path());
+  std::vector<NativeFileTransferRequest> handed;
+  app_->clipboard_drag.transfer_hand_off = [&](const NativeFileTransferRequest& request) -> Status {
+    handed.push_back(request);
+    return {};
+  };
+  frame({1100, 590}, false);
+  // Shown: inner, zeta, a.txt, ...; inner is drawn before zeta.
+  drag(row_point(0, kName), row_point(1, kName));
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].sources, (Paths{at("inner")}));
+  EXPECT_EQ(handed[0].destination, zeta);
+  EXPECT_FALSE(app_->clipboard_drag.drags.drag_payload);
 }
 
 TEST_F(DetailsView, HeaderClickSortsDragResizesAndDoubleClickOnTheEdgeFits) {
@@ -284,6 +378,32 @@ TEST(DetailsViewVirtualised, RowsKeepOnePitchToTheEndAndAFarTargetIsScrolledIn) 
   char expected[32];
   std::snprintf(expected, sizeof expected, "/virtual/file%04d.txt", row);
   EXPECT_EQ(app->state.selected_paths, (Paths{fs::path(expected)}));
+
+  // A marquee from a Type cell near the top, held in the band at the
+  // bottom: the view scrolls by itself to the last row and not past it, and
+  // rows it never drew count too.
+  app->items_view.file_list_scroll_target = fs::path("/virtual/file0975.txt");
+  frame({1100, 590}, false);
+  frame({1100, 590}, false);
+  const float start_scroll = scroll;
+  const auto first_row = static_cast<std::size_t>((scroll + 20) / kPitch);
+  frame({620, kHeader + 12}, true);
+  frame({620, kHeader + 20}, true);
+  ASSERT_TRUE(app->marquee.file_list_marquee_active);
+  float last = -1;
+  for (int i = 0; i < 400 && scroll != last; ++i) {
+    last = scroll;
+    frame({620, 599}, true);
+    frame({620, 599}, true);
+  }
+  EXPECT_GT(scroll, start_scroll);
+  EXPECT_FLOAT_EQ(scroll, max_scroll);
+  frame({620, 599}, false);
+  EXPECT_FALSE(app->marquee.file_list_marquee_active);
+  ASSERT_EQ(app->state.selected_paths.size(), 1000 - first_row);
+  std::snprintf(expected, sizeof expected, "/virtual/file%04zu.txt", first_row);
+  EXPECT_EQ(app->state.selected_paths.front(), fs::path(expected));
+  EXPECT_EQ(app->state.selected_paths.back(), fs::path("/virtual/file0999.txt"));
   ImGui::DestroyContext(context);
 }
 

@@ -149,6 +149,23 @@ TEST_F(ItemsViews, MarqueeFromEmptySpaceSelectsExactlyTheTilesItCrosses) {
   EXPECT_FALSE(app_->marquee.file_list_marquee_active);
 }
 
+TEST_F(ItemsViews, AnItemDraggedOntoAFolderDrawnAfterItIsDroppedThere) {
+  const fs::path first = temp_.folder("d1");
+  const fs::path second = temp_.folder("d2");
+  open(0, NativeFileViewMode::List);
+  std::vector<NativeFileTransferRequest> handed;
+  app_->clipboard_drag.transfer_hand_off = [&](const NativeFileTransferRequest& request) -> Status {
+    handed.push_back(request);
+    return {};
+  };
+  // List rows of 24 at a pitch of 28 from the top of the area: d1, then d2.
+  drag({40, 20}, {40, 48});
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].sources, (std::vector<fs::path>{first}));
+  EXPECT_EQ(handed[0].destination, second);
+  EXPECT_FALSE(app_->clipboard_drag.drags.drag_payload);
+}
+
 TEST_F(ItemsViews, LargeFoldersDrawOnlyTheirVisibleRows) {
   open(2000, NativeFileViewMode::SmallIcons);
   ASSERT_FALSE(app_->marquee.file_list_row_tops.empty());
@@ -156,7 +173,8 @@ TEST_F(ItemsViews, LargeFoldersDrawOnlyTheirVisibleRows) {
   EXPECT_LE(app_->marquee.file_list_row_tops.size(), 10u);
   EXPECT_EQ(app_->items_view.file_list_column_count, app_->marquee.file_list_icon_grid->columns);
   const float pitch = native_icon_geometry(NativeFileViewMode::SmallIcons).tile_height + 4;
-  const std::size_t rows = (2000 + app_->items_view.file_list_column_count - 1) / app_->items_view.file_list_column_count;
+  const std::size_t rows =
+      (2000 + app_->items_view.file_list_column_count - 1) / app_->items_view.file_list_column_count;
   EXPECT_FLOAT_EQ(app_->marquee.file_list_content_height, static_cast<float>(rows) * pitch - 4);
 
   // The same in List and Content, whose rows are entries.

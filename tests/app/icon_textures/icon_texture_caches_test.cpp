@@ -46,11 +46,24 @@ TEST(IconTextureCaches, OneUploadPerKeyUnderItsName) {
   textures.texture_for_asset(NativeStatusBarViewModeIconAssetId::LargeIcons);
   textures.texture_for_asset(NativeNavigationFolderIconAssetId::FolderOpen);
   textures.texture_for_asset(NativeNavigationDisclosureIconAssetId::Collapsed);
-  EXPECT_EQ(uploads.names, (std::vector<std::string>{"toolbar-navigation-icon:Up", "tab-bar-icon:CloseTab",
-                                                     "search-box-icon:Clear", "status-bar-view-mode-icon:LargeIcons",
-                                                     "navigation-folder-icon:FolderOpen",
-                                                     "navigation-disclosure-icon:Collapsed"}));
+  EXPECT_EQ(uploads.names,
+            (std::vector<std::string>{"toolbar-navigation-icon:Up", "tab-bar-icon:CloseTab", "search-box-icon:Clear",
+                                      "status-bar-view-mode-icon:LargeIcons", "navigation-folder-icon:FolderOpen",
+                                      "navigation-disclosure-icon:Collapsed"}));
   EXPECT_EQ(uploads.images[1], uploads.images[2]);
+
+  // The context menus' two caches and the command bar's, on the same uploader.
+  uploads.names.clear();
+  textures.texture_for_asset(NativeContextMenuCompactIconAssetId::Delete);
+  textures.texture_for_asset(NativeContextMenuListIconAssetId::Delete);
+  textures.texture_for_asset(NativeContextMenuListIconAssetId::CancelLatestPending);
+  ASSERT_TRUE(textures.texture_for_asset(NativeCommandBarIconAssetId::Cut));
+  textures.texture_for_asset(NativeCommandBarIconAssetId::Cut);
+  EXPECT_EQ(uploads.names,
+            (std::vector<std::string>{"context-menu-compact-icon:Delete", "context-menu-list-icon:Delete",
+                                      "context-menu-list-icon:CancelLatestPending", "command-bar-icon:Cut"}));
+  EXPECT_EQ(uploads.images[6], uploads.images[7]);
+  EXPECT_EQ(uploads.images[8], uploads.images[1]);
 }
 
 TEST(IconTextureCaches, SectionIconsKeepABlackAndAWhiteTone) {
@@ -103,9 +116,8 @@ TEST(IconTextureCaches, SizedRowIconsAreClampedAndKeptPerSize) {
   EXPECT_EQ(tiny->size.x, 8);
   EXPECT_EQ(huge->size.x, 512);
   EXPECT_EQ(mid->size.y, 96);
-  EXPECT_EQ(uploads.names,
-            (std::vector<std::string>{"file-list-row-icon:Folder@8", "file-list-row-icon:Folder@512",
-                                      "file-list-row-icon:Folder@96"}));
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"file-list-row-icon:Folder@8", "file-list-row-icon:Folder@512",
+                                                     "file-list-row-icon:Folder@96"}));
   textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 96);
   EXPECT_EQ(uploads.names.size(), 3u);
 }

@@ -32,6 +32,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The toolbar's texture of a navigation command.
+NativeToolbarNavigationIconAssetId toolbar_icon_of(const NativeQuillmereCommand& command) {
+  switch (command.kind) {
+    case NativeCommandKind::Forward: return NativeToolbarNavigationIconAssetId::Forward;
+    case NativeCommandKind::Up: return NativeToolbarNavigationIconAssetId::Up;
+    case NativeCommandKind::Refresh: return NativeToolbarNavigationIconAssetId::Refresh;
+    default: return NativeToolbarNavigationIconAssetId::Back;
+  }
+}
+
 constexpr float kRowHeight = 28;
 constexpr float kNavigationReserve = 172;
 // The panel: padding, the title bar's row, a gap, this row, and its line.
@@ -210,7 +220,8 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
     const NativeToolbarNavigationItem& item = items[i];
     if (i > 0) ImGui::SameLine();
     centre(26);
-    const NativeToolbarButtonResponse response = native_add_toolbar_navigation_icon_button(item, std::nullopt, 30, 26);
+    const NativeToolbarButtonResponse response = native_add_toolbar_navigation_icon_button(
+        item, icon_textures.texture_for_asset(toolbar_icon_of(item.command)), 30, 26);
     const std::string name(native_command_kind_name(item.command.kind));
     native_button_accessibility(ImGui::GetItemID(), item.label, item.enabled, std::nullopt, "toolbar-" + name);
     std::optional<NativeToolbarButtonHoverStyle> hover;
@@ -279,13 +290,14 @@ void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, 
     if (i > 0) {
       ImGui::SameLine();
       ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, start.y));
-      native_add_breadcrumb_separator_icon(std::nullopt);
+      native_add_breadcrumb_separator_icon(icon_textures.texture_for_asset(NativeBreadcrumbIconAssetId::Separator));
       ImGui::SameLine();
     }
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, start.y + 1));
     if (item.kind == NativeBreadcrumbAddressItem::Kind::Ellipsis) {
       const std::string label = native_breadcrumb_overflow_accessibility_label(item.hidden_count);
-      const NativeWidgetResponse response = native_add_breadcrumb_ellipsis_icon_button(label, std::nullopt);
+      const NativeWidgetResponse response = native_add_breadcrumb_ellipsis_icon_button(
+          label, icon_textures.texture_for_asset(NativeBreadcrumbIconAssetId::Ellipsis));
       native_button_accessibility(response.id, label, true);
       item_hovered |= response.hovered;
       expand |= response.clicked;
@@ -438,8 +450,9 @@ void NativeQuillmereApp::show_search_box_with_history(shell::InputEventList& eve
 
   const std::string placeholder = native_search_box_accessibility_label(location_kind);
   const bool focus_requested = std::exchange(search_box.search_focus_requested, false);
-  const NativeSearchBoxResponse box = show_native_centered_search_box(text, placeholder, std::nullopt, std::nullopt,
-                                                                      width, kRowHeight, focus_requested);
+  const NativeSearchBoxResponse box = show_native_centered_search_box(
+      text, placeholder, icon_textures.texture_for_asset(NativeSearchBoxIconAssetId::Search),
+      icon_textures.texture_for_asset(NativeSearchBoxIconAssetId::Clear), width, kRowHeight, focus_requested);
 
   const bool has_or_had_focus = native_search_box_text_edit_has_or_had_focus(field);
   search_box.search_field_focus = has_or_had_focus;
@@ -464,7 +477,8 @@ void NativeQuillmereApp::show_search_box_with_history(shell::InputEventList& eve
   std::optional<NativeSearchHistoryListOutput> list;
   if (search_box.history_list_shown()) {
     list = show_native_search_history_list(box.min, box.max, search_box.search_history,
-                                           search_box.search_history_selection, std::nullopt);
+                                           search_box.search_history_selection,
+                                           icon_textures.texture_for_asset(NativeSearchBoxIconAssetId::Clear));
   }
   apply_search_history_list_frame(frame, list);
 }

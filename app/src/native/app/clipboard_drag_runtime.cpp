@@ -363,6 +363,11 @@ void NativeQuillmereApp::hand_drag_leaving_window_to_clipboard(const ImVec2& win
 }
 
 void NativeQuillmereApp::show_file_view_item_drag_and_drop(const FileEntry& entry) {
+  carry_file_view_item_drag(entry);
+  take_drops_on_file_view_item(entry);
+}
+
+void NativeQuillmereApp::carry_file_view_item_drag(const FileEntry& entry) {
   if (!clipboard_drag.drag_left_window && ImGui::BeginDragDropSource(ImGuiDragDropFlags_None)) {
     if (!clipboard_drag.drags.drag_payload || !window_drag_is_carried()) {
       // A drag from an item outside the selection drags that item alone.
@@ -384,6 +389,9 @@ void NativeQuillmereApp::show_file_view_item_drag_and_drop(const FileEntry& entr
     }
     ImGui::EndDragDropSource();
   }
+}
+
+void NativeQuillmereApp::take_drops_on_file_view_item(const FileEntry& entry) {
   if (!entry.is_dir) return;
   handle_internal_drag_drop_on_folder_response(entry.path());
   handle_external_drop_on_folder_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), entry.path());

@@ -114,11 +114,10 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
   const auto items = native_command_bar_primary_items(flags);
   const float row_top = ImGui::GetCursorPosY() - 1;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
-  NativeCommandBarIconTextureCache& icons = command_surface.command_bar_icons;
-  const auto texture_of = [&](const NativeCommandBarItem& item) -> std::optional<NativeCommandBarIconTexture> {
+  const auto texture_of = [&](const NativeCommandBarItem& item) -> std::optional<NativeIconTexture> {
     const std::optional<NativeCommandBarIconAssetId> icon = native_command_bar_item_icon(item);
     if (!icon) return std::nullopt;
-    return icons.texture_for_asset(*icon);
+    return icon_textures.texture_for_asset(*icon);
   };
 
   bool focus_taken = false;

@@ -26,28 +26,13 @@ using K = NativeCommandKind;
 
 constexpr const char* kItemsMenuId = "##items-context-menu";
 
-// The command bar's masks serve the rows whose pictures they are.
-std::optional<NativeCommandBarIconAssetId> bar_icon_for(const NativeQuillmereCommand& command) {
-  switch (command.kind) {
-    case K::Cut: return NativeCommandBarIconAssetId::Cut;
-    case K::Copy: return NativeCommandBarIconAssetId::Copy;
-    case K::Paste: return NativeCommandBarIconAssetId::Paste;
-    case K::StartRename: return NativeCommandBarIconAssetId::Rename;
-    case K::Share: return NativeCommandBarIconAssetId::Share;
-    case K::Delete: return NativeCommandBarIconAssetId::Delete;
-    case K::NewFolder: return NativeCommandBarIconAssetId::New;
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace
 
-std::optional<NativeCommandBarIconTexture> NativeQuillmereApp::context_menu_list_icon_texture_for_item(
+std::optional<NativeIconTexture> NativeQuillmereApp::context_menu_list_icon_texture_for_item(
     const NativeContextMenuVisualItem& item) {
-  if (!native_context_menu_list_icon_for(item.command)) return std::nullopt;
-  const std::optional<NativeCommandBarIconAssetId> icon = bar_icon_for(item.command);
+  const std::optional<NativeContextMenuListIconAssetId> icon = native_context_menu_list_icon_for(item.command);
   if (!icon) return std::nullopt;
-  return command_surface.command_bar_icons.texture_for_asset(*icon);
+  return icon_textures.texture_for_asset(*icon);
 }
 
 NativeOpenContextMenuFlags NativeQuillmereApp::open_context_menu_flags() {
@@ -110,9 +95,9 @@ void NativeQuillmereApp::show_context_menu_for_response(bool secondary_clicked,
     const std::vector<NativeContextMenuCompactCommand> compact = native_context_menu_compact_commands(flags->state);
     for (std::size_t i = 0; i < compact.size(); ++i) {
       if (i > 0) ImGui::SameLine(0, 0);
-      const std::optional<NativeCommandBarIconAssetId> icon = bar_icon_for(compact[i].command);
-      const std::optional<NativeCommandBarIconTexture> texture =
-          icon ? command_surface.command_bar_icons.texture_for_asset(*icon) : std::nullopt;
+      const std::optional<NativeContextMenuCompactIconAssetId> icon =
+          native_context_menu_compact_icon_for(compact[i].command);
+      const std::optional<NativeIconTexture> texture = icon ? icon_textures.texture_for_asset(*icon) : std::nullopt;
       if (native_add_context_menu_compact_row_button(compact[i], compact.size(), texture, width).clicked) {
         pick_context_menu_command(compact[i].command, raised);
       }

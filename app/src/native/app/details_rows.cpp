@@ -18,7 +18,6 @@
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/details_cell_texts.h"
 #include "native/file_list/details_colors.h"
-#include "native/formatting_files/pop_up_descriptions.h"
 #include "native/file_list/details_row_geometry.h"
 #include "native/file_list/file_view_menus.h"
 #include "native/file_list/row_icons.h"
@@ -26,6 +25,7 @@
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/formatting_files/item_counts.h"
+#include "native/formatting_files/pop_up_descriptions.h"
 #include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
 #include "native/toolbar/file_kind_icons.h"
@@ -60,6 +60,10 @@ struct NativeQuillmereApp::DetailsRowFrame {
   bool interaction_blocked = false;
   bool shift = false;
   bool command = false;
+  bool alt = false;
+  // The ungrouped Details view of a folder or of Home: drags from text
+  // cells and beside them draw a marquee.
+  bool runs_marquee = false;
 };
 
 bool NativeQuillmereApp::file_list_interaction_blocked() const {
@@ -84,6 +88,8 @@ NativeQuillmereApp::DetailsRowFrame NativeQuillmereApp::details_row_frame(
   // Control with a click is the secondary click (raw input): Super is the
   // command key that toggles.
   frame.command = io.KeyCtrl || io.KeySuper;
+  frame.alt = io.KeyAlt;
+  frame.runs_marquee = items_view_runs_marquee(file_view.group_key != NativeGroupKey::None);
   return frame;
 }
 
@@ -94,9 +100,12 @@ void NativeQuillmereApp::write_details_page_size(const NativeDetailsRowMetrics& 
 
 void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>& raised,
                                              const std::vector<NativeDetailsColumnKey>& columns) {
+  // A finished drag is forgotten; the rows ask the selection lookup, not
+  // the list, since a marquee may select thousands.
+  begin_items_view_frame();
   const DetailsRowFrame frame = details_row_frame(raised, columns);
-  write_details_page_size(frame.metrics, ImGui::GetWindowDrawList()->GetClipRectMax().y -
-                                             ImGui::GetWindowDrawList()->GetClipRectMin().y);
+  write_details_page_size(
+      frame.metrics, ImGui::GetWindowDrawList()->GetClipRectMax().y - ImGui::GetWindowDrawList()->GetClipRectMin().y);
   auto shown = displayed_entries_view();
   if (!shown) {
     show_search_unavailable_label(shown.error());
@@ -137,6 +146,7 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
                                                          const std::vector<NativeDetailsColumnKey>& columns,
                                                          float available_width, float available_height,
                                                          float bottom_padding) {
+  begin_items_view_frame();
   const DetailsRowFrame frame = details_row_frame(raised, columns);
   write_details_page_size(frame.metrics, available_height);
   auto shown = displayed_entries_view();
@@ -158,10 +168,12 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
   }
   // Rows start at the left edge; a table wider than the area is cut off.
   ImGui::SetScrollX(0);
+  begin_details_scroll_area_marquee(frame.runs_marquee);
   if (!virtualised) {
     show_file_list_rows(raised, columns);
     ImGui::Dummy(vec(0, std::round(bottom_padding * 32) / 32));
-    show_file_list_empty_space_interaction();
+    show_items_view_empty_space_interaction();
+    finish_details_scroll_area_marquee(frame.runs_marquee, ImGui::GetCurrentWindow()->ContentSize.y);
     ImGui::EndChild();
     return;
   }
@@ -186,11 +198,28 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
   // scroll asked for above applies from the next frame).
   const ImVec2 top = ImGui::GetCursorScreenPos();
   const float content_top = top.y;
+  marquee.file_list_first_drawn_row = range.first;
   for (std::size_t i = range.first; i < range.end; ++i) {
     ImGui::SetCursorScreenPos(vec(top.x, content_top + static_cast<float>(i) * pitch));
     show_details_entry_row(frame, entries[i]);
   }
+  finish_details_scroll_area_marquee(frame.runs_marquee, content_height);
   ImGui::EndChild();
+}
+
+void NativeQuillmereApp::begin_details_scroll_area_marquee(bool runs_marquee) {
+  if (!runs_marquee) return;
+  if (std::optional<float> request = std::exchange(marquee.file_list_scroll_request, std::nullopt)) {
+    ImGui::SetScrollY(*request);
+  }
+}
+
+void NativeQuillmereApp::finish_details_scroll_area_marquee(bool runs_marquee, float content_height) {
+  // Every row is drawn: a drag that stopped on one lets go of what it carried.
+  finish_stopped_item_drag();
+  if (!runs_marquee) return;
+  marquee.file_list_content_height = content_height;
+  process_file_list_marquee(ImGui::GetCurrentWindow()->InnerRect, ImGui::GetScrollY());
 }
 
 void NativeQuillmereApp::show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry) {
@@ -214,21 +243,20 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   const ImVec2 clip_max = draw.GetClipRectMax();
   const ImGuiIO& io = ImGui::GetIO();
 
-  const bool selected = std::any_of(state.selected_paths.begin(), state.selected_paths.end(),
-                                    [&](const fs::path& chosen) { return chosen == path; });
+  const bool selected = selected_lookup.contains(path);
   const bool renaming = inline_rename.rename && paths_equal(inline_rename.rename->path, path);
   const bool excluded = entry_is_git_checkout_excluded(path);
   const bool dimmed = state.is_cut_path(path) || excluded;
 
   // Layout and background.
   const ImVec2 top_left = ImGui::GetCursorScreenPos();
+  marquee.file_list_row_tops.push_back(top_left.y);
   const float row_width = native_details_row_width(frame.columns_width, top_left.x, clip_max.x);
   const NativeRect row{top_left.x, top_left.y, top_left.x + row_width, top_left.y + metrics.row_height};
   if (selected) {
     draw.AddRectFilled(vec(row.min_x, row.min_y), vec(row.max_x, row.max_y), u32(colors.selected_row_fill));
-  } else if (!frame.interaction_blocked && frame.hover_bars && ImGui::IsWindowHovered() &&
-             io.MousePos.x >= row.min_x && io.MousePos.x <= row.max_x && io.MousePos.y >= row.min_y &&
-             io.MousePos.y <= row.max_y) {
+  } else if (!frame.interaction_blocked && frame.hover_bars && ImGui::IsWindowHovered() && io.MousePos.x >= row.min_x &&
+             io.MousePos.x <= row.max_x && io.MousePos.y >= row.min_y && io.MousePos.y <= row.max_y) {
     draw.AddRectFilled(vec(row.min_x, row.min_y), vec(row.max_x, row.max_y), u32(colors.hovered_row_fill));
   }
 
@@ -241,6 +269,8 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     response_max = vec(std::max(response_max.x, max.x), std::max(response_max.y, max.y));
   };
   ImGuiID row_id = 0;
+  // The drags of the row's icon and name, and of its text cells.
+  NativeFileItemResponse row_part, cells;
 
   float x = row.min_x;
   for (NativeDetailsColumnKey key : *frame.columns) {
@@ -259,11 +289,11 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
         show_item_check_box_for_entry(entry, selected);
       }
       // The icon, hidden from assistive technology; its clicks are the name's.
-      ImGui::SetCursorScreenPos(
-          vec(cell_left + native_details_name_offset(frame.check_boxes) - native_row_icon_box - 4,
-              middle - native_row_icon_box / 2));
+      ImGui::SetCursorScreenPos(vec(cell_left + native_details_name_offset(frame.check_boxes) - native_row_icon_box - 4,
+                                    middle - native_row_icon_box / 2));
       const bool icon_released = show_entry_row_icon(entry);
       join(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      handle_details_row_part_drag(frame, entry, row_part, false);
       if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) row_double_click = true;
       if (clicked_without_drag(icon_released)) row_primary_click = true;
       if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) row_secondary_click = true;
@@ -277,8 +307,9 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
         row_id = ImGui::GetItemID();
       } else {
         ImGui::SetCursorScreenPos(vec(name_left, middle - metrics.text_cell_height / 2));
-        const bool released = ImGui::InvisibleButton("native_details_name", vec(button_width, metrics.text_cell_height),
-                                                     ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+        const bool released =
+            ImGui::InvisibleButton("native_details_name", vec(button_width, metrics.text_cell_height),
+                                   ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
         row_id = ImGui::GetItemID();
         join(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) row_double_click = true;
@@ -301,7 +332,8 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
         }
         // A drag from the name carries the selection (or this item alone);
         // a folder row takes drops.
-        show_file_view_item_drag_and_drop(entry);
+        handle_details_row_part_drag(frame, entry, row_part, false);
+        take_drops_on_file_view_item(entry);
       }
       ImGui::PopClipRect();
       continue;
@@ -316,6 +348,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) cell_double_click = true;
     if (clicked_without_drag(released)) cell_primary_click = true;
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) cell_secondary_click = true;
+    handle_details_row_part_drag(frame, entry, cells, true);
     const std::string text = details_text_cell_text(key, entry);
     if (text.empty() || cell_clip.z <= cell_clip.x) continue;
     const float text_width = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x;
@@ -386,17 +419,25 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     }
   }
 
-  // The empty area right of the cells.
+  // A range selection follows the pointer over the rows; a drag that
+  // stopped on this row lets go once the rows are drawn.
+  if (!frame.interaction_blocked && marquee.file_list_mouse_range_anchor && io.MouseDown[ImGuiMouseButton_Left] &&
+      !row_part.drag_started && !cells.drag_started && (row_part.hovered || cells.hovered)) {
+    if (Status extended = extend_file_list_mouse_range_selection(path); !extended) {
+      status.error_message = extended.error().display_text();
+    }
+  }
+  if (row_part.drag_stopped || cells.drag_stopped) {
+    marquee.file_list_mouse_range_anchor.reset();
+    item_interaction.drag_stopped_in_frame = true;
+  }
+
+  // The empty area right of the cells: a click clears, a drag draws a marquee.
   const NativeRect clip{clip_min.x, clip_min.y, clip_max.x, clip_max.y};
   if (std::optional<NativeRect> trailing = native_details_trailing_space_rect(row, response_max.x, clip)) {
-    ImGui::SetCursorScreenPos(vec(trailing->min_x, trailing->min_y));
-    const bool released = ImGui::InvisibleButton("native_file_list_row_trailing_empty_space",
-                                                 vec(trailing->width(), trailing->height()));
-    if (clicked_without_drag(released)) {
-      if (Status cleared = handle_file_list_empty_space_click(); !cleared) {
-        status.error_message = cleared.error().display_text();
-      }
-    }
+    handle_file_list_empty_area(ImGui::GetID("native_file_list_row_trailing_empty_space"),
+                                ImRect(trailing->min_x, trailing->min_y, trailing->max_x, trailing->max_y),
+                                frame.runs_marquee, false);
   }
 
   // Scroll into view: the row is centred in the visible area.
@@ -409,14 +450,39 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   ImGui::Dummy(vec(row_width, metrics.row_height));
 }
 
+void NativeQuillmereApp::handle_details_row_part_drag(const DetailsRowFrame& frame, const FileEntry& entry,
+                                                      NativeFileItemResponse& part, bool text_cell) {
+  const bool started_before = part.drag_started;
+  part.add_last_item(item_interaction, false);
+  const ImGuiID id = ImGui::GetItemID();
+  if (part.drag_started && !started_before) {
+    NativeItemDragKind kind = NativeItemDragKind::Internal;
+    if (frame.shift && !frame.alt && !frame.command) {
+      kind = NativeItemDragKind::Range;
+    } else if (text_cell && !frame.alt && !frame.command) {
+      kind = NativeItemDragKind::Marquee;
+    }
+    item_interaction.drag_kind = kind;
+    if (kind == NativeItemDragKind::Range) {
+      if (Status begun = begin_file_list_mouse_range_selection(entry.path()); !begun) {
+        status.error_message = begun.error().display_text();
+      }
+    } else if (kind == NativeItemDragKind::Marquee && frame.runs_marquee && ImGui::IsMousePosValid()) {
+      const ImVec2 pointer = ImGui::GetIO().MousePos;
+      marquee.file_list_marquee_pending_start = NativeMarqueePoint{pointer.x, pointer.y};
+    }
+  }
+  // The window's drag is carried by the part it started on, every frame it lasts.
+  if (item_interaction.dragging_part == id && item_interaction.drag_kind == NativeItemDragKind::Internal) {
+    carry_file_view_item_drag(entry);
+  }
+}
+
 std::string NativeQuillmereApp::details_text_cell_text(NativeDetailsColumnKey key, const FileEntry& entry) {
   switch (key) {
-    case NativeDetailsColumnKey::DateModified:
-      return native_modified_date_cell_label(entry.modified);
-    case NativeDetailsColumnKey::Type:
-      return file_entry_type_label_for_view(entry);
-    case NativeDetailsColumnKey::Size:
-      return format_file_list_size_cell(entry.size);
+    case NativeDetailsColumnKey::DateModified: return native_modified_date_cell_label(entry.modified);
+    case NativeDetailsColumnKey::Type: return file_entry_type_label_for_view(entry);
+    case NativeDetailsColumnKey::Size: return format_file_list_size_cell(entry.size);
     case NativeDetailsColumnKey::Location:
       if (location_kind == NativeLocationKind::Trash) {
         const NativeTrashOrigin* origin = current_trash_entries_snapshot().origin_of(entry.path());
@@ -428,8 +494,7 @@ std::string NativeQuillmereApp::details_text_cell_text(NativeDetailsColumnKey ke
         return native_text("trash.original_location_unknown");
       }
       return native_details_location_cell_text(entry.path(), state.current_path);
-    case NativeDetailsColumnKey::Name:
-      return native_details_name_cell_text(entry, folder_options.folder_options_view);
+    case NativeDetailsColumnKey::Name: return native_details_name_cell_text(entry, folder_options.folder_options_view);
   }
   return {};
 }
@@ -460,7 +525,8 @@ void NativeQuillmereApp::show_item_check_box_for_entry(const FileEntry& entry, b
   const bool displayed =
       std::any_of(shown->entries.begin(), shown->entries.end(), [&](const FileEntry& e) { return e.path_is(path); });
   if (!displayed) {
-    status.error_message = IoError::make(ErrorKind::InvalidInput, "item check box target is not visible").display_text();
+    status.error_message =
+        IoError::make(ErrorKind::InvalidInput, "item check box target is not visible").display_text();
     return;
   }
   state.select_path_with_mode(path, NativeSelectionMode::Toggle);

@@ -11,17 +11,17 @@
 #include <string>
 
 #include "native/accessibility/accessibility_actions.h"
-#include "native/dialogs/new_window_request.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/app_state/git_checkout_excluded_snapshot.h"
+#include "native/dialogs/new_window_request.h"
 #include "native/file_list/file_view_menus.h"
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
-#include "native/app_state/git_checkout_excluded_snapshot.h"
 #include "native/localization/localization.h"
-#include "native/theme/visuals.h"
 #include "native/navigation/navigation_rules.h"
 #include "native/shortcuts_drag/shell_link_reader.h"
+#include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 #include "platform/background_job.h"
 #include "platform/directory_reader.h"
@@ -66,14 +66,25 @@ void NativeQuillmereApp::finish_items_view_frame() {
       ImGui::GetIO().MouseDown[ImGuiMouseButton_Left] && !clipboard_drag.drag_left_window) {
     carry_window_drag_payload(clipboard_drag.drags.drag_payload->paths.size());
   }
+  finish_stopped_item_drag();
   if (std::optional<fs::path> pending = std::exchange(item_interaction.pending_open, std::nullopt)) {
     if (Status opened = open_file_view_entry(*pending); !opened) status.error_message = opened.error().display_text();
   }
 }
 
+void NativeQuillmereApp::finish_stopped_item_drag() {
+  if (!std::exchange(item_interaction.drag_stopped_in_frame, false)) return;
+  NativeDragDropState& drags = clipboard_drag.drags;
+  const bool had_drag = drags.drag_payload.has_value() || drags.finder_drag_request.has_value();
+  // A drop onto a folder took the payload already; what is left was
+  // released elsewhere.
+  drags.drag_payload.reset();
+  drags.finder_drag_request.reset();
+  if (had_drag) status.status_message.reset();
+}
+
 void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileEntry& entry,
-                                                                     NativeFileItemResponse& response,
-                                                                     bool icon_tile) {
+                                                                     NativeFileItemResponse& response, bool icon_tile) {
   const ImGuiIO& io = ImGui::GetIO();
   const fs::path path = entry.path();
   const bool renaming = inline_rename.rename && paths_equal(inline_rename.rename->path, path);
@@ -110,9 +121,9 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
 
   // 3. The focus ring.
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  paint_native_focus_indicator(
-      *draw, {response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y},
-      selected || took_focus_request || keyboard_item);
+  paint_native_focus_indicator(*draw,
+                               {response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y},
+                               selected || took_focus_request || keyboard_item);
 
   // 4. Scrolling the item into view.
   if (items_view.file_list_scroll_target && paths_equal(*items_view.file_list_scroll_target, path)) {
@@ -125,7 +136,7 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
     if (response.double_clicked) {
       item_interaction.pending_open = path;
     } else if (response.clicked) {
-      const NativeSelectionMode mode = io.KeyShift             ? NativeSelectionMode::Range
+      const NativeSelectionMode mode = io.KeyShift            ? NativeSelectionMode::Range
                                        : command_key_held(io) ? NativeSelectionMode::Toggle
                                                               : NativeSelectionMode::Replace;
       if (Status handled = handle_file_list_primary_click_for_path(path, mode, now()); !handled) {
@@ -209,16 +220,11 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
     }
   }
 
-  // 11. The end of a drag that started here.
+  // 11. The end of a drag that started here; what it carried is let go
+  // once every item, and so every folder it may be dropped on, is drawn.
   if (response.drag_stopped) {
     marquee.file_list_mouse_range_anchor.reset();
-    NativeDragDropState& drags = clipboard_drag.drags;
-    const bool had_drag = drags.drag_payload.has_value() || drags.finder_drag_request.has_value();
-    // A drop onto a folder took the payload in this frame already; what is
-    // left was released elsewhere.
-    drags.drag_payload.reset();
-    drags.finder_drag_request.reset();
-    if (had_drag) status.status_message.reset();
+    item_interaction.drag_stopped_in_frame = true;
   }
 }
 
@@ -278,8 +284,9 @@ void NativeQuillmereApp::finish_file_view_open_interaction() {
 }
 
 void NativeQuillmereApp::start_default_application_launch(const fs::path& target) {
-  NativeDefaultApplicationOpener opener =
-      default_application.opener ? default_application.opener : NativeDefaultApplicationOpener(native_open_with_default_application);
+  NativeDefaultApplicationOpener opener = default_application.opener
+                                              ? default_application.opener
+                                              : NativeDefaultApplicationOpener(native_open_with_default_application);
   auto [sender, receiver] = platform::make_channel<Status>();
   platform::spawn_background_job([sender = std::move(sender), opener = std::move(opener), target] {
     sender.send(opener(target));

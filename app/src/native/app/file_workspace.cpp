@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "native/app/native_quillmere_app.h"
 #include "native/accessibility/accessibility_tree.h"
+#include "native/app/native_quillmere_app.h"
 #include "native/localization/localization.h"
 
 namespace quillmere::native {
@@ -33,26 +33,19 @@ void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>
   paint_background_activity_progress_bar();
   const float gap = file_workspace_bottom_gap();
   switch (location_kind) {
-    case NativeLocationKind::Trash:
-      show_trash_workspace(raised);
-      return;
+    case NativeLocationKind::Trash: show_trash_workspace(raised); return;
     case NativeLocationKind::Home:
     case NativeLocationKind::Gallery:
     case NativeLocationKind::ThisPc:
-    case NativeLocationKind::Network:
-      show_location_page_workspace(raised);
-      return;
-    case NativeLocationKind::Folder:
-      break;
+    case NativeLocationKind::Network: show_location_page_workspace(raised); return;
+    case NativeLocationKind::Folder: break;
   }
   show_items_in_view_mode(raised, gap);
 }
 
 void NativeQuillmereApp::show_items_in_view_mode(std::vector<NativeQuillmereCommand>& raised, float gap) {
   switch (file_view.view_mode) {
-    case NativeFileViewMode::Details:
-      show_details_workspace(raised, gap);
-      return;
+    case NativeFileViewMode::Details: show_details_workspace(raised, gap); return;
     case NativeFileViewMode::List:
     case NativeFileViewMode::SmallIcons:
     case NativeFileViewMode::MediumIcons:
@@ -75,6 +68,11 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 0.0f);
   const float height = std::max(ImGui::GetContentRegionAvail().y, 0.0f);
+  // The marquee follows the pointer before the rows are drawn, and the rows
+  // record where they are drawn (every view empties the record).
+  const bool runs_marquee = items_view_runs_marquee(file_view.group_key != NativeGroupKey::None);
+  if (runs_marquee) update_file_list_marquee_before_render();
+  reset_file_list_marquee_records();
   if (location_kind == NativeLocationKind::Folder && file_view.group_key == NativeGroupKey::None) {
     show_file_list_rows_virtualized(raised, columns, width, height, bottom_gap);
   } else {
@@ -82,9 +80,11 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
     // below the header.
     if (ImGui::BeginChild("native_file_workspace_scroll", vec(width, height), false)) {
       ImGui::SetScrollX(0);
+      begin_details_scroll_area_marquee(runs_marquee);
       show_file_list_rows(raised, columns);
       ImGui::Dummy(vec(0, std::round(bottom_gap * 32) / 32));
-      show_file_list_empty_space_interaction();
+      show_items_view_empty_space_interaction();
+      finish_details_scroll_area_marquee(runs_marquee, ImGui::GetCurrentWindow()->ContentSize.y);
     }
     ImGui::EndChild();
   }
@@ -105,8 +105,8 @@ void NativeQuillmereApp::show_empty_folder_content_message(const std::string& me
                ImGui::GetColorU32(ImGuiCol_TextDisabled), message.c_str());
   if (free_max.x > free_min.x && free_max.y > free_min.y) {
     ImGui::SetCursorScreenPos(free_min);
-    const bool clicked = ImGui::InvisibleButton("native_empty_folder_content",
-                                                vec(free_max.x - free_min.x, free_max.y - free_min.y));
+    const bool clicked =
+        ImGui::InvisibleButton("native_empty_folder_content", vec(free_max.x - free_min.x, free_max.y - free_min.y));
     NativeAccessibilityTree& tree = native_accessibility_tree();
     if (tree.active()) {
       NativeAccessibilityNode& node = tree.node(ImGui::GetItemID());
@@ -121,16 +121,6 @@ void NativeQuillmereApp::show_empty_folder_content_message(const std::string& me
   }
   ImGui::SetCursorScreenPos(at);
   ImGui::Dummy(area);
-}
-
-void NativeQuillmereApp::show_file_list_empty_space_interaction() {
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  if (avail.x <= 0 || avail.y <= 0) return;
-  if (ImGui::InvisibleButton("native_file_list_empty_space", avail)) {
-    if (Status cleared = handle_file_list_empty_space_click(); !cleared) {
-      status.error_message = cleared.error().display_text();
-    }
-  }
 }
 
 }  // namespace quillmere::native

@@ -84,8 +84,8 @@
 #include "native/app_state/background_activity.h"
 #include "native/app_state/git_checkout_excluded_view.h"
 #include "native/app_state/instant.h"
-#include "native/app_state/large_list_memory.h"
 #include "native/app_state/keyboard_focus.h"
+#include "native/app_state/large_list_memory.h"
 #include "native/app_state/native_quillmere_state.h"
 #include "native/app_state/status_texts.h"
 #include "native/app_state/window_search.h"
@@ -97,24 +97,23 @@
 #include "native/dialogs/operation_progress_summary.h"
 #include "native/dialogs/system_dialogs.h"
 #include "native/dialogs/window_dialogs.h"
-#include "native/file_list/details_row_geometry.h"
 #include "native/file_list/default_application_launch.h"
+#include "native/file_list/details_row_geometry.h"
 #include "native/file_list/displayed_entries.h"
 #include "native/file_list/file_item_interaction_state.h"
 #include "native/file_list/file_item_response.h"
-#include "native/file_list/marquee_selection.h"
-#include "native/file_list/view_geometry.h"
 #include "native/file_list/file_view_settings.h"
+#include "native/file_list/item_picture_rules.h"
+#include "native/file_list/item_picture_state.h"
 #include "native/file_list/items_view_state.h"
 #include "native/file_list/keyboard_selection.h"
 #include "native/file_list/listing/background_listing.h"
 #include "native/file_list/listing/folder_change_backlog.h"
 #include "native/file_list/listing/folder_rescan_job.h"
 #include "native/file_list/listing/folder_watch_state.h"
-#include "native/file_list/item_picture_rules.h"
-#include "native/icon_textures/icon_texture_caches.h"
-#include "native/file_list/item_picture_state.h"
+#include "native/file_list/marquee_selection.h"
 #include "native/file_list/row_icons.h"
+#include "native/file_list/view_geometry.h"
 #include "native/file_list_locations/location_pages_state.h"
 #include "native/file_list_locations/volume_roots.h"
 #include "native/file_operations/file_operation_runtime.h"
@@ -122,6 +121,7 @@
 #include "native/file_operations/trash_entries.h"
 #include "native/file_operations/undo_job.h"
 #include "native/folder_options/folder_options_values.h"
+#include "native/icon_textures/icon_texture_caches.h"
 #include "native/layout/window_layout.h"
 #include "native/navigation/details_columns.h"
 #include "native/navigation/location_kind.h"
@@ -512,6 +512,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // For the file view's item just drawn: it starts a drag of the selection
   // and, for a folder, takes drops.
   void show_file_view_item_drag_and_drop(const FileEntry& entry);
+  // The two halves: the drag carried from the item just drawn (the
+  // selection, or this item alone), and the drops a folder item takes.
+  void carry_file_view_item_drag(const FileEntry& entry);
+  void take_drops_on_file_view_item(const FileEntry& entry);
   // Frame steps of the drawing: the files dropped in this frame's events
   // (before the views), then what no folder took and a drag that has left
   // the window (after them).
@@ -683,8 +687,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_quick_access_navigation_context_menu_for_response(const std::filesystem::path& folder);
   // A pick of a folder menu: the folder actions, errors to the error line by the caller.
   Status run_navigation_folder_menu_command(const NativeQuillmereCommand& command, const std::filesystem::path& folder);
-  std::optional<NativeCommandBarIconTexture> context_menu_list_icon_texture_for_item(
-      const NativeContextMenuVisualItem& item);
+  std::optional<NativeIconTexture> context_menu_list_icon_texture_for_item(const NativeContextMenuVisualItem& item);
   NativeOpenContextMenuFlags open_context_menu_flags();
 
   // -- The file workspace (file_workspace.cpp): the view for the location
@@ -696,8 +699,6 @@ class NativeQuillmereApp final : public shell::WindowApp {
   float file_workspace_bottom_gap() const;
   // Centred in what is left; the space around it is the Items view's empty space.
   void show_empty_folder_content_message(const std::string& message);
-  // What is left below the rows: a click there clears the selection.
-  void show_file_list_empty_space_interaction();
 
   // -- The Details header (details_header_row.cpp)
   void show_details_header_row(const std::vector<NativeDetailsColumnKey>& columns);
@@ -717,6 +718,16 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                        float available_height, float bottom_padding);
   void show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry);
   void show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry);
+  // A drag that starts on a part of a row just drawn (its icon and name, or
+  // a text cell): a range with Shift; from the name the selection moves; from
+  // a text cell a marquee, or with Alt or the command key the selection.
+  void handle_details_row_part_drag(const DetailsRowFrame& frame, const FileEntry& entry, NativeFileItemResponse& part,
+                                    bool text_cell);
+  // The marquee's steps around the rows of the scroll area just begun, when
+  // the view runs it: the scroll it asked for, then (after the rows) the
+  // content height and the marquee itself.
+  void begin_details_scroll_area_marquee(bool runs_marquee);
+  void finish_details_scroll_area_marquee(bool runs_marquee, float content_height);
   // A dialog or a pop-up is open: rows show no hover.
   bool file_list_interaction_blocked() const;
   DetailsRowFrame details_row_frame(std::vector<NativeQuillmereCommand>& raised,
@@ -970,7 +981,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // error of the displayed entries, before anything changed.
   Result<std::optional<std::filesystem::path>> run_file_list_keyboard_command(const NativeQuillmereCommand& command);
   Result<std::optional<std::filesystem::path>> select_displayed_entry_by_typeahead_text(std::string_view text,
-                                                                                       NativeInstant now);
+                                                                                        NativeInstant now);
 
   // -- The views but Details (items_views_render.cpp, icon_views_render.cpp,
   // list_view_render.cpp, tile_views_render.cpp, item_icon_visual.cpp). The
@@ -980,15 +991,13 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                    std::vector<NativeQuillmereCommand>& raised);
   void show_icon_view(NativeFileViewMode mode, std::span<const NativeFileGroup> groups, std::uint32_t columns,
                       float gap);
-  void show_icon_grid_row(std::span<const FileEntry> entries, std::size_t first, std::size_t end,
-                          std::uint32_t columns, NativeFileViewMode mode, float gap,
-                          std::optional<std::size_t> band_grid, std::size_t row);
+  void show_icon_grid_row(std::span<const FileEntry> entries, std::size_t first, std::size_t end, std::uint32_t columns,
+                          NativeFileViewMode mode, float gap, std::optional<std::size_t> band_grid, std::size_t row);
   void show_icon_tile(const FileEntry& entry, NativeFileViewMode mode);
   void show_list_view(std::span<const NativeFileGroup> groups, float row_height, float gap);
   void show_list_entry_row(const FileEntry& entry, float row_height, bool interaction_blocked);
   void show_tiles_view(std::span<const NativeFileGroup> groups, float row_height, float pitch);
-  void show_tiles_row(std::span<const FileEntry> entries, std::size_t first, float left, float row_height,
-                      float pitch);
+  void show_tiles_row(std::span<const FileEntry> entries, std::size_t first, float left, float row_height, float pitch);
   void show_content_view(std::span<const NativeFileGroup> groups, float row_height, float pitch);
   void show_tile_entry(const FileEntry& entry, float width, float height, bool content);
   void show_items_view_group_header(const NativeFileGroup& group);
@@ -1023,6 +1032,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // selection lookup; carry the window's drag, run a double-click's open.
   void begin_items_view_frame();
   void finish_items_view_frame();
+  // After the view is drawn, when an item's drag stopped in it: the range
+  // anchor, the window's drag and the hand-off to other programs end.
+  void finish_stopped_item_drag();
   // Focus, accessibility, clicks, the double-click, the secondary click,
   // drops onto folders and the start of a drag. Icon tiles start a marquee
   // on a quick drag.
@@ -1071,9 +1083,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Folder contents kept true to the disk
   NativeBackgroundListing listing;
   NativeFolderWatchState folder_watch;
-  NativeFolderChangeBacklog folder_changes;  // the watch's changes not merged yet
-  NativeFolderRescanJob folder_rescan;  // the periodic rescan's background listing
-  NativeVolumeRootsState volumes;  // This PC and Network
+  NativeFolderChangeBacklog folder_changes;            // the watch's changes not merged yet
+  NativeFolderRescanJob folder_rescan;                 // the periodic rescan's background listing
+  NativeVolumeRootsState volumes;                      // This PC and Network
   std::optional<NativeSystemRequestJob> volume_eject;  // the eject under way
 
   // -- Top of the window
@@ -1081,13 +1093,13 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeAddressBarState address_bar;
   NativeSearchBoxState search_box;
   NativeUpdateState update_state;  // the title bar's badge
-  NativeUpdateRuntime update;       // checks, the offered manifest, the channel
+  NativeUpdateRuntime update;      // checks, the offered manifest, the channel
 
   // -- Panes and layout
   NativeWindowLayout layout;
   NativeNavigationPaneState navigation_pane;
-  NativeFolderLists folder_lists;   // Quick access, favorites, recent folders
-  NativeRightPaneState right_pane;  // preview and details
+  NativeFolderLists folder_lists;            // Quick access, favorites, recent folders
+  NativeRightPaneState right_pane;           // preview and details
   NativeFolderDetailsLoader folder_details;  // the folder the right pane shows
   NativeSelectedEntryLookup selected_entry_lookup;
   NativePreviewPaneState preview_pane;
@@ -1098,7 +1110,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeFileViewSettings file_view;
   NativeDetailsColumnsState details_columns;
   NativeItemPictureState item_pictures;
-  NativeIconTextures icon_textures;  // the built-in icons, uploaded once per key  // the pictures' folder test and folder icon requests
+  NativeIconTextures icon_textures;  // the built-in icons, uploaded once per key  // the pictures' folder test and
+                                     // folder icon requests
   // The thumbnail service. A view asks in every frame in which an item is
   // visible, and draws its own icon while the answer is none:
   //   if (auto request = thumbnails.icon_request_for(entry, pixels))    // or a constructor of
@@ -1110,12 +1123,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeItemsViewState items_view;
   NativeDisplayedEntries displayed;
   NativeLargeListMemory large_list_memory;  // a large folder's freed memory, handed back after it
-  NativeLocationPagesState pages;  // Home, Gallery, Locations, Network
+  NativeLocationPagesState pages;           // Home, Gallery, Locations, Network
   NativeFileListMarqueeState marquee;
   NativeFileItemInteractionState item_interaction;
   NativeSelectedPathLookup selected_lookup;
   NativeDefaultApplicationLaunchState default_application;
-  NativeWindowSearch search;  // the walk and the index search of the applied query
+  NativeWindowSearch search;                                 // the walk and the index search of the applied query
   NativeGitCheckoutExcludedViewState git_checkout_excluded;  // placeholders of a sparse checkout
 
   // -- File operations
@@ -1147,7 +1160,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void pick_context_menu_command(const NativeQuillmereCommand& command, std::vector<NativeQuillmereCommand>& raised);
   void show_context_menu_rows(const std::vector<NativeContextMenuVisualItem>& rows,
                               std::vector<NativeQuillmereCommand>& raised);
-  std::optional<NativeQuillmereCommand> show_navigation_context_menu_rows(const std::vector<NativeContextMenuItem>& items);
+  std::optional<NativeQuillmereCommand> show_navigation_context_menu_rows(
+      const std::vector<NativeContextMenuItem>& items);
   bool dialog_blocks_external_drops() const;
   NativeItemsViewSelection items_view_selection();
   NativeItemsViewContext items_view_context() const;

@@ -51,10 +51,16 @@ void describe(ImGuiID id, NativeAccessibilityRole role, std::string label, std::
   node.expanded = expanded;
 }
 
-// A small folder drawn in the accent's blues; open when expanded.
-void paint_folder_icon(ImDrawList& draw, ImVec2 at, float size, bool open) {
+// A small folder in the accent's blues, open when expanded: its texture
+// tinted, or drawn when there is none.
+void paint_folder_icon(ImDrawList& draw, ImVec2 at, float size, bool open,
+                       const std::optional<NativeIconTexture>& texture) {
   const ImU32 back = IM_COL32(30, 126, 181, 255);
   const ImU32 front = IM_COL32(76, 178, 235, 255);
+  if (texture) {
+    native_draw_icon_texture(draw, *texture, vec(at.x + size / 2, at.y + size / 2), std::round(size * 0.72f), front);
+    return;
+  }
   const float w = size * 0.78f;
   const float h = size * 0.58f;
   const ImVec2 min(at.x + (size - w) / 2, at.y + (size - h) / 2 + 1);
@@ -211,7 +217,8 @@ struct RowResponse {
 // A row of a section: an optional icon, the label, a selection fill; its
 // hint text while hovered.
 RowResponse show_section_row(const char* id, const std::string& label, const std::string& hint, bool selected,
-                             std::optional<NativeNavigationIcon> location_icon, bool folder_icon, float right_edge) {
+                             std::optional<NativeNavigationIcon> location_icon, bool folder_icon, float right_edge,
+                             const std::optional<NativeIconTexture>& icon_texture = std::nullopt) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(right_edge - at.x, 1.0f);
   RowResponse response;
@@ -233,10 +240,14 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
   float x = at.x + 4;
   const ImU32 ink = selected ? native_selected_text_color() : ImGui::GetColorU32(ImGuiCol_Text);
   if (location_icon) {
-    paint_location_icon(draw, vec(x, at.y), kRowHeight, *location_icon, ink);
+    if (icon_texture) {
+      native_draw_icon_texture(draw, *icon_texture, vec(x + kRowHeight / 2, at.y + kRowHeight / 2), 16, ink);
+    } else {
+      paint_location_icon(draw, vec(x, at.y), kRowHeight, *location_icon, ink);
+    }
     x += kRowHeight + 4;
   } else if (folder_icon) {
-    paint_folder_icon(draw, vec(x, at.y), kRowHeight, false);
+    paint_folder_icon(draw, vec(x, at.y), kRowHeight, false, icon_texture);
     x += kRowHeight + 4;
   }
   draw.PushClipRect(vec(x, at.y), vec(at.x + width - 2, at.y + kRowHeight), true);
@@ -303,7 +314,10 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
       if (location.kind == NativeLocationKind::Home && focus_requested) ImGui::SetKeyboardFocusHere();
       const RowResponse row =
           show_section_row(location.key, label, native_format_text("navigation.open_location", {{"name", label}}),
-                           location_kind == location.kind, location.icon, false, right_edge);
+                           location_kind == location.kind, location.icon, false, right_edge,
+                           icon_textures.texture_for_icon(location.icon, native_current_windows11_visuals().dark_mode
+                                                                             ? NativeNavigationIconTone::LightForeground
+                                                                             : NativeNavigationIconTone::Original));
       if (location.kind == NativeLocationKind::Home &&
           (focus_requested ||
            (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane && ImGui::IsItemFocused()))) {
@@ -326,8 +340,9 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
     header(native_text("common.quick_access"), kNavigationQuickAccessSection);
     if (modes[kNavigationQuickAccessSection] == NativeNavigationSectionMode::Expanded) {
       for (const NativeQuickAccessNavigationEntry& entry : pins) {
-        const RowResponse row = show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path),
-                                                 entry.is_current, std::nullopt, true, right_edge);
+        const RowResponse row = show_section_row(
+            entry.path.c_str(), entry.label, native_path_display_text(entry.path), entry.is_current, std::nullopt, true,
+            right_edge, icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Folder));
         show_quick_access_navigation_context_menu_for_response(entry.path);
         if (row.clicked) {
           claim_navigation_pane_focus_from_click();
@@ -415,8 +430,9 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
     const float favorites_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     for (const NativeFavoriteFolderEntry& entry : favorites) {
       const bool selected = current && paths_equal(*current, entry.path);
-      const RowResponse row = show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path),
-                                               selected, std::nullopt, true, favorites_right - kRowHeight - 2);
+      const RowResponse row = show_section_row(
+          entry.path.c_str(), entry.label, native_path_display_text(entry.path), selected, std::nullopt, true,
+          favorites_right - kRowHeight - 2, icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Folder));
       show_folder_navigation_context_menu_for_response(entry.path);
       // "Show in full root": the favorite in the tree of the whole disk.
       ImGui::SameLine(0, 2);
@@ -571,14 +587,20 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
           describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, *label, {});
         }
         const ImVec2 c(x + kRowHeight / 2, at.y + kRowHeight / 2);
-        if (row.expanded) {
+        if (const std::optional<NativeIconTexture> texture =
+                icon_textures.texture_for_asset(row.expanded ? NativeNavigationDisclosureIconAssetId::Expanded
+                                                             : NativeNavigationDisclosureIconAssetId::Collapsed)) {
+          native_draw_icon_texture(draw, *texture, c, 12, disclosure_ink);
+        } else if (row.expanded) {
           draw.AddTriangleFilled(vec(c.x - 4, c.y - 2), vec(c.x + 4, c.y - 2), vec(c.x, c.y + 3), disclosure_ink);
         } else {
           draw.AddTriangleFilled(vec(c.x - 2, c.y - 4), vec(c.x - 2, c.y + 4), vec(c.x + 3, c.y), disclosure_ink);
         }
       }
       x += kRowHeight;
-      paint_folder_icon(draw, vec(x, at.y), kRowHeight, row.expanded);
+      paint_folder_icon(draw, vec(x, at.y), kRowHeight, row.expanded,
+                        icon_textures.texture_for_asset(row.expanded ? NativeNavigationFolderIconAssetId::FolderOpen
+                                                                     : NativeNavigationFolderIconAssetId::Folder));
       x += kRowHeight + 2;
 
       // The label: a click opens the folder (and expands it).

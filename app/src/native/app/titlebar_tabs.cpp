@@ -160,7 +160,8 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
     if (item.closable) {
       ImGui::SameLine(0, 2);
       centre(24);
-      const NativeWidgetResponse close = native_add_tab_bar_icon_button(close_label, std::nullopt);
+      const NativeWidgetResponse close = native_add_tab_bar_icon_button(
+          close_label, icon_textures.texture_for_asset(NativeTabBarIconAssetId::CloseTab));
       native_button_accessibility(close.id, close_label, true, std::nullopt, "close-tab-" + std::to_string(item.id));
       if (close.clicked) close_id = item.id;
     }
@@ -218,7 +219,8 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   ImGui::SameLine();
   centre(28);
   const std::string new_tab_label = native_text("window.new_tab");
-  const NativeWidgetResponse new_tab = native_add_tab_bar_icon_button(new_tab_label, std::nullopt);
+  const NativeWidgetResponse new_tab =
+      native_add_tab_bar_icon_button(new_tab_label, icon_textures.texture_for_asset(NativeTabBarIconAssetId::NewTab));
   native_button_accessibility(new_tab.id, new_tab_label, true);
   if (new_tab.clicked) raised.push_back(NativeCommandKind::NewTab);
 

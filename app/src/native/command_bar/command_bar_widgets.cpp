@@ -44,11 +44,10 @@ NativeWidgetResponse add_empty_button(const char* id, ImVec2 size, bool enabled)
 
 ImVec2 add(ImVec2 a, float x, float y) { return ImVec2(a.x + x, a.y + y); }
 
-void draw_icon(ImDrawList& draw, const std::optional<NativeCommandBarIconTexture>& texture, A icon, ImVec2 center,
+void draw_icon(ImDrawList& draw, const std::optional<NativeIconTexture>& texture, A icon, ImVec2 center,
                float icon_size, ImU32 color) {
   if (texture) {
-    const ImVec2 size = native_command_bar_icon_draw_size(static_cast<float>(texture->width),
-                                                          static_cast<float>(texture->height), kIconSide);
+    const ImVec2 size = native_command_bar_icon_draw_size(texture->size.x, texture->size.y, kIconSide);
     draw.AddImage(texture->id, add(center, -size.x / 2, -size.y / 2), add(center, size.x / 2, size.y / 2), ImVec2(0, 0),
                   ImVec2(1, 1), color);
     return;
@@ -103,7 +102,7 @@ ImVec2 native_command_bar_icon_draw_size(float pixel_width, float pixel_height, 
 }
 
 NativeWidgetResponse native_add_command_bar_icon_button(const NativeCommandBarItem& item,
-                                                        const std::optional<NativeCommandBarIconTexture>& texture) {
+                                                        const std::optional<NativeIconTexture>& texture) {
   const std::string id = "##command-bar-" + item.label;
   const NativeWidgetResponse response = add_empty_button(id.c_str(), ImVec2(32, 26), item.enabled);
   item_tooltip(item, response);
@@ -115,8 +114,8 @@ NativeWidgetResponse native_add_command_bar_icon_button(const NativeCommandBarIt
   return response;
 }
 
-NativeWidgetResponse native_add_command_bar_vector_text_icon_button(
-    const NativeCommandBarItem& item, const std::optional<NativeCommandBarIconTexture>& texture) {
+NativeWidgetResponse native_add_command_bar_vector_text_icon_button(const NativeCommandBarItem& item,
+                                                                    const std::optional<NativeIconTexture>& texture) {
   const std::string id = "##command-bar-" + item.label;
   const float width = native_command_bar_text_button_size_for_label(item.label).width;
   const NativeWidgetResponse response = add_empty_button(id.c_str(), ImVec2(width, 26), item.enabled);
@@ -130,9 +129,9 @@ NativeWidgetResponse native_add_command_bar_vector_text_icon_button(
   return response;
 }
 
-NativeWidgetResponse native_add_command_bar_vector_menu_button(
-    const NativeCommandBarItem& item, const std::optional<NativeCommandBarIconTexture>& texture,
-    const std::function<void()>& contents) {
+NativeWidgetResponse native_add_command_bar_vector_menu_button(const NativeCommandBarItem& item,
+                                                               const std::optional<NativeIconTexture>& texture,
+                                                               const std::function<void()>& contents) {
   const float width = item.icon_only ? 32 : native_command_bar_text_button_size_for_label(item.label).width;
   const float icon_size = std::clamp(width - 8, 12.0f, 20.0f);
   const std::string id = "##command-bar-menu-" + std::string(native_command_bar_item_kind_name(item.kind));

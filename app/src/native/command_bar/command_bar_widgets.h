@@ -30,18 +30,18 @@ ImVec2 native_command_bar_icon_draw_size(float pixel_width, float pixel_height, 
 
 // Cut, Copy, Paste, Rename, Share, Delete: at least 32 x 26.
 NativeWidgetResponse native_add_command_bar_icon_button(const NativeCommandBarItem& item,
-                                                        const std::optional<NativeCommandBarIconTexture>& texture);
+                                                        const std::optional<NativeIconTexture>& texture);
 
 // New: the label's width by 26, the icon 17 points from the left edge and
 // the label 34 points in.
-NativeWidgetResponse native_add_command_bar_vector_text_icon_button(
-    const NativeCommandBarItem& item, const std::optional<NativeCommandBarIconTexture>& texture);
+NativeWidgetResponse native_add_command_bar_vector_text_icon_button(const NativeCommandBarItem& item,
+                                                                    const std::optional<NativeIconTexture>& texture);
 
 // View, Filter, More: 32 (More) or the label's width by 26; a click opens
 // the popup below the button, which `contents` fills while it is open.
-NativeWidgetResponse native_add_command_bar_vector_menu_button(
-    const NativeCommandBarItem& item, const std::optional<NativeCommandBarIconTexture>& texture,
-    const std::function<void()>& contents);
+NativeWidgetResponse native_add_command_bar_vector_menu_button(const NativeCommandBarItem& item,
+                                                               const std::optional<NativeIconTexture>& texture,
+                                                               const std::function<void()>& contents);
 
 // The fallback symbol of an item, in `color`, centred on `center`, for an
 // icon box of `icon_size` points.

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "native/command_bar/command_bar_icons.h"
 #include "native/context_menu/context_menu_items.h"
 #include "native/navigation/location_kind.h"
 
@@ -32,7 +31,6 @@ struct NativeOpenContextMenuFlags {
 };
 
 struct NativeCommandSurfaceState {
-  NativeCommandBarIconTextureCache command_bar_icons;
   std::optional<NativeSingleArchiveTest> single_archive_test;
   std::optional<NativeOpenContextMenuFlags> items_menu_flags;
   // How many pop-ups were open at the end of the last frame, and how many

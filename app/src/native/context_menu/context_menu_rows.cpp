@@ -59,10 +59,10 @@ RowInput add_row(const std::string& id_text, ImVec2 size, bool enabled, const st
 
 ImU32 row_text_color(bool enabled) { return ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled); }
 
-void draw_texture(ImDrawList& draw, const NativeCommandBarIconTexture& texture, ImVec2 centre, float side, ImU32 tint) {
-  const float longer = std::max({static_cast<float>(texture.width), static_cast<float>(texture.height), 1.0f});
-  const float half_x = static_cast<float>(std::max(texture.width, 1u)) / longer * side / 2;
-  const float half_y = static_cast<float>(std::max(texture.height, 1u)) / longer * side / 2;
+void draw_texture(ImDrawList& draw, const NativeIconTexture& texture, ImVec2 centre, float side, ImU32 tint) {
+  const float longer = std::max({texture.size.x, texture.size.y, 1.0f});
+  const float half_x = std::max(texture.size.x, 1.0f) / longer * side / 2;
+  const float half_y = std::max(texture.size.y, 1.0f) / longer * side / 2;
   draw.AddImage(texture.id, ImVec2(centre.x - half_x, centre.y - half_y), ImVec2(centre.x + half_x, centre.y + half_y),
                 ImVec2(0, 0), ImVec2(1, 1), tint);
 }
@@ -173,7 +173,7 @@ float native_context_menu_list_width(const std::vector<NativeContextMenuVisualIt
 float native_context_menu_compact_icon_box(float button_width) { return std::clamp(button_width - 8, 12.0f, 22.0f); }
 
 NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContextMenuVisualItem& item,
-                                                             const std::optional<NativeCommandBarIconTexture>& icon,
+                                                             const std::optional<NativeIconTexture>& icon,
                                                              float width) {
   NativeWidgetResponse response;
   const RowInput input = add_row("##context-row-" + item.label, ImVec2(width, native_context_menu_row_height),
@@ -205,9 +205,10 @@ NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContext
   return response;
 }
 
-NativeWidgetResponse native_add_context_menu_compact_row_button(
-    const NativeContextMenuCompactCommand& command, std::size_t count,
-    const std::optional<NativeCommandBarIconTexture>& icon, float menu_width) {
+NativeWidgetResponse native_add_context_menu_compact_row_button(const NativeContextMenuCompactCommand& command,
+                                                                std::size_t count,
+                                                                const std::optional<NativeIconTexture>& icon,
+                                                                float menu_width) {
   const float width = native_context_menu_compact_button_width(count, menu_width);
   NativeWidgetResponse response;
   const RowInput input =

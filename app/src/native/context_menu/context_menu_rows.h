@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "native/command_bar/command_bar_icons.h"
 #include "native/context_menu/context_menu_items.h"
 #include "native/toolbar/widget_response.h"
 
@@ -26,7 +25,7 @@ inline constexpr float native_context_menu_compact_height = 28;
 // and inert.
 // `width` is the menu's (see native_context_menu_list_width).
 NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContextMenuVisualItem& item,
-                                                             const std::optional<NativeCommandBarIconTexture>& icon,
+                                                             const std::optional<NativeIconTexture>& icon,
                                                              float width = native_context_menu_width);
 
 // The width of a menu of these rows in the current font: 224 points, or
@@ -40,7 +39,7 @@ float native_context_menu_list_width(const std::vector<NativeContextMenuVisualIt
 // strip draw their pictogram, any other its glyph.
 NativeWidgetResponse native_add_context_menu_compact_row_button(const NativeContextMenuCompactCommand& command,
                                                                 std::size_t count,
-                                                                const std::optional<NativeCommandBarIconTexture>& icon,
+                                                                const std::optional<NativeIconTexture>& icon,
                                                                 float width = native_context_menu_width);
 
 // The compact button's size and icon box for `count` buttons.

@@ -32,6 +32,10 @@ struct NativeFileItemInteractionState {
   // A double-click opens after the drawing: the entries the view draws
   // from stay untouched while it draws.
   std::optional<std::filesystem::path> pending_open;
+  // A drag of an item stopped in this frame: what it carried is let go once
+  // the view is drawn, so a folder drawn after the dragged item still takes
+  // the drop.
+  bool drag_stopped_in_frame = false;
 };
 
 // Answers "is this path selected" in constant time for large selections;

@@ -48,6 +48,42 @@ std::string_view native_icon_asset_name(NativeStatusBarViewModeIconAssetId asset
   return native_status_bar_view_mode_icon_asset_name(asset);
 }
 
+std::string_view native_icon_asset_name(NativeContextMenuListIconAssetId asset) {
+  using L = NativeContextMenuListIconAssetId;
+  switch (asset) {
+    case L::NewFolder: return "NewFolder";
+    case L::Open: return "Open";
+    case L::OpenInNewTab: return "OpenInNewTab";
+    case L::OpenInNewWindow: return "OpenInNewWindow";
+    case L::OpenWith: return "OpenWith";
+    case L::ExtractAll: return "ExtractAll";
+    case L::CopyAsPath: return "CopyAsPath";
+    case L::CreateShortcut: return "CreateShortcut";
+    case L::Paste: return "Paste";
+    case L::PinToQuickAccess: return "PinToQuickAccess";
+    case L::UnpinFromQuickAccess: return "UnpinFromQuickAccess";
+    case L::CompressToZip: return "CompressToZip";
+    case L::ShowCompressionOptions: return "ShowCompressionOptions";
+    case L::Delete: return "Delete";
+    case L::Properties: return "Properties";
+    case L::CancelLatestPending: return "CancelLatestPending";
+    case L::ShowMoreOptions: return "ShowMoreOptions";
+    case L::Refresh: return "Refresh";
+  }
+  return "Open";
+}
+std::string_view native_icon_asset_name(NativeContextMenuCompactIconAssetId asset) {
+  using C = NativeContextMenuCompactIconAssetId;
+  switch (asset) {
+    case C::Cut: return "Cut";
+    case C::Copy: return "Copy";
+    case C::Rename: return "Rename";
+    case C::Share: return "Share";
+    case C::Delete: return "Delete";
+  }
+  return "Cut";
+}
+
 NativeIconMask native_icon_mask_for(NativeToolbarNavigationIconAssetId asset) {
   switch (asset) {
     case NativeToolbarNavigationIconAssetId::Back: return M::Back;
@@ -84,6 +120,42 @@ NativeIconMask native_icon_mask_for(NativeTabBarIconAssetId asset) {
 }
 NativeIconMask native_icon_mask_for(NativeStatusBarViewModeIconAssetId asset) {
   return asset == NativeStatusBarViewModeIconAssetId::Details ? M::ViewDetails : M::ViewLargeIcons;
+}
+// Rows that show another slot's picture share its mask.
+NativeIconMask native_icon_mask_for(NativeContextMenuListIconAssetId asset) {
+  using L = NativeContextMenuListIconAssetId;
+  switch (asset) {
+    case L::NewFolder: return M::NewFolder;
+    case L::Open: return M::Open;
+    case L::OpenInNewTab: return M::FolderOpen;
+    case L::OpenInNewWindow: return M::OpenInNewWindow;
+    case L::OpenWith: return M::OpenWith;
+    case L::ExtractAll: return M::ExtractAll;
+    case L::CopyAsPath: return M::CopyAsPath;
+    case L::CreateShortcut: return M::CreateShortcut;
+    case L::Paste: return M::Paste;
+    case L::PinToQuickAccess: return M::Pin;
+    case L::UnpinFromQuickAccess: return M::Unpin;
+    case L::CompressToZip: return M::CompressToZip;
+    case L::ShowCompressionOptions: return M::ShowCompressionOptions;
+    case L::Delete: return M::Delete;
+    case L::Properties: return M::Properties;
+    case L::CancelLatestPending: return M::Clear;
+    case L::ShowMoreOptions: return M::Ellipsis;
+    case L::Refresh: return M::Refresh;
+  }
+  return M::Open;
+}
+NativeIconMask native_icon_mask_for(NativeContextMenuCompactIconAssetId asset) {
+  using C = NativeContextMenuCompactIconAssetId;
+  switch (asset) {
+    case C::Cut: return M::Cut;
+    case C::Copy: return M::Copy;
+    case C::Rename: return M::Rename;
+    case C::Share: return M::Share;
+    case C::Delete: return M::Delete;
+  }
+  return M::Cut;
 }
 NativeIconMask native_icon_mask_for(NativeNavigationFolderIconAssetId asset) {
   switch (asset) {
@@ -176,6 +248,16 @@ std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeTab
 }
 std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeStatusBarViewModeIconAssetId asset) {
   return look_up(*this, status_bar_view_mode, asset);
+}
+std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeContextMenuCompactIconAssetId asset) {
+  return look_up(*this, context_menu_compact, asset);
+}
+std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeContextMenuListIconAssetId asset) {
+  return look_up(*this, context_menu_list, asset);
+}
+std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeCommandBarIconAssetId asset) {
+  return command_bar.texture_for(asset, upload, native_command_bar_icon_asset_name(asset),
+                                 native_command_bar_icon_png(asset));
 }
 std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeFileListRowIconAssetId asset) {
   return look_up(*this, file_list_rows, asset);

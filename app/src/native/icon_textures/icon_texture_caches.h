@@ -18,6 +18,8 @@
 #include "model/file_kind.h"
 #include "native/address_search/breadcrumb_widgets.h"
 #include "native/address_search/search_box_widgets.h"
+#include "native/command_bar/command_bar_icons.h"
+#include "native/context_menu/context_menu_items.h"
 #include "native/icon_textures/icon_masks.h"
 #include "native/icon_textures/icon_texture_upload.h"
 #include "native/navigation/navigation_icon_ids.h"
@@ -47,6 +49,8 @@ std::string_view native_icon_asset_name(NativeSearchBoxIconAssetId asset);
 std::string_view native_icon_asset_name(NativeBreadcrumbIconAssetId asset);
 std::string_view native_icon_asset_name(NativeTabBarIconAssetId asset);
 std::string_view native_icon_asset_name(NativeStatusBarViewModeIconAssetId asset);
+std::string_view native_icon_asset_name(NativeContextMenuListIconAssetId asset);
+std::string_view native_icon_asset_name(NativeContextMenuCompactIconAssetId asset);
 
 // The mask each key shows (slots that show the same picture share a mask).
 NativeIconMask native_icon_mask_for(NativeToolbarNavigationIconAssetId asset);
@@ -56,6 +60,8 @@ NativeIconMask native_icon_mask_for(NativeSearchBoxIconAssetId asset);
 NativeIconMask native_icon_mask_for(NativeBreadcrumbIconAssetId asset);
 NativeIconMask native_icon_mask_for(NativeTabBarIconAssetId asset);
 NativeIconMask native_icon_mask_for(NativeStatusBarViewModeIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeContextMenuListIconAssetId asset);
+NativeIconMask native_icon_mask_for(NativeContextMenuCompactIconAssetId asset);
 NativeIconMask native_icon_mask_for(NativeNavigationFolderIconAssetId asset);
 NativeIconMask native_icon_mask_for(NativeNavigationDisclosureIconAssetId asset);
 NativeIconMask native_icon_mask_for(NativeNavigationIcon icon);
@@ -78,9 +84,9 @@ class NativeIconTextureCache {
   explicit NativeIconTextureCache(std::string prefix) : prefix_(std::move(prefix)) {}
 
   // `name`: the key's part of the texture name, `bytes`: its mask's PNG.
-  std::optional<NativeIconTexture> texture_for(const Key& key, const NativeIconUploader& upload,
-                                               std::string_view name, std::span<const unsigned char> bytes,
-                                               bool whiten = true, std::optional<std::uint32_t> size = std::nullopt) {
+  std::optional<NativeIconTexture> texture_for(const Key& key, const NativeIconUploader& upload, std::string_view name,
+                                               std::span<const unsigned char> bytes, bool whiten = true,
+                                               std::optional<std::uint32_t> size = std::nullopt) {
     if (const auto found = entries_.find(key); found != entries_.end()) return found->second.texture;
     if (!upload) return std::nullopt;
     std::optional<NativeColorImage> image = native_icon_mask_image(bytes, whiten, size);
@@ -114,6 +120,10 @@ struct NativeIconTextures {
   NativeIconTextureCache<NativeFileListRowIconAssetId> file_list_rows{"file-list-row-icon:"};
   NativeIconTextureCache<std::pair<NativeFileListRowIconAssetId, std::uint32_t>> file_list_rows_sized{
       "file-list-row-icon:"};
+  NativeIconTextureCache<NativeContextMenuCompactIconAssetId> context_menu_compact{"context-menu-compact-icon:"};
+  NativeIconTextureCache<NativeContextMenuListIconAssetId> context_menu_list{"context-menu-list-icon:"};
+  // The command bar's masks are its own (command_bar_icon_bytes.cpp).
+  NativeIconTextureCache<NativeCommandBarIconAssetId> command_bar{"command-bar-icon:"};
 
   std::optional<NativeIconTexture> texture_for_asset(NativeToolbarNavigationIconAssetId asset);
   std::optional<NativeIconTexture> texture_for_asset(NativeSearchBoxIconAssetId asset);
@@ -123,6 +133,9 @@ struct NativeIconTextures {
   std::optional<NativeIconTexture> texture_for_asset(NativeNavigationFolderIconAssetId asset);
   std::optional<NativeIconTexture> texture_for_asset(NativeTabBarIconAssetId asset);
   std::optional<NativeIconTexture> texture_for_asset(NativeStatusBarViewModeIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeContextMenuCompactIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeContextMenuListIconAssetId asset);
+  std::optional<NativeIconTexture> texture_for_asset(NativeCommandBarIconAssetId asset);
   // The black picture for `Original`, the white one for `LightForeground`.
   std::optional<NativeIconTexture> texture_for_icon(NativeNavigationIcon icon, NativeNavigationIconTone tone);
   // The rows' icons at their own size, and at a pixel size clamped to 8..512.

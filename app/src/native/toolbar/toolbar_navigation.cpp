@@ -65,9 +65,9 @@ ImVec2 native_toolbar_icon_draw_size(float pixel_width, float pixel_height) {
   return ImVec2(std::max(pixel_width, 0.0f) * scale, std::max(pixel_height, 0.0f) * scale);
 }
 
-NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(
-    const NativeToolbarNavigationItem& item, const std::optional<NativeToolbarIconTexture>& texture, float min_width,
-    float min_height) {
+NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(const NativeToolbarNavigationItem& item,
+                                                                      const std::optional<NativeIconTexture>& texture,
+                                                                      float min_width, float min_height) {
   const bool navigation = is_navigation_command(item.command);
   ImGui::PushID(static_cast<int>(item.command.position()));
   ImGui::BeginDisabled(!item.enabled);
@@ -88,9 +88,9 @@ NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(
   const ImU32 colour = icon_colour(item.enabled);
   const float cx = (response.min.x + response.max.x) / 2;
   const float cy = (response.min.y + response.max.y) / 2;
-  if (texture && texture->texture != nullptr) {
-    const ImVec2 size = native_toolbar_icon_draw_size(texture->pixel_width, texture->pixel_height);
-    draw->AddImage(texture->texture, ImVec2(cx - size.x / 2, cy - size.y / 2), ImVec2(cx + size.x / 2, cy + size.y / 2),
+  if (texture && texture->id != nullptr) {
+    const ImVec2 size = native_toolbar_icon_draw_size(texture->size.x, texture->size.y);
+    draw->AddImage(texture->id, ImVec2(cx - size.x / 2, cy - size.y / 2), ImVec2(cx + size.x / 2, cy + size.y / 2),
                    ImVec2(0, 0), ImVec2(1, 1), colour);
     return response;
   }

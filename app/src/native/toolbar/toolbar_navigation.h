@@ -12,6 +12,7 @@
 
 #include "native/commands/command.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/widget_response.h"
 
 namespace quillmere::native {
 
@@ -44,12 +45,6 @@ inline constexpr float native_toolbar_glyph_stroke_width = 1.35f;
 // A texture's drawn size: its longer side becomes 16 points, the aspect kept.
 ImVec2 native_toolbar_icon_draw_size(float pixel_width, float pixel_height);
 
-struct NativeToolbarIconTexture {
-  ImTextureID texture = nullptr;
-  float pixel_width = 0;
-  float pixel_height = 0;
-};
-
 struct NativeToolbarButtonResponse {
   bool hovered = false;
   bool pressed = false;  // held down on it now
@@ -60,9 +55,9 @@ struct NativeToolbarButtonResponse {
 
 // Adds one button for the item (disabled when it is) with its tooltip and
 // icon; the four navigation commands draw their icon over an empty button.
-NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(
-    const NativeToolbarNavigationItem& item, const std::optional<NativeToolbarIconTexture>& texture, float min_width,
-    float min_height);
+NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(const NativeToolbarNavigationItem& item,
+                                                                      const std::optional<NativeIconTexture>& texture,
+                                                                      float min_width, float min_height);
 
 struct NativeToolbarButtonHoverStyle {
   std::optional<NativeColor> fill;
