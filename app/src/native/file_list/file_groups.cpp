@@ -12,6 +12,7 @@
 
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/file_entry_order.h"
+#include "native/file_list/local_day_spans.h"
 #include "native/file_list/view_sort_keys.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/localization/localization.h"
@@ -102,7 +103,7 @@ class GroupAssigner {
   }
 
   std::size_t date_group(const std::optional<FileTime>& time, std::vector<std::string>& labels) {
-    const auto day = time ? native_local_day(*time) : std::nullopt;
+    const auto day = time ? local_days_.day_of(*time) : std::nullopt;
     if (!day) return group_for_label(time ? native_local_date_label(*time) : "Unknown date", labels);
     const std::int64_t key = (std::int64_t{day->year} * 16 + day->month) * 32 + day->day;
     if (auto found = group_of_day_.find(key); found != group_of_day_.end()) return found->second;
@@ -117,6 +118,7 @@ class GroupAssigner {
   std::array<std::size_t, 5> group_of_slot_{no_group, no_group, no_group, no_group, no_group};
   std::unordered_map<std::string, std::size_t> group_of_label_;
   std::unordered_map<std::int64_t, std::size_t> group_of_day_;
+  NativeLocalDaySpans local_days_;
 };
 
 }  // namespace
