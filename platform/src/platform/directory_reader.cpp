@@ -28,16 +28,11 @@ struct LinuxDirent64 {
 
 DirectoryEntryType type_from_dirent(unsigned char type) {
   switch (type) {
-    case DT_DIR:
-      return DirectoryEntryType::Directory;
-    case DT_REG:
-      return DirectoryEntryType::Regular;
-    case DT_LNK:
-      return DirectoryEntryType::SymbolicLink;
-    case DT_UNKNOWN:
-      return DirectoryEntryType::Unknown;
-    default:
-      return DirectoryEntryType::Other;
+    case DT_DIR: return DirectoryEntryType::Directory;
+    case DT_REG: return DirectoryEntryType::Regular;
+    case DT_LNK: return DirectoryEntryType::SymbolicLink;
+    case DT_UNKNOWN: return DirectoryEntryType::Unknown;
+    default: return DirectoryEntryType::Other;
   }
 }
 
@@ -106,6 +101,12 @@ std::expected<DirectoryReader, int> DirectoryReader::open(const std::filesystem:
 std::expected<DirectoryReader, int> DirectoryReader::open_child(const std::string& name) const {
   if (name.find('\0') != std::string::npos) return std::unexpected(EINVAL);
   int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  return DirectoryReader(fd);
+}
+
+std::expected<DirectoryReader, int> DirectoryReader::reopen() const {
+  int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(errno);
   return DirectoryReader(fd);
 }
