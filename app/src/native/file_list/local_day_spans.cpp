@@ -24,13 +24,13 @@ std::int64_t utc_day_of(std::int64_t seconds) {
 
 }  // namespace
 
-std::optional<NativeLocalDay> NativeLocalDaySpans::day_of(FileTime time) {
+std::optional<NativeLocalDaySpans::Day> NativeLocalDaySpans::day_of(FileTime time) {
   const std::int64_t seconds = std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
   const std::int64_t utc_day = utc_day_of(seconds);
   UtcDay& slot = utc_days_[static_cast<std::uint64_t>(utc_day) % utc_day_slots];
   if (slot.number == utc_day) {
-    if (seconds < slot.first_end) return spans_[slot.first].day;
-    if (seconds >= slot.last_start) return spans_[slot.last].day;
+    if (seconds < slot.first_end) return Day{spans_[slot.first].day, slot.first};
+    if (seconds >= slot.last_start) return Day{spans_[slot.last].day, slot.last};
   }
   std::optional<std::uint32_t> span = find(seconds);
   if (!span) {
@@ -38,10 +38,10 @@ std::optional<NativeLocalDay> NativeLocalDaySpans::day_of(FileTime time) {
     if (!local_time_of(seconds, local)) return std::nullopt;
     const NativeLocalDay day = day_from(local);
     span = remember_day_of(seconds, day, local.tm_gmtoff, local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-    if (!span) return day;
+    if (!span) return Day{day, std::nullopt};
   }
   note_in_utc_day(slot, utc_day, *span);
-  return spans_[*span].day;
+  return Day{spans_[*span].day, span};
 }
 
 std::optional<std::uint32_t> NativeLocalDaySpans::find(std::int64_t seconds) const {

@@ -16,9 +16,16 @@ namespace quillmere::native {
 
 class NativeLocalDaySpans {
  public:
-  // The same day as native_local_day(time) gives, in the time zone in force
-  // when this object was first asked.
-  std::optional<NativeLocalDay> day_of(FileTime time);
+  // The day of a time: the same day as native_local_day(time) gives, in the
+  // time zone in force when this object was first asked, and the number of
+  // its span (0, 1, 2 ... in the order the days were first met; the same for
+  // every time of that day), which a caller can index by. A day on which the
+  // clocks change has no span.
+  struct Day {
+    NativeLocalDay day;
+    std::optional<std::uint32_t> span;
+  };
+  std::optional<Day> day_of(FileTime time);
 
  private:
   // Seconds since the epoch in [start, end) fall on `day`.
@@ -45,8 +52,8 @@ class NativeLocalDaySpans {
                                                int seconds_into_day);
   void note_in_utc_day(UtcDay& slot, std::int64_t utc_day, std::uint32_t span);
 
-  std::vector<Span> spans_;              // in order of their start, never overlapping
-  std::vector<std::uint32_t> by_start_;  // spans_ is in the order met; these are its indexes by start
+  std::vector<Span> spans_;              // in the order met, never overlapping
+  std::vector<std::uint32_t> by_start_;  // the indexes of spans_ in the order of their start
   std::vector<UtcDay> utc_days_ = std::vector<UtcDay>(utc_day_slots);
 };
 
