@@ -1,96 +1,136 @@
-// The folder details of a tree of 1,000,000 files in 10,100 folders: the
-// contents scan beside `du -s --apparent-size` on the same tree in the same
-// run, with a warm cache (the "ratio" counter is our time over du's; the aim
-// is at most 1.0), and the window's frame time while the information area
-// shows that folder and its totals grow (needs a display: run it under
-// Xvfb; the aim is a median under 8 ms).
+// The folder details of a tree of 1,000,000 files in 10,100 folders:
+//   BM_FolderContentsScanBesideDu     the contents scan beside
+//                                     `du -s --apparent-size` on the same tree,
+//                                     warm cache ("ratio": ours over du's; the
+//                                     aim is at most 1.0)
+//   BM_FrameTimeWhileTheTreeIsCounted the window's frames while the preview's
+//                                     information area shows that folder and
+//                                     its totals grow (needs a display: run it
+//                                     under Xvfb; the aim is a frame median
+//                                     under 8 ms)
+// QUILLMERE_BENCH_TREE_FILES=100000 makes and measures a tree of that many
+// files instead (100 in each folder), for a quick run.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <imgui.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench_process.h"
+#include "frame_hooks.h"
 #include "native/preview_details/details_pane_view.h"
 #include "native/preview_details/folder_info/folder_contents_scan.h"
 #include "native/preview_details/folder_info/folder_details_loader.h"
 #include "shell/window_fonts.h"
 #include "shell/window_shell.h"
 
-extern char** environ;
-
 namespace {
 
+namespace bench = quillmere::bench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+constexpr int kFilesEach = 100;
 constexpr int kTopFolders = 100;
-constexpr int kFoldersEach = 100;
-constexpr int kFilesEach = 100;  // 100 × 100 × 100 = 1,000,000 files
 
-// Made once under the temporary directory and reused while its marker is
-// there. Most files are empty; one in ten holds a few hundred bytes, so the
-// tree takes little disk.
+// The tree's shape: `top` folders of `parts` folders of 100 files each.
+struct TreeShape {
+  int top = kTopFolders;
+  int parts = 100;
+  std::uint64_t files() const { return std::uint64_t(top) * std::uint64_t(parts) * kFilesEach; }
+  std::uint64_t folders() const { return std::uint64_t(top) * std::uint64_t(parts + 1); }
+};
+
+TreeShape tree_shape() {
+  long files = 1'000'000;
+  if (const char* asked = std::getenv("QUILLMERE_BENCH_TREE_FILES")) files = std::max(std::atol(asked), 100L);
+  const long folders = std::max(files / kFilesEach, 1L);
+  TreeShape shape;
+  shape.top = static_cast<int>(std::min<long>(folders, kTopFolders));
+  shape.parts = static_cast<int>(std::max(folders / shape.top, 1L));
+  return shape;
+}
+
+fs::path part_folder(const fs::path& root, int top, int part) {
+  return root / ("project-" + std::to_string(top)) / ("part-" + std::to_string(part));
+}
+
+std::size_t items_in(const fs::path& folder) {
+  std::error_code error;
+  std::size_t count = 0;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++count;
+  return error ? 0 : count;
+}
+
+// Whether a tree made by tree_fixture is there whole: its ready mark names
+// the shape, it is written after the last file, and the first and last
+// folders hold what the recipe puts in them.
+bool tree_is_complete(const fs::path& root, const fs::path& ready, const std::string& recipe) {
+  std::ifstream mark(ready);
+  std::string written;
+  if (!std::getline(mark, written) || written != recipe) return false;
+  const TreeShape shape = tree_shape();
+  return items_in(root) == static_cast<std::size_t>(shape.top) &&
+         items_in(root / "project-0") == static_cast<std::size_t>(shape.parts) &&
+         items_in(part_folder(root, 0, 0)) == kFilesEach &&
+         items_in(part_folder(root, shape.top - 1, shape.parts - 1)) == kFilesEach;
+}
+
+// Made once under the temporary directory and reused while it is complete.
+// Most files are empty; one in ten holds up to a thousand bytes, so the tree
+// takes little disk.
 fs::path tree_fixture() {
-  const fs::path root = fs::temp_directory_path() / "quillmere-bench-tree-1000000-files";
-  const fs::path done = root.string() + ".ready";
-  if (fs::exists(done)) return root;
-  fs::remove_all(root);
-  fs::create_directories(root);
-  std::string bytes(1000, 'x');
-  for (int top = 0; top < kTopFolders; ++top) {
-    for (int sub = 0; sub < kFoldersEach; ++sub) {
-      const fs::path folder = root / ("project-" + std::to_string(top)) / ("part-" + std::to_string(sub));
+  const TreeShape shape = tree_shape();
+  const fs::path root =
+      fs::temp_directory_path() / ("quillmere-bench-tree-" + std::to_string(shape.files()) + "-files");
+  const fs::path ready = root.string() + ".ready";
+  const std::string recipe =
+      std::to_string(shape.top) + " x " + std::to_string(shape.parts) + " x " + std::to_string(kFilesEach);
+  if (tree_is_complete(root, ready, recipe)) return root;
+  std::error_code error;
+  fs::remove(ready, error);
+  fs::remove_all(root, error);
+  const std::string bytes(1000, 'x');
+  for (int top = 0; top < shape.top; ++top) {
+    for (int part = 0; part < shape.parts; ++part) {
+      const fs::path folder = part_folder(root, top, part);
       fs::create_directories(folder);
       const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       for (int i = 0; i < kFilesEach; ++i) {
         const std::string name = "file-" + std::to_string(i) + (i % 3 == 0 ? ".txt" : ".dat");
         const int fd = ::openat(dir, name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         if (fd < 0) continue;
-        if (i % 10 == 0 && ::write(fd, bytes.data(), static_cast<std::size_t>((top * 7 + sub * 3 + i) % 1000)) < 0) {
+        const auto size = static_cast<std::size_t>((top * 7 + part * 3 + i) % 1000);
+        if (i % 10 == 0 && ::write(fd, bytes.data(), size) < 0) { /* the size does not matter */
         }
         ::close(fd);
       }
       ::close(dir);
     }
   }
-  ::close(::open(done.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  std::ofstream(ready) << recipe << '\n';
   return root;
 }
 
-// Processor time of this thread, user and system, in seconds.
-std::pair<double, double> thread_times() {
-  rusage usage{};
-  ::getrusage(RUSAGE_THREAD, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
-}
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
-double run_du(const fs::path& folder) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> arguments{"du", "-s", "--apparent-size", folder.string()};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  int status = -1;
-  if (::posix_spawnp(&pid, "du", &actions, nullptr, argv.data(), environ) == 0) ::waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return status == 0 ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
+// Processor time, user and system together, of this thread or of the
+// children waited for so far, in seconds.
+double processor_seconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
 }
 
 quillmere::native::NativeFolderContentsSummary scan(const fs::path& folder) {
@@ -101,39 +141,53 @@ quillmere::native::NativeFolderContentsSummary scan(const fs::path& folder) {
 
 void BM_FolderContentsScanBesideDu(benchmark::State& state) {
   const fs::path tree = tree_fixture();
-  // Both walk a warm cache.
-  run_du(tree);
-  scan(tree);
-  double ours = 0, theirs = 0, user = 0, system = 0;
-  for (auto _ : state) {
-    const auto [user_before, system_before] = thread_times();
-    const auto start = Clock::now();
-    const auto totals = scan(tree);
-    const double mine = std::chrono::duration<double>(Clock::now() - start).count();
-    const auto [user_after, system_after] = thread_times();
-    user += user_after - user_before;
-    system += system_after - system_before;
-    state.SetIterationTime(mine);
-    ours += mine;
-    if (totals.file_count != 1'000'000u || !totals.complete) state.SkipWithError("the scan missed files");
-    const double du = run_du(tree);
-    if (du < 0) state.SkipWithError("du failed");
-    theirs += du;
-  }
-  const double rounds = static_cast<double>(state.iterations());
-  state.counters["ours_s"] = ours / rounds;
-  state.counters["du_s"] = theirs / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-  state.counters["ours_user_s"] = user / rounds;
-  state.counters["ours_sys_s"] = system / rounds;
+  const TreeShape shape = tree_shape();
+  // Processor time, besides the wall time the ratio compares: on a loaded
+  // machine it still says which of the two does more work.
+  std::vector<double> our_processor, du_processor;
+  bench::compare_with_tools(
+      state,
+      [&] {
+        const double before = processor_seconds(RUSAGE_THREAD);
+        bench::TimedRun run = bench::time_of([&] {
+          const auto totals = scan(tree);
+          return totals.complete && totals.file_count == shape.files() && totals.folder_count == shape.folders();
+        });
+        our_processor.push_back(processor_seconds(RUSAGE_THREAD) - before);
+        return run;
+      },
+      {{"du", [&] {
+          const double before = processor_seconds(RUSAGE_CHILDREN);
+          bench::TimedRun run = bench::run_program({"du", "-s", "--apparent-size", tree.string()});
+          du_processor.push_back(processor_seconds(RUSAGE_CHILDREN) - before);
+          return run;
+        }}});
+  state.counters["files"] = static_cast<double>(shape.files());
+  const double ours_cpu = 1e3 * bench::percentile(our_processor, 0.5);
+  const double du_cpu = 1e3 * bench::percentile(du_processor, 0.5);
+  state.counters["ours_cpu_ms"] = ours_cpu;
+  state.counters["du_cpu_ms"] = du_cpu;
+  state.counters["ratio_cpu"] = du_cpu > 0 ? ours_cpu / du_cpu : 0;
 }
 
+// What the frames of a run took, in milliseconds, while the scan ran.
+struct FrameTimes {
+  std::vector<double> own_ms;       // the toolkit's new frame to the end of its render
+  std::vector<double> interval_ms;  // one new frame to the next
+  int frames_after_scan = 0;
+  bool completed = false;
+};
+
 // A window whose whole content is the preview's information area of the
-// tree, as the side pane draws it while the loader counts.
+// tree, as the side pane draws it while the loader counts. Our own work per
+// frame is timed through the toolkit's hooks, apart from the driver's.
 class InformationAreaWindow final : public quillmere::shell::WindowApp {
  public:
-  InformationAreaWindow(const fs::path& folder, ImFont* bold_font, std::vector<double>& intervals, bool& completed)
-      : intervals_(intervals), completed_(completed) {
+  InformationAreaWindow(const fs::path& folder, ImFont* bold_font, ImGuiContext* context, FrameTimes& times)
+      : times_(times),
+        hooks_(
+            context, [this](Clock::time_point now) { frame_started(now); },
+            [this](Clock::time_point now) { render_ended(now); }) {
     entry_.set_path(folder);
     entry_.name = folder.filename().string();
     entry_.is_dir = true;
@@ -143,12 +197,12 @@ class InformationAreaWindow final : public quillmere::shell::WindowApp {
     view_.repaint = quillmere::shell::request_window_repaint_from_any_thread;
   }
   void frame_logic(quillmere::shell::WindowFrame& frame) override {
-    const auto now = Clock::now();
-    if (frames_ > 10) intervals_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
-    last_ = now;
     frame.request_repaint();
-    if (loader_.details.contents.complete) completed_ = true;
-    if (++frames_ >= 2000 || (completed_ && frames_ > 300)) frame.close();
+    if (loader_.details.contents.complete) times_.completed = true;
+    if (times_.completed) ++times_.frames_after_scan;
+    // A few frames past the end show the final totals; a scan that never
+    // ends is cut off.
+    if (times_.frames_after_scan > 30 || frames_ > 100'000) frame.close();
   }
   void draw(quillmere::shell::WindowFrame&) override {
     loader_.begin_frame();
@@ -162,13 +216,30 @@ class InformationAreaWindow final : public quillmere::shell::WindowApp {
   void save(quillmere::platform::SettingsStore&) override {}
 
  private:
-  std::vector<double>& intervals_;
-  bool& completed_;
+  static double milliseconds_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  }
+  // Only frames drawn while the scan runs count, after a few settling ones.
+  bool measuring() const { return frames_ > 10 && !times_.completed; }
+  void frame_started(Clock::time_point now) {
+    if (measuring() && rendered_) times_.interval_ms.push_back(milliseconds_between(frame_start_, now));
+    ++frames_;
+    frame_start_ = now;
+    rendered_ = false;
+  }
+  void render_ended(Clock::time_point now) {
+    if (measuring()) times_.own_ms.push_back(milliseconds_between(frame_start_, now));
+    rendered_ = true;
+  }
+
+  FrameTimes& times_;
   quillmere::FileEntry entry_;
   quillmere::native::NativeFolderDetailsLoader loader_;
   quillmere::native::NativeDetailsPaneView view_;
+  bench::FrameHooks hooks_;
   int frames_ = 0;
-  Clock::time_point last_;
+  bool rendered_ = false;
+  Clock::time_point frame_start_;
 };
 
 void BM_FrameTimeWhileTheTreeIsCounted(benchmark::State& state) {
@@ -177,30 +248,34 @@ void BM_FrameTimeWhileTheTreeIsCounted(benchmark::State& state) {
     return;
   }
   const fs::path tree = tree_fixture();
+  scan(tree);  // a warm cache, as beside du
   setenv("XDG_CONFIG_HOME", (fs::temp_directory_path() / "quillmere-bench-config").c_str(), 1);
+  FrameTimes times;
   for (auto _ : state) {
-    std::vector<double> intervals;
-    bool completed = false;
+    times = FrameTimes{};
     quillmere::shell::WindowOptions options;
     options.inner_width = 420;
     options.inner_height = 700;
     const auto result = quillmere::shell::run_window(
         "details benchmark", options,
-        [&](quillmere::shell::WindowCreationContext&) -> std::unique_ptr<quillmere::shell::WindowApp> {
-          const auto fonts = quillmere::shell::load_interface_fonts_with_bold(
-              *ImGui::GetIO().Fonts, 13, quillmere::shell::CjkFace::Japanese);
-          return std::make_unique<InformationAreaWindow>(tree, fonts.bold, intervals, completed);
+        [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
+          const auto fonts = quillmere::shell::load_interface_fonts_with_bold(*ImGui::GetIO().Fonts, 13,
+                                                                              quillmere::shell::CjkFace::Japanese);
+          return std::make_unique<InformationAreaWindow>(tree, fonts.bold, context.interface_context, times);
         });
-    if (!result || intervals.empty()) {
-      state.SkipWithError(result ? "no frames" : result.error().display_text().c_str());
+    if (!result) {
+      state.SkipWithError(result.error().display_text().c_str());
       return;
     }
-    std::sort(intervals.begin(), intervals.end());
-    state.counters["median_ms"] = intervals[intervals.size() / 2];
-    state.counters["p95_ms"] = intervals[intervals.size() * 95 / 100];
-    state.counters["frames"] = static_cast<double>(intervals.size());
-    state.counters["scan_completed"] = completed ? 1 : 0;
   }
+  if (times.interval_ms.empty() || !times.completed) {
+    state.SkipWithError(times.completed ? "no frames while the scan ran" : "the scan did not end");
+    return;
+  }
+  bench::report_against_aim(state, times.interval_ms, 8.0);
+  state.counters["own_median_ms"] = bench::percentile(times.own_ms, 0.5);
+  state.counters["own_p95_ms"] = bench::percentile(times.own_ms, 0.95);
+  state.counters["frames"] = static_cast<double>(times.interval_ms.size());
 }
 
 }  // namespace

@@ -107,6 +107,12 @@ std::expected<DirectoryReader, int> DirectoryReader::open_child(const std::strin
   return DirectoryReader(fd);
 }
 
+std::expected<DirectoryReader, int> DirectoryReader::reopen() const {
+  int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  return DirectoryReader(fd);
+}
+
 std::optional<std::expected<RawDirectoryEntry, int>> DirectoryReader::next() {
   std::optional<std::expected<DirectoryEntryView, int>> view = next_view();
   if (!view) return std::nullopt;

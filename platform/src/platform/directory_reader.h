@@ -53,6 +53,10 @@ class DirectoryReader {
   // descriptor (nothing above it is looked up again) and never through a
   // symbolic link.
   std::expected<DirectoryReader, int> open_child(const std::string& name) const;
+  // The same folder on a descriptor of its own (opened through this one, so
+  // it is the same folder even if its path has changed since). Threads that
+  // each read through their own descriptor do not contend for one.
+  std::expected<DirectoryReader, int> reopen() const;
 
   DirectoryReader(DirectoryReader&&) noexcept;
   DirectoryReader& operator=(DirectoryReader&&) noexcept;

@@ -12,6 +12,7 @@
 
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/file_entry_order.h"
+#include "native/file_list/local_day_spans.h"
 #include "native/file_list/view_sort_keys.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/localization/localization.h"
@@ -102,12 +103,25 @@ class GroupAssigner {
   }
 
   std::size_t date_group(const std::optional<FileTime>& time, std::vector<std::string>& labels) {
-    const auto day = time ? native_local_day(*time) : std::nullopt;
-    if (!day) return group_for_label(time ? native_local_date_label(*time) : "Unknown date", labels);
-    const std::int64_t key = (std::int64_t{day->year} * 16 + day->month) * 32 + day->day;
-    if (auto found = group_of_day_.find(key); found != group_of_day_.end()) return found->second;
-    const std::size_t group = group_for_label(native_local_day_label(*day), labels);
-    group_of_day_.emplace(key, group);
+    const auto found = time ? local_days_.day_of(*time) : std::nullopt;
+    if (!found) return group_for_label(time ? native_local_date_label(*time) : "Unknown date", labels);
+    // Most days have a span: its group is found by its number, without a lookup by date.
+    if (found->span && *found->span < group_of_span_.size() && group_of_span_[*found->span] != no_group) {
+      return group_of_span_[*found->span];
+    }
+    const NativeLocalDay& day = found->day;
+    const std::int64_t key = (std::int64_t{day.year} * 16 + day.month) * 32 + day.day;
+    std::size_t group = no_group;
+    if (auto known = group_of_day_.find(key); known != group_of_day_.end()) {
+      group = known->second;
+    } else {
+      group = group_for_label(native_local_day_label(day), labels);
+      group_of_day_.emplace(key, group);
+    }
+    if (found->span) {
+      if (*found->span >= group_of_span_.size()) group_of_span_.resize(*found->span + 1, no_group);
+      group_of_span_[*found->span] = group;
+    }
     return group;
   }
 
@@ -117,6 +131,8 @@ class GroupAssigner {
   std::array<std::size_t, 5> group_of_slot_{no_group, no_group, no_group, no_group, no_group};
   std::unordered_map<std::string, std::size_t> group_of_label_;
   std::unordered_map<std::int64_t, std::size_t> group_of_day_;
+  NativeLocalDaySpans local_days_;
+  std::vector<std::size_t> group_of_span_;  // by the day's span number; no_group where not met yet
 };
 
 }  // namespace

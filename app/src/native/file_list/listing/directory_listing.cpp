@@ -1,11 +1,11 @@
 #include "native/file_list/listing/directory_listing.h"
 
 #include <cstdint>
-#include <deque>
 #include <unordered_map>
 #include <utility>
 
 #include "model/file_kind.h"
+#include "native/file_list/listing/entry_metadata_reads.h"
 #include "native/file_list/view_sort_keys.h"
 #include "native/formatting_files/display_text.h"
 #include "paths/path_parts.h"
@@ -124,20 +124,15 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
   Result<NativeDirectoryEntrySequence> sequence = native_read_directory(folder);
   if (!sequence) return std::unexpected(sequence.error());
   std::vector<PendingEntry> pending;
-  std::string names;
-  std::deque<platform::EntryMetadata> metadata;            // full listing only, one per pending entry
+  std::string names;                                       // each followed by a NUL, for the status calls
   std::unordered_map<std::size_t, std::string> raw_names;  // the bytes of names that are not UTF-8
+  std::vector<NativeMetadataRequest> requests;             // full listing only, one per pending entry
   const std::filesystem::path* folders[2] = {nullptr, nullptr};
   while (std::optional<Result<NativeDirectoryViewItem>> item = sequence->next_view()) {
     if (!*item) return std::unexpected(item->error());
     const NativeDirectoryViewItem& current = **item;
-    platform::DirectoryEntryType type = platform::DirectoryEntryType::Unknown;
-    if (with_metadata) {
-      std::expected<platform::EntryMetadata, int> read = current.reader->metadata_of(current.entry);
-      if (!read) return fail_errno(read.error());
-      type = read->type;
-      metadata.push_back(*read);
-    } else {
+    platform::DirectoryEntryType type = current.entry.type;
+    if (!with_metadata) {
       std::expected<platform::DirectoryEntryType, int> read = current.reader->type_of(current.entry);
       if (!read) return fail_errno(read.error());
       type = *read;
@@ -156,10 +151,29 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
       raw_names.emplace(pending.size() - 1, std::string(current.entry.name));
     }
     entry.name_size = static_cast<std::uint16_t>(names.size() - entry.name_at);
+    names.push_back('\0');
+    if (with_metadata) requests.push_back(NativeMetadataRequest{current.reader, nullptr, current.entry.type});
   }
   const auto name_of = [&](const PendingEntry& entry) {
     return std::string_view(names).substr(entry.name_at, entry.name_size);
   };
+
+  // The full listing reads every entry's metadata once the folder is read,
+  // on a few threads for a large folder. The names are in place by now.
+  std::vector<platform::EntryMetadata> metadata;
+  if (with_metadata) {
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      const auto raw = raw_names.empty() ? raw_names.end() : raw_names.find(i);
+      requests[i].name = raw != raw_names.end() ? raw->second.c_str() : names.data() + pending[i].name_at;
+    }
+    std::expected<std::vector<platform::EntryMetadata>, int> read = native_read_entry_metadata(requests);
+    if (!read) return fail_errno(read.error());
+    metadata = std::move(*read);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      pending[i].is_dir = metadata[i].type == platform::DirectoryEntryType::Directory;
+      pending[i].is_symlink = metadata[i].type == platform::DirectoryEntryType::SymbolicLink;
+    }
+  }
 
   NativeViewSortKeys keys(pending.size());
   for (const PendingEntry& entry : pending) keys.add(name_of(entry), entry.is_dir, 0);
@@ -169,7 +183,7 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
   // not valid UTF-8 is not its path's last component, so its entry keeps its
   // whole path.
   const SharedFolderPath shared[2] = {SharedFolderPath(folders[0] != nullptr ? *folders[0] : folder),
-                                SharedFolderPath(folders[1] != nullptr ? *folders[1] : std::filesystem::path())};
+                                      SharedFolderPath(folders[1] != nullptr ? *folders[1] : std::filesystem::path())};
   std::vector<FileEntry> entries;
   entries.reserve(pending.size());
   for (std::size_t at = 0; at < order.size(); ++at) {
