@@ -147,6 +147,20 @@ region_word_at() {
 }
 dialog_word_at() { region_word_at "$1" "$2" $((WIDTH / 2 - 350)) $((HEIGHT / 2 - 260)) 700 520; }
 
+# Takes shots NAME until WORD is read in the region X Y W H (window points);
+# sets at_x and at_y to where it stands, or leaves them empty.
+wait_for_region_word() {
+  local name=$1 word=$2
+  shift 2
+  at_x=""
+  at_y=""
+  for _ in $(seq 1 10); do
+    shot "$name" 0.4
+    read -r at_x at_y <<<"$(region_word_at "$name" "$word" "$@")"
+    [ -z "${at_x:-}" ] || return 0
+  done
+}
+
 # The pointer goes out of the way after a press, so no hovered button is
 # drawn darker on the next shot.
 park_pointer() { xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 80)); }
@@ -415,19 +429,11 @@ case "$case_name" in
   disconnect)
     # The command has no key: the command bar's "See more" button (the
     # three dots right of Filter) opens the menu that holds it.
-    for _ in $(seq 1 10); do
-      shot bar 0.4
-      read -r at_x at_y <<<"$(region_word_at bar Filter 0 0 900 90)"
-      [ -z "${at_x:-}" ] || break
-    done
+    wait_for_region_word bar Filter 0 0 900 90
     [ -n "${at_x:-}" ] || fail "no Filter in the command bar"
     press_at $((at_x + 59)) "$at_y"
     park_pointer
-    for _ in $(seq 1 10); do
-      shot menu 0.4
-      read -r at_x at_y <<<"$(region_word_at menu Disconnect 0 40 1000 600)"
-      [ -z "${at_x:-}" ] || break
-    done
+    wait_for_region_word menu Disconnect 0 40 1000 600
     [ -n "${at_x:-}" ] || fail "the See more menu has no Disconnect Server: $(region_text menu 0 40 1000 600)"
     press_at "$at_x" "$at_y"
     park_pointer
