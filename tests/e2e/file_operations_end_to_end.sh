@@ -83,6 +83,7 @@ click_at() {
 
 # Opens the context menu at (x, y) and clicks the row holding WORD, read
 # from a screenshot of the menu (it opens right of and below the pointer).
+# The reader may take the edge of a row's icon for a mark before the word.
 pick_from_menu() {
   local x=$1 y=$2 word=$3 at=""
   click_at "$x" "$y" 3
@@ -91,7 +92,7 @@ pick_from_menu() {
     import -window root "$work/menu.png"
     eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
     at=$(python3 "$(dirname "$0")/read_words.py" "$work/menu.png" "$((X + x))" "$((Y + y))" 300 520 |
-      awk -v w="$word" '$3 == w { print $1, $2; exit }')
+      awk -v w="$word" '{ t = $3; sub(/^[^[:alnum:]]+/, "", t) } t == w { print $1, $2; exit }')
     [ -z "$at" ] || break
   done
   [ -n "$at" ] || fail "the context menu has no row with \"$word\""
