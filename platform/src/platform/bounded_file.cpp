@@ -80,6 +80,12 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 MappedFile::~MappedFile() { unmap(); }
 
+void MappedFile::drop_resident_pages() const {
+  // A private read-only mapping has no changes to lose: dropping it only
+  // unmaps the cached pages.
+  if (data_ != nullptr && size_ != 0) (void)::madvise(const_cast<std::uint8_t*>(data_), size_, MADV_DONTNEED);
+}
+
 void MappedFile::unmap() {
   if (data_ != nullptr && size_ != 0) ::munmap(const_cast<std::uint8_t*>(data_), size_);
   data_ = nullptr;

@@ -34,6 +34,11 @@ class MappedFile {
 
   std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
 
+  // Lets the pages read so far leave the process's resident memory; they
+  // stay in the kernel's file cache, and a later read maps them again. For a
+  // mapping read in bursts (a font file at each build of the glyphs).
+  void drop_resident_pages() const;
+
  private:
   friend SysResult<MappedFile> map_regular_file(const std::filesystem::path&, std::uint64_t);
   MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}

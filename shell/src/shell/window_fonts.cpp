@@ -91,6 +91,11 @@ struct MappedFontFiles {
     if (!mapped || mapped->bytes().empty()) return nullptr;
     return &files.emplace(path, std::move(*mapped)).first->second;
   }
+  // After a build: the glyphs are in the atlas, the files' pages need not
+  // stay resident (about 8 MB for each CJK collection in a CJK language).
+  void drop_resident_pages() const {
+    for (const auto& file : files) file.second.drop_resident_pages();
+  }
   bool holds(const void* data) const {
     return std::any_of(files.begin(), files.end(),
                        [&](const auto& file) { return file.second.bytes().data() == data; });
@@ -130,6 +135,7 @@ void release_font_data(ImFontAtlas& atlas) {
     }
   }
   atlas.ClearInputData();
+  mapped_fonts().drop_resident_pages();
 }
 
 // Symbols the interface draws besides letters: arrows, box drawing and
