@@ -526,6 +526,7 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   const float width = std::max(right - left, 0.0f);
   const ImU32 disclosure_ink = visuals.dark_mode ? IM_COL32(243, 243, 243, 255) : IM_COL32(80, 80, 80, 255);
+  const bool high_contrast = native_current_windows11_theme_mode() == NativeWindows11ThemeMode::HighContrast;
   const bool tree_has_focus = keyboard_focus.focus_region == NativeFocusRegion::NavigationPane;
   const ImVec2 mouse = ImGui::GetIO().MousePos;
 
@@ -587,14 +588,16 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
           describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, *label, {});
         }
         const ImVec2 c(x + kRowHeight / 2, at.y + kRowHeight / 2);
+        // High contrast's selection is yellow: the light disclosure would vanish on it, so it takes the row's text.
+        const ImU32 ink = highlighted && high_contrast ? native_selected_text_color() : disclosure_ink;
         if (const std::optional<NativeIconTexture> texture =
                 icon_textures.texture_for_asset(row.expanded ? NativeNavigationDisclosureIconAssetId::Expanded
                                                              : NativeNavigationDisclosureIconAssetId::Collapsed)) {
-          native_draw_icon_texture(draw, *texture, c, 12, disclosure_ink);
+          native_draw_icon_texture(draw, *texture, c, 12, ink);
         } else if (row.expanded) {
-          draw.AddTriangleFilled(vec(c.x - 4, c.y - 2), vec(c.x + 4, c.y - 2), vec(c.x, c.y + 3), disclosure_ink);
+          draw.AddTriangleFilled(vec(c.x - 4, c.y - 2), vec(c.x + 4, c.y - 2), vec(c.x, c.y + 3), ink);
         } else {
-          draw.AddTriangleFilled(vec(c.x - 2, c.y - 4), vec(c.x - 2, c.y + 4), vec(c.x + 3, c.y), disclosure_ink);
+          draw.AddTriangleFilled(vec(c.x - 2, c.y - 4), vec(c.x - 2, c.y + 4), vec(c.x + 3, c.y), ink);
         }
       }
       x += kRowHeight;
