@@ -74,11 +74,6 @@ void fonts_waited(GObject* view, GAsyncResult* result, gpointer self) {
   static_cast<HtmlRenderer*>(self)->fonts_ready();
 }
 
-gboolean snapshot_due(gpointer self) {
-  static_cast<HtmlRenderer*>(self)->take_snapshot();
-  return G_SOURCE_REMOVE;
-}
-
 void snapshot_taken(GObject* view, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
   cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
@@ -87,6 +82,15 @@ void snapshot_taken(GObject* view, GAsyncResult* result, gpointer self) {
 }
 
 }  // namespace
+
+void keep_desktop_services_away() {
+  // No session bus: nothing to ask of the desktop, and no "dbus-launch" tried
+  // along the PATH by this process and each of WebKit's.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  ::setenv("NO_AT_BRIDGE", "1", 1);            // no accessibility bus for a window never shown
+  ::setenv("GIO_USE_VFS", "local", 1);         // no GVfs daemon: only local files are read
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);  // the defaults, no proxy settings read
+}
 
 void keep_standard_error_for_failures() {
   const int copy = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
@@ -114,6 +118,12 @@ void fail(const std::string& message) {
 HtmlRenderer::HtmlRenderer(RendererArguments arguments) : arguments_(std::move(arguments)) {}
 
 void HtmlRenderer::start() {
+  gchar* page = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(arguments_.input.c_str(), &page, &length, &error)) fail(error_text(error, "no input"));
+  page_ = g_bytes_new_take(page, length);
+
   // The compiled filter lives beside the output, in the caller's temporary
   // folder, so that it goes with that folder even when this program is killed.
   std::filesystem::path output(arguments_.output);
@@ -122,17 +132,18 @@ void HtmlRenderer::start() {
   if (!::mkdtemp(pattern.data())) fail(std::strerror(errno));
   filter_folder = pattern;
 
+  // The filter compiles on WebKit's own thread while the view is made (which
+  // starts the network process); the page loads only once the filter is in.
   WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(filter_folder.c_str());
   GBytes* rules = g_bytes_new_static(local_only_rules, sizeof local_only_rules - 1);
   webkit_user_content_filter_store_save(store, "local-only", rules, nullptr, filter_saved, this);
   g_bytes_unref(rules);
+  g_object_unref(store);
+
+  make_view();
 }
 
-void HtmlRenderer::filter_ready(WebKitUserContentFilter* filter) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_add_filter(content, filter);
-  webkit_user_content_filter_unref(filter);
-
+void HtmlRenderer::make_view() {
   WebKitSettings* settings = webkit_settings_new();
   // Scripts of the page never run; the view's own call (the fonts wait) still can.
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -143,6 +154,9 @@ void HtmlRenderer::filter_ready(WebKitUserContentFilter* filter) {
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
 
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(context),
+                                                         WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                            content, "settings", settings, nullptr));
   g_object_unref(context);
@@ -155,28 +169,36 @@ void HtmlRenderer::filter_ready(WebKitUserContentFilter* filter) {
   gtk_widget_show_all(window_);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(load_changed), this);
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(load_failed), this);
+}
 
-  gchar* page = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(arguments_.input.c_str(), &page, &length, &error)) fail(error_text(error, "no input"));
+void HtmlRenderer::filter_ready(WebKitUserContentFilter* filter) {
+  webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(web_view_), filter);
+  webkit_user_content_filter_unref(filter);
+
   // Pages in other encodings are left to the view to recognise.
-  const char* encoding = is_utf8(std::string_view(page, length)) ? "utf-8" : nullptr;
-  GBytes* bytes = g_bytes_new_take(page, length);
+  gsize length = 0;
+  const char* bytes = static_cast<const char*>(g_bytes_get_data(page_, &length));
+  const char* encoding = is_utf8(std::string_view(bytes ? bytes : "", length)) ? "utf-8" : nullptr;
   const std::string base = base_uri_of(arguments_.resource_directory);
-  webkit_web_view_load_bytes(web_view_, bytes, "text/html", encoding, base.c_str());
-  g_bytes_unref(bytes);
+  webkit_web_view_load_bytes(web_view_, page_, "text/html", encoding, base.c_str());
+  g_bytes_unref(page_);
+  page_ = nullptr;
 }
 
 void HtmlRenderer::page_finished() {
   if (snapshot_started_) return;  // a later navigation of the page
   snapshot_started_ = true;
-  static constexpr char wait_for_fonts[] = "await document.fonts.ready;";
+  // Once the fonts are ready, the page's next frame (the one drawn with
+  // them), and never more than 0.15 s: the snapshot paints the page itself,
+  // so there is no display to wait for.
+  static constexpr char wait_for_fonts[] =
+      "await document.fonts.ready;"
+      "await new Promise(done => { requestAnimationFrame(() => done()); setTimeout(done, 150); });";
   webkit_web_view_call_async_javascript_function(web_view_, wait_for_fonts, -1, nullptr, nullptr, nullptr, nullptr,
                                                  fonts_waited, this);
 }
 
-void HtmlRenderer::fonts_ready() { g_timeout_add(150, snapshot_due, this); }
+void HtmlRenderer::fonts_ready() { take_snapshot(); }
 
 void HtmlRenderer::take_snapshot() {
   webkit_web_view_get_snapshot(web_view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,

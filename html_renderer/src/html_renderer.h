@@ -4,14 +4,14 @@
 // runs), page scripts off and a content filter that blocks every address but
 // file: and data:, so that a page can neither run code nor reach the
 // network. The page is loaded from its bytes with the resource folder as its
-// base; once it has loaded and its fonts are ready (and 0.15 s more), the
-// view is snapshot, scaled to the size and written as PNG under a temporary
-// name that is then renamed into place.
+// base; once it has loaded, its fonts are ready and its next frame has come
+// (0.15 s at most), the view is snapshot, scaled to the size and written as
+// PNG under a temporary name that is then renamed into place.
 //
-// States: filter being compiled -> page loading -> fonts wait -> snapshot ->
-// exit 0, or fail (one line "HTML preview: {message}", exit 1) from any of
-// them. A page that never finishes loading keeps the program running until
-// its caller kills it.
+// States: view made while the filter compiles -> page loading -> fonts wait
+// -> snapshot -> exit 0, or fail (one line "HTML preview: {message}", exit 1)
+// from any of them. A page that never finishes loading keeps the program
+// running until its caller kills it.
 
 #include <string>
 
@@ -21,6 +21,7 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _GBytes GBytes;
 
 namespace quillmere::html_renderer {
 
@@ -28,6 +29,13 @@ namespace quillmere::html_renderer {
 // the toolkit starts) and points the process's standard output and error at
 // /dev/null, so that toolkit messages never mix with it.
 void keep_standard_error_for_failures();
+
+// Keeps the toolkit and WebKit's processes away from the desktop's services
+// (session bus, accessibility bus, GVfs, stored settings), which a hidden
+// renderer of local pages never needs and whose start-up costs each of its
+// three processes time. Called before the toolkit starts; the children
+// inherit it.
+void keep_desktop_services_away();
 
 // Writes "HTML preview: {message}" and a line feed, removes the filter
 // folder and ends the program with status 1.
@@ -39,7 +47,8 @@ class HtmlRenderer {
   HtmlRenderer(const HtmlRenderer&) = delete;
   HtmlRenderer& operator=(const HtmlRenderer&) = delete;
 
-  // Compiles the content filter; the rest follows from its callback.
+  // Starts compiling the content filter, makes the view and reads the
+  // page; the load follows from the filter's callback.
   void start();
 
   // The steps, called back by WebKit on the main loop.
@@ -50,9 +59,12 @@ class HtmlRenderer {
   void snapshot_ready(cairo_surface_t* surface);
 
  private:
+  void make_view();
+
   RendererArguments arguments_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  GBytes* page_ = nullptr;
   bool snapshot_started_ = false;
 };
 

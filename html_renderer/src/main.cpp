@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   keep_standard_error_for_failures();
   auto arguments = parse_renderer_arguments(argc, argv);
   if (!arguments) fail(std::string(usage_message));
+  keep_desktop_services_away();
   if (!gtk_init_check(nullptr, nullptr)) fail("cannot open display");
   HtmlRenderer renderer(std::move(*arguments));
   renderer.start();

@@ -242,6 +242,27 @@ TEST_F(HtmlRendererPage, LocalPicturesBesideThePageAreDrawn) {
   expect_colour(png, 16, 16, {0, 0, 255});
 }
 
+TEST_F(HtmlRendererPage, TextInAWebFontIsDrawnOnceTheFontHasLoaded) {
+  // The page's own font file beside it; until it has loaded, text in it is
+  // not drawn at all ("block"), so a snapshot taken early shows a white page.
+  const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << "no " << font;
+  fs::copy_file(font, temp / "web.ttf");
+  const fs::path input = page("font.html",
+                              "<style>@font-face{font-family:Web;src:url(web.ttf);font-display:block}"
+                              "body{margin:0;background:#fff}p{margin:0;font:600px/1 Web;color:#000}</style><p>M</p>");
+  const fs::path output = temp / "font.png";
+  const auto outcome = run_renderer({input.string(), output.string(), "128", temp.path().string()});
+  ASSERT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  const Png png = read_png(output);
+  ASSERT_TRUE(png.pixels);
+  int dark = 0;
+  for (int y = 0; y < png.height; ++y) {
+    for (int x = 0; x < png.width; ++x) dark += png.at(x, y)[0] < 64;
+  }
+  EXPECT_GT(dark, 128 * 128 / 10);  // the bold M covers a good part of the picture
+}
+
 TEST_F(HtmlRendererPage, OtherEncodingsAndTallPagesStillGiveASquare) {
   std::string tall = "<body style='margin:0;background:rgb(250,250,250)'><p>caf\xE9</p>";
   for (int i = 0; i < 400; ++i) tall += "<p>line</p>";

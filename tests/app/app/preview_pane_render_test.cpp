@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "app/preview_details/english_texts.h"
@@ -50,9 +51,13 @@ class PreviewPaneFrames : public ::testing::Test {
     ImGui::GetIO().IniFilename = nullptr;
   }
   void TearDown() override {
+    // The thumbnail workers write into the folder (a ".qltmp-" file, then the
+    // PNG): they end before it goes.
+    for (std::thread& worker : workers_) worker.join();
     ImGui::DestroyContext();
     app_.reset();
-    fs::remove_all(folder_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
   }
 
   void frame() {
@@ -79,6 +84,7 @@ class PreviewPaneFrames : public ::testing::Test {
     parts.generator = [](const NativeThumbnailRequest& request) {
       return generate_thumbnail_color_image(request, {});
     };
+    parts.spawn = [this](std::function<void()> job) { workers_.emplace_back(std::move(job)); };
     parts.uploader = [this](const NativeColorImage&, const std::string& name) -> NativeThumbnailTextureHandle {
       uploads_.push_back(name);
       return std::make_shared<NamedTexture>(uploads_.size());
@@ -121,6 +127,7 @@ class PreviewPaneFrames : public ::testing::Test {
   std::unique_ptr<NativeQuillmereApp> app_;
   std::optional<std::string> clipboard_;
   std::vector<std::string> uploads_;
+  std::vector<std::thread> workers_;  // started by the service on the test's thread
 };
 
 TEST_F(PreviewPaneFrames, TextAndMarkdownAreReadInTheBackgroundThenDrawn) {
