@@ -159,9 +159,14 @@ TEST(NativeLocationsWorkspace, DriveTilesLettersAndTheNetworkNotice) {
     EXPECT_EQ(height, 68);
     ImGui::Dummy({width, height});
   };
-  EXPECT_EQ(frames.frame([&] { return show_network_workspace(page); }).responses.size(), 1u);
+  // The Content tile takes its own clicks: the frame reports none for it,
+  // so a click is never acted on twice.
+  EXPECT_TRUE(frames.frame([&] { return show_network_workspace(page); }).responses.empty());
   EXPECT_EQ(results, 1);
   EXPECT_EQ(lookups, 0);
+  // Without one, the plain row's response is reported.
+  page.content_tile = nullptr;
+  EXPECT_EQ(frames.frame([&] { return show_network_workspace(page); }).responses.size(), 1u);
 }
 
 TEST(NativeLocationsWorkspace, TileSizesAndTexts) {

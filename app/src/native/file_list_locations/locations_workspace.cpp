@@ -87,13 +87,11 @@ NativeLocationsWorkspaceFrame show_page(const NativeLocationsWorkspace& page, Pa
     const bool selected = is_selected(page.selection, entry.path());
     const float width = native_drive_tile_width(ImGui::GetContentRegionAvail().x);
     ImGui::PushID(static_cast<int>(i));
-    if (searching) {
+    if (searching && page.content_tile) {
+      page.content_tile(entry, selected, width, kContentTileHeight);
+    } else if (searching) {
       ImGui::BeginGroup();
-      if (page.content_tile) {
-        page.content_tile(entry, selected, width, kContentTileHeight);
-      } else {
-        plain_content_tile(entry, selected, width, kContentTileHeight);
-      }
+      plain_content_tile(entry, selected, width, kContentTileHeight);
       ImGui::EndGroup();
       frame.responses.push_back(response_of_last_item(i));
     } else {

@@ -41,8 +41,9 @@ struct NativeLocationsWorkspace {
   bool show_drive_letters = false;  // Locations only
   NativeVolumeSpaceLookup space;    // must not block
   NativeWorkspaceItemVisual visual;
-  // A search result as a Content-view tile of the given size; a plain row
-  // with the name and path when absent.
+  // A search result as a Content-view tile of the given size, which acts on
+  // its own clicks and drags (the frame reports no response for it); a plain
+  // row with the name and path, whose response the frame reports, when absent.
   std::function<void(const FileEntry&, bool selected, float width, float height)> content_tile;
 };
 
