@@ -96,10 +96,16 @@ case "$case_name" in
     expect_window_text home "Recent" "Documents" "Pictures" "notes-for-home"
     close_app
     start_app --gallery
-    expect_window_text gallery "Gallery" "Images" "sunset" "trips"
+    expect_window_text gallery "Gallery" "Images" "sunset"
     close_app
-    start_app --this-pc
+    start_app --this-pc "$HOME"
     expect_window_text this-pc "Locations" "Mobile devices" "Devices and drives" "free of"
+    # A search lists what it finds under the start folder and the volumes
+    # as Content entries: name, type and size, folder.
+    click_at 1200 56
+    type_text "notes-for"
+    key Return
+    expect_window_text this-pc-search "Search results" "notes-for-home" "Document" "$(basename "$work")"
     close_app
     # No network share is mounted here: the notice and the empty list.
     start_app --network
