@@ -7,6 +7,7 @@
 #include "native/file_list_gallery/gallery_workspace.h"
 #include "native/file_list_locations/locations_workspace.h"
 #include "native/localization/language.h"
+#include "native/toolbar/file_kind_icons.h"
 
 namespace quillmere::native {
 namespace {
@@ -179,6 +180,14 @@ TEST(NativeLocationsWorkspace, TileSizesAndTexts) {
   known.file_system_type = "EXT4";
   EXPECT_EQ(native_drive_tile_path_line(known, "/media/ann/USB"), "EXT4 - /media/ann/USB");
   EXPECT_EQ(native_drive_tile_path_line({}, "/media/ann/USB"), "/media/ann/USB");
+
+  // The title's hover text: the pop-up description, else the kind's label.
+  const FileEntry usb = testing::folder_entry("USB");
+  EXPECT_EQ(native_drive_tile_hover_text(usb, {}), native_file_icon_for_kind(usb.kind).label);
+  EXPECT_EQ(native_drive_tile_hover_text(usb, [](const FileEntry&) { return std::optional<std::string>(); }),
+            native_file_icon_for_kind(usb.kind).label);
+  EXPECT_EQ(native_drive_tile_hover_text(usb, [](const FileEntry& e) { return std::optional("Name: " + e.name); }),
+            "Name: USB");
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
     page.visual = [searching](const FileEntry& entry, float side) {
       show_item_kind_visual(entry, side, !searching);
     };
+    page.hover_text = [this](const FileEntry& entry) { return file_entry_hover_text(entry); };
     // A search result is the Content view's entry, with its clicks, drags
     // and double-click open.
     page.content_tile = [this](const FileEntry& entry, bool, float width, float height) {
