@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/file_list/file_list_test_entries.h"
+#include "native/accessibility/accessibility_tree.h"
 #include "native/file_list_gallery/gallery_workspace.h"
 #include "native/file_list_locations/locations_workspace.h"
 #include "native/localization/language.h"
@@ -149,6 +150,23 @@ TEST(NativeLocationsWorkspace, DriveTilesLettersAndTheNetworkNotice) {
     command = released.command;
   }
   EXPECT_EQ(command, NativeQuillmereCommand(NativeCommandKind::MapNetworkDrive));
+  // The bridge sees the button by its text and may press it.
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  tree.set_active(true);
+  tree.begin_frame();
+  frames.frame([&] { return show_network_workspace(page); });
+  const std::string action = native_network_discovery_boundary().action_label;
+  const NativeAccessibilityNode* button = nullptr;
+  for (const NativeAccessibilityNode& node : tree.nodes()) {
+    if (node.label == action && node.role == NativeAccessibilityRole::Button) button = &node;
+  }
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->enabled);
+  tree.submit({button->id, NativeAccessibilityAction::Click, {}});
+  tree.begin_frame();
+  EXPECT_EQ(frames.frame([&] { return show_network_workspace(page); }).command,
+            NativeQuillmereCommand(NativeCommandKind::MapNetworkDrive));
+  tree.set_active(false);
 
   // With a query the results are drawn in place of the tiles, without lookups.
   lookups = 0;

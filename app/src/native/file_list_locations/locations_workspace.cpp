@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "native/dialogs/dialog_choice_widgets.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
@@ -141,7 +142,8 @@ bool show_network_discovery_boundary() {
   ImGui::BeginGroup();
   show_workspace_strong_label(boundary.title);
   show_workspace_weak_label(boundary.message);
-  const bool pressed = ImGui::Button(boundary.action_label.c_str());
+  // A button for the accessibility bridge too, which may press it.
+  const bool pressed = native_dialog_body_button(boundary.action_label, true);
   ImGui::EndGroup();
   ImGui::Separator();
   return pressed;
