@@ -5,7 +5,7 @@
 # Usage: location_pages_end_to_end.sh PROGRAM CASE [SHOTS_FOLDER]
 #   git-view   a sparse checkout made here with git: its left-out items are
 #              listed as "Not checked out", and Delete on one is refused
-#   pages      Home and This PC show their headings and items
+#   pages      Home, Gallery, This PC and Network show their headings and items
 # THEME (light, dark, high-contrast) and ZQM_LANGUAGE pass through to the
 # program. With SHOTS_FOLDER the screenshots are kept there.
 set -euo pipefail
@@ -89,13 +89,27 @@ case "$case_name" in
     ;;
 
   pages)
-    mkdir -p "$HOME/Documents" "$HOME/Pictures"
+    mkdir -p "$HOME/Documents" "$HOME/Pictures/trips"
     echo n >"$HOME/notes-for-home.txt"
+    convert -size 64x48 xc:orange "$HOME/Pictures/trips/sunset.png"
     start_app --home
     expect_window_text home "Recent" "Documents" "Pictures" "notes-for-home"
     close_app
-    start_app --this-pc
-    expect_window_text this-pc "Locations"
+    start_app --gallery
+    expect_window_text gallery "Gallery" "Images" "sunset"
+    close_app
+    start_app --this-pc "$HOME"
+    expect_window_text this-pc "Locations" "Mobile devices" "Devices and drives" "free of"
+    # A search lists what it finds under the start folder and the volumes
+    # as Content entries: name, type and size, folder.
+    click_at 1200 56
+    type_text "notes-for"
+    key Return
+    expect_window_text this-pc-search "Search results" "notes-for-home" "Document" "$(basename "$work")"
+    close_app
+    # No network share is mounted here: the notice and the empty list.
+    start_app --network
+    expect_window_text network "Network discovery" "Connect to Server" "Network locations"
     close_app
     ;;
 

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/app/window_test_support.h"
+#include "app/app_state/git_test_repository.h"
 #include "app/preview_details/english_texts.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
@@ -257,6 +261,38 @@ TEST_F(CommandSurfaceFrames, TheViewMenusShowBoxesAct) {
   click(box);
   frame(*w.app);
   EXPECT_EQ(w.app->folder_options.folder_options_view.show_hidden, !hidden);
+}
+
+// In a sparse checkout the Git box is there once the folder's snapshot has
+// come, off at first; ticking it lists the items left out.
+TEST_F(CommandSurfaceFrames, TheGitBoxShowsTheItemsASparseCheckoutLeftOut) {
+  SKIP_WITHOUT_GIT();
+  quillmere::testing::TempFolder temp;
+  const fs::path repo = testing::git_fixture::skip_worktree_repository(temp);
+  auto app = testing::app_on(repo);
+  app->icon_textures.upload = nullptr;
+  bool arrived = false;
+  for (int i = 0; i < 1000 && !arrived; ++i) {
+    arrived = app->take_git_checkout_excluded_snapshot();
+    if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(arrived);
+  frame(*app);
+  click(native_accessibility_tree().find_by_identifier("command-bar-ViewMenu-None"));
+  frame(*app);
+  const NativeAccessibilityNode* box = node_with_role("Git checkout excluded items", NativeAccessibilityRole::CheckBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->enabled);
+  EXPECT_FALSE(box->selected);
+  click(box);
+  frame(*app);
+  EXPECT_TRUE(app->folder_options.folder_options_view.show_git_checkout_excluded);
+  EXPECT_TRUE(app->entry_is_git_checkout_excluded(repo / "docs"));
+  click(native_accessibility_tree().find_by_identifier("command-bar-ViewMenu-None"));
+  frame(*app);
+  box = node_with_role("Git checkout excluded items", NativeAccessibilityRole::CheckBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->selected);
 }
 
 TEST_F(CommandSurfaceFrames, MoreRowsThatCannotActAreDisabled) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "app/app/dialog_frame_driver.h"
 #include "core/support/temp_folder.h"
@@ -58,6 +60,40 @@ TEST(FolderOptionsWindow, ApplyKeepsTheDialogOpenOkClosesItCancelDropsTheEdits) 
 
   EXPECT_FALSE(w.app->apply_folder_options_dialog());
   EXPECT_EQ(w.app->apply_folder_options_dialog().error().message(), "folder options dialog is not open");
+}
+
+// Applied while Home is shown, the privacy switches make Home again: without
+// recent files it lists the pinned folders alone.
+TEST(FolderOptionsWindow, ApplyOnHomeMakesItAgainUnderThePrivacySwitches) {
+  Window w;
+  w.folder.folder("Documents");
+  w.folder.file("recent.txt", "r");
+  w.app->state.home_path = w.folder.path();
+  w.app->navigate_home();
+  const auto wait_for_home = [&] {
+    for (int i = 0; i < 500; ++i) {
+      if (w.app->keep_location_pages_current()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(wait_for_home());
+  auto names = [&] {
+    std::vector<std::string> shown;
+    for (const FileEntry& entry : w.app->displayed_entries().value_or(std::vector<FileEntry>{})) {
+      shown.push_back(entry.name);
+    }
+    return shown;
+  };
+  ASSERT_EQ(names(), (std::vector<std::string>{"Documents", "recent.txt"}));
+  w.app->state.selected_paths = {w.folder.path() / "recent.txt"};
+
+  w.app->handle_ui_command(K::FolderOptions);
+  w.app->system_dialogs.folder_options_dialog->show_recent_files = false;
+  ASSERT_TRUE(w.app->apply_folder_options_dialog());
+  ASSERT_TRUE(wait_for_home());
+  EXPECT_EQ(names(), std::vector<std::string>{"Documents"});
+  EXPECT_TRUE(w.app->state.selected_paths.empty());
 }
 
 TEST(FolderOptionsWindow, ClickingASearchOptionsTextChoosesIt) {

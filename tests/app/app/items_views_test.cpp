@@ -5,12 +5,16 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app/window_test_support.h"
 #include "core/support/temp_folder.h"
+#include "native/accessibility/accessibility_tree.h"
 #include "native/file_list/view_geometry.h"
+#include "native/formatting_files/file_type_labels.h"
 
 namespace quillmere::native {
 namespace {
@@ -46,7 +50,8 @@ class ItemsViews : public ::testing::Test {
     frame({790, 590}, false);
   }
 
-  // One frame of the view alone, filling the display.
+  // One frame of the view alone, filling the display (a location page's
+  // workspace when a page is shown).
   void frame(ImVec2 pointer, bool held, bool shift = false) {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = pointer;
@@ -57,7 +62,11 @@ class ItemsViews : public ::testing::Test {
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("view", nullptr, ImGuiWindowFlags_NoDecoration);
     std::vector<NativeQuillmereCommand> raised;
-    app_->show_items_view_virtualized(io.DisplaySize.x - 16, io.DisplaySize.y - 16, 0, raised);
+    if (app_->location_kind == NativeLocationKind::Folder) {
+      app_->show_items_view_virtualized(io.DisplaySize.x - 16, io.DisplaySize.y - 16, 0, raised);
+    } else {
+      app_->show_location_page_workspace(raised);
+    }
     ImGui::End();
     ImGui::Render();
   }
@@ -184,6 +193,49 @@ TEST_F(ItemsViews, LargeFoldersDrawOnlyTheirVisibleRows) {
     EXPECT_GT(app_->marquee.file_list_content_height, 2000.0f) << NativeFileViewMode(mode).token();
     EXPECT_TRUE(app_->marquee.file_list_row_tops.empty());
   }
+}
+
+// The search results of the Locations page are the Content view's entries,
+// items of the file view: spoken with their type, and a Control+click
+// toggles one once (the page does not act on it a second time).
+TEST_F(ItemsViews, LocationsSearchResultsAreContentEntriesActedOnOnce) {
+  open(0, NativeFileViewMode::Details);
+  const fs::path usb = temp_.folder("USB");
+  temp_.file("USB/holiday.png", "png");
+  app_->state.tree_root = temp_.folder("root");
+  app_->volumes.this_pc_volume_roots = {usb};
+  app_->navigate_this_pc();
+  ASSERT_TRUE(app_->set_search_query("holi"));
+  bool arrived = false;
+  for (int i = 0; i < 500 && !arrived; ++i) {
+    arrived = app_->keep_location_pages_current();
+    if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(arrived);
+  auto shown = app_->displayed_entries();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->size(), 1u);
+  // Each result is an item of the file view, spoken with its type.
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  tree.set_active(true);
+  tree.begin_frame();
+  frame({790, 590}, false);
+  const NativeAccessibilityNode* item =
+      tree.find_by_identifier(native_file_entry_accessibility_identifier((usb / "holiday.png").native()));
+  tree.set_active(false);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->role, NativeAccessibilityRole::ListItem);
+  EXPECT_NE(item->label.find(native_file_type_label_for_entry(shown->front())), std::string::npos) << item->label;
+
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = true;
+  bool selected = false;
+  for (float y = 8; y < 300 && !selected; y += 6) {
+    click({200, y});
+    selected = selected_names() == std::vector<std::string>{"holiday.png"};
+  }
+  io.KeyCtrl = false;
+  EXPECT_TRUE(selected) << "no Control+click selected the result";
 }
 
 TEST_F(ItemsViews, EmptyFolderShowsItsMessageAndPageSizeNeverZero) {

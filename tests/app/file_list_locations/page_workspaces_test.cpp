@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "app/file_list/file_list_test_entries.h"
+#include "native/accessibility/accessibility_tree.h"
 #include "native/file_list_gallery/gallery_workspace.h"
 #include "native/file_list_locations/locations_workspace.h"
 #include "native/localization/language.h"
+#include "native/toolbar/file_kind_icons.h"
 
 namespace quillmere::native {
 namespace {
@@ -148,6 +150,23 @@ TEST(NativeLocationsWorkspace, DriveTilesLettersAndTheNetworkNotice) {
     command = released.command;
   }
   EXPECT_EQ(command, NativeQuillmereCommand(NativeCommandKind::MapNetworkDrive));
+  // The bridge sees the button by its text and may press it.
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  tree.set_active(true);
+  tree.begin_frame();
+  frames.frame([&] { return show_network_workspace(page); });
+  const std::string action = native_network_discovery_boundary().action_label;
+  const NativeAccessibilityNode* button = nullptr;
+  for (const NativeAccessibilityNode& node : tree.nodes()) {
+    if (node.label == action && node.role == NativeAccessibilityRole::Button) button = &node;
+  }
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->enabled);
+  tree.submit({button->id, NativeAccessibilityAction::Click, {}});
+  tree.begin_frame();
+  EXPECT_EQ(frames.frame([&] { return show_network_workspace(page); }).command,
+            NativeQuillmereCommand(NativeCommandKind::MapNetworkDrive));
+  tree.set_active(false);
 
   // With a query the results are drawn in place of the tiles, without lookups.
   lookups = 0;
@@ -159,9 +178,14 @@ TEST(NativeLocationsWorkspace, DriveTilesLettersAndTheNetworkNotice) {
     EXPECT_EQ(height, 68);
     ImGui::Dummy({width, height});
   };
-  EXPECT_EQ(frames.frame([&] { return show_network_workspace(page); }).responses.size(), 1u);
+  // The Content tile takes its own clicks: the frame reports none for it,
+  // so a click is never acted on twice.
+  EXPECT_TRUE(frames.frame([&] { return show_network_workspace(page); }).responses.empty());
   EXPECT_EQ(results, 1);
   EXPECT_EQ(lookups, 0);
+  // Without one, the plain row's response is reported.
+  page.content_tile = nullptr;
+  EXPECT_EQ(frames.frame([&] { return show_network_workspace(page); }).responses.size(), 1u);
 }
 
 TEST(NativeLocationsWorkspace, TileSizesAndTexts) {
@@ -174,6 +198,14 @@ TEST(NativeLocationsWorkspace, TileSizesAndTexts) {
   known.file_system_type = "EXT4";
   EXPECT_EQ(native_drive_tile_path_line(known, "/media/ann/USB"), "EXT4 - /media/ann/USB");
   EXPECT_EQ(native_drive_tile_path_line({}, "/media/ann/USB"), "/media/ann/USB");
+
+  // The title's hover text: the pop-up description, else the kind's label.
+  const FileEntry usb = testing::folder_entry("USB");
+  EXPECT_EQ(native_drive_tile_hover_text(usb, {}), native_file_icon_for_kind(usb.kind).label);
+  EXPECT_EQ(native_drive_tile_hover_text(usb, [](const FileEntry&) { return std::optional<std::string>(); }),
+            native_file_icon_for_kind(usb.kind).label);
+  EXPECT_EQ(native_drive_tile_hover_text(usb, [](const FileEntry& e) { return std::optional("Name: " + e.name); }),
+            "Name: USB");
 }
 
 }  // namespace

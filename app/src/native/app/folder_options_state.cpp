@@ -23,6 +23,10 @@ Status NativeQuillmereApp::apply_folder_options_dialog() {
   }
   const NativeFolderOptionsDialog dialog = *system_dialogs.folder_options_dialog;
   const NativeFolderOptionsApplyEffects effects = native_apply_folder_options_dialog_values(dialog, folder_options);
+  // Home is made again under the new privacy switches (its last list stays
+  // shown until the walk reports, and what it no longer shows then leaves the
+  // selection).
+  if (location_kind == NativeLocationKind::Home) refresh_home_entries_snapshot();
   if (effects.hidden_items_changed || (effects.home_options_changed && location_kind == NativeLocationKind::Home)) {
     // Items the new options hide leave the selection.
     Result<std::vector<FileEntry>> shown = displayed_entries();

@@ -81,7 +81,9 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
     page.preferred_icon_view_mode = file_view.preferred_icon_view_mode;
     page.selection = selection;
     page.view_options = folder_options.folder_options_view;
-    page.is_dimmed = [this](const std::filesystem::path& path) { return state.is_cut_path(path); };
+    page.is_dimmed = [this](const std::filesystem::path& path) {
+      return state.is_cut_path(path) || entry_is_git_checkout_excluded(path);
+    };
     page.visual = [this, mode = page.preferred_icon_view_mode](const FileEntry& entry, float) {
       show_item_picture_at_cursor(entry, mode);
     };
@@ -102,9 +104,17 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
     page.visual = [searching](const FileEntry& entry, float side) {
       show_item_kind_visual(entry, side, !searching);
     };
+    page.hover_text = [this](const FileEntry& entry) { return file_entry_hover_text(entry); };
+    // A search result is the Content view's entry, with its clicks, drags
+    // and double-click open.
+    page.content_tile = [this](const FileEntry& entry, bool, float width, float height) {
+      show_tile_entry(entry, width, height, true);
+    };
+    begin_items_view_frame();
     NativeLocationsWorkspaceFrame frame = location_kind == NativeLocationKind::Network
                                               ? show_network_workspace(page)
                                               : show_this_pc_workspace(page);
+    finish_items_view_frame();
     if (frame.command) raised.push_back(*frame.command);
     items_view.file_list_column_count = 1;
     take_page_responses(*this, shown, frame.responses, raised);

@@ -447,13 +447,19 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
       }
       describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, native_text("navigation.open_in_full_root"), {});
       {
+        // The FullRoot picture is the computer of the Locations row.
         ImDrawList& draw = *ImGui::GetWindowDrawList();
         const ImU32 ink = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-        const ImVec2 c(full_root_at.x + kRowHeight / 2, full_root_at.y + kRowHeight / 2);
-        draw.AddLine(vec(c.x - 4, c.y - 4), vec(c.x + 4, c.y - 4), ink, 1.2f);
-        draw.AddLine(vec(c.x, c.y - 4), vec(c.x, c.y + 4), ink, 1.2f);
-        draw.AddLine(vec(c.x, c.y), vec(c.x + 4, c.y), ink, 1.2f);
-        draw.AddLine(vec(c.x, c.y + 4), vec(c.x + 4, c.y + 4), ink, 1.2f);
+        const std::optional<NativeIconTexture> picture = icon_textures.texture_for_icon(
+            NativeNavigationIcon::FullRoot, native_current_windows11_visuals().dark_mode
+                                                ? NativeNavigationIconTone::LightForeground
+                                                : NativeNavigationIconTone::Original);
+        if (picture) {
+          native_draw_icon_texture(draw, *picture, vec(full_root_at.x + kRowHeight / 2, full_root_at.y + kRowHeight / 2),
+                                   16, ink);
+        } else {
+          paint_location_icon(draw, full_root_at, kRowHeight, NativeNavigationIcon::ThisPc, ink);
+        }
       }
       ImGui::PopID();
       if (row.clicked || full_root) {

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
+#include "native/dialogs/dialog_choice_widgets.h"
 #include "native/formatting_files/display_text.h"
-#include "native/formatting_files/file_type_labels.h"
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
 #include "text/unicode_text.h"
 
@@ -87,13 +88,11 @@ NativeLocationsWorkspaceFrame show_page(const NativeLocationsWorkspace& page, Pa
     const bool selected = is_selected(page.selection, entry.path());
     const float width = native_drive_tile_width(ImGui::GetContentRegionAvail().x);
     ImGui::PushID(static_cast<int>(i));
-    if (searching) {
+    if (searching && page.content_tile) {
+      page.content_tile(entry, selected, width, kContentTileHeight);
+    } else if (searching) {
       ImGui::BeginGroup();
-      if (page.content_tile) {
-        page.content_tile(entry, selected, width, kContentTileHeight);
-      } else {
-        plain_content_tile(entry, selected, width, kContentTileHeight);
-      }
+      plain_content_tile(entry, selected, width, kContentTileHeight);
       ImGui::EndGroup();
       frame.responses.push_back(response_of_last_item(i));
     } else {
@@ -103,7 +102,8 @@ NativeLocationsWorkspaceFrame show_page(const NativeLocationsWorkspace& page, Pa
       const bool letters = !network && page.show_drive_letters;
       const NativeThisPcDriveDisplayMetadata metadata = native_this_pc_drive_display_metadata(
           entry, space, letters, network ? std::nullopt : native_this_pc_drive_letter(i));
-      NativeWorkspaceItemResponse response = show_drive_capacity_entry(entry, selected, metadata, width, page.visual);
+      NativeWorkspaceItemResponse response =
+          show_drive_capacity_entry(entry, selected, metadata, width, page.visual, page.hover_text);
       response.index = i;
       frame.responses.push_back(response);
     }
@@ -142,15 +142,22 @@ bool show_network_discovery_boundary() {
   ImGui::BeginGroup();
   show_workspace_strong_label(boundary.title);
   show_workspace_weak_label(boundary.message);
-  const bool pressed = ImGui::Button(boundary.action_label.c_str());
+  // A button for the accessibility bridge too, which may press it.
+  const bool pressed = native_dialog_body_button(boundary.action_label, true);
   ImGui::EndGroup();
   ImGui::Separator();
   return pressed;
 }
 
+std::string native_drive_tile_hover_text(const FileEntry& entry, const NativeWorkspaceHoverText& hover_text) {
+  std::optional<std::string> description = hover_text ? hover_text(entry) : std::nullopt;
+  return description ? *description : native_file_icon_for_kind(entry.kind).label;
+}
+
 NativeWorkspaceItemResponse show_drive_capacity_entry(const FileEntry& entry, bool selected,
                                                       const NativeThisPcDriveDisplayMetadata& metadata, float width,
-                                                      const NativeWorkspaceItemVisual& visual) {
+                                                      const NativeWorkspaceItemVisual& visual,
+                                                      const NativeWorkspaceHoverText& hover_text) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::BeginGroup();
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + (kDriveTileHeight - kDriveIconSquare) / 2));
@@ -164,7 +171,7 @@ NativeWorkspaceItemResponse show_drive_capacity_entry(const FileEntry& entry, bo
   ImGui::SetCursorScreenPos(ImVec2(column_x, origin.y + 6));
   ImGui::BeginGroup();
   ImGui::Selectable(metadata.title.c_str(), selected, 0, ImVec2(column_width, 0));
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_file_type_label(entry.kind).c_str());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_drive_tile_hover_text(entry, hover_text).c_str());
   ImGui::TextUnformatted(metadata.capacity_text.c_str());
   if (metadata.capacity_known) {
     const NativeWindows11Visuals& visuals = native_current_windows11_visuals();

@@ -32,6 +32,10 @@ float native_drive_capacity_bar_width(float available_width);
 std::string native_drive_tile_path_line(const NativeThisPcDriveDisplayMetadata& metadata,
                                         const std::filesystem::path& path);
 
+// A tile's hover text: the entry's pop-up description, or none while pop-up
+// descriptions are off (the tile then names the kind of its item).
+using NativeWorkspaceHoverText = std::function<std::optional<std::string>(const FileEntry&)>;
+
 struct NativeLocationsWorkspace {
   const Result<std::vector<FileEntry>>* entries = nullptr;  // the page's displayed entries
   // No scan has reported yet: the headings and the notice alone.
@@ -41,8 +45,10 @@ struct NativeLocationsWorkspace {
   bool show_drive_letters = false;  // Locations only
   NativeVolumeSpaceLookup space;    // must not block
   NativeWorkspaceItemVisual visual;
-  // A search result as a Content-view tile of the given size; a plain row
-  // with the name and path when absent.
+  NativeWorkspaceHoverText hover_text;  // asked only while a title is hovered
+  // A search result as a Content-view tile of the given size, which acts on
+  // its own clicks and drags (the frame reports no response for it); a plain
+  // row with the name and path, whose response the frame reports, when absent.
   std::function<void(const FileEntry&, bool selected, float width, float height)> content_tile;
 };
 
@@ -63,6 +69,10 @@ bool show_network_discovery_boundary();
 // One drive tile, 92 points high; gives its response (index 0).
 NativeWorkspaceItemResponse show_drive_capacity_entry(const FileEntry& entry, bool selected,
                                                       const NativeThisPcDriveDisplayMetadata& metadata, float width,
-                                                      const NativeWorkspaceItemVisual& visual);
+                                                      const NativeWorkspaceItemVisual& visual,
+                                                      const NativeWorkspaceHoverText& hover_text = {});
+// The title's hover text: the pop-up description when there is one, else
+// the kind's label ("Folder").
+std::string native_drive_tile_hover_text(const FileEntry& entry, const NativeWorkspaceHoverText& hover_text);
 
 }  // namespace quillmere::native
