@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # End-to-end checks of the desktop's clipboard and drops in a real window on a
 # private Xvfb, with xclip and a drag source of the tests on the other side.
-# Usage: clipboard_end_to_end.sh PROGRAM DRAG_SOURCE CASE
+# Usage: clipboard_end_to_end.sh PROGRAM DRAG_SOURCE HOSTILE_OWNER CASE
 #   copy-to-xclip      Ctrl+A, Ctrl+C: xclip reads the files in both lists
-#   paste-from-xclip   xclip owns two files, Ctrl+V: the window takes the
-#                      clipboard's files, a silent owner gives an error line
+#   paste-from-xclip   xclip owns files with awkward names, Ctrl+V: copies of
+#                      them land here, exact; a list of only foreign or broken
+#                      items, an owner that never answers, one that stalls
+#                      mid-transfer and one that sends words paste nothing
+#                      and each gives its error line
 #   drag-out           a row dragged out of the window leaves its file on the
 #                      clipboard, once, shows so, and the window draws on
 #   drop-from-desktop  a file dropped onto a folder row lands in that folder;
-#                      the shown folder dropped there is refused
+#                      dropped there again it asks, and Replace replaces; the
+#                      shown folder dropped there is refused
 #   drop-onto-space    files dropped onto empty space land in the folder shown;
-#                      its own items dropped there change nothing
+#                      its own items dropped there change nothing, one of them
+#                      dropped with a new file is copied beside itself
 #   hover-from-desktop files held over a folder row of the view, a Quick access
 #                      row and a folder-tree row light each up (the fill read
 #                      from the screen), and nothing stays lit when they leave
@@ -20,12 +25,20 @@ set -euo pipefail
 
 app=$1
 drag_source=$2
-case_name=$3
+hostile_owner=$3
+case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_init clipboard-e2e
 owner_pid=""
 other_volume=""
+
+e2e_on_failure() {
+  if [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
+    mkdir -p "$QUILLMERE_E2E_SHOTS"
+    cp "$work"/*.png "$QUILLMERE_E2E_SHOTS"/ 2>/dev/null || true
+  fi
+}
 
 e2e_extra_cleanup() {
   if [ -n "$owner_pid" ]; then kill "$owner_pid" 2>/dev/null || true; fi
@@ -44,12 +57,6 @@ start_app() {
   sleep 0.5
 }
 
-# A checksum of the window's lowest 40 rows: the status bar.
-status_bar_sum() {
-  import -window root -crop "900x40+100+$((100 + 700 - 40))" "$work/status.png"
-  md5sum "$work/status.png" | cut -d' ' -f1
-}
-
 # The words the window shows in a region (x y w h, in window points), as text.
 window_text() {
   import -window root "$work/words.png"
@@ -63,6 +70,30 @@ wait_for_file() {
     sleep 0.1
   done
   fail "$2: no $1"
+}
+
+# Waits up to ten seconds for the file COPY ($2) to be there and hold what
+# ORIGINAL ($1) holds; MESSAGE ($3) says what failed.
+wait_for_same() {
+  wait_for_file "$2" "$3"
+  for _ in $(seq 1 100); do
+    if cmp -s "$1" "$2"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$3: $2 is not the same as $1"
+}
+
+# Waits up to about thirty seconds (each reading takes its time on a busy
+# machine) until the words of the region X Y W H match the pattern; sets text.
+wait_for_words() {
+  local x=$1 y=$2 w=$3 h=$4 pattern=$5 message=$6
+  for _ in $(seq 1 20); do
+    text=$(window_text "$x" "$y" "$w" "$h")
+    # shellcheck disable=SC2254
+    case "$text" in $pattern) return 0 ;; esac
+    sleep 0.5
+  done
+  fail "$message: $text"
 }
 
 # Every path under the folder, with each file's content, one a line.
@@ -101,8 +132,49 @@ clipboard() {
   timeout 10 xclip -o -selection clipboard -t "$1" 2>/dev/null || true
 }
 
+# The file URL of a path, every byte that is not plain ASCII percent-encoded.
 url() {
-  python3 -c 'import sys, urllib.parse; print("file://" + urllib.parse.quote(sys.argv[1]), end="")' "$1"
+  python3 -c 'import os, sys, urllib.parse; print("file://" + urllib.parse.quote(os.fsencode(sys.argv[1])), end="")' "$1"
+}
+
+# Starts xclip as the clipboard's owner of the file's text, as a URI list,
+# and waits until it serves it.
+own_clipboard_with_xclip() {
+  xclip -i -quiet -selection clipboard -t text/uri-list "$1" >/dev/null 2>&1 &
+  owner_pid=$!
+  for _ in $(seq 1 100); do
+    if [ "$(clipboard text/uri-list | md5sum)" = "$(md5sum <"$1")" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "xclip did not take the clipboard"
+}
+
+# Starts the hostile owner in the way given, and waits until it owns the
+# clipboard.
+own_clipboard_badly() {
+  "$hostile_owner" "$1" >"$work/owner.out" 2>&1 &
+  owner_pid=$!
+  for _ in $(seq 1 100); do
+    if grep -q owning "$work/owner.out"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the hostile owner did not take the clipboard: $(cat "$work/owner.out")"
+}
+
+end_owner() {
+  kill "$owner_pid"
+  wait "$owner_pid" 2>/dev/null || true
+  owner_pid=""
+}
+
+# Waits until the file operations queued before now have finished: a file
+# dropped from outside onto empty space (after the rows) is queued behind
+# them, and lands once they are done. N names the file.
+operations_done() {
+  mkdir -p "$work/marks"
+  printf 'mark\n' >"$work/marks/zz-done-$1.txt"
+  "$drag_source" "$id" 500 600 "$work/marks/zz-done-$1.txt" || fail "the window did not take the mark $1"
+  wait_for_same "$work/marks/zz-done-$1.txt" "$fixture/zz-done-$1.txt" "the mark $1"
 }
 
 # The rows of the Details view, in the window: the header, then one row
@@ -180,21 +252,42 @@ case "$case_name" in
     start_app "$fixture"
     other="$work/other"
     mkdir -p "$other"
-    echo x >"$other/x.txt"
-    echo y >"$other/y #1.txt"
-    printf '%s\r\n%s\r\n' "$(url "$other/x.txt")" "$(url "$other/y #1.txt")" |
-      xclip -i -quiet -selection clipboard -t text/uri-list 2>/dev/null &
-    owner_pid=$!
-    sleep 0.5
-    before=$(status_bar_sum)
+    names=("x.txt" "y #1 %.txt" "한글 이름.txt" $'line\nbreak.txt' $'\xff\xfe not utf-8.bin')
+    : >"$work/list"
+    for name in "${names[@]}"; do
+      printf '%s\n' "contents of $name" >"$other/$name"
+      printf '%s\r\n' "$(url "$other/$name")" >>"$work/list"
+    done
+    own_clipboard_with_xclip "$work/list"
     xdotool key --window "$id" ctrl+v
-    sleep 0.8
-    # The window read the clipboard and handed the paste on: the status bar
-    # answers (until the file operations run pastes, with their waiting text).
-    [ "$(status_bar_sum)" != "$before" ] || fail "Ctrl+V left the status bar as it was"
-    kill "$owner_pid"
-    wait "$owner_pid" 2>/dev/null || true
-    owner_pid=""
+    # Copies, each under its own name, exact; the originals stay.
+    for name in "${names[@]}"; do
+      wait_for_same "$other/$name" "$fixture/$name" "the paste of what xclip owns"
+      [ -f "$other/$name" ] || fail "the pasted file left its folder"
+    done
+    end_owner
+    # Only items the window must not take: other schemes, another host, a
+    # relative path, the root, "." and ".." as last names, a zero byte.
+    # Nothing is pasted; the status bar says the clipboard is empty.
+    before=$(tree_of "$fixture")
+    printf '%s\r\n' "http://example.com/x.txt" "sftp://host$other/x.txt" "smb://server/share/x.txt" \
+      "file://otherhost$other/x.txt" "x.txt" "file:///" "file://$other/.." "file://$other/." \
+      "file://$other/x.txt%00.png" >"$work/hostile"
+    own_clipboard_with_xclip "$work/hostile"
+    xdotool key --window "$id" ctrl+v
+    wait_for_words 0 660 900 40 "*clipboard is empty*" "no error line for a list of foreign items"
+    end_owner
+    [ "$(tree_of "$fixture")" = "$before" ] || fail "a list of foreign items pasted: $(tree_of "$fixture")"
+    # Owners that never answer, stall after announcing a long transfer, or
+    # send 32-bit words: within the time limit the error line says so and
+    # nothing is pasted. Each error differs from the one before it.
+    for bad in "never-answers:*did not answer*" "sends-words:*cannot be read*" "stalls-after-incr:*did not answer*"; do
+      own_clipboard_badly "${bad%%:*}"
+      xdotool key --window "$id" ctrl+v
+      wait_for_words 0 660 900 40 "${bad#*:}" "no error line for an owner that ${bad%%:*}"
+      end_owner
+      [ "$(tree_of "$fixture")" = "$before" ] || fail "an owner that ${bad%%:*} pasted: $(tree_of "$fixture")"
+    done
     kill -0 "$app_pid" 2>/dev/null || fail "the window ended"
     close_app
     ;;
@@ -208,16 +301,24 @@ case "$case_name" in
       xdotool mousemove --sync "$x" "$(row_y 1)"
       sleep 0.1
     done
-    sleep 0.5
-    [ "$(clipboard text/uri-list)" = "$(printf '%s\r\n' "$(url "$fixture/alpha.txt")")" ] ||
+    dragged=$(url "$fixture/alpha.txt")
+    for _ in $(seq 1 100); do
+      [ "$(clipboard text/uri-list)" != "$dragged"$'\r' ] || break
+      sleep 0.1
+    done
+    [ "$(clipboard text/uri-list)" = "$dragged"$'\r' ] ||
       fail "the dragged file is not on the clipboard: $(clipboard text/uri-list)"
-    text=$(window_text 0 660 900 40)
-    case "$text" in *"clipboard fallback"*) ;; *) fail "the status bar does not say so: $text" ;; esac
+    [ "$(clipboard x-special/gnome-copied-files)" = "$(printf 'copy\n%s' "$dragged")" ] ||
+      fail "the dragged file is not a copy on the clipboard: $(clipboard x-special/gnome-copied-files)"
+    wait_for_words 0 660 900 40 "*item ready for Finder clipboard fallback*" "the status bar does not say so"
     # The drag ended in the window: moving on outside does not write again,
     # so a copy made meanwhile by another program stays.
     printf 'other\n' | xclip -i -quiet -selection clipboard 2>/dev/null &
     owner_pid=$!
-    sleep 0.5
+    for _ in $(seq 1 100); do
+      [ "$(clipboard UTF8_STRING)" != other ] || break
+      sleep 0.1
+    done
     for x in 1200 1180 1160; do
       xdotool mousemove --sync "$x" "$(row_y 2)"
       sleep 0.1
@@ -239,18 +340,31 @@ case "$case_name" in
     printf 'dropped from elsewhere\n' >"$other/x.txt"
     # Onto the folder row "Reports": a copy lands there, the original stays.
     "$drag_source" "$id" 500 "$(row_y 0)" "$other/x.txt" || fail "the window did not take the drop"
-    wait_for_file "$fixture/Reports/x.txt" "the drop onto the folder row"
-    sleep 0.5
-    cmp "$other/x.txt" "$fixture/Reports/x.txt" || fail "the dropped file arrived changed"
+    wait_for_same "$other/x.txt" "$fixture/Reports/x.txt" "the drop onto the folder row"
     [ -f "$other/x.txt" ] || fail "the dropped file left its folder"
     [ ! -e "$fixture/x.txt" ] || fail "the drop onto a folder row also landed in the folder shown"
+    # Dropped there again, newer: the folder has one of that name, so the
+    # window asks; Replace puts the newer one in its place.
+    printf 'dropped again, newer\n' >"$other/x.txt"
+    "$drag_source" "$id" 500 "$(row_y 0)" "$other/x.txt" || fail "the window did not take the second drop"
+    wait_for_words 100 100 700 500 "*already has an item with the same name*" "no conflict dialog for a name the folder has"
+    [ "$(cat "$fixture/Reports/x.txt")" = "dropped from elsewhere" ] || fail "the second drop replaced before asking"
+    # The three choices are the 40-point-high boxes as wide as the dialog:
+    # Replace, Skip, Keep both from the top.
+    at=$(import -window root "$work/asking.png" &&
+      python3 "$here/find_buttons.py" "$work/asking.png" 310 150 480 600 300 | awk '$4 >= 34 { print $1, $2; exit }')
+    [ -n "$at" ] || fail "no Replace choice in the conflict dialog"
+    read -r replace_x replace_y <<<"$at"
+    press_at "$replace_x" "$replace_y"
+    wait_for_same "$other/x.txt" "$fixture/Reports/x.txt" "Replace in the drop conflict"
+    [ -f "$other/x.txt" ] || fail "the replacing file left its folder"
+    [ "$(ls "$fixture/Reports")" = x.txt ] || fail "Replace left more than the file: $(ls "$fixture/Reports")"
+    [ ! -e "$fixture/x.txt" ] || fail "the second drop landed in the folder shown"
     # The folder shown dropped onto its own sub-folder: refused with the
     # planner's error, nothing copied into itself.
     before=$(tree_of "$fixture")
     "$drag_source" "$id" 500 "$(row_y 0)" "$fixture" || fail "the window did not take the folder"
-    sleep 1
-    text=$(window_text 220 150 660 500)
-    case "$text" in *"itself or its descendant"*) ;; *) fail "no error for a folder dropped into itself: $text" ;; esac
+    wait_for_words 220 150 660 500 "*itself or its descendant*" "no error for a folder dropped into itself"
     [ "$(tree_of "$fixture")" = "$before" ] || fail "the folder was copied into itself: $(tree_of "$fixture")"
     kill -0 "$app_pid" 2>/dev/null || fail "the window ended"
     close_app
@@ -264,17 +378,25 @@ case "$case_name" in
     printf 'y\n' >"$other/y #1 %.txt"
     # Below the rows: into the folder shown.
     "$drag_source" "$id" 500 600 "$other/x.txt" "$other/y #1 %.txt" || fail "the window did not take the drop"
-    wait_for_file "$fixture/y #1 %.txt" "the drop onto empty space"
-    wait_for_file "$fixture/x.txt" "the drop onto empty space"
-    sleep 0.5
-    cmp "$other/x.txt" "$fixture/x.txt" || fail "x.txt arrived changed"
-    cmp "$other/y #1 %.txt" "$fixture/y #1 %.txt" || fail "y #1 %.txt arrived changed"
+    wait_for_same "$other/x.txt" "$fixture/x.txt" "the drop onto empty space"
+    wait_for_same "$other/y #1 %.txt" "$fixture/y #1 %.txt" "the drop onto empty space"
+    for dropped in "$other/x.txt" "$other/y #1 %.txt"; do
+      [ -f "$dropped" ] || fail "$dropped left its folder"
+    done
     # The folder's own items dropped back into it: no copies, no conflict.
     before=$(tree_of "$fixture")
     "$drag_source" "$id" 500 600 "$fixture/alpha.txt" "$fixture/beta two.txt" ||
       fail "the window did not take its own items"
-    sleep 1.5
-    [ "$(tree_of "$fixture")" = "$before" ] || fail "its own items dropped back changed the folder: $(tree_of "$fixture")"
+    # One of them again, with a new file: not all are its own, so both are
+    # dropped, and the planner copies the own one beside itself. Once the new
+    # file is there, the drop before has long been dealt with.
+    printf 'z\n' >"$other/z.txt"
+    "$drag_source" "$id" 500 600 "$fixture/alpha.txt" "$other/z.txt" || fail "the window did not take the mixed drop"
+    wait_for_same "$other/z.txt" "$fixture/z.txt" "the mixed drop onto empty space"
+    wait_for_same "$fixture/alpha.txt" "$fixture/alpha 2.txt" "the own item of the mixed drop"
+    expected=$(printf '%s\n' "$before" "./alpha 2.txt a" "./z.txt z" | LC_ALL=C sort)
+    [ "$(tree_of "$fixture" | LC_ALL=C sort)" = "$expected" ] ||
+      fail "its own items dropped back changed the folder: $(tree_of "$fixture")"
     text=$(window_text 220 100 660 560)
     case "$text" in *"Replace"* | *"Skip"*) fail "its own items dropped back ask about a conflict: $text" ;; esac
     close_app
@@ -352,10 +474,9 @@ case "$case_name" in
     [ "$(cat "$fixture/Reports/alpha.txt")" = a ] || fail "the moved file changed"
     # "beta two.txt", now the second row, with Alt held: a copy.
     drag_row "$(row_y 1)" 500 "$(row_y 0)" alt
-    wait_for_file "$fixture/Reports/beta two.txt" "the copy onto Reports"
-    sleep 0.5
+    wait_for_same "$fixture/beta two.txt" "$fixture/Reports/beta two.txt" "the copy onto Reports"
+    operations_done 1
     [ -f "$fixture/beta two.txt" ] || fail "the drag with Alt moved"
-    cmp "$fixture/beta two.txt" "$fixture/Reports/beta two.txt" || fail "the copied file changed"
     if [ -n "$other_volume" ]; then
       # Onto the Quick access folder on the other volume: a copy.
       at=$(import -window root "$work/pane.png" &&
@@ -363,8 +484,9 @@ case "$case_name" in
       [ -n "$at" ] || fail "no Quick access row for the other volume"
       read -r pin_x pin_y <<<"$at"
       drag_row "$(row_y 1)" "$pin_x" "$pin_y"
-      wait_for_file "$other_volume/Elsewhere/beta two.txt" "the drag onto the other volume"
-      sleep 0.5
+      wait_for_same "$fixture/beta two.txt" "$other_volume/Elsewhere/beta two.txt" "the drag onto the other volume"
+      # A move across volumes would take the original away once copied.
+      operations_done 2
       [ -f "$fixture/beta two.txt" ] || fail "the drag onto another volume moved"
       cmp "$fixture/beta two.txt" "$other_volume/Elsewhere/beta two.txt" || fail "the file copied across changed"
     else
