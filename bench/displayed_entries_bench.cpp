@@ -69,7 +69,7 @@ void BM_DisplayedEntriesWorkedOut(benchmark::State& state) {
     NativeDisplayedEntries::View view = displayed.view(inputs.source, inputs.settings, inputs.options);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     shown = view.entries.size();
-    benchmark::DoNotOptimize(view.entries.data());
+    if (!view.entries.empty()) benchmark::DoNotOptimize(&view.entries.front());
     state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     milliseconds.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
   }
@@ -92,7 +92,7 @@ void BM_DisplayedEntriesUnchanged(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     NativeDisplayedEntries::View view = displayed.view(inputs.source, inputs.settings, inputs.options);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    benchmark::DoNotOptimize(view.entries.data());
+    if (!view.entries.empty()) benchmark::DoNotOptimize(&view.entries.front());
     state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     milliseconds.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
   }

@@ -35,5 +35,25 @@ TEST(NativeLargeListMemory, HandsBackOnceAfterLeavingALargeFolder) {
   }
 }
 
+// After a large listing is taken, the frame after next hands back what
+// making it took (the list made from it is drawn in between); small
+// listings never do, and leaving the large folder later still does.
+TEST(NativeLargeListMemory, HandsBackTwoFramesAfterALargeListingIsTaken) {
+  NativeLargeListMemory memory;
+  memory.listing_taken(100'000);
+  EXPECT_FALSE(memory.should_hand_back(100'000));
+  EXPECT_TRUE(memory.should_hand_back(100'000));
+  EXPECT_FALSE(memory.should_hand_back(100'000));
+  // A rescan of the same folder, taken or dropped.
+  memory.listing_taken(100'000);
+  EXPECT_FALSE(memory.should_hand_back(100'000));
+  EXPECT_TRUE(memory.should_hand_back(100'000));
+  memory.listing_taken(19'999);
+  EXPECT_FALSE(memory.should_hand_back(100'000));
+  EXPECT_FALSE(memory.should_hand_back(100'000));
+  EXPECT_TRUE(memory.should_hand_back(16));
+  EXPECT_FALSE(memory.should_hand_back(16));
+}
+
 }  // namespace
 }  // namespace quillmere::native

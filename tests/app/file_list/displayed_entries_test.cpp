@@ -140,7 +140,8 @@ TEST(NativeDisplayedEntries, TheCacheWorksTheListOutOnlyWhenAnInputChanged) {
 
 // Ungrouped, the views that draw by groups and those that draw the list see
 // the same entries in the same order, the Gallery's own order included, and
-// the list is held once; grouping and ungrouping again gives it back whole.
+// the entries are the source's own, not copies; grouping and ungrouping again
+// gives the list back whole.
 TEST(NativeDisplayedEntries, TheUngroupedGroupIsTheListItself) {
   const NativeFolderEntries images(
       {file_entry("zulu.png"), folder_entry("trip"), file_entry("alpha.txt"), file_entry("mid.png")});
@@ -152,12 +153,12 @@ TEST(NativeDisplayedEntries, TheUngroupedGroupIsTheListItself) {
   const Names page_order{"zulu.png", "trip", "alpha.txt", "mid.png"};
   const auto group_names = [](const NativeDisplayedEntries::View& view) {
     Names names;
-    for (const NativeFileGroup& group : view.groups) {
+    for (const NativeEntryGroup& group : view.groups) {
       for (const FileEntry& entry : group.entries) names.push_back(entry.name);
     }
     return names;
   };
-  const auto names_in = [](std::span<const FileEntry> entries) {
+  const auto names_in = [](NativeEntryList entries) {
     Names names;
     for (const FileEntry& entry : entries) names.push_back(entry.name);
     return names;
@@ -167,7 +168,8 @@ TEST(NativeDisplayedEntries, TheUngroupedGroupIsTheListItself) {
   ASSERT_EQ(view.groups.size(), 1u);
   EXPECT_EQ(names_in(view.entries), page_order);
   EXPECT_EQ(group_names(view), page_order);
-  EXPECT_EQ(view.entries.data(), view.groups.front().entries.data());
+  EXPECT_EQ(&view.entries[0], &images[0]);
+  EXPECT_EQ(&view.groups.front().entries[1], &images[1]);
 
   settings.group_key = NativeGroupKey::Type;
   view = cache.view(gallery, settings, options);
@@ -180,6 +182,11 @@ TEST(NativeDisplayedEntries, TheUngroupedGroupIsTheListItself) {
   settings.group_key = NativeGroupKey::Type;
   EXPECT_EQ(names_in(cache.view(gallery, settings, options).entries), page_order);
   EXPECT_EQ(cache.builds(), 1u);
+  for (const NativeEntryGroup& group : cache.view(gallery, settings, options).groups) {
+    for (const FileEntry& entry : group.entries) {
+      EXPECT_TRUE(&entry >= &images.front() && &entry <= &images.back()) << entry.name;
+    }
+  }
 
   // A folder's sorted list, ungrouped after a grouping.
   const NativeFolderEntries folder({file_entry("b.txt"), folder_entry("a"), file_entry("c.png")});
@@ -189,6 +196,56 @@ TEST(NativeDisplayedEntries, TheUngroupedGroupIsTheListItself) {
   view = cache.view(listed, settings, options);
   EXPECT_EQ(group_names(view), (Names{"a", "b.txt", "c.png"}));
   EXPECT_EQ(names_in(view.entries), (Names{"a", "b.txt", "c.png"}));
+}
+
+// A view lends the source's entries: while it is held, the folder may be
+// listed again (a rename committed inside a row) or changed, and the view
+// still shows what it showed; the next view shows the new list.
+TEST(NativeDisplayedEntries, AHeldViewOutlivesAChangeOfItsSource) {
+  NativeFolderEntries entries({file_entry("b.txt"), file_entry("a.txt")});
+  const NativeFolderEntries placeholders({file_entry("c.txt")});
+  NativeDisplayedEntries cache;
+  NativeFileViewSettings settings;
+  const NativeViewOptions options;
+  const NativeDisplayedEntriesSource source{
+      .location_kind = NativeLocationKind::Folder, .entries = &entries, .placeholders = &placeholders, .query = ""};
+  const auto names_in = [](NativeEntryList list) {
+    Names names;
+    for (const FileEntry& entry : list) names.push_back(entry.name);
+    return names;
+  };
+  const Names before{"a.txt", "b.txt", "c.txt"};
+  {
+    const NativeDisplayedEntries::View held = cache.view(source, settings, options);
+    entries.assign({file_entry("renamed.txt"), file_entry("a.txt")});
+    EXPECT_EQ(names_in(held.entries), before);
+    EXPECT_EQ(names_in(held.groups.front().entries), before);
+    EXPECT_EQ(names_in(cache.view(source, settings, options).entries), (Names{"a.txt", "c.txt", "renamed.txt"}));
+    // The older view still holds its own lists after the cache made new ones.
+    EXPECT_EQ(names_in(held.entries), before);
+  }
+  {
+    settings.group_key = NativeGroupKey::Name;
+    const NativeDisplayedEntries::View held = cache.view(source, settings, options);
+    ASSERT_EQ(held.groups.size(), 2u);
+    // A change while the list is lent edits a copy, with a new generation
+    // even where the edit itself changes nothing.
+    const std::uint64_t generation = entries.generation();
+    EXPECT_FALSE(entries.change([](std::vector<FileEntry>&) { return false; }));
+    EXPECT_NE(entries.generation(), generation);
+    EXPECT_TRUE(entries.change([](std::vector<FileEntry>& list) {
+      list.clear();
+      return true;
+    }));
+    EXPECT_EQ(names_in(held.groups[0].entries), (Names{"a.txt", "c.txt"}));
+    EXPECT_EQ(names_in(held.groups[1].entries), (Names{"renamed.txt"}));
+    EXPECT_EQ(names_in(cache.view(source, settings, options).entries), (Names{"c.txt"}));
+  }
+  // Nobody holds the list now: a change edits it in place and keeps the
+  // generation when nothing changed.
+  const std::uint64_t generation = entries.generation();
+  EXPECT_FALSE(entries.change([](std::vector<FileEntry>&) { return false; }));
+  EXPECT_EQ(entries.generation(), generation);
 }
 
 TEST(NativeDisplayedEntries, HiddenNames) {

@@ -19,7 +19,7 @@ std::vector<NativeDetailsColumnKey> NativeQuillmereApp::visible_details_columns(
 }
 
 float NativeQuillmereApp::details_column_fit_width_for_entries(NativeDetailsColumnKey key,
-                                                               std::span<const FileEntry> entries) const {
+                                                               NativeEntryList entries) const {
   float width = native_details_header_fit_width(key);
   for (const FileEntry& entry : entries) {
     const std::string text =

@@ -112,7 +112,7 @@ void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>
     return;
   }
   const bool all_empty = std::all_of(shown->groups.begin(), shown->groups.end(),
-                                     [](const NativeFileGroup& group) { return group.entries.empty(); });
+                                     [](const NativeEntryGroup& group) { return group.entries.empty(); });
   if (all_empty) {
     if (std::optional<std::string> message = native_empty_view_message(location_kind, search_box.search_query)) {
       show_empty_folder_content_message(*message);
@@ -123,7 +123,7 @@ void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>
   float y = origin.y;
   const float pitch = frame.metrics.pitch();
   const ImVec4 strong = ImGui::GetStyle().Colors[ImGuiCol_Text];
-  for (const NativeFileGroup& group : shown->groups) {
+  for (const NativeEntryGroup& group : shown->groups) {
     if (!group.label.empty()) {
       const std::string header = native_group_header_text(group.label, group.entries.size());
       ImGui::SetCursorScreenPos(vec(origin.x + 8, y + (frame.metrics.row_height - ImGui::GetTextLineHeight()) / 2));
@@ -154,7 +154,7 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
     show_search_unavailable_label(shown.error());
     return;
   }
-  const std::span<const FileEntry> entries = shown->entries;
+  const NativeEntryList entries = shown->entries;
   const bool virtualised = entries.size() >= native_details_virtualize_min_entries;
   const float pitch = frame.metrics.pitch();
   const std::size_t count = entries.size();

@@ -155,7 +155,7 @@ void NativeQuillmereApp::show_expanded_text_preview_file_name_list(std::vector<N
   items_view.file_list_column_count = 1;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, vec(0, metrics.gap));
   ImGui::BeginChild("native_expanded_text_preview_file_name_list_scroll", vec(0, 0), false);
-  const std::span<const FileEntry> entries = view->entries;
+  const NativeEntryList entries = view->entries;
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(entries.size()), pitch);
   while (clipper.Step()) {

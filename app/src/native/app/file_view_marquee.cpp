@@ -96,7 +96,7 @@ Status NativeQuillmereApp::update_file_list_marquee_selection_for_current_layout
   if (!marquee.file_list_marquee_active) return {};
   auto shown = displayed_entries_view();
   if (!shown) return std::unexpected(shown.error());
-  const std::span<const FileEntry> entries = shown->entries;
+  const NativeEntryList entries = shown->entries;
   const NativeRect rect = native_marquee_rect(marquee.file_list_marquee_start, marquee.file_list_marquee_current);
   std::vector<fs::path> paths;
   if (file_view.view_mode.is_icon_view() && file_view.group_key == NativeGroupKey::None &&

@@ -29,10 +29,11 @@ Status NativeQuillmereApp::apply_folder_options_dialog() {
   if (location_kind == NativeLocationKind::Home) refresh_home_entries_snapshot();
   if (effects.hidden_items_changed || (effects.home_options_changed && location_kind == NativeLocationKind::Home)) {
     // Items the new options hide leave the selection.
-    Result<std::vector<FileEntry>> shown = displayed_entries();
+    Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
     if (!shown) return std::unexpected(shown.error());
+    const NativeEntryList entries = shown->entries;
     std::erase_if(state.selected_paths, [&](const std::filesystem::path& path) {
-      return std::none_of(shown->begin(), shown->end(), [&](const FileEntry& entry) { return entry.path_is(path); });
+      return std::none_of(entries.begin(), entries.end(), [&](const FileEntry& entry) { return entry.path_is(path); });
     });
   }
   status.status_message = native_text("status.folder_options_applied");

@@ -211,6 +211,8 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
     return;
   }
   if (!poll.result) return;
+  // Taken or dropped, the listing and its scratch are freed by the frame after next.
+  if (poll.result->entries) large_list_memory.listing_taken(poll.result->entries->size());
   // Dropped when the window moved on, when the folder's details are being
   // listed anyway, or when watch events changed the entries after the job
   // read the folder (its listing would undo them).

@@ -136,7 +136,8 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   maybe_start_update_check(instant);  // 20
   frame.request_repaint_after(kTimedStepsInterval);  // 21
   // 22. The list drawn last is the small folder's by now, so the large one's
-  // copies are all freed.
+  // copies are all freed; or a large listing taken two frames ago has been
+  // drawn, and what making it took is freed.
   if (large_list_memory.should_hand_back(std::max(state.entries.size(), displayed.size()))) {
     platform::return_freed_memory_to_system();
   }
@@ -192,6 +193,10 @@ void NativeQuillmereApp::accept_directory_listing_results() {
       continue;
     }
     state.entries.assign(std::move(*result->entries));
+    large_list_memory.listing_taken(state.entries.size());
+    // The folder was just read in full: the periodic rescan counts from now
+    // instead of reading a large folder again at once.
+    folder_watch.last_folder_poll = now();
     // Items that are gone from the folder are no longer selected.
     state.retain_selection_to_current_entries();
     apply_resolved_view_mode_for_current_folder();

@@ -108,7 +108,7 @@ void NativeQuillmereApp::show_icon_tile(const FileEntry& entry, NativeFileViewMo
   ImGui::PopID();
 }
 
-void NativeQuillmereApp::show_icon_grid_row(std::span<const FileEntry> entries, std::size_t first, std::size_t end,
+void NativeQuillmereApp::show_icon_grid_row(NativeEntryList entries, std::size_t first, std::size_t end,
                                             std::uint32_t columns, NativeFileViewMode mode, float gap,
                                             std::optional<std::size_t> band_grid, std::size_t row) {
   const NativeIconGeometry geometry = native_icon_geometry(mode);
@@ -133,17 +133,17 @@ void NativeQuillmereApp::show_icon_grid_row(std::span<const FileEntry> entries, 
   ImGui::SetCursorScreenPos(ImVec2(row_start.x, row_start.y + geometry.tile_height + gap));
 }
 
-void NativeQuillmereApp::show_icon_view(NativeFileViewMode mode, std::span<const NativeFileGroup> groups,
+void NativeQuillmereApp::show_icon_view(NativeFileViewMode mode, std::span<const NativeEntryGroup> groups,
                                         std::uint32_t columns, float gap) {
   const ImVec2 start = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(start.x + native_icon_grid_left_margin, start.y + native_group_spacing));
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    const NativeFileGroup& group = groups[g];
+    const NativeEntryGroup& group = groups[g];
     ImGui::SetCursorScreenPos(ImVec2(start.x + native_icon_grid_left_margin, ImGui::GetCursorScreenPos().y));
     if (!group.label.empty()) show_items_view_group_header(group);
     ImGui::PushID("native_large_icons_view");
     ImGui::PushID(static_cast<int>(g));
-    const std::span<const FileEntry> entries = group.entries;
+    const NativeEntryList entries = group.entries;
     for (std::size_t first = 0; first < entries.size(); first += columns) {
       ImGui::SetCursorScreenPos(ImVec2(start.x + native_icon_grid_left_margin, ImGui::GetCursorScreenPos().y));
       show_icon_grid_row(entries, first, std::min(entries.size(), first + columns), columns, mode, gap, g,

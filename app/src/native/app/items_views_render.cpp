@@ -27,7 +27,7 @@ constexpr float kTileEntryMinHeight = 96;
 
 }  // namespace
 
-void NativeQuillmereApp::show_items_view_group_header(const NativeFileGroup& group) {
+void NativeQuillmereApp::show_items_view_group_header(const NativeEntryGroup& group) {
   const std::string header = native_group_header_text(group.label, group.entries.size());
   ImGui::TextUnformatted(header.c_str());
 }
@@ -56,8 +56,8 @@ void NativeQuillmereApp::show_items_view_virtualized(float width, float height, 
         native_format_text("error.search_unavailable", {{"error", shown.error().display_text()}}));
     return;
   }
-  const std::span<const FileEntry> entries = shown->entries;
-  const std::span<const NativeFileGroup> groups = shown->groups;
+  const NativeEntryList entries = shown->entries;
+  const std::span<const NativeEntryGroup> groups = shown->groups;
 
   const ImVec2 view_min = ImGui::GetCursorScreenPos();
   show_items_area_context_menu(view_min, ImVec2(view_min.x + width, view_min.y + height), raised);
@@ -82,7 +82,7 @@ void NativeQuillmereApp::show_items_view_virtualized(float width, float height, 
   const float pitch = items_view_layout_pitch(mode, metrics);
 
   bool empty = true;
-  for (const NativeFileGroup& group : groups) empty = empty && group.entries.empty();
+  for (const NativeEntryGroup& group : groups) empty = empty && group.entries.empty();
 
   if (!native_should_virtualize_file_list(file_view.group_key, entries.size())) {
     if (empty) {

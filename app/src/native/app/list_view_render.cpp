@@ -63,10 +63,10 @@ void NativeQuillmereApp::show_list_entry_row(const FileEntry& entry, float row_h
   ImGui::PopID();
 }
 
-void NativeQuillmereApp::show_list_view(std::span<const NativeFileGroup> groups, float row_height, float gap) {
+void NativeQuillmereApp::show_list_view(std::span<const NativeEntryGroup> groups, float row_height, float gap) {
   const bool blocked = file_view_interaction_blocked();
   const float left = ImGui::GetCursorScreenPos().x;
-  for (const NativeFileGroup& group : groups) {
+  for (const NativeEntryGroup& group : groups) {
     if (!group.label.empty()) show_items_view_group_header(group);
     for (const FileEntry& entry : group.entries) {
       const float top = ImGui::GetCursorScreenPos().y;

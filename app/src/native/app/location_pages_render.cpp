@@ -27,7 +27,7 @@ NativeSelectionMode selection_mode_of_click() {
                                      : NativeSelectionMode::Replace;
 }
 
-void take_page_responses(NativeQuillmereApp& app, std::span<const FileEntry> entries,
+void take_page_responses(NativeQuillmereApp& app, NativeEntryList entries,
                          std::span<const NativeWorkspaceItemResponse> responses,
                          std::vector<NativeQuillmereCommand>& raised) {
   NativeQuillmereState& state = app.state;
@@ -69,8 +69,8 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
   Result<const NativeFolderEntries*> source = location_page_entries();
   const bool waiting = source && *source == nullptr;
   Result<std::vector<FileEntry>> entries = displayed_entries();
-  const std::span<const FileEntry> shown =
-      entries ? std::span<const FileEntry>(*entries) : std::span<const FileEntry>();
+  const NativeEntryList shown =
+      entries ? NativeEntryList(*entries) : NativeEntryList();
   const std::span<const std::filesystem::path> selection = state.selected_paths;
 
   if (location_kind == NativeLocationKind::Gallery) {

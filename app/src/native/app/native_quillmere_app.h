@@ -144,6 +144,7 @@
 #include "native/update/update_state.h"
 #include "platform/settings_store.h"
 #include "shell/window_shell.h"
+#include "native/file_list/entry_list.h"
 
 struct ImVec2;
 
@@ -353,7 +354,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The columns the Details view shows here, left to right (Location in the
   // Trash and in a folder search).
   std::vector<NativeDetailsColumnKey> visible_details_columns() const;
-  float details_column_fit_width_for_entries(NativeDetailsColumnKey key, std::span<const FileEntry> entries) const;
+  float details_column_fit_width_for_entries(NativeDetailsColumnKey key, NativeEntryList entries) const;
   Result<float> details_column_fit_width_for_current_entries(NativeDetailsColumnKey key);
   // Fits one column, or the four main ones, to the displayed entries.
   Status auto_fit_details_column(NativeDetailsColumnKey key);
@@ -989,18 +990,18 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // given, and below the items of a plain view the extra space.
   void show_items_view_virtualized(float width, float height, float extra_bottom,
                                    std::vector<NativeQuillmereCommand>& raised);
-  void show_icon_view(NativeFileViewMode mode, std::span<const NativeFileGroup> groups, std::uint32_t columns,
+  void show_icon_view(NativeFileViewMode mode, std::span<const NativeEntryGroup> groups, std::uint32_t columns,
                       float gap);
-  void show_icon_grid_row(std::span<const FileEntry> entries, std::size_t first, std::size_t end, std::uint32_t columns,
+  void show_icon_grid_row(NativeEntryList entries, std::size_t first, std::size_t end, std::uint32_t columns,
                           NativeFileViewMode mode, float gap, std::optional<std::size_t> band_grid, std::size_t row);
   void show_icon_tile(const FileEntry& entry, NativeFileViewMode mode);
-  void show_list_view(std::span<const NativeFileGroup> groups, float row_height, float gap);
+  void show_list_view(std::span<const NativeEntryGroup> groups, float row_height, float gap);
   void show_list_entry_row(const FileEntry& entry, float row_height, bool interaction_blocked);
-  void show_tiles_view(std::span<const NativeFileGroup> groups, float row_height, float pitch);
-  void show_tiles_row(std::span<const FileEntry> entries, std::size_t first, float left, float row_height, float pitch);
-  void show_content_view(std::span<const NativeFileGroup> groups, float row_height, float pitch);
+  void show_tiles_view(std::span<const NativeEntryGroup> groups, float row_height, float pitch);
+  void show_tiles_row(NativeEntryList entries, std::size_t first, float left, float row_height, float pitch);
+  void show_content_view(std::span<const NativeEntryGroup> groups, float row_height, float pitch);
   void show_tile_entry(const FileEntry& entry, float width, float height, bool content);
-  void show_items_view_group_header(const NativeFileGroup& group);
+  void show_items_view_group_header(const NativeEntryGroup& group);
   void show_item_name_button(NativeFileItemResponse& response, const FileEntry& entry, bool selected, float width,
                              float height, bool ellipsis);
   void show_item_check_box(const FileEntry& entry, bool selected, ImVec2 at);

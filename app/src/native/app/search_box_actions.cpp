@@ -71,9 +71,9 @@ Status NativeQuillmereApp::set_search_query(std::string query) {
     status.error_message.reset();
     return {};
   }
-  Result<std::vector<FileEntry>> shown = displayed_entries();
+  Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
   if (!shown) return std::unexpected(shown.error());
-  Result<std::string> text = search_query_status_text(shown->size());
+  Result<std::string> text = search_query_status_text(shown->entries.size());
   if (!text) return std::unexpected(text.error());
   status.show_status(std::move(*text));
   return {};

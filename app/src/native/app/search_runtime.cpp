@@ -33,8 +33,8 @@ void NativeQuillmereApp::run_search_jobs(shell::WindowFrame& frame, NativeInstan
   const NativeWindowSearchPoll poll = native_poll_window_search(search, walk_key, index_key, state.current_path, now);
   if (poll.shown_changed) frame.request_repaint();
   if (poll.first_outcome) {
-    if (Result<std::vector<FileEntry>> shown = displayed_entries()) {
-      status.show_status(format_search_result_count(shown->size()));
+    if (Result<NativeDisplayedEntries::View> shown = displayed_entries_view()) {
+      status.show_status(format_search_result_count(shown->entries.size()));
     }
   }
   if (poll.repaint_at) {

@@ -92,10 +92,10 @@ void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, fl
   ImGui::PopID();
 }
 
-void NativeQuillmereApp::show_tiles_view(std::span<const NativeFileGroup> groups, float row_height, float pitch) {
+void NativeQuillmereApp::show_tiles_view(std::span<const NativeEntryGroup> groups, float row_height, float pitch) {
   const float left = ImGui::GetCursorScreenPos().x;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    const NativeFileGroup& group = groups[g];
+    const NativeEntryGroup& group = groups[g];
     if (!group.label.empty()) show_items_view_group_header(group);
     ImGui::PushID("native_tiles_view");
     ImGui::PushID(static_cast<int>(g));
@@ -108,7 +108,7 @@ void NativeQuillmereApp::show_tiles_view(std::span<const NativeFileGroup> groups
   }
 }
 
-void NativeQuillmereApp::show_tiles_row(std::span<const FileEntry> entries, std::size_t first, float left,
+void NativeQuillmereApp::show_tiles_row(NativeEntryList entries, std::size_t first, float left,
                                         float row_height, float pitch) {
   const float top = ImGui::GetCursorScreenPos().y;
   for (std::size_t i = first; i < std::min(entries.size(), first + 2); ++i) {
@@ -120,10 +120,10 @@ void NativeQuillmereApp::show_tiles_row(std::span<const FileEntry> entries, std:
   ImGui::SetCursorScreenPos(ImVec2(left, top + pitch));
 }
 
-void NativeQuillmereApp::show_content_view(std::span<const NativeFileGroup> groups, float row_height, float pitch) {
+void NativeQuillmereApp::show_content_view(std::span<const NativeEntryGroup> groups, float row_height, float pitch) {
   const float left = ImGui::GetCursorScreenPos().x;
   const float width = std::max(ImGui::GetContentRegionAvail().x, native_content_row_min_width);
-  for (const NativeFileGroup& group : groups) {
+  for (const NativeEntryGroup& group : groups) {
     if (!group.label.empty()) show_items_view_group_header(group);
     for (const FileEntry& entry : group.entries) {
       const float top = ImGui::GetCursorScreenPos().y;

@@ -26,36 +26,30 @@ void native_entries_after_view_options(std::vector<FileEntry>& entries, const Na
 
 namespace {
 
-// Copies the entries that pass both filters, without copying the others
-// first: a large folder with most of its items filtered out costs only
-// the tests.
-void append_shown(std::vector<FileEntry>& out, const std::vector<FileEntry>& entries, bool apply_view_options,
-                  NativeContentFilter filter, const NativeViewOptions& options) {
+// Points at the entries that pass both filters (and the query, where one is
+// given); the order stays.
+void append_shown(std::vector<const FileEntry*>& out, const std::vector<FileEntry>& entries, bool apply_view_options,
+                  NativeContentFilter filter, const NativeViewOptions& options, std::string_view needle = {}) {
   const bool view_filter = apply_view_options && (!options.show_hidden || options.hide_protected_os_files);
-  if (!view_filter && filter == NativeContentFilter::All) {
-    out.insert(out.end(), entries.begin(), entries.end());
-    return;
-  }
   for (const FileEntry& entry : entries) {
     if (view_filter && native_entry_hidden_by_view_options(entry, options)) continue;
     if (!native_content_filter_keeps(filter, entry)) continue;
-    out.push_back(entry);
+    if (!needle.empty() && !native_entry_matches_query_needle(entry, needle)) continue;
+    out.push_back(&entry);
   }
 }
 
 }  // namespace
 
-std::vector<FileEntry> native_displayed_entries(const NativeDisplayedEntriesSource& source,
-                                                const NativeFileViewSettings& settings,
-                                                const NativeViewOptions& options) {
-  std::vector<FileEntry> displayed;
+std::vector<const FileEntry*> native_displayed_entry_pointers(const NativeDisplayedEntriesSource& source,
+                                                              const NativeFileViewSettings& settings,
+                                                              const NativeViewOptions& options) {
+  std::vector<const FileEntry*> displayed;
   if (source.entries == nullptr) return displayed;
   const NativeContentFilter filter = settings.content_filter;
   switch (source.location_kind) {
     case NativeLocationKind::Gallery:
-      displayed = source.entries->list();
-      retain_entries_matching_query(displayed, source.query);
-      native_entries_after_content_filter(displayed, filter);
+      append_shown(displayed, source.entries->list(), false, filter, options, native_query_needle(source.query));
       return displayed;
     case NativeLocationKind::ThisPc:
     case NativeLocationKind::Network:
@@ -73,6 +67,16 @@ std::vector<FileEntry> native_displayed_entries(const NativeDisplayedEntriesSour
       break;
   }
   sort_file_entries_for_view(displayed, settings.sort_descending, settings.sort_key);
+  return displayed;
+}
+
+std::vector<FileEntry> native_displayed_entries(const NativeDisplayedEntriesSource& source,
+                                                const NativeFileViewSettings& settings,
+                                                const NativeViewOptions& options) {
+  const std::vector<const FileEntry*> pointers = native_displayed_entry_pointers(source, settings, options);
+  std::vector<FileEntry> displayed;
+  displayed.reserve(pointers.size());
+  for (const FileEntry* entry : pointers) displayed.push_back(*entry);
   return displayed;
 }
 
@@ -94,39 +98,55 @@ NativeDisplayedEntries::Key NativeDisplayedEntries::key_of(const NativeDisplayed
   return key;
 }
 
+void NativeDisplayedEntries::group(Lists& lists, const NativeFileViewSettings& settings) {
+  if (settings.group_key == NativeGroupKey::None) {
+    // Ungrouped, the single group is the list itself, in its order.
+    lists.groups.push_back({std::string(), NativeEntryList(std::span<const FileEntry* const>(lists.displayed))});
+    return;
+  }
+  // Grouped, the groups take the sort of the view (which the Gallery and the
+  // pages do not apply to their flat list), then each its entries in that
+  // order, group after group.
+  std::vector<const FileEntry*> sorted = lists.displayed;
+  sort_file_entries_for_view(sorted, settings.sort_descending, settings.sort_key);
+  NativeGroupPlacement placement =
+      native_group_placement(NativeEntryList(std::span<const FileEntry* const>(sorted)), settings.group_key);
+  std::vector<std::size_t> starts(placement.labels.size() + 1, 0);
+  for (std::uint32_t group : placement.group_of_entry) ++starts[group + 1];
+  for (std::size_t group = 1; group < starts.size(); ++group) starts[group] += starts[group - 1];
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  lists.grouped.resize(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) lists.grouped[next[placement.group_of_entry[i]]++] = sorted[i];
+  const std::span<const FileEntry* const> all(lists.grouped);
+  for (std::size_t group = 0; group < placement.labels.size(); ++group) {
+    lists.groups.push_back({std::move(placement.labels[group]),
+                            NativeEntryList(all.subspan(starts[group], starts[group + 1] - starts[group]))});
+  }
+}
+
 NativeDisplayedEntries::View NativeDisplayedEntries::view(const NativeDisplayedEntriesSource& source,
                                                           const NativeFileViewSettings& settings,
                                                           const NativeViewOptions& options) {
   Key key = key_of(source, settings, options);
-  const bool same_list = valid_ && key == key_;
-  if (!same_list) {
-    groups_.clear();
-    displayed_ = native_displayed_entries(source, settings, options);
-    key_ = std::move(key);
-    ++builds_;
-  } else if (group_key_ != settings.group_key && group_key_ == NativeGroupKey::None && !groups_.empty()) {
-    // The list lent to the single group comes back before grouping anew.
-    displayed_ = std::move(groups_.front().entries);
-    groups_.clear();
-  }
+  const bool same_list = valid_ && lists_ != nullptr && key == key_;
   if (!same_list || group_key_ != settings.group_key) {
-    group_key_ = settings.group_key;
-    if (group_key_ == NativeGroupKey::None) {
-      // Ungrouped, the single group is the list itself, in its order: a
-      // second copy would cost as much again as the list (11 MB for
-      // 100,000 entries, besides their long names).
-      groups_.clear();
-      groups_.push_back({std::string(), std::move(displayed_)});
-      displayed_ = {};
+    auto lists = std::make_shared<Lists>();
+    if (same_list) {
+      lists->displayed = lists_->displayed;  // the list stays; only its groups change
     } else {
-      groups_ = grouped_file_entries_for_view(displayed_, settings.group_key, settings.sort_descending,
-                                              settings.sort_key);
+      lists->displayed = native_displayed_entry_pointers(source, settings, options);
+      key_ = std::move(key);
+      ++builds_;
     }
+    lists_.reset();  // the old lists go before the new groups are made, unless a view holds them
+    group_key_ = settings.group_key;
+    group(*lists, settings);
+    lists_ = std::move(lists);
   }
   valid_ = true;
-  const std::span<const FileEntry> list =
-      group_key_ == NativeGroupKey::None ? std::span<const FileEntry>(groups_.front().entries) : displayed_;
-  return View{list, groups_};
+  return View{NativeEntryList(std::span<const FileEntry* const>(lists_->displayed)), lists_->groups,
+              source.entries != nullptr ? source.entries->share() : nullptr,
+              source.placeholders != nullptr ? source.placeholders->share() : nullptr, lists_};
 }
 
 }  // namespace quillmere::native

@@ -18,9 +18,13 @@
 // The cache works the list out again only when one of its inputs changed:
 // the sources by their generation numbers, the query, the content filter,
 // the two view options that hide items, the sort and the group key. A frame
-// with nothing changed does no work per entry.
+// with nothing changed does no work per entry. The list lends the source's
+// own entries by pointer (8 bytes an entry instead of a copy of each), so it
+// holds only while the sources stay as they were: a view is asked for again
+// after any change of them, which also works the list out anew.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +33,7 @@
 #include "io_error.h"
 #include "model/file_entry.h"
 #include "native/file_list/content_filter.h"
+#include "native/file_list/entry_list.h"
 #include "native/file_list/file_groups.h"
 #include "native/file_list/file_view_settings.h"
 #include "native/file_list/listing/folder_entries.h"
@@ -58,7 +63,11 @@ struct NativeDisplayedEntriesSource {
   std::string_view query;
 };
 
-// Worked out afresh.
+// Worked out afresh, as pointers into the source's lists.
+std::vector<const FileEntry*> native_displayed_entry_pointers(const NativeDisplayedEntriesSource& source,
+                                                              const NativeFileViewSettings& settings,
+                                                              const NativeViewOptions& options);
+// The same list, copied.
 std::vector<FileEntry> native_displayed_entries(const NativeDisplayedEntriesSource& source,
                                                 const NativeFileViewSettings& settings,
                                                 const NativeViewOptions& options);
@@ -66,18 +75,23 @@ std::vector<FileEntry> native_displayed_entries(const NativeDisplayedEntriesSour
 class NativeDisplayedEntries {
  public:
   struct View {
-    std::span<const FileEntry> entries;
-    std::span<const NativeFileGroup> groups;
+    NativeEntryList entries;
+    std::span<const NativeEntryGroup> groups;
+    // What the view points into, held while it lives: the sources' lists
+    // and the pointers themselves, whatever the window does meanwhile (a
+    // rename committed inside a row relists the folder).
+    std::shared_ptr<const std::vector<FileEntry>> held_entries;
+    std::shared_ptr<const std::vector<FileEntry>> held_placeholders;
+    std::shared_ptr<const void> held_lists;
   };
-  // The list and its groups without copying; valid until the next call.
+  // The list and its groups without copying; valid until the next call and
+  // while the sources are unchanged.
   View view(const NativeDisplayedEntriesSource& source, const NativeFileViewSettings& settings,
             const NativeViewOptions& options);
   // Forgets the list: the next view works it out again.
   void invalidate() { valid_ = false; }
   // How many entries the list held when it was last worked out (none before).
-  std::size_t size() const {
-    return group_key_ == NativeGroupKey::None && !groups_.empty() ? groups_.front().entries.size() : displayed_.size();
-  }
+  std::size_t size() const { return lists_ != nullptr ? lists_->displayed.size() : 0; }
   // How many times the list was worked out (for tests and benchmarks).
   std::uint64_t builds() const { return builds_; }
 
@@ -102,8 +116,14 @@ class NativeDisplayedEntries {
   NativeGroupKey group_key_ = NativeGroupKey::None;
   std::uint64_t builds_ = 0;
 
-  std::vector<FileEntry> displayed_;
-  std::vector<NativeFileGroup> groups_;
+  // Made anew, never changed once lent.
+  struct Lists {
+    std::vector<const FileEntry*> displayed;  // in view order
+    std::vector<const FileEntry*> grouped;    // group after group, when grouped
+    std::vector<NativeEntryGroup> groups;     // lent from displayed or grouped
+  };
+  static void group(Lists& lists, const NativeFileViewSettings& settings);
+  std::shared_ptr<const Lists> lists_;
 };
 
 }  // namespace quillmere::native

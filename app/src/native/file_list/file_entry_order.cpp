@@ -51,15 +51,32 @@ std::strong_ordering compare_file_entries_for_view(const FileEntry& a, const Fil
   return c < 0 ? std::strong_ordering::less : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
 }
 
-void sort_file_entries_for_view(std::vector<FileEntry>& entries, bool descending, NativeSortKey key) {
-  if (entries.size() < 2) return;
+namespace {
+
+const FileEntry& entry_of(const FileEntry& entry) { return entry; }
+const FileEntry& entry_of(const FileEntry* entry) { return *entry; }
+
+template <typename Item>
+void sort_for_view(std::vector<Item>& items, bool descending, NativeSortKey key) {
+  if (items.size() < 2) return;
   const auto ranks = key == NativeSortKey::Type ? kind_label_ranks() : std::array<int, 6>{};
-  NativeViewSortKeys keys(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i + native_fetch_ahead < entries.size()) native_fetch_text(entries[i + native_fetch_ahead].name);
-    keys.add(entries[i].name, entries[i].is_dir, number_of(entries[i], key, ranks));
+  NativeViewSortKeys keys(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i + native_fetch_ahead < items.size()) native_fetch_text(entry_of(items[i + native_fetch_ahead]).name);
+    const FileEntry& entry = entry_of(items[i]);
+    keys.add(entry.name, entry.is_dir, number_of(entry, key, ranks));
   }
-  native_apply_order(entries, std::move(keys).order(descending));
+  native_apply_order(items, std::move(keys).order(descending));
+}
+
+}  // namespace
+
+void sort_file_entries_for_view(std::vector<FileEntry>& entries, bool descending, NativeSortKey key) {
+  sort_for_view(entries, descending, key);
+}
+
+void sort_file_entries_for_view(std::vector<const FileEntry*>& entries, bool descending, NativeSortKey key) {
+  sort_for_view(entries, descending, key);
 }
 
 }  // namespace quillmere::native

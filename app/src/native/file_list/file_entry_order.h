@@ -19,5 +19,7 @@ std::strong_ordering compare_file_entries_for_view(const FileEntry& a, const Fil
 // keep the order they came in. Works on precomputed keys, so lower-casing and
 // type labels are done once per entry, not once per comparison.
 void sort_file_entries_for_view(std::vector<FileEntry>& entries, bool descending, NativeSortKey key);
+// The same order for entries lent by pointer: only the pointers move.
+void sort_file_entries_for_view(std::vector<const FileEntry*>& entries, bool descending, NativeSortKey key);
 
 }  // namespace quillmere::native

@@ -141,19 +141,13 @@ std::string native_file_group_label(const FileEntry& entry, NativeGroupKey key) 
   return GroupAssigner(key).label(entry);
 }
 
-std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry> entries, NativeGroupKey group_key,
-                                                           bool descending, NativeSortKey sort_key) {
-  sort_file_entries_for_view(entries, descending, sort_key);
-  std::vector<NativeFileGroup> groups;
-  if (group_key == NativeGroupKey::None) {
-    groups.push_back({std::string(), std::move(entries)});
-    return groups;
-  }
-  // Groups follow the first appearance of their labels in sort order; the
-  // entries are counted first so that each group's list is made once.
+NativeGroupPlacement native_group_placement(NativeEntryList entries, NativeGroupKey group_key) {
+  NativeGroupPlacement placement;
+  if (group_key == NativeGroupKey::None) return placement;
+  // Groups follow the first appearance of their labels in sort order.
   GroupAssigner assigner(group_key);
-  std::vector<std::string> labels;
-  std::vector<std::uint32_t> group_of_entry;
+  std::vector<std::string>& labels = placement.labels;
+  std::vector<std::uint32_t>& group_of_entry = placement.group_of_entry;
   group_of_entry.reserve(entries.size());
   if (group_key == NativeGroupKey::Type) {
     // Type labels are made in one batch, as a few texts. Each text meets the group map once, at its first
@@ -172,6 +166,21 @@ std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry
       group_of_entry.push_back(static_cast<std::uint32_t>(assigner.group_of(entries[i], labels)));
     }
   }
+  return placement;
+}
+
+std::vector<NativeFileGroup> grouped_file_entries_for_view(std::vector<FileEntry> entries, NativeGroupKey group_key,
+                                                           bool descending, NativeSortKey sort_key) {
+  sort_file_entries_for_view(entries, descending, sort_key);
+  std::vector<NativeFileGroup> groups;
+  if (group_key == NativeGroupKey::None) {
+    groups.push_back({std::string(), std::move(entries)});
+    return groups;
+  }
+  // The entries are counted first so that each group's list is made once.
+  NativeGroupPlacement placement = native_group_placement(entries, group_key);
+  std::vector<std::string>& labels = placement.labels;
+  const std::vector<std::uint32_t>& group_of_entry = placement.group_of_entry;
   if (labels.empty()) return groups;  // no entries
   std::vector<std::size_t> sizes(labels.size(), 0);
   for (std::uint32_t group : group_of_entry) ++sizes[group];

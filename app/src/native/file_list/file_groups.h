@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+
 #include "model/file_entry.h"
+#include "native/file_list/entry_list.h"
 #include "native/navigation/sort_and_group_keys.h"
 
 namespace quillmere::native {
@@ -14,6 +17,21 @@ struct NativeFileGroup {
   std::string label;
   std::vector<FileEntry> entries;  // in view order
 };
+
+// One group of the displayed list: its entries are lent, not copied.
+struct NativeEntryGroup {
+  std::string label;
+  NativeEntryList entries;  // in view order
+};
+
+// The groups of sorted entries: their labels in the order of their first
+// entry, and the group of each entry. No labels when there are no entries;
+// empty for None.
+struct NativeGroupPlacement {
+  std::vector<std::string> labels;
+  std::vector<std::uint32_t> group_of_entry;
+};
+NativeGroupPlacement native_group_placement(NativeEntryList sorted, NativeGroupKey group_key);
 
 // The label of the entry's group: "A - H", "I - P", "Q - Z", "0 - 9" or
 // "Other" by the first Unicode letter or digit of the name; the type label;

@@ -7,7 +7,7 @@ bool native_is_items_view_keyboard_command(const NativeQuillmereCommand& command
 }
 
 std::optional<std::optional<std::filesystem::path>> run_items_view_keyboard_command(
-    const NativeQuillmereCommand& command, std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
+    const NativeQuillmereCommand& command, NativeEntryList entries, NativeItemsViewSelection& selection,
     const NativeItemsViewContext& context) {
   constexpr auto Replace = NativeSelectionMode::Replace;
   constexpr auto Range = NativeSelectionMode::Range;

@@ -9,6 +9,7 @@
 #include "model/file_entry.h"
 #include "native/commands/command.h"
 #include "native/file_list/keyboard_selection.h"
+#include "native/file_list/entry_list.h"
 
 namespace quillmere::native {
 
@@ -18,7 +19,7 @@ bool native_is_items_view_keyboard_command(const NativeQuillmereCommand& command
 // Runs the move of the command; none (and nothing changes) for any other
 // command, otherwise what the move landed on (none for an empty list).
 std::optional<std::optional<std::filesystem::path>> run_items_view_keyboard_command(
-    const NativeQuillmereCommand& command, std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
+    const NativeQuillmereCommand& command, NativeEntryList entries, NativeItemsViewSelection& selection,
     const NativeItemsViewContext& context);
 
 }  // namespace quillmere::native

@@ -33,7 +33,7 @@ std::string display_name(const FileEntry& entry, const NativeItemsViewContext& c
 
 // Range over the displayed order: from the anchor (if shown), else the given
 // current entry, else the target itself, to the target.
-void select_displayed_range(std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
+void select_displayed_range(NativeEntryList entries, NativeItemsViewSelection& selection,
                             std::size_t target, Index current) {
   const Index anchor_index = native_displayed_entry_index(entries, selection.folder.anchor_path);
   const std::size_t anchor = anchor_index ? *anchor_index : (current ? *current : target);
@@ -49,7 +49,7 @@ void select_displayed_range(std::span<const FileEntry> entries, NativeItemsViewS
 }
 
 // Applies the mode to the target and points both cursors at it.
-Path land_on(std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
+Path land_on(NativeEntryList entries, NativeItemsViewSelection& selection,
              const NativeItemsViewContext& context, std::size_t target, NativeSelectionMode mode,
              Index range_current) {
   const FileEntry& entry = entries[target];
@@ -75,7 +75,7 @@ void clear_cursors_for_empty_list(NativeItemsViewSelection& selection) {
   set_status(selection, native_text("status.items_view_empty"));
 }
 
-Path focus_on(std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
+Path focus_on(NativeEntryList entries, NativeItemsViewSelection& selection,
               const NativeItemsViewContext& context, std::size_t target) {
   const FileEntry& entry = entries[target];
   selection.view.file_list_keyboard_focus = entry.path();
@@ -93,7 +93,7 @@ bool native_items_view_rows_form_grid(NativeLocationKind location_kind, NativeFi
   return grid_location && view_mode.is_icon_view();
 }
 
-std::optional<std::size_t> native_displayed_entry_index(std::span<const FileEntry> entries,
+std::optional<std::size_t> native_displayed_entry_index(NativeEntryList entries,
                                                         const std::optional<Path>& path) {
   if (!path) return std::nullopt;
   // Byte-equal spellings first; the component-wise spelling only when needed.
@@ -114,7 +114,7 @@ void clear_items_view_selection_for_empty_list(NativeItemsViewSelection& selecti
   clear_cursors_for_empty_list(selection);
 }
 
-std::optional<Path> move_file_list_focus(std::span<const FileEntry> entries, NativeItemsViewSelection& selection,
+std::optional<Path> move_file_list_focus(NativeEntryList entries, NativeItemsViewSelection& selection,
                                          const NativeItemsViewContext& context, bool forward) {
   if (entries.empty()) {
     clear_cursors_for_empty_list(selection);
@@ -126,7 +126,7 @@ std::optional<Path> move_file_list_focus(std::span<const FileEntry> entries, Nat
   return focus_on(entries, selection, context, target);
 }
 
-std::optional<Path> move_file_list_focus_to_edge(std::span<const FileEntry> entries,
+std::optional<Path> move_file_list_focus_to_edge(NativeEntryList entries,
                                                  NativeItemsViewSelection& selection,
                                                  const NativeItemsViewContext& context, bool to_first) {
   if (entries.empty()) {
@@ -136,7 +136,7 @@ std::optional<Path> move_file_list_focus_to_edge(std::span<const FileEntry> entr
   return focus_on(entries, selection, context, to_first ? 0 : entries.size() - 1);
 }
 
-std::optional<Path> select_offset_displayed_entry_with_endpoint_mode(std::span<const FileEntry> entries,
+std::optional<Path> select_offset_displayed_entry_with_endpoint_mode(NativeEntryList entries,
                                                                      NativeItemsViewSelection& selection,
                                                                      const NativeItemsViewContext& context,
                                                                      bool forward, NativeSelectionMode mode,
@@ -153,7 +153,7 @@ std::optional<Path> select_offset_displayed_entry_with_endpoint_mode(std::span<c
   return land_on(entries, selection, context, target, mode, folder_focus);
 }
 
-std::optional<Path> select_grid_row_displayed_entry(std::span<const FileEntry> entries,
+std::optional<Path> select_grid_row_displayed_entry(NativeEntryList entries,
                                                     NativeItemsViewSelection& selection,
                                                     const NativeItemsViewContext& context, bool forward) {
   const std::uint32_t step = native_items_view_rows_form_grid(context.location_kind, context.view_mode)
@@ -163,7 +163,7 @@ std::optional<Path> select_grid_row_displayed_entry(std::span<const FileEntry> e
                                                           NativeSelectionMode::Replace, false, step);
 }
 
-std::optional<Path> select_paged_displayed_entry_with_mode(std::span<const FileEntry> entries,
+std::optional<Path> select_paged_displayed_entry_with_mode(NativeEntryList entries,
                                                            NativeItemsViewSelection& selection,
                                                            const NativeItemsViewContext& context, bool forward,
                                                            NativeSelectionMode mode) {
@@ -179,7 +179,7 @@ std::optional<Path> select_paged_displayed_entry_with_mode(std::span<const FileE
   return land_on(entries, selection, context, target, mode, folder_focus);
 }
 
-std::optional<Path> select_edge_displayed_entry_with_endpoint_mode(std::span<const FileEntry> entries,
+std::optional<Path> select_edge_displayed_entry_with_endpoint_mode(NativeEntryList entries,
                                                                    NativeItemsViewSelection& selection,
                                                                    const NativeItemsViewContext& context,
                                                                    bool to_first, NativeSelectionMode mode,
@@ -194,7 +194,7 @@ std::optional<Path> select_edge_displayed_entry_with_endpoint_mode(std::span<con
   return land_on(entries, selection, context, to_first ? 0 : entries.size() - 1, mode, current);
 }
 
-std::optional<Path> toggle_focused_displayed_entry_selection(std::span<const FileEntry> entries,
+std::optional<Path> toggle_focused_displayed_entry_selection(NativeEntryList entries,
                                                             NativeItemsViewSelection& selection,
                                                             const NativeItemsViewContext& /*context*/) {
   if (entries.empty()) {

@@ -25,6 +25,7 @@
 #include "native/file_list/items_view_state.h"
 #include "native/navigation/location_kind.h"
 #include "native/navigation/view_options.h"
+#include "native/file_list/entry_list.h"
 
 namespace quillmere::native {
 
@@ -53,14 +54,14 @@ bool native_items_view_rows_form_grid(NativeLocationKind location_kind, NativeFi
 
 // The index of the first entry whose path equals the path component by
 // component; none for no path or a path that is not shown.
-std::optional<std::size_t> native_displayed_entry_index(std::span<const FileEntry> entries,
+std::optional<std::size_t> native_displayed_entry_index(NativeEntryList entries,
                                                         const std::optional<std::filesystem::path>& path);
 
 // Control+Up/Down and Control+Home/End: the keyboard focus alone.
-std::optional<std::filesystem::path> move_file_list_focus(std::span<const FileEntry> entries,
+std::optional<std::filesystem::path> move_file_list_focus(NativeEntryList entries,
                                                           NativeItemsViewSelection& selection,
                                                           const NativeItemsViewContext& context, bool forward);
-std::optional<std::filesystem::path> move_file_list_focus_to_edge(std::span<const FileEntry> entries,
+std::optional<std::filesystem::path> move_file_list_focus_to_edge(NativeEntryList entries,
                                                                   NativeItemsViewSelection& selection,
                                                                   const NativeItemsViewContext& context,
                                                                   bool to_first);
@@ -68,29 +69,29 @@ std::optional<std::filesystem::path> move_file_list_focus_to_edge(std::span<cons
 // A move by `step` entries from the folder focus (or, with the flag, from the
 // keyboard focus), each falling back on the other.
 std::optional<std::filesystem::path> select_offset_displayed_entry_with_endpoint_mode(
-    std::span<const FileEntry> entries, NativeItemsViewSelection& selection, const NativeItemsViewContext& context,
+    NativeEntryList entries, NativeItemsViewSelection& selection, const NativeItemsViewContext& context,
     bool forward, NativeSelectionMode mode, bool from_keyboard_focus, std::uint32_t step);
 
 // Down/Up: one row of the grid (the column count) or one item.
-std::optional<std::filesystem::path> select_grid_row_displayed_entry(std::span<const FileEntry> entries,
+std::optional<std::filesystem::path> select_grid_row_displayed_entry(NativeEntryList entries,
                                                                      NativeItemsViewSelection& selection,
                                                                      const NativeItemsViewContext& context,
                                                                      bool forward);
 
 // Page Down/Up, with or without Shift.
-std::optional<std::filesystem::path> select_paged_displayed_entry_with_mode(std::span<const FileEntry> entries,
+std::optional<std::filesystem::path> select_paged_displayed_entry_with_mode(NativeEntryList entries,
                                                                             NativeItemsViewSelection& selection,
                                                                             const NativeItemsViewContext& context,
                                                                             bool forward, NativeSelectionMode mode);
 
 // Home/End, with Shift or Control+Shift.
 std::optional<std::filesystem::path> select_edge_displayed_entry_with_endpoint_mode(
-    std::span<const FileEntry> entries, NativeItemsViewSelection& selection, const NativeItemsViewContext& context,
+    NativeEntryList entries, NativeItemsViewSelection& selection, const NativeItemsViewContext& context,
     bool to_first, NativeSelectionMode mode, bool from_keyboard_focus);
 
 // Control+Space: toggles the entry under the keyboard focus (else the folder
 // focus, else the first) and makes it focus and anchor, even when removed.
-std::optional<std::filesystem::path> toggle_focused_displayed_entry_selection(std::span<const FileEntry> entries,
+std::optional<std::filesystem::path> toggle_focused_displayed_entry_selection(NativeEntryList entries,
                                                                              NativeItemsViewSelection& selection,
                                                                              const NativeItemsViewContext& context);
 

@@ -82,7 +82,7 @@ std::string native_typeahead_query(std::string_view buffer) {
   return std::string(points.front());
 }
 
-std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(std::span<const FileEntry> entries,
+std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(NativeEntryList entries,
                                                                                NativeItemsViewSelection& selection,
                                                                                const NativeViewOptions& options,
                                                                                const NativeTypeaheadState& state) {

@@ -24,6 +24,7 @@
 #include "native/file_list/items_view_state.h"
 #include "native/file_list/keyboard_selection.h"
 #include "native/navigation/view_options.h"
+#include "native/file_list/entry_list.h"
 
 namespace quillmere::native {
 
@@ -48,7 +49,7 @@ std::string native_typeahead_query(std::string_view buffer);
 // the query; none when the list is empty
 // (cleared as the keyboard moves clear it) or nothing matches (the status
 // says so and the selection stays).
-std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(std::span<const FileEntry> entries,
+std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(NativeEntryList entries,
                                                                                NativeItemsViewSelection& selection,
                                                                                const NativeViewOptions& options,
                                                                                const NativeTypeaheadState& state);

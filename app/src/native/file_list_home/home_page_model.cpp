@@ -140,13 +140,17 @@ std::string native_home_summary_text(std::size_t pinned_count, std::size_t recen
   return native_format_text("status.home_recent", {{"recent", recent}});
 }
 
+std::string native_query_needle(std::string_view query) { return unicode_lower(trim_unicode_whitespace(query)); }
+
+bool native_entry_matches_query_needle(const FileEntry& entry, std::string_view needle) {
+  if (needle.empty() || unicode_lower(entry.name).find(needle) != std::string::npos) return true;
+  return unicode_lower(native_path_display_text(entry.path())).find(needle) != std::string::npos;
+}
+
 void retain_entries_matching_query(std::vector<FileEntry>& entries, std::string_view query) {
-  const std::string needle = unicode_lower(trim_unicode_whitespace(query));
+  const std::string needle = native_query_needle(query);
   if (needle.empty()) return;
-  std::erase_if(entries, [&](const FileEntry& entry) {
-    if (unicode_lower(entry.name).find(needle) != std::string::npos) return false;
-    return unicode_lower(native_path_display_text(entry.path())).find(needle) == std::string::npos;
-  });
+  std::erase_if(entries, [&](const FileEntry& entry) { return !native_entry_matches_query_needle(entry, needle); });
 }
 
 }  // namespace quillmere::native

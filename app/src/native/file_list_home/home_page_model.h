@@ -59,5 +59,9 @@ std::string native_home_summary_text(std::size_t pinned_count, std::size_t recen
 // else an entry stays when its lower-case name or its path's display text
 // contains it. The order is kept.
 void retain_entries_matching_query(std::vector<FileEntry>& entries, std::string_view query);
+// The same rule one entry at a time: the needle is the query trimmed and
+// lower-cased (native_query_needle), and an empty needle keeps every entry.
+std::string native_query_needle(std::string_view query);
+bool native_entry_matches_query_needle(const FileEntry& entry, std::string_view needle);
 
 }  // namespace quillmere::native

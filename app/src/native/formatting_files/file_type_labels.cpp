@@ -66,7 +66,7 @@ std::string label_after_link_rule(const std::filesystem::path& path, FileKind ki
 // Whether each entry that does not know it is a symbolic link is one (empty
 // when every entry knows). Where many of them share a folder, that folder is
 // read once for its links instead of one status query per entry.
-std::vector<bool> links_of_entries_not_known(std::span<const FileEntry> entries) {
+std::vector<bool> links_of_entries_not_known(NativeEntryList entries) {
   // The entries to ask and their paths, visited in the order the paths lie
   // in memory: they were made one after another, while the entries have
   // since been sorted for the view, and a path read out of order is a cache
@@ -197,7 +197,7 @@ std::string native_file_list_metadata_label(const FileEntry& entry) {
   return label;
 }
 
-NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<const FileEntry> entries) {
+NativeFileTypeLabelIndex native_file_type_label_index_for_entries(NativeEntryList entries) {
   NativeFileTypeLabelIndex index;
   for (int kind = 0; kind < 6; ++kind)
     index.texts.push_back(native_file_type_label(static_cast<FileKind::Value>(kind)));
@@ -225,7 +225,7 @@ NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<cons
   return index;
 }
 
-std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries) {
+std::vector<std::string> native_file_type_labels_for_entries(NativeEntryList entries) {
   NativeFileTypeLabelIndex index = native_file_type_label_index_for_entries(entries);
   std::vector<std::string> labels;
   labels.reserve(entries.size());

@@ -10,6 +10,7 @@
 
 #include "model/file_entry.h"
 #include "model/file_kind.h"
+#include "native/file_list/entry_list.h"
 
 namespace quillmere::native {
 
@@ -33,7 +34,7 @@ std::string native_file_list_metadata_label(const FileEntry& entry);
 // The same label for many entries at once, with no status query for the
 // entries that know whether they are links. Where many of those that do not
 // share a folder, that folder is read once instead of one query per entry.
-std::vector<std::string> native_file_type_labels_for_entries(std::span<const FileEntry> entries);
+std::vector<std::string> native_file_type_labels_for_entries(NativeEntryList entries);
 
 // The type labels of many entries as indexes into a few texts: the six kind
 // labels (in FileKind order), then the labels of symbolic links, packages and
@@ -43,6 +44,6 @@ struct NativeFileTypeLabelIndex {
   std::vector<std::uint8_t> of_entry;  // index into texts, per entry
 };
 // The same labels as native_file_type_labels_for_entries, without a text per entry.
-NativeFileTypeLabelIndex native_file_type_label_index_for_entries(std::span<const FileEntry> entries);
+NativeFileTypeLabelIndex native_file_type_label_index_for_entries(NativeEntryList entries);
 
 }  // namespace quillmere::native

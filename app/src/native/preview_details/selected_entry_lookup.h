@@ -9,6 +9,7 @@
 #include <span>
 
 #include "model/file_entry.h"
+#include "native/file_list/entry_list.h"
 
 namespace quillmere::native {
 
@@ -19,12 +20,12 @@ struct NativeSelectedEntryLookup {
 
   // The entry at `path` among `entries`, whose listing has `generation`;
   // searched again only when the generation or the path changed.
-  const std::optional<FileEntry>& find(std::span<const FileEntry> entries, std::uint64_t generation,
+  const std::optional<FileEntry>& find(NativeEntryList entries, std::uint64_t generation,
                                        const std::filesystem::path& path);
   void forget() { generation = 0; }
 };
 
 // The entry at `path` in the list, or none.
-std::optional<FileEntry> native_entry_at_path(std::span<const FileEntry> entries, const std::filesystem::path& path);
+std::optional<FileEntry> native_entry_at_path(NativeEntryList entries, const std::filesystem::path& path);
 
 }  // namespace quillmere::native

@@ -23,7 +23,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
-                                         std::span<const FileEntry> folder_entries, std::size_t displayed_count) {
+                                         NativeEntryList folder_entries, std::size_t displayed_count) {
   if (selected.empty()) {
     return native_format_text("status.item_count",
                               {{"count", std::to_string(displayed_count)}, {"noun", noun_of(displayed_count)}});

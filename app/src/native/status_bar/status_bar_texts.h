@@ -13,6 +13,7 @@
 #include "native/app_state/background_activity.h"
 #include "native/app_state/instant.h"
 #include "native/theme/visuals.h"
+#include "native/file_list/entry_list.h"
 
 namespace quillmere::native {
 
@@ -21,7 +22,7 @@ namespace quillmere::native {
 // entries without a size add nothing; a selected path not in the listing
 // counts but adds nothing). Without: "{m} items" of the displayed count.
 std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
-                                         std::span<const FileEntry> folder_entries, std::size_t displayed_count);
+                                         NativeEntryList folder_entries, std::size_t displayed_count);
 
 // The activities that ran 120 ms or more (those that finished sooner never
 // show); none when no activity qualifies, else done over total (0 with a

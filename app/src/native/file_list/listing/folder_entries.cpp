@@ -15,14 +15,30 @@ std::uint64_t NativeFolderEntries::next_generation() {
   return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+const std::vector<FileEntry>& NativeFolderEntries::empty_list() {
+  static const std::vector<FileEntry> empty;
+  return empty;
+}
+
+bool NativeFolderEntries::own_list() {
+  if (entries_ == nullptr) {
+    entries_ = std::make_shared<std::vector<FileEntry>>();
+    return false;
+  }
+  if (entries_.use_count() == 1) return false;
+  entries_ = std::make_shared<std::vector<FileEntry>>(*entries_);
+  return true;
+}
+
 NativeFolderEntries::NativeFolderEntries() : generation_(next_generation()) {}
 
-NativeFolderEntries::NativeFolderEntries(std::vector<FileEntry> entries)
-    : entries_(std::move(entries)), generation_(next_generation()) {}
+NativeFolderEntries::NativeFolderEntries(std::vector<FileEntry> entries) : generation_(next_generation()) {
+  if (!entries.empty()) entries_ = std::make_shared<std::vector<FileEntry>>(std::move(entries));
+}
 
 NativeFolderEntries::NativeFolderEntries(NativeFolderEntries&& other) noexcept
     : entries_(std::move(other.entries_)), generation_(other.generation_) {
-  other.entries_.clear();
+  other.entries_.reset();
   other.generation_ = next_generation();
 }
 
@@ -30,13 +46,17 @@ NativeFolderEntries& NativeFolderEntries::operator=(NativeFolderEntries&& other)
   if (this == &other) return *this;
   entries_ = std::move(other.entries_);
   generation_ = other.generation_;
-  other.entries_.clear();
+  other.entries_.reset();
   other.generation_ = next_generation();
   return *this;
 }
 
 void NativeFolderEntries::assign(std::vector<FileEntry> entries) {
-  entries_ = std::move(entries);
+  if (entries.empty()) {
+    entries_.reset();
+  } else {
+    entries_ = std::make_shared<std::vector<FileEntry>>(std::move(entries));
+  }
   generation_ = next_generation();
 }
 

@@ -7,9 +7,16 @@
 // two lists never share one unless one is a copy of the other.
 //
 //   if (cache.generation != state.entries.generation()) rebuild(state.entries.list());
+//
+// The list itself can be shared (share()): a list lent by pointer (the
+// displayed entries) holds it while it is drawn, so that an assign meanwhile
+// (a rename committed by a click away from its field relists the folder)
+// leaves the old entries alive until the holder lets go. A change while the
+// list is shared edits a copy of its own.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,16 +37,18 @@ class NativeFolderEntries {
   NativeFolderEntries(NativeFolderEntries&& other) noexcept;
   NativeFolderEntries& operator=(NativeFolderEntries&& other) noexcept;
 
-  const std::vector<FileEntry>& list() const { return entries_; }
+  const std::vector<FileEntry>& list() const { return entries_ != nullptr ? *entries_ : empty_list(); }
+  // The list, held for as long as the returned pointer lives.
+  std::shared_ptr<const std::vector<FileEntry>> share() const { return entries_; }
   std::uint64_t generation() const { return generation_; }
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  const FileEntry& operator[](std::size_t index) const { return entries_[index]; }
-  const FileEntry& front() const { return entries_.front(); }
-  const FileEntry& back() const { return entries_.back(); }
-  std::vector<FileEntry>::const_iterator begin() const { return entries_.begin(); }
-  std::vector<FileEntry>::const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+  const FileEntry& operator[](std::size_t index) const { return list()[index]; }
+  const FileEntry& front() const { return list().front(); }
+  const FileEntry& back() const { return list().back(); }
+  std::vector<FileEntry>::const_iterator begin() const { return list().begin(); }
+  std::vector<FileEntry>::const_iterator end() const { return list().end(); }
 
   // Replaces the list.
   void assign(std::vector<FileEntry> entries);
@@ -47,15 +56,21 @@ class NativeFolderEntries {
   // only then does the list get a new generation. Gives that answer.
   template <class Edit>
   bool change(Edit&& edit) {
-    const bool changed = std::forward<Edit>(edit)(entries_);
-    if (changed) generation_ = next_generation();
+    // A copy is a list of its own, whatever the edit does: what was lent
+    // from the shared one does not point into it.
+    const bool copied = own_list();
+    const bool changed = std::forward<Edit>(edit)(*entries_);
+    if (changed || copied) generation_ = next_generation();
     return changed;
   }
 
  private:
   static std::uint64_t next_generation();
+  static const std::vector<FileEntry>& empty_list();
+  // Makes the list this object's alone; true when that took a copy of a shared one.
+  bool own_list();
 
-  std::vector<FileEntry> entries_;
+  std::shared_ptr<std::vector<FileEntry>> entries_;  // null: empty
   std::uint64_t generation_;
 };
 
