@@ -18,11 +18,14 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +109,28 @@ double process_age_ms() {
   return now_ms - 1e3 * static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The interface thread's own processor time, and what the kernel counts of
+// it: the times it was made to wait for another thread while it could run
+// (an involuntary switch: the machine's load), and its page faults.
+struct ThreadReading {
+  double cpu_ms = 0;
+  long involuntary_switches = 0;
+  long page_faults = 0;
+};
+ThreadReading read_thread() {
+  ThreadReading reading;
+  timespec cpu{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0) {
+    reading.cpu_ms = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6;
+  }
+  rusage usage{};
+  if (getrusage(RUSAGE_THREAD, &usage) == 0) {
+    reading.involuntary_switches = usage.ru_nivcsw;
+    reading.page_faults = usage.ru_minflt + usage.ru_majflt;
+  }
+  return reading;
+}
+
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -114,6 +139,9 @@ struct FrameTimes {
   Clock::time_point build_start;    // before the application object is made
   double first_frame_ms = 0;        // build_start to the first frame on screen (its swap done)
   std::vector<double> own_ms;       // toolkit new frame to the end of its render
+  std::vector<double> own_cpu_ms;   // the interface thread's processor time in that span
+  std::vector<long> own_switches;   // its involuntary switches in that span
+  std::vector<long> own_faults;     // its page faults in that span
   std::vector<double> logic_ms;     // the frame logic alone
   std::vector<double> draw_ms;      // drawing the widgets alone
   std::vector<double> driver_ms;    // end of the render to the next new frame
@@ -185,8 +213,10 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   void save(quillmere::platform::SettingsStore&) override {}
 
  private:
-  // frames_ numbers the current frame from 1, counted at its start.
-  bool measuring() const { return frames_ > kSettlingFrames; }
+  // frames_ numbers the current frame from 1, counted at its start. The
+  // last frame reads the memory figures (the smaps walk alone takes tens of
+  // milliseconds): it is not timed.
+  bool measuring() const { return frames_ > kSettlingFrames && frames_ < frame_count_; }
   void frame_started(Clock::time_point now) {
     // The first frame's buffers were swapped just before this second one.
     if (frames_ == 1) times_.first_frame_ms = milliseconds_between(times_.build_start, now);
@@ -196,6 +226,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     }
     ++frames_;
     frame_start_ = now;
+    frame_start_thread_ = read_thread();
     rendered_ = false;
   }
   // Every fourth frame presses Control+Shift and the next view's digit (the
@@ -240,7 +271,13 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     return event;
   }
   void render_ended(Clock::time_point now) {
-    if (measuring()) times_.own_ms.push_back(milliseconds_between(frame_start_, now));
+    if (measuring()) {
+      const ThreadReading thread = read_thread();
+      times_.own_ms.push_back(milliseconds_between(frame_start_, now));
+      times_.own_cpu_ms.push_back(thread.cpu_ms - frame_start_thread_.cpu_ms);
+      times_.own_switches.push_back(thread.involuntary_switches - frame_start_thread_.involuntary_switches);
+      times_.own_faults.push_back(thread.page_faults - frame_start_thread_.page_faults);
+    }
     if (switch_views_ && measuring() && key_frame_ > 0) {
       if (frames_ == key_frame_) times_.key_frame_ms.push_back(milliseconds_between(frame_start_, now));
       if (frames_ == key_frame_ + 1) times_.new_view_frame_ms.push_back(milliseconds_between(frame_start_, now));
@@ -260,6 +297,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   int frames_ = 0;
   bool rendered_ = false;
   Clock::time_point frame_start_;
+  ThreadReading frame_start_thread_;
   Clock::time_point render_end_;
 };
 
@@ -322,6 +360,41 @@ void report_memory(benchmark::State& state, const FrameTimes& times) {
   state.counters["heap_in_use_mb"] = times.heap_in_use_mb;
 }
 
+// Our own work told apart from the machine's load: the interface thread's
+// processor time per frame (what our code cost, whoever else ran), the
+// frames in which the kernel made it wait for another thread, and the
+// slowest frame in which it did not. With QUILLMERE_FRAME_LOG set, every
+// frame over the 4 ms aim is listed on the standard error.
+void report_own_work_apart_from_load(benchmark::State& state, const FrameTimes& times) {
+  constexpr double kFrameAimMs = 4;
+  std::size_t waited = 0;
+  std::size_t over_aim = 0;
+  std::size_t over_aim_waited = 0;
+  double max_unwaited_ms = 0;
+  const bool log = std::getenv("QUILLMERE_FRAME_LOG") != nullptr;
+  for (std::size_t i = 0; i < times.own_ms.size(); ++i) {
+    const bool was_made_to_wait = times.own_switches[i] > 0;
+    if (was_made_to_wait) ++waited;
+    if (!was_made_to_wait) max_unwaited_ms = std::max(max_unwaited_ms, times.own_ms[i]);
+    if (times.own_ms[i] <= kFrameAimMs) continue;
+    ++over_aim;
+    if (was_made_to_wait) ++over_aim_waited;
+    if (log) {
+      std::fprintf(stderr,
+                   "slow frame %zu (toolkit frame %zu): %.2f ms (logic %.2f, drawing %.2f), processor %.2f ms, %ld involuntary switches, "
+                   "%ld page faults\n",
+                   i, i + kSettlingFrames + 1, times.own_ms[i], times.logic_ms[i], times.draw_ms[i], times.own_cpu_ms[i],
+                   times.own_switches[i], times.own_faults[i]);
+    }
+  }
+  state.counters["own_cpu_median_ms"] = bench::percentile(times.own_cpu_ms, 0.5);
+  state.counters["own_cpu_max_ms"] = bench::percentile(times.own_cpu_ms, 1.0);
+  state.counters["frames_made_to_wait"] = static_cast<double>(waited);
+  state.counters["frames_over_4ms"] = static_cast<double>(over_aim);
+  state.counters["frames_over_4ms_made_to_wait"] = static_cast<double>(over_aim_waited);
+  state.counters["own_max_unwaited_ms"] = max_unwaited_ms;
+}
+
 // The frames of one run, scrolled, against the aims.
 void run_frames(benchmark::State& state, const WindowRun& run) {
   FrameTimes times;
@@ -337,6 +410,7 @@ void run_frames(benchmark::State& state, const WindowRun& run) {
   // 4 ms; the whole frame under 8 ms at the median.
   state.counters["own_median_ms"] = bench::percentile(times.own_ms, 0.5);
   state.counters["own_max_ms"] = bench::percentile(times.own_ms, 1.0);
+  report_own_work_apart_from_load(state, times);
   report_memory(state, times);
   state.counters["logic_median_ms"] = bench::percentile(times.logic_ms, 0.5);
   state.counters["draw_median_ms"] = bench::percentile(times.draw_ms, 0.5);

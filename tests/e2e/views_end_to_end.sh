@@ -5,6 +5,11 @@
 #                            dragged over three icons selects exactly those
 #                            (Ctrl+C puts their three files on the clipboard),
 #                            a click on empty space clears the selection
+#   details-marquee          in Details, a drag from a row's Date modified
+#                            cell (up over a folder, moving nothing), and
+#                            one from the empty space below the rows,
+#                            select the rows swept (the status bar counts
+#                            them, Ctrl+C copies exactly those)
 #   double-click-opens       a double-click on a text file runs its default
 #                            application (a desktop entry of the test that
 #                            records its argument); on a folder opens it
@@ -102,6 +107,23 @@ window_title() {
 status_bar="1200x40+0+760"
 workspace="880x660+310+90"
 status_bar_sum() { area_sum "$status_bar"; }
+
+# The words of the status bar, as one line.
+status_bar_words() {
+  import -window root "$work/words.png" 2>/dev/null
+  python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$WX" $((WY + 760)) 600 40 | cut -d' ' -f3- | tr '\n' ' '
+}
+
+# Waits until the status bar reads $1 somewhere in its words.
+wait_for_status_words() {
+  local words=""
+  for _ in $(seq 1 20); do
+    words=$(status_bar_words)
+    case "$words" in *"$1"*) return 0 ;; esac
+    sleep 0.3
+  done
+  fail "the status bar reads '$words', not '$1'"
+}
 
 # The files the clipboard holds, one name a line, sorted.
 clipboard_names() {
@@ -234,6 +256,36 @@ case "$case_name" in
     wait_for_status_bar "$cleared" "a click on empty space did not clear the selection"
     close_app
     grep -q "extra-large-icons" "$XDG_CONFIG_HOME/quillmere/settings" || fail "Ctrl+Shift+1 did not choose extra-large icons"
+    ;;
+  details-marquee)
+    start_display
+    start_app "views" "$fixture" --window-size 1280x800
+    # Details in a 1280 x 800 window: 24-point rows every 28 points below
+    # the header (row N's middle at 124 + 28 N), the Name column from 337
+    # to 757, Date modified after it. Rows: sub, a1 ... a9.
+    row_y() { echo $((124 + 28 * $1)); }
+    # A click on empty space first, so the status bar holds its message.
+    before=$(status_bar_sum)
+    click 500 650
+    wait_for_area_change "$status_bar" "$before" "a click on empty space showed no message"
+    wait_for_area_still "$status_bar"
+    cleared=$(status_bar_sum)
+    # From the Date modified cell of a3 up to the folder's row: a marquee
+    # over four rows, not a move of a3 into the folder.
+    drag 820 "$(row_y 3)" 820 "$(row_y 0)"
+    wait_for_status_words "4 items selected"
+    xdotool key ctrl+c
+    wait_for_clipboard "a1.txt a2.txt a3.txt sub "
+    [ -f "$fixture/a3.txt" ] && [ ! -e "$fixture/sub/a3.txt" ] || fail "the drag from a text cell moved a3.txt"
+    click 500 650
+    wait_for_status_bar "$cleared" "a click on empty space did not clear the selection"
+    # From the empty space below the rows up into a8.
+    drag 500 600 500 "$(row_y 8)"
+    wait_for_status_words "2 items selected"
+    xdotool key ctrl+c
+    wait_for_clipboard "a8.txt a9.txt "
+    if [ -n "${QUILLMERE_SCREENSHOT_DIR:-}" ]; then window_colours >/dev/null; cp "$work/window.png" "$QUILLMERE_SCREENSHOT_DIR/details-marquee.png"; fi
+    close_app
     ;;
   double-click-opens)
     start_display

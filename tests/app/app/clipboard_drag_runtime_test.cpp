@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "app/app/window_test_support.h"
 #include "app/shortcuts_drag/fake_pasteboard.h"
@@ -500,6 +503,113 @@ TEST_F(ToolkitDrag, ADragLeavingTheWindowLeavesItsItemsOnTheClipboardOnce) {
   w_.app->take_frame_dropped_files({dropped(w_.a, 200, 290)});
   w_.app->finish_frame_external_drop();
   EXPECT_TRUE(w_.handed.empty());
+}
+
+// The window's own drag over the real folder tree: a file row of the test's
+// own on the left, the tree of the window's folder (its own row, then
+// "inner") in a child on the right.
+class NavigationDropMark : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {600, 300};
+    io.DeltaTime = 1.0f / 60;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    frame({10, 290}, false);
+  }
+  void TearDown() override { ImGui::DestroyContext(context_); }
+
+  void frame(ImVec2 at, bool held) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = held;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("window", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::Selectable(w_.a.filename().c_str(), false, 0, {200, 0});
+    file_row_ = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    for (const FileEntry& listed : w_.app->state.entries) {
+      if (listed.path_is(w_.a)) w_.app->show_file_view_item_drag_and_drop(listed);
+    }
+    ImGui::SetCursorScreenPos({300, 20});
+    ImGui::BeginChild("tree", {280, 260});
+    tree_draw_ = ImGui::GetWindowDrawList();
+    tree_left_ = ImGui::GetWindowPos().x + ImGui::GetStyle().WindowPadding.x;
+    tree_right_ = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    tree_top_ = ImGui::GetCursorScreenPos().y;
+    w_.app->show_navigation_folder_tree();
+    ImGui::EndChild();
+    ImGui::End();
+    ImGui::Render();
+  }
+  // The middle of tree row `index`, 22 points each.
+  ImVec2 tree_row(int index) const { return {(tree_left_ + tree_right_) / 2, tree_top_ + 22.0f * index + 11}; }
+  void press_file_and_move_to(ImVec2 to) {
+    const ImVec2 from((file_row_.first.x + file_row_.second.x) / 2, (file_row_.first.y + file_row_.second.y) / 2);
+    frame(from, false);
+    frame(from, true);
+    for (int step = 1; step <= 4; ++step) {
+      const float t = static_cast<float>(step) / 4;
+      frame({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, true);
+    }
+  }
+  // The box of the accepting mark's fill in the tree, none when not painted
+  // (its anti-aliased fill sits half a point inside the rectangle).
+  std::optional<std::pair<ImVec2, ImVec2>> mark() const {
+    std::optional<std::pair<ImVec2, ImVec2>> box;
+    for (const ImDrawVert& vertex : tree_draw_->VtxBuffer) {
+      if (vertex.col != IM_COL32(0, 120, 215, 28)) continue;
+      if (!box) box = std::pair(vertex.pos, vertex.pos);
+      box->first = ImVec2(std::min(box->first.x, vertex.pos.x), std::min(box->first.y, vertex.pos.y));
+      box->second = ImVec2(std::max(box->second.x, vertex.pos.x), std::max(box->second.y, vertex.pos.y));
+    }
+    return box;
+  }
+
+  Window w_;
+  ImGuiContext* context_ = nullptr;
+  ImDrawList* tree_draw_ = nullptr;
+  std::pair<ImVec2, ImVec2> file_row_;
+  float tree_left_ = 0, tree_right_ = 0, tree_top_ = 0;
+};
+
+TEST_F(NavigationDropMark, TheWindowsDragMarksTheTreeRowUnderItButNotTheCurrentFolder) {
+  ASSERT_TRUE(w_.app->navigation_tree.snapshot);
+  ASSERT_EQ(w_.app->navigation_tree.snapshot->rows.size(), 2u);
+  // No drag: the pointer over "inner" marks nothing.
+  frame(tree_row(1), false);
+  EXPECT_FALSE(mark());
+
+  // Held over "inner": 14 points in from the row's sides, its 22 points high.
+  press_file_and_move_to(tree_row(1));
+  ASSERT_TRUE(ImGui::GetDragDropPayload());
+  const auto box = mark();
+  ASSERT_TRUE(box);
+  const float top = tree_top_ + 22;
+  EXPECT_NEAR(box->first.x, tree_left_ + 14, 1);
+  EXPECT_NEAR(box->second.x, tree_right_ - 14, 1);
+  EXPECT_NEAR(box->first.y, top, 1);
+  EXPECT_NEAR(box->second.y, top + 22, 1);
+
+  // Over the window's own folder, highlighted in the tree: no mark.
+  frame(tree_row(0), true);
+  EXPECT_FALSE(mark());
+  // Below the last row: none either.
+  frame({tree_row(1).x, tree_top_ + 60}, true);
+  EXPECT_FALSE(mark());
+
+  // Released over "inner": the drop the mark promised.
+  frame(tree_row(1), true);
+  EXPECT_TRUE(mark());
+  frame(tree_row(1), false);
+  EXPECT_EQ(w_.handed, (std::vector{drop_of({w_.a}, DropEffect::Move, w_.inner)}));
+  frame(tree_row(1), false);
+  EXPECT_FALSE(mark());
 }
 
 // The window against the X11 clipboard of a private display, with xclip as

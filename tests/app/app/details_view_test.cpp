@@ -185,6 +185,15 @@ TEST_F(DetailsView, DragsFromTextCellsAndBesideThemDrawAMarqueeOverTheRowsTheyCr
   EXPECT_TRUE(raised_.empty());
   EXPECT_FALSE(app_->clipboard_drag.drags.drag_payload);
 
+  // A first move that leaves the pressed row at once: the marquee starts
+  // where the button went down, so b.txt is in it.
+  frame(row_point(2, kDate), true);
+  frame({kDate, row_point(1, kDate).y}, true);
+  frame(row_point(0, kDate), true);
+  frame(row_point(0, kDate), false);
+  frame(row_point(0, kDate), false);
+  EXPECT_EQ(selected(), (Paths{at("inner"), at("a.txt"), at("b.txt")}));
+
   // Right of the cells, with Shift held, down past the last row: from the
   // row it starts on to the last entry.
   drag(row_point(2, 1000), {1000, 500}, true);

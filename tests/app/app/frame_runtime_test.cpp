@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <thread>
+
 #include "app/app/window_test_support.h"
 #include "core/support/temp_folder.h"
 #include "native/commands/menu_command_queue.h"
@@ -202,6 +204,68 @@ TEST(FrameLoop, TheRescanReadsTheFolderInTheBackground) {
   same_sender.send({here, std::vector<FileEntry>{entry_for(loop.a), entry_for(here / "new.txt")}});
   loop.run();
   EXPECT_FALSE(loop.app->status.status_message);
+}
+
+// Polls the rescan job until it reports.
+NativeFolderRescanPoll wait_for_rescan(NativeFolderRescanJob& job) {
+  for (int i = 0; i < 500; ++i) {
+    NativeFolderRescanPoll poll = job.poll();
+    if (poll.result || poll.worker_stopped) return poll;
+    std::this_thread::sleep_for(10ms);
+  }
+  return {};
+}
+
+TEST(FrameLoop, OnceARescanWasComparedAnUnchangedFolderSendsNoEntries) {
+  Loop loop;
+  const fs::path here = loop.temp.path();
+  // The first rescan is compared entry by entry; the digest of what the
+  // window shows is kept with the entries' generation.
+  loop.app->folder_rescan.start(here);
+  loop.app->folder_rescan.started = loop.clock;
+  for (int i = 0; i < 500 && loop.app->folder_rescan.running(); ++i) {
+    loop.app->accept_folder_rescan_result();
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(loop.app->folder_rescan.shown);
+  const NativeShownListingDigest shown = *loop.app->folder_rescan.shown;
+  EXPECT_EQ(shown.generation, loop.app->state.entries.generation());
+  EXPECT_FALSE(shown.quick);
+  EXPECT_EQ(shown.digest, native_folder_listing_digest(loop.app->state.entries.list(), false));
+
+  // Given it, a job on the unchanged folder sends no entries, and the window
+  // keeps what it shows.
+  loop.app->folder_rescan.start(here, shown);
+  NativeFolderRescanPoll same = wait_for_rescan(loop.app->folder_rescan);
+  ASSERT_TRUE(same.result && same.result->entries);
+  EXPECT_TRUE(same.result->unchanged);
+  EXPECT_TRUE(same.result->entries->empty());
+
+  // A new file, or a file whose size changed: the entries are sent.
+  const fs::path added = loop.temp.file("added.txt");
+  loop.app->folder_rescan.start(here, shown);
+  NativeFolderRescanPoll changed = wait_for_rescan(loop.app->folder_rescan);
+  ASSERT_TRUE(changed.result && changed.result->entries);
+  EXPECT_FALSE(changed.result->unchanged);
+  EXPECT_EQ(changed.result->entries->size(), loop.app->state.entries.size() + 1);
+  std::filesystem::remove(added);
+  loop.temp.file("a.txt", "longer now");
+  loop.app->folder_rescan.start(here, shown);
+  NativeFolderRescanPoll resized = wait_for_rescan(loop.app->folder_rescan);
+  ASSERT_TRUE(resized.result && resized.result->entries);
+  EXPECT_FALSE(resized.result->unchanged);
+
+  // The frame loop gives the job the digest only while the entries keep its
+  // generation: after the change is taken, the next job compares afresh.
+  loop.app->folder_rescan.start(here);
+  loop.app->folder_rescan.started = loop.clock;
+  for (int i = 0; i < 500 && loop.app->folder_rescan.running(); ++i) {
+    loop.app->accept_folder_rescan_result();
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(loop.app->folder_rescan.shown);
+  EXPECT_EQ(loop.app->folder_rescan.shown->generation, loop.app->state.entries.generation());
+  EXPECT_NE(loop.app->folder_rescan.shown->digest, shown.digest);
 }
 
 TEST(FrameLoop, ARescanThatWatchEventsOvertookIsDropped) {

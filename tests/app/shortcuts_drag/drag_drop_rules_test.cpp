@@ -1,7 +1,10 @@
 #include "native/shortcuts_drag/drag_drop_rules.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+
+#include <tuple>
 
 #include "core/support/temp_folder.h"
 #include "native/shortcuts_drag/drop_effect.h"
@@ -281,6 +284,34 @@ TEST(DragDropRules, TheDropTargetLookOfARow) {
     EXPECT_EQ(native_drop_target_look(c.hovered, c.own_drag, c.button_held, c.outside, c.accepts), c.look)
         << c.hovered << c.own_drag << c.button_held << c.outside << c.accepts;
   }
+}
+
+TEST(DragDropRules, TheMarkOfANavigationRowUnderTheWindowsDrag) {
+  // A 22-point row, a taller one and one narrower than its two insets.
+  const ImVec2 min(10, 100);
+  struct Case {
+    ImVec2 max, pointer;
+    bool hovered;
+  };
+  const Case cases[] = {
+      {{210, 122}, {10, 100}, true},  // the corners count
+      {{210, 122}, {210, 122}, true},
+      {{210, 122}, {9.5f, 110}, false},
+      {{210, 122}, {210.5f, 110}, false},
+      {{210, 122}, {100, 99.5f}, false},
+      {{210, 122}, {100, 122.5f}, false},
+      // A taller row: only its first 22 points.
+      {{210, 160}, {100, 121}, true},
+      {{210, 160}, {100, 130}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(native_navigation_drop_mark_hovered(c.pointer, min, c.max), c.hovered)
+        << c.pointer.x << "," << c.pointer.y << " in a row to " << c.max.x << "," << c.max.y;
+  }
+  const auto [mark_min, mark_max] = native_navigation_drop_mark_rect(min, {210, 160});
+  EXPECT_EQ(std::tuple(mark_min.x, mark_min.y, mark_max.x, mark_max.y), std::tuple(24.0f, 100.0f, 196.0f, 122.0f));
+  const auto [narrow_min, narrow_max] = native_navigation_drop_mark_rect(min, {30, 122});
+  EXPECT_EQ(std::tuple(narrow_min.x, narrow_max.x), std::tuple(24.0f, 24.0f));
 }
 
 TEST(FinderExternalDragRequest, HoldsThePayloadInOrder) {

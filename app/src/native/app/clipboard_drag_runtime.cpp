@@ -19,6 +19,7 @@
 #include "native/localization/localization.h"
 #include "native/shortcuts_drag/drag_drop_rules.h"
 #include "native/shortcuts_drag/drop_effect.h"
+#include "native/shortcuts_drag/drop_target_marks.h"
 #include "native/shortcuts_drag/x11_system_pasteboard.h"
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
@@ -48,20 +49,6 @@ shell::Modifiers current_modifiers() {
   const ImGuiIO& io = ImGui::GetIO();
   return {.control = io.KeyCtrl, .shift = io.KeyShift, .alt = io.KeyAlt, .super = io.KeySuper};
 }
-
-bool window_drag_is_carried() {
-  const ImGuiPayload* payload = ImGui::GetDragDropPayload();
-  return payload != nullptr && payload->IsDataType(native_drag_payload_type);
-}
-
-// The drop-target looks: the accent for a folder that takes the items, red
-// for a row that does not. The outside-drag fill of the navigation rows is
-// the premultiplied (0, 13, 24, 28), given here as the toolkit blends it.
-constexpr ImU32 kAcceptingFill = IM_COL32(0, 120, 215, 28);
-constexpr ImU32 kAcceptingOutline = IM_COL32(0, 120, 215, 255);
-constexpr ImU32 kRefusingFill = IM_COL32(196, 43, 28, 18);
-constexpr ImU32 kRefusingOutline = IM_COL32(196, 43, 28, 255);
-constexpr ImU32 kNavigationOutsideFill = IM_COL32(0, 118, 219, 28);
 
 }  // namespace
 
@@ -228,7 +215,7 @@ void NativeQuillmereApp::drop_window_drag_on_folder(const fs::path& folder) {
 
 void NativeQuillmereApp::handle_internal_drag_drop_on_folder_rect(const ImVec2& min, const ImVec2& max,
                                                                   const fs::path& folder) {
-  if (!clipboard_drag.drags.drag_payload || !window_drag_is_carried()) return;
+  if (!clipboard_drag.drags.drag_payload || !native_window_drag_is_carried()) return;
   const ImGuiIO& io = ImGui::GetIO();
   if (!io.MouseReleased[ImGuiMouseButton_Left]) return;
   // Only the part of the rectangle that is drawn.
@@ -266,7 +253,7 @@ void NativeQuillmereApp::handle_external_drop_on_folder_rect(const ImVec2& min, 
 void NativeQuillmereApp::paint_internal_drag_drop_target_feedback(ImDrawList& draw, const ImVec2& min,
                                                                   const ImVec2& max, bool hovered, bool accepts) {
   const ImGuiIO& io = ImGui::GetIO();
-  const bool own_drag = clipboard_drag.drags.drag_payload.has_value() && window_drag_is_carried();
+  const bool own_drag = clipboard_drag.drags.drag_payload.has_value() && native_window_drag_is_carried();
   const bool outside = native_outside_drag_hovers(clipboard_drag.drags.outside_drag_position, min, max);
   const NativeDropTargetLook look =
       native_drop_target_look(hovered, own_drag, io.MouseDown[ImGuiMouseButton_Left], outside, accepts);
@@ -274,8 +261,7 @@ void NativeQuillmereApp::paint_internal_drag_drop_target_feedback(ImDrawList& dr
   const bool accepting = look == NativeDropTargetLook::Accepting;
   const ImVec2 grown_min(min.x - 2, min.y - 2);
   const ImVec2 grown_max(max.x + 2, max.y + 2);
-  draw.AddRectFilled(grown_min, grown_max, accepting ? kAcceptingFill : kRefusingFill, 4);
-  draw.AddRect(grown_min, grown_max, accepting ? kAcceptingOutline : kRefusingOutline, 4, 0, 1.5f);
+  paint_native_drop_target_mark(draw, grown_min, grown_max, 4, accepting);
   // The toolkit has no copy cursor: the arrow stays on a folder that takes the items.
   if (hovered && !accepting) ImGui::SetMouseCursor(ImGuiMouseCursor_NotAllowed);
 }
@@ -283,10 +269,7 @@ void NativeQuillmereApp::paint_internal_drag_drop_target_feedback(ImDrawList& dr
 void NativeQuillmereApp::paint_outside_drag_navigation_row_feedback(ImDrawList& draw, const ImVec2& min,
                                                                     const ImVec2& max) {
   if (!native_outside_drag_hovers(clipboard_drag.drags.outside_drag_position, min, max)) return;
-  draw.AddRectFilled(min, max, kNavigationOutsideFill, 6);
-  // A 1.5-point stroke inside the row's edge.
-  draw.AddRect(ImVec2(min.x + 0.75f, min.y + 0.75f), ImVec2(max.x - 0.75f, max.y - 0.75f), kAcceptingOutline, 6, 0,
-               1.5f);
+  paint_native_outside_drag_navigation_row_mark(draw, min, max);
 }
 
 void NativeQuillmereApp::take_drops_on_folder_row(const ImVec2& min, const ImVec2& max, const fs::path& folder) {
@@ -338,7 +321,7 @@ void NativeQuillmereApp::hand_drag_leaving_window_to_clipboard(const ImVec2& win
   const ImGuiIO& io = ImGui::GetIO();
   if (!io.MouseDown[ImGuiMouseButton_Left]) clipboard_drag.drag_left_window = false;
   NativeDragDropState& drags = clipboard_drag.drags;
-  if (!drags.drag_payload || !window_drag_is_carried()) return;
+  if (!drags.drag_payload || !native_window_drag_is_carried()) return;
   const std::optional<ImVec2> pointer =
       ImGui::IsMousePosValid(&io.MousePos) ? std::optional<ImVec2>(io.MousePos) : std::nullopt;
   if (!native_drag_has_left_window(io.MouseDown[ImGuiMouseButton_Left], pointer, window_min, window_max)) return;
@@ -369,7 +352,7 @@ void NativeQuillmereApp::show_file_view_item_drag_and_drop(const FileEntry& entr
 
 void NativeQuillmereApp::carry_file_view_item_drag(const FileEntry& entry) {
   if (!clipboard_drag.drag_left_window && ImGui::BeginDragDropSource(ImGuiDragDropFlags_None)) {
-    if (!clipboard_drag.drags.drag_payload || !window_drag_is_carried()) {
+    if (!clipboard_drag.drags.drag_payload || !native_window_drag_is_carried()) {
       // A drag from an item outside the selection drags that item alone.
       const fs::path path = entry.path();
       if (std::find(state.selected_paths.begin(), state.selected_paths.end(), path) == state.selected_paths.end()) {

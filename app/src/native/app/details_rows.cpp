@@ -468,8 +468,10 @@ void NativeQuillmereApp::handle_details_row_part_drag(const DetailsRowFrame& fra
         status.error_message = begun.error().display_text();
       }
     } else if (kind == NativeItemDragKind::Marquee && frame.runs_marquee && ImGui::IsMousePosValid()) {
-      const ImVec2 pointer = ImGui::GetIO().MousePos;
-      marquee.file_list_marquee_pending_start = NativeMarqueePoint{pointer.x, pointer.y};
+      // From the press: the drag is seen only once the pointer has moved
+      // some way, maybe off the row it was pressed on.
+      const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+      marquee.file_list_marquee_pending_start = NativeMarqueePoint{pressed.x, pressed.y};
     }
   }
   // The window's drag is carried by the part it started on, every frame it lasts.

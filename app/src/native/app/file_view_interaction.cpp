@@ -179,7 +179,9 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
     switch (kind) {
       case NativeItemDragKind::Marquee:
         if (location_kind != NativeLocationKind::Trash) {
-          marquee.file_list_marquee_pending_start = NativeMarqueePoint{io.MousePos.x, io.MousePos.y};
+          // From the press, as on empty space: the pressed item is in it.
+          const ImVec2 pressed = io.MouseClickedPos[ImGuiMouseButton_Left];
+          marquee.file_list_marquee_pending_start = NativeMarqueePoint{pressed.x, pressed.y};
         }
         break;
       case NativeItemDragKind::Finder: {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/listing/directory_listing.h"
@@ -18,6 +19,7 @@
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
 #include "paths/path_parts.h"
+#include "platform/background_job.h"
 #include "platform/directory_reader.h"
 #include "shell/window_shell.h"
 #include "text/unicode_text.h"
@@ -185,7 +187,9 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
       !folder_rescan.running() && !listing.awaits(state.current_path) &&
       !current_folder_is_git_checkout_excluded_virtual()) {
     folder_watch.last_folder_poll = now;
-    folder_rescan.start(state.current_path);
+    std::optional<NativeShownListingDigest> shown = folder_rescan.shown;
+    if (shown && shown->generation != state.entries.generation()) shown.reset();
+    folder_rescan.start(state.current_path, shown);
     folder_rescan.started = now;
   }
   auto rescan_roots = [&](NativeLocationKind kind, NativeInstant& last, std::vector<fs::path>& roots,
@@ -224,20 +228,41 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
     report_current_folder_read_error(poll.result->entries.error());
     return;
   }
+  // The same digest as what was shown when the job started (and if the
+  // entries changed since, the next rescan compares them).
+  if (poll.result->unchanged) return;
+  const NativeShownListingDigest read{.generation = 0, .quick = poll.result->quick, .digest = poll.result->digest};
+  auto remember_shown = [&] {
+    folder_rescan.shown = read;
+    folder_rescan.shown->generation = state.entries.generation();
+  };
+  // A large listing that is not taken is freed off the interface thread.
+  auto let_go_of_result = [&] {
+    auto unused = std::make_shared<std::vector<FileEntry>>(std::move(*poll.result->entries));
+    platform::spawn_background_job([unused = std::move(unused)] {});
+  };
   if (poll.result->quick) {
     // Names and kinds only: a change shows the quick listing, and the
     // details follow from the background listing.
     if (!native_quick_listing_changed(poll.result->path, state.current_path, state.entries.list(),
                                       *poll.result->entries)) {
+      remember_shown();
+      let_go_of_result();
       return;
     }
     state.replace_current_directory_entries_preserving_selection(state.current_path,
                                                                  std::move(*poll.result->entries));
+    remember_shown();
     start_background_directory_entries_load(state.current_path);
   } else {
-    if (same_entries(state.entries, *poll.result->entries)) return;
+    if (same_entries(state.entries, *poll.result->entries)) {
+      remember_shown();
+      let_go_of_result();
+      return;
+    }
     state.replace_current_directory_entries_preserving_selection(state.current_path,
                                                                  std::move(*poll.result->entries));
+    remember_shown();
   }
   clear_git_checkout_excluded_entries_snapshot();
   status.show_status(native_text("status.folder_updated"));

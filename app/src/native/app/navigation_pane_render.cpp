@@ -17,6 +17,7 @@
 #include "native/layout/side_pane_layout.h"
 #include "native/localization/localization.h"
 #include "native/navigation_pane/favorites_split.h"
+#include "native/shortcuts_drag/drop_target_marks.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 
@@ -352,6 +353,8 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
             status.error_message = opened.error().display_text();
           }
         }
+        paint_navigation_internal_drag_drop_target_feedback(*ImGui::GetWindowDrawList(), row.rect.Min, row.rect.Max,
+                                                            entry.is_current, clipboard_drag.drags);
         take_drops_on_folder_row(row.rect.Min, row.rect.Max, entry.path);
       }
     }
@@ -380,7 +383,13 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
               status.error_message = opened.error().display_text();
             }
           }
-          take_drops_on_folder_row(row.rect.Min, row.rect.Max, entry.path);
+          // A library row takes the file rows' drop-target look.
+          const bool hovered = ImGui::IsMouseHoveringRect(row.rect.Min, row.rect.Max) &&
+                               ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+          paint_internal_drag_drop_target_feedback(*ImGui::GetWindowDrawList(), row.rect.Min, row.rect.Max, hovered,
+                                                   true);
+          handle_internal_drag_drop_on_folder_rect(row.rect.Min, row.rect.Max, entry.path);
+          handle_external_drop_on_folder_rect(row.rect.Min, row.rect.Max, entry.path);
         }
       }
     }
@@ -468,6 +477,8 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
           status.error_message = opened.error().display_text();
         }
       }
+      paint_navigation_internal_drag_drop_target_feedback(*ImGui::GetWindowDrawList(), row.rect.Min, row.rect.Max,
+                                                          selected, clipboard_drag.drags);
       take_drops_on_folder_row(row.rect.Min, row.rect.Max, entry.path);
     }
     ImGui::EndChild();
@@ -635,7 +646,9 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
         navigation_tree.tree_focus_path = path;
         open = path;
       }
-      take_drops_on_folder_row(at, ImVec2(at.x + width, at.y + kRowHeight), path);
+      const ImVec2 row_max(at.x + width, at.y + kRowHeight);
+      paint_navigation_internal_drag_drop_target_feedback(draw, at, row_max, highlighted, clipboard_drag.drags);
+      take_drops_on_folder_row(at, row_max, path);
       ImGui::SetCursorScreenPos(vec(left, at.y + kRowHeight));
       ImGui::PopID();
     }

@@ -1,5 +1,6 @@
 #include "native/shortcuts_drag/drag_drop_rules.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "operations/folder_lookups.h"
@@ -78,6 +79,22 @@ std::optional<ImVec2> native_outside_drag_position_after_events(std::optional<Im
 bool native_outside_drag_hovers(const std::optional<ImVec2>& position, ImVec2 min, ImVec2 max) {
   if (!position) return false;
   return position->x >= min.x && position->x <= max.x && position->y >= min.y && position->y <= max.y;
+}
+
+namespace {
+constexpr float kNavigationDropMarkHeight = 22;
+constexpr float kNavigationDropMarkInset = 14;
+}  // namespace
+
+std::pair<ImVec2, ImVec2> native_navigation_drop_mark_rect(ImVec2 min, ImVec2 max) {
+  const float left = min.x + kNavigationDropMarkInset;
+  const float width = std::max(max.x - min.x - 2 * kNavigationDropMarkInset, 0.0f);
+  return {ImVec2(left, min.y), ImVec2(left + width, min.y + kNavigationDropMarkHeight)};
+}
+
+bool native_navigation_drop_mark_hovered(ImVec2 pointer, ImVec2 min, ImVec2 max) {
+  return pointer.x >= min.x && pointer.x <= max.x && pointer.y >= min.y &&
+         pointer.y <= min.y + kNavigationDropMarkHeight;
 }
 
 NativeDropTargetLook native_drop_target_look(bool hovered, bool own_drag_carried, bool button_held, bool outside_hover,

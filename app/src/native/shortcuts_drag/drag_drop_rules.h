@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "native/dialogs/drag_requests.h"
 #include "shell/window_input.h"
@@ -51,6 +52,16 @@ std::optional<ImVec2> native_outside_drag_position_after_events(std::optional<Im
 
 // Whether files from another program hover inside `min`..`max` (edges included).
 bool native_outside_drag_hovers(const std::optional<ImVec2>& position, ImVec2 min, ImVec2 max);
+
+// The mark of a navigation or folder-tree row (`min`..`max`) under the
+// window's own drag: 22 points high from the row's top, 14 points in from
+// either side (no narrower than nothing).
+std::pair<ImVec2, ImVec2> native_navigation_drop_mark_rect(ImVec2 min, ImVec2 max);
+
+// Whether the pointer marks that row: across its width and within 22
+// points below its top, edges included (a taller row is marked only from
+// its first line).
+bool native_navigation_drop_mark_hovered(ImVec2 pointer, ImVec2 min, ImVec2 max);
 
 // The drop-target look of a file row or item: none, the accepting look or
 // the refusing one.
