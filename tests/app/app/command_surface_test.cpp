@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/app/window_test_support.h"
 #include "app/preview_details/english_texts.h"
 #include "core/support/temp_folder.h"
@@ -319,6 +321,83 @@ TEST_F(CommandSurfaceFrames, TheColumnMenuHidesAColumnAndMovesItsOwn) {
   column_menu_frame(*w.app, C::Type);
   const std::array<C, 4> moved{C::Name, C::Type, C::DateModified, C::Size};
   EXPECT_EQ(w.app->details_columns.details_column_order.columns, moved);
+}
+
+// On This PC a mounted volume's menu has Eject right after Pin (Unpin when
+// the volume is pinned), and Eject raises its command; a folder that is no
+// volume gets none.
+TEST_F(CommandSurfaceFrames, AVolumeOnThisPcOffersEjectAfterItsPin) {
+  struct Case {
+    const char* name;
+    bool pinned;
+    bool volume;
+    const char* pin_row;
+  } cases[] = {
+      {"a mounted volume", false, true, "Pin to Quick access"},
+      {"a pinned volume", true, true, "Unpin from Quick access"},
+      {"a folder that is no volume", false, false, "Pin to Quick access"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.app->navigate_this_pc();
+    w.app->volumes.this_pc_volume_roots = {c.volume ? w.docs : w.temp.path() / "elsewhere"};
+    if (c.pinned) w.app->folder_lists.quick_access_pins = {w.docs};
+    w.select({w.docs});
+    frame(*w.app, true);
+    std::vector<std::string> rows;
+    for (const auto& node : native_accessibility_tree().nodes()) {
+      if (node.role == NativeAccessibilityRole::MenuItem) rows.push_back(node.label);
+    }
+    const auto pin = std::find(rows.begin(), rows.end(), c.pin_row);
+    ASSERT_NE(pin, rows.end());
+    EXPECT_TRUE(menu_item(c.pin_row)->enabled);
+    if (!c.volume) {
+      EXPECT_EQ(menu_item("Eject"), nullptr);
+      continue;
+    }
+    ASSERT_NE(pin + 1, rows.end());
+    EXPECT_EQ(*(pin + 1), "Eject");
+    EXPECT_TRUE(menu_item("Eject")->enabled);
+    click(menu_item("Eject"));
+    EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::EjectDrive});
+  }
+}
+
+// The menu was opened on a file that is deleted before a row is picked:
+// the row's command reports its own error and changes nothing.
+TEST_F(CommandSurfaceFrames, AnItemThatVanishesBeforeThePick) {
+  struct Case {
+    const char* row;
+    NativeQuillmereCommand command;
+    std::string error;
+  } cases[] = {
+      {"Share", K::Share, "shared item does not exist: "},
+      {"Open", K::Open, "No such file or directory (os error 2)"},
+      {"Move to Trash", K::Delete, "No such file or directory (os error 2)"},
+      {"Compress to ZIP file", K::CompressToZip, "No such file or directory (os error 2)"},
+      {"Get Info", K::Properties, "No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    Window w;
+    w.select({w.text});
+    frame(*w.app, true);
+    fs::remove(w.text);
+    click(menu_item(c.row));
+    const std::vector<NativeQuillmereCommand> raised = frame(*w.app);
+    ASSERT_EQ(raised, std::vector<NativeQuillmereCommand>{c.command});
+    w.app->handle_ui_command(raised.front());
+    // A delete asks first; the answer finds nothing to delete.
+    if (w.app->file_operation_dialogs.delete_confirmation) {
+      EXPECT_FALSE(w.app->confirm_pending_delete());
+    }
+    ASSERT_TRUE(w.app->status.error_message) << "no error";
+    EXPECT_EQ(w.app->status.error_message->rfind(c.error, 0), 0u) << *w.app->status.error_message;
+    // Nothing queued, nothing made beside the three items left.
+    EXPECT_EQ(w.app->state.open_operation_count(), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(w.temp.path()), fs::directory_iterator()), 3);
+  }
 }
 
 TEST_F(CommandSurfaceFrames, TheTrashHasItsOwnMenu) {
