@@ -400,6 +400,31 @@ TEST_F(CommandSurfaceFrames, AnItemThatVanishesBeforeThePick) {
   }
 }
 
+// Escape closes an open menu, the items' or the bar's, and cancels nothing
+// behind it; with no menu open it is the window's Cancel again.
+TEST_F(CommandSurfaceFrames, EscapeClosesAnOpenMenu) {
+  Window w;
+  const auto escape = [&] {
+    shell::InputEventList events{testing::press(shell::Key::Escape)};
+    std::optional<std::string> list_typeahead, tree_typeahead;
+    return w.app->handle_keyboard_shortcuts_with_context(events, {}, list_typeahead, tree_typeahead);
+  };
+  frame(*w.app, true);
+  ASSERT_NE(menu_item("Paste"), nullptr);
+  EXPECT_EQ(escape(), std::nullopt);
+  frame(*w.app);
+  EXPECT_EQ(menu_item("Paste"), nullptr);
+
+  click(native_accessibility_tree().find_by_identifier("command-bar-FilterMenu-None"));
+  frame(*w.app);
+  ASSERT_NE(node_labelled("Pictures"), nullptr);
+  EXPECT_EQ(escape(), std::nullopt);
+  frame(*w.app);
+  EXPECT_EQ(node_labelled("Pictures"), nullptr);
+
+  EXPECT_EQ(escape(), std::optional<NativeQuillmereCommand>(K::CancelLatestPending));
+}
+
 TEST_F(CommandSurfaceFrames, TheTrashHasItsOwnMenu) {
   Window w;
   w.app->trash_folder = w.temp.folder("trash");
