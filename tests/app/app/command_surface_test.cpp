@@ -434,5 +434,40 @@ TEST_F(CommandSurfaceFrames, TheTrashHasItsOwnMenu) {
   EXPECT_EQ(menu_item("New folder"), nullptr);
 }
 
+// A secondary click on the empty Trash's listing opens its menu: seven
+// rows, Restore all and Empty Trash disabled, Refresh enabled.
+TEST_F(CommandSurfaceFrames, TheEmptyTrashOpensItsMenuToo) {
+  Window w;
+  w.app->trash_folder = w.temp.folder("trash");
+  w.app->navigate_trash();
+  const auto workspace_frame = [&](bool right_down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {1400, 800};
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = ImVec2(600, 400);
+    io.MouseDown[1] = right_down;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    native_accessibility_tree().begin_frame();
+    ImGui::NewFrame();
+    std::vector<NativeQuillmereCommand> raised;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##contents", nullptr, ImGuiWindowFlags_NoDecoration);
+    w.app->show_file_workspace(raised);
+    ImGui::End();
+    ImGui::Render();
+  };
+  for (const bool down : {false, true, false, false}) workspace_frame(down);
+  std::size_t rows = 0;
+  for (const auto& node : native_accessibility_tree().nodes()) rows += node.role == NativeAccessibilityRole::MenuItem;
+  EXPECT_EQ(rows, 7u);
+  ASSERT_NE(menu_item("Empty Trash"), nullptr);
+  EXPECT_FALSE(menu_item("Empty Trash")->enabled);
+  EXPECT_FALSE(menu_item("Restore all items")->enabled);
+  EXPECT_TRUE(menu_item("Refresh")->enabled);
+}
+
 }  // namespace
 }  // namespace quillmere::native
