@@ -223,6 +223,16 @@ TEST_F(CommandSurfaceFrames, TheBarsButtonsCarryTheirIdentifiersAndRaiseTheirCom
   EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::NewFolder});
 }
 
+// The window asks for the bar: the request is used up by one frame, which
+// moves the focus region to the bar.
+TEST_F(CommandSurfaceFrames, AFocusRequestForTheBarIsUsedOnce) {
+  Window w;
+  w.app->keyboard_focus.focus_request = NativeFocusRegion::CommandBar;
+  frame(*w.app);
+  EXPECT_FALSE(w.app->keyboard_focus.focus_request);
+  EXPECT_EQ(w.app->keyboard_focus.focus_region, NativeFocusRegion::CommandBar);
+}
+
 TEST_F(CommandSurfaceFrames, FilterPicturesAndViewTiles) {
   Window w;
   frame(*w.app);
