@@ -362,6 +362,8 @@ TEST_F(CommandSurfaceFrames, AVolumeOnThisPcOffersEjectAfterItsPin) {
     const auto pin = std::find(rows.begin(), rows.end(), c.pin_row);
     ASSERT_NE(pin, rows.end());
     EXPECT_TRUE(menu_item(c.pin_row)->enabled);
+    // A folder on the disk, though no entry of a listed folder.
+    EXPECT_TRUE(menu_item("Open in new tab")->enabled);
     if (!c.volume) {
       EXPECT_EQ(menu_item("Eject"), nullptr);
       continue;
