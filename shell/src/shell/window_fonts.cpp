@@ -45,6 +45,15 @@ constexpr std::array<const char*, 2> kInterItalicFiles = {
 constexpr std::array<const char*, 1> kMonospaceFiles = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
 };
+// The last face of the regular and bold fonts: the symbols of the
+// interface's texts that neither Inter nor Noto Sans CJK has (the menus'
+// undo, redo, restore and eject glyphs among them).
+constexpr std::array<const char*, 1> kSymbolFiles = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+constexpr std::array<const char*, 1> kSymbolBoldFiles = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
 
 // A Noto Sans CJK collection is 19 MB; no font file of ours is larger.
 constexpr std::uint64_t kMaxFontFileBytes = std::uint64_t{64} << 20;
@@ -155,6 +164,7 @@ constexpr ImWchar kLatinRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04
 struct BuildRanges {
   ImVector<ImWchar> latin;
   ImVector<ImWchar> cjk;
+  ImVector<ImWchar> symbols;
 };
 
 // The Latin face takes the characters drawn text asked for first, so that a
@@ -165,20 +175,30 @@ void make_ranges(BuildRanges& ranges, std::string_view interface_text, const std
   latin.AddRanges(kLatinRanges);
   ImFontGlyphRangesBuilder cjk;
   cjk.AddRanges(kSymbolRanges);
-  if (!interface_text.empty()) cjk.AddText(interface_text.data(), interface_text.data() + interface_text.size());
+  // The symbol face is asked for the same characters but gives only those
+  // the two faces before it lack: a merged face never replaces a glyph.
+  ImFontGlyphRangesBuilder symbols;
+  if (!interface_text.empty()) {
+    cjk.AddText(interface_text.data(), interface_text.data() + interface_text.size());
+    symbols.AddText(interface_text.data(), interface_text.data() + interface_text.size());
+  }
   for (const ImWchar c : added) {
     latin.AddChar(c);
     cjk.AddChar(c);
+    symbols.AddChar(c);
   }
   ranges.latin.clear();
   ranges.cjk.clear();
+  ranges.symbols.clear();
   latin.BuildRanges(&ranges.latin);
   cjk.BuildRanges(&ranges.cjk);
+  symbols.BuildRanges(&ranges.symbols);
 }
 
-// One font: Inter (or the toolkit's own) with the CJK face merged in.
+// One font: Inter (or the toolkit's own) with the CJK face merged in, and
+// the symbol face after both when one is given.
 ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, const BuildRanges& ranges,
-                           const char* inter, const char* cjk) {
+                           const char* inter, const char* cjk, const char* symbols = nullptr) {
   ImFontConfig base;
   base.OversampleH = 1;
   base.OversampleV = 1;
@@ -196,6 +216,13 @@ ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, c
     merge.OversampleV = 1;
     add_mapped_font(atlas, cjk, pixel_size, merge, ranges.cjk.Data);
   }
+  if (symbols != nullptr && ranges.symbols.Size > 1) {
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.OversampleH = 1;
+    merge.OversampleV = 1;
+    add_mapped_font(atlas, symbols, pixel_size, merge, ranges.symbols.Data);
+  }
   return font;
 }
 
@@ -208,12 +235,13 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
   const char* inter = first_existing(kInterFiles);
   const char* cjk = first_existing(kCjkFiles);
   InterfaceFonts fonts;
-  fonts.regular = add_interface_font(atlas, pixel_size, face, ranges, inter, cjk);
+  fonts.regular = add_interface_font(atlas, pixel_size, face, ranges, inter, cjk, first_existing(kSymbolFiles));
   fonts.loaded = inter != nullptr || cjk != nullptr;
   const char* inter_bold = first_existing(kInterBoldFiles);
   const char* cjk_bold = first_existing(kCjkBoldFiles);
   if (inter_bold != nullptr || cjk_bold != nullptr) {
-    fonts.bold = add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold);
+    fonts.bold =
+        add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold, first_existing(kSymbolBoldFiles));
   }
   // Italic and monospace faces of the Latin letters only: CJK text has no
   // italic and its glyphs are already as wide as two columns, so the text

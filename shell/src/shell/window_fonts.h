@@ -1,5 +1,6 @@
 #pragma once
-// The interface fonts: Inter for Latin text merged with Noto Sans CJK. Built
+// The interface fonts: Inter for Latin text merged with Noto Sans CJK, and
+// DejaVu Sans for the interface's symbols that both lack. Built
 // with FreeType from the font files mapped into memory (never copied). The
 // atlas starts with the Latin ranges, the interface's symbols and the
 // characters of the interface's own texts; the other characters of Korean,

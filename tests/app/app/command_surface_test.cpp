@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -225,6 +226,16 @@ TEST_F(CommandSurfaceFrames, TheBarsButtonsCarryTheirIdentifiersAndRaiseTheirCom
   EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::NewFolder});
 }
 
+// The window asks for the bar: the request is used up by one frame, which
+// moves the focus region to the bar.
+TEST_F(CommandSurfaceFrames, AFocusRequestForTheBarIsUsedOnce) {
+  Window w;
+  w.app->keyboard_focus.focus_request = NativeFocusRegion::CommandBar;
+  frame(*w.app);
+  EXPECT_FALSE(w.app->keyboard_focus.focus_request);
+  EXPECT_EQ(w.app->keyboard_focus.focus_region, NativeFocusRegion::CommandBar);
+}
+
 TEST_F(CommandSurfaceFrames, FilterPicturesAndViewTiles) {
   Window w;
   frame(*w.app);
@@ -357,6 +368,110 @@ TEST_F(CommandSurfaceFrames, TheColumnMenuHidesAColumnAndMovesItsOwn) {
   EXPECT_EQ(w.app->details_columns.details_column_order.columns, moved);
 }
 
+// On This PC a mounted volume's menu has Eject right after Pin (Unpin when
+// the volume is pinned), and Eject raises its command; a folder that is no
+// volume gets none.
+TEST_F(CommandSurfaceFrames, AVolumeOnThisPcOffersEjectAfterItsPin) {
+  struct Case {
+    const char* name;
+    bool pinned;
+    bool volume;
+    const char* pin_row;
+  } cases[] = {
+      {"a mounted volume", false, true, "Pin to Quick access"},
+      {"a pinned volume", true, true, "Unpin from Quick access"},
+      {"a folder that is no volume", false, false, "Pin to Quick access"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.app->navigate_this_pc();
+    w.app->volumes.this_pc_volume_roots = {c.volume ? w.docs : w.temp.path() / "elsewhere"};
+    if (c.pinned) w.app->folder_lists.quick_access_pins = {w.docs};
+    w.select({w.docs});
+    frame(*w.app, true);
+    std::vector<std::string> rows;
+    for (const auto& node : native_accessibility_tree().nodes()) {
+      if (node.role == NativeAccessibilityRole::MenuItem) rows.push_back(node.label);
+    }
+    const auto pin = std::find(rows.begin(), rows.end(), c.pin_row);
+    ASSERT_NE(pin, rows.end());
+    EXPECT_TRUE(menu_item(c.pin_row)->enabled);
+    // A folder on the disk, though no entry of a listed folder.
+    EXPECT_TRUE(menu_item("Open in new tab")->enabled);
+    if (!c.volume) {
+      EXPECT_EQ(menu_item("Eject"), nullptr);
+      continue;
+    }
+    ASSERT_NE(pin + 1, rows.end());
+    EXPECT_EQ(*(pin + 1), "Eject");
+    EXPECT_TRUE(menu_item("Eject")->enabled);
+    click(menu_item("Eject"));
+    EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::EjectDrive});
+  }
+}
+
+// The menu was opened on a file that is deleted before a row is picked:
+// the row's command reports its own error and changes nothing.
+TEST_F(CommandSurfaceFrames, AnItemThatVanishesBeforeThePick) {
+  struct Case {
+    const char* row;
+    NativeQuillmereCommand command;
+    std::string error;
+  } cases[] = {
+      {"Share", K::Share, "shared item does not exist: "},
+      {"Open", K::Open, "No such file or directory (os error 2)"},
+      {"Move to Trash", K::Delete, "No such file or directory (os error 2)"},
+      {"Compress to ZIP file", K::CompressToZip, "No such file or directory (os error 2)"},
+      {"Get Info", K::Properties, "No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    Window w;
+    w.select({w.text});
+    frame(*w.app, true);
+    fs::remove(w.text);
+    click(menu_item(c.row));
+    const std::vector<NativeQuillmereCommand> raised = frame(*w.app);
+    ASSERT_EQ(raised, std::vector<NativeQuillmereCommand>{c.command});
+    w.app->handle_ui_command(raised.front());
+    // A delete asks first; the answer finds nothing to delete.
+    if (w.app->file_operation_dialogs.delete_confirmation) {
+      EXPECT_FALSE(w.app->confirm_pending_delete());
+    }
+    ASSERT_TRUE(w.app->status.error_message) << "no error";
+    EXPECT_EQ(w.app->status.error_message->rfind(c.error, 0), 0u) << *w.app->status.error_message;
+    // Nothing queued, nothing made beside the three items left.
+    EXPECT_EQ(w.app->state.open_operation_count(), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(w.temp.path()), fs::directory_iterator()), 3);
+  }
+}
+
+// Escape closes an open menu, the items' or the bar's, and cancels nothing
+// behind it; with no menu open it is the window's Cancel again.
+TEST_F(CommandSurfaceFrames, EscapeClosesAnOpenMenu) {
+  Window w;
+  const auto escape = [&] {
+    shell::InputEventList events{testing::press(shell::Key::Escape)};
+    std::optional<std::string> list_typeahead, tree_typeahead;
+    return w.app->handle_keyboard_shortcuts_with_context(events, {}, list_typeahead, tree_typeahead);
+  };
+  frame(*w.app, true);
+  ASSERT_NE(menu_item("Paste"), nullptr);
+  EXPECT_EQ(escape(), std::nullopt);
+  frame(*w.app);
+  EXPECT_EQ(menu_item("Paste"), nullptr);
+
+  click(native_accessibility_tree().find_by_identifier("command-bar-FilterMenu-None"));
+  frame(*w.app);
+  ASSERT_NE(node_labelled("Pictures"), nullptr);
+  EXPECT_EQ(escape(), std::nullopt);
+  frame(*w.app);
+  EXPECT_EQ(node_labelled("Pictures"), nullptr);
+
+  EXPECT_EQ(escape(), std::optional<NativeQuillmereCommand>(K::CancelLatestPending));
+}
+
 TEST_F(CommandSurfaceFrames, TheTrashHasItsOwnMenu) {
   Window w;
   w.app->trash_folder = w.temp.folder("trash");
@@ -364,6 +479,41 @@ TEST_F(CommandSurfaceFrames, TheTrashHasItsOwnMenu) {
   frame(*w.app, true);
   EXPECT_NE(menu_item("Empty Trash"), nullptr);
   EXPECT_EQ(menu_item("New folder"), nullptr);
+}
+
+// A secondary click on the empty Trash's listing opens its menu: seven
+// rows, Restore all and Empty Trash disabled, Refresh enabled.
+TEST_F(CommandSurfaceFrames, TheEmptyTrashOpensItsMenuToo) {
+  Window w;
+  w.app->trash_folder = w.temp.folder("trash");
+  w.app->navigate_trash();
+  const auto workspace_frame = [&](bool right_down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {1400, 800};
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = ImVec2(600, 400);
+    io.MouseDown[1] = right_down;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    native_accessibility_tree().begin_frame();
+    ImGui::NewFrame();
+    std::vector<NativeQuillmereCommand> raised;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##contents", nullptr, ImGuiWindowFlags_NoDecoration);
+    w.app->show_file_workspace(raised);
+    ImGui::End();
+    ImGui::Render();
+  };
+  for (const bool down : {false, true, false, false}) workspace_frame(down);
+  std::size_t rows = 0;
+  for (const auto& node : native_accessibility_tree().nodes()) rows += node.role == NativeAccessibilityRole::MenuItem;
+  EXPECT_EQ(rows, 7u);
+  ASSERT_NE(menu_item("Empty Trash"), nullptr);
+  EXPECT_FALSE(menu_item("Empty Trash")->enabled);
+  EXPECT_FALSE(menu_item("Restore all items")->enabled);
+  EXPECT_TRUE(menu_item("Refresh")->enabled);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(ContextMenuItems, NavigationFolderMenus) {
   const auto folder = native_folder_navigation_context_menu_items();
   ASSERT_EQ(folder.size(), 6u);
   EXPECT_EQ(rows_text(native_context_menu_visual_items(folder)),
-            "New folder | Copy path, Copy, Paste | Delete, Add to Favorites");
+            "New folder | Copy path only, Copy folder, Paste | Delete folder, Add to Favorites");
   // Add to Favorites rides on the pin command, with the pin's glyph.
   EXPECT_EQ(folder[5].command.kind, K::PinToQuickAccess);
   EXPECT_EQ(native_context_menu_visual_items(folder)[5].glyph, "\xE2\x98\x85");

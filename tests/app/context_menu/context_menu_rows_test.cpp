@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "native/command_bar/command_bar_items.h"
 #include "native/commands/keyboard_shortcut.h"
+#include "native/localization/language_table.h"
+#include "shell/window_fonts.h"
 
 namespace quillmere::native {
 namespace {
@@ -80,6 +84,56 @@ TEST(ContextMenuRows, TheMenuWidensSoNoLabelMeetsItsShortcut) {
     // The label starts 52 points in; the shortcut ends 14 from the edge.
     EXPECT_GE(menu - 14 - shortcut, 52 + ImGui::CalcTextSize(c.item.label.c_str()).x);
   }
+  ImGui::EndFrame();
+  ImGui::DestroyContext();
+}
+
+// A row without an icon texture draws its glyph; none of them is left
+// blank because the interface fonts lack its character (undo, redo,
+// restore, empty, eject), and Copy, whose glyph no installed font has,
+// draws its pictogram.
+TEST(ContextMenuRows, EveryRowWithoutAnIconDrawsASymbol) {
+  for (const char* font : {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+    if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is not installed";
+  }
+  ImFontAtlas atlas;
+  const std::string interface_text =
+      std::string(native_language_resource(NativeLanguage::English)) + native_context_menu_glyph_text();
+  ASSERT_TRUE(shell::load_interface_fonts(atlas, 15.0f, shell::CjkFace::Japanese, interface_text));
+  ImGui::CreateContext(&atlas);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {800, 600};
+  io.DeltaTime = 1.0f / 60;
+  ImGui::NewFrame();
+  ImGui::Begin("menu");
+
+  // Every row of the file list (Undo, Redo and Eject shown, pinned or not),
+  // of the Trash and of the two navigation menus.
+  const NativeContextMenuState state{.has_selection = true,
+                                     .single_item_outside_trash = true,
+                                     .single_mounted_volume_selected = true,
+                                     .can_undo = true,
+                                     .can_redo = true};
+  std::vector<NativeContextMenuVisualItem> rows;
+  for (const bool pinned : {false, true}) {
+    for (auto& row : native_file_list_context_menu_list_visual_items(state, pinned)) rows.push_back(row);
+  }
+  for (const auto& items : {native_trash_context_menu_items(true, true, true, true, true),
+                            native_quick_access_navigation_context_menu_items()}) {
+    for (auto& row : native_context_menu_visual_items(items)) rows.push_back(row);
+  }
+  std::size_t without_icon = 0;
+  for (const NativeContextMenuVisualItem& row : rows) {
+    if (native_context_menu_list_icon_for(row.command)) continue;
+    ++without_icon;
+    SCOPED_TRACE(row.label);
+    EXPECT_TRUE(native_draw_context_menu_row_symbol(*ImGui::GetWindowDrawList(), row.command.kind, row.glyph,
+                                                    ImVec2(100, 100), 16, IM_COL32_WHITE));
+  }
+  EXPECT_GE(without_icon, 8u);  // New Text Document, Undo, Redo, Eject, Restore, Cut, Restore all, Empty Trash, Copy
+  ImGui::End();
   ImGui::EndFrame();
   ImGui::DestroyContext();
 }

@@ -4,6 +4,7 @@
 // status line; the dialogs are drawn and finished by dialog_surfaces.cpp.
 
 #include <algorithm>
+#include <system_error>
 
 #include "native/app/native_quillmere_app.h"
 #include "native/dialogs/dialog_frame.h"
@@ -51,10 +52,17 @@ NativeContextMenuState NativeQuillmereApp::context_menu_state() const {
   menu.has_selection = !selected.empty();
   const bool single = selected.size() == 1;
   const FileEntry* entry = single ? entry_at(state.entries, selected.front()) : nullptr;
-  menu.single_folder_selected = entry != nullptr && entry->is_dir;
+  // What the location pages list (a volume of This PC, a recent file of
+  // Home) is no entry of the folder state: the disk says what it is.
+  std::error_code error;
+  menu.single_folder_selected =
+      entry != nullptr ? entry->is_dir : single && fs::is_directory(selected.front(), error);
   menu.single_item_outside_trash = single && location_kind != NativeLocationKind::Trash;
   menu.location_is_folder = location_kind == NativeLocationKind::Folder;
-  menu.single_extractable_archive = entry != nullptr && !entry->is_dir && entry->kind == FileKind::Archive;
+  menu.single_extractable_archive =
+      entry != nullptr ? !entry->is_dir && entry->kind == FileKind::Archive
+                       : single && native_is_extractable_archive_path(selected.front()) &&
+                             fs::is_regular_file(fs::symlink_status(selected.front(), error));
   menu.single_mounted_volume_selected = single && location_kind == NativeLocationKind::ThisPc &&
                                         contains_path(volumes.this_pc_volume_roots, selected.front());
   menu.operation_pending = state.open_operation_count() > 0;

@@ -10,6 +10,8 @@
 // common tail. "Command" (Cmd below) is the Control key here, "Mac Command"
 // the Super key.
 
+#include <imgui.h>
+
 #include "native/app/native_quillmere_app.h"
 #include "native/commands/input_filters.h"
 #include "native/file_list/items_view_keys.h"
@@ -164,6 +166,14 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
   // rename editor keeps its keys.
   if (take_dialog_keyboard(events)) return std::nullopt;
   if (take_file_operation_dialog_keys(events)) return std::nullopt;
+  // An open menu of the command bar or a context menu: Escape closes it and
+  // cancels nothing behind it.
+  if (ImGui::GetCurrentContext() != nullptr &&
+      ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) &&
+      take(events, plain(Key::Escape))) {
+    ImGui::ClosePopupToLevel(0, true);
+    return std::nullopt;
+  }
 
   // 4. The extra mouse buttons: Back and Forward, and none of their events
   // reaches a widget.

@@ -178,8 +178,13 @@ void NativeQuillmereApp::show_trash_workspace(std::vector<NativeQuillmereCommand
   }
   auto shown = trash_displayed_entries();
   if (shown && shown->empty()) {
+    const ImVec2 area_min = ImGui::GetCursorScreenPos();
     const bool searching = !trash_search_text().empty();
     ImGui::TextUnformatted(native_text(searching ? "status.no_search_results" : "trash.empty").c_str());
+    // The empty listing still has the Trash's menu (Refresh, Undo, Redo).
+    const ImVec2 window_min = ImGui::GetWindowPos();
+    const ImVec2 content_max = ImGui::GetWindowContentRegionMax();
+    show_items_area_context_menu(area_min, ImVec2(window_min.x + content_max.x, window_min.y + content_max.y), raised);
     return;
   }
   show_details_workspace(raised, file_workspace_bottom_gap());

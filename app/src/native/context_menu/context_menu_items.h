@@ -88,9 +88,10 @@ std::vector<NativeContextMenuCompactCommand> native_context_menu_compact_command
 std::vector<NativeContextMenuItem> native_trash_context_menu_items(bool has_selection, bool can_restore_selection,
                                                                    bool trash_has_items, bool can_undo, bool can_redo);
 
-// A folder of the navigation pane or the tree: New folder, Copy path, Copy,
-// Paste, Delete, Add to Favorites (carried by PinToQuickAccess); a Quick
-// access entry adds Unpin from Quick access. Every row is enabled.
+// A folder of the navigation pane or the tree: New folder, Copy path only,
+// Copy folder, Paste, Delete folder, Add to Favorites (carried by
+// PinToQuickAccess); a Quick access entry adds Unpin from Quick access.
+// Every row is enabled.
 std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items();
 std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items();
 

@@ -67,10 +67,11 @@ void draw_texture(ImDrawList& draw, const NativeIconTexture& texture, ImVec2 cen
                 ImVec2(0, 0), ImVec2(1, 1), tint);
 }
 
-void draw_glyph(ImDrawList& draw, std::string_view glyph, ImVec2 centre, ImU32 color) {
-  if (!native_font_draws(glyph)) return;
+bool draw_glyph(ImDrawList& draw, std::string_view glyph, ImVec2 centre, ImU32 color) {
+  if (!native_font_draws(glyph)) return false;
   const ImVec2 size = ImGui::CalcTextSize(glyph.data(), glyph.data() + glyph.size());
   draw.AddText(ImVec2(centre.x - size.x / 2, centre.y - size.y / 2), color, glyph.data(), glyph.data() + glyph.size());
+  return true;
 }
 
 // The outline pictograms of the strip, h being half the icon box.
@@ -112,6 +113,11 @@ bool draw_compact_pictogram(ImDrawList& draw, NativeCommandKind kind, ImVec2 c, 
 }
 
 }  // namespace
+
+bool native_draw_context_menu_row_symbol(ImDrawList& draw, NativeCommandKind kind, std::string_view glyph,
+                                         ImVec2 centre, float box, ImU32 color) {
+  return draw_glyph(draw, glyph, centre, color) || draw_compact_pictogram(draw, kind, centre, box / 2, color);
+}
 
 NativeMenuWindowLook::NativeMenuWindowLook() {
   constexpr float kPadding = 4;
@@ -188,7 +194,7 @@ NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContext
   if (icon) {
     draw_texture(draw, *icon, icon_centre, 16, color);
   } else {
-    draw_glyph(draw, item.glyph, icon_centre, color);
+    native_draw_context_menu_row_symbol(draw, item.command.kind, item.glyph, icon_centre, 16, color);
   }
   float label_right = response.max.x;
   if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(item.command)) {

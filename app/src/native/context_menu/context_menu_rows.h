@@ -72,4 +72,10 @@ ImVec2 native_menu_top_left_inside(ImVec2 wanted, ImVec2 size, ImVec2 area_min, 
 // fonts lack is left out rather than drawn as the replacement mark.
 bool native_font_draws(std::string_view text);
 
+// The symbol of a row without an icon texture, centred on `centre`: its
+// glyph, or where the fonts lack it (Copy's) the command's outline
+// pictogram in a box of `box` points. False when there is neither.
+bool native_draw_context_menu_row_symbol(ImDrawList& draw, NativeCommandKind kind, std::string_view glyph,
+                                         ImVec2 centre, float box, ImU32 color);
+
 }  // namespace quillmere::native

@@ -195,14 +195,13 @@ bool native_add_legacy_context_menu_row_button(const NativeLegacyContextMenuVisu
   }
   const float centre_y = top_left.y + size.y / 2;
   const float icon_centre_x = top_left.x + row.icon_column_width / 2;
+  const float box = std::max(kMinimumIconBox, std::min(row.icon_size, row.row_height - kIconBoxInset));
   if (icon) {
-    const float box = std::max(kMinimumIconBox, std::min(row.icon_size, row.row_height - kIconBoxInset));
     draw->AddImage(*icon, ImVec2(icon_centre_x - box / 2, centre_y - box / 2),
                    ImVec2(icon_centre_x + box / 2, centre_y + box / 2), ImVec2(0, 0), ImVec2(1, 1), text_colour);
-  } else if (native_font_draws(row.glyph)) {
-    const ImVec2 glyph = ImGui::CalcTextSize(row.glyph.data(), row.glyph.data() + row.glyph.size());
-    draw->AddText(ImVec2(icon_centre_x - glyph.x / 2, centre_y - glyph.y / 2), text_colour, row.glyph.data(),
-                  row.glyph.data() + row.glyph.size());
+  } else {
+    native_draw_context_menu_row_symbol(*draw, row.command.kind, row.glyph, ImVec2(icon_centre_x, centre_y), box,
+                                        text_colour);
   }
   // The label gives way to the shortcut: it is clipped before it.
   float label_right = bottom_right.x;
