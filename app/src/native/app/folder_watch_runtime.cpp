@@ -192,6 +192,7 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
                           void (NativeVolumeRootsState::*refresh)(), const char* status_key) {
     if (location_kind != kind || now - last < kRescanInterval) return;
     last = now;
+    if (kind == NativeLocationKind::Network) volumes.gio_network.refresh(now);
     const std::vector<fs::path> before = roots;
     (volumes.*refresh)();
     if (before != roots) status.status_message = native_text(status_key);
@@ -200,6 +201,17 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
                &NativeVolumeRootsState::refresh_this_pc_volume_roots, "status.this_pc_updated");
   rescan_roots(NativeLocationKind::Network, volumes.last_network_refresh, volumes.network_volume_roots,
                &NativeVolumeRootsState::refresh_network_volume_roots, "status.network_updated");
+}
+
+bool NativeQuillmereApp::take_gio_network_roots(NativeInstant now) {
+  if (volumes.gio_network.poll(now)) {
+    const std::vector<fs::path> before = volumes.network_volume_roots;
+    volumes.refresh_network_volume_roots();
+    if (location_kind == NativeLocationKind::Network && before != volumes.network_volume_roots) {
+      status.status_message = native_text("status.network_updated");
+    }
+  }
+  return volumes.gio_network.running();
 }
 
 void NativeQuillmereApp::accept_folder_rescan_result() {
