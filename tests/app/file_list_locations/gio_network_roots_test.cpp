@@ -134,7 +134,7 @@ TEST(GioNetworkRoots, OneReadAtATimeAndItsAnswerIsKept) {
   EXPECT_TRUE(gio.roots.empty());
 }
 
-TEST(GioNetworkRoots, AChangeDuringARead_DropsItsAnswerAndReadsAgain) {
+TEST(GioNetworkRoots, AChangeDuringAReadDropsItsAnswerAndReadsAgain) {
   quillmere::testing::TempFolder folder;
   const fs::path share = folder.path() / "dav:host=a";
   fs::create_directories(share);

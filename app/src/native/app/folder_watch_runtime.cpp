@@ -204,13 +204,10 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
 }
 
 bool NativeQuillmereApp::take_gio_network_roots(NativeInstant now) {
-  if (volumes.gio_network.poll(now)) {
-    const std::vector<fs::path> before = volumes.network_volume_roots;
-    volumes.refresh_network_volume_roots();
-    if (location_kind == NativeLocationKind::Network && before != volumes.network_volume_roots) {
-      status.status_message = native_text("status.network_updated");
-    }
-  }
+  // The page's list follows; the status line is left alone, since most
+  // answers come right after a connect or disconnect whose own status
+  // ("Connected to …", "… disconnected.") should stay readable.
+  if (volumes.gio_network.poll(now)) volumes.refresh_network_volume_roots();
   return volumes.gio_network.running();
 }
 
