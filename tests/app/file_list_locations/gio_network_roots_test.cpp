@@ -30,11 +30,13 @@ TEST(GioNetworkRoots, MergeAddsOnlyTheSharesTheMountTableLacksInNameOrder) {
   } cases[] = {
       {{}, {}, {}},
       {{"/mnt/nfs"}, {}, {"/mnt/nfs"}},
-      {{}, {"/run/user/1/gvfs/smb-share:server=nas,share=b", "/run/user/1/gvfs/dav:host=a"},
+      {{},
+       {"/run/user/1/gvfs/smb-share:server=nas,share=b", "/run/user/1/gvfs/dav:host=a"},
        {"/run/user/1/gvfs/dav:host=a", "/run/user/1/gvfs/smb-share:server=nas,share=b"}},
       // A share the mount table names already (written with a trailing
       // separator by GIO) is listed once.
-      {{"/mnt/nfs", "/srv/cifs"}, {"/srv/cifs/", "/run/user/1/gvfs/dav:host=x"},
+      {{"/mnt/nfs", "/srv/cifs"},
+       {"/srv/cifs/", "/run/user/1/gvfs/dav:host=x"},
        {"/srv/cifs", "/run/user/1/gvfs/dav:host=x", "/mnt/nfs"}},
       {{}, {"/run/user/1/gvfs/dav:host=x", "/run/user/1/gvfs/dav:host=x"}, {"/run/user/1/gvfs/dav:host=x"}},
   };

@@ -79,9 +79,8 @@ void NativeGioNetworkRoots::start(NativeInstant now) {
   auto [sender, job_receiver] = platform::make_channel<std::vector<fs::path>>();
   receiver.emplace(std::move(job_receiver));
   started = now;
-  platform::spawn_background_job([sender = std::move(sender), read = reader] {
-    sender.send(native_gio_network_roots_from_mounts(read()));
-  });
+  platform::spawn_background_job(
+      [sender = std::move(sender), read = reader] { sender.send(native_gio_network_roots_from_mounts(read())); });
 }
 
 void NativeGioNetworkRoots::let_go_if_overdue(NativeInstant now) {
