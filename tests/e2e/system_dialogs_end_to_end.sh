@@ -12,8 +12,10 @@
 #   webdav-connect     Connect to Server to a WebDAV server (rclone on 127.0.0.1 with a
 #                      password) through gio and gvfs in a private D-Bus session: the
 #                      address, the user name and the password typed into the dialogs,
-#                      the share then mounted; afterwards the password is in no file of
-#                      HOME, no argument list (ps, sampled while it ran) and no log
+#                      the share then mounted and listed on the Network page (where the
+#                      window started); Disconnect Server offers it and unmounts it
+#                      through gio; afterwards the password is in no file of HOME, no
+#                      argument list (ps, sampled while it ran) and no log
 #   disconnect         a FUSE share (rclone mount) is listed by Disconnect Server; OK
 #                      unmounts it
 #   about-update       from a local HTTPS server (its own certificate): Check for Updates
@@ -161,6 +163,31 @@ wait_for_region_word() {
   done
 }
 
+# The file list's part of shot NAME: right of the navigation pane, above the
+# status bar and any toast.
+list_text() { region_text "$1" 250 90 $((WIDTH - 250)) $((HEIGHT - 260)); }
+
+# Opens Disconnect Server: the command has no key, so the command bar's
+# "See more" button (the three dots right of Filter) opens the menu that holds it.
+open_disconnect_server() {
+  wait_for_region_word bar Filter 0 0 900 90
+  [ -n "${at_x:-}" ] || fail "no Filter in the command bar"
+  press_at $((at_x + 59)) "$at_y"
+  park_pointer
+  # Over the Network page's text the reader may take the "D" for another
+  # letter: the rest of the word is enough.
+  at_x=""
+  for _ in $(seq 1 10); do
+    shot menu 0.4
+    read -r at_x at_y <<<"$(python3 "$here/read_words.py" "$work/menu.png" "$X" $((Y + 40)) 1000 600 |
+      awk '$3 ~ /^.?isconnect$/ { print $1, $2; exit }')"
+    [ -z "${at_x:-}" ] || break
+  done
+  [ -n "${at_x:-}" ] || fail "the See more menu has no Disconnect Server: $(region_text menu 0 40 1000 600)"
+  press_at "$at_x" "$at_y"
+  park_pointer
+}
+
 # The pointer goes out of the way after a press, so no hovered button is
 # drawn darker on the next shot.
 park_pointer() { xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 80)); }
@@ -211,7 +238,7 @@ press_dialog_word() {
 }
 
 start_program() {
-  start_app_window --theme "${THEME:-light}" "$work/folder"
+  start_app_window --theme "${THEME:-light}" ${start_location:+"$start_location"} "$work/folder"
   sleep 1.5
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
   wait_for_drawn_window
@@ -298,7 +325,11 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HO
 mkdir -p "$HOME" "$work/folder"
 echo "notes" >"$work/folder/notes.txt"
 if [ "$case_name" = about-update ]; then serve_update; fi
-if [ "$case_name" = webdav-connect ]; then serve_webdav; fi
+start_location=""
+if [ "$case_name" = webdav-connect ]; then
+  serve_webdav
+  start_location=--network
+fi
 if [ "$case_name" = disconnect ]; then
   # A FUSE share of the type rclone mounts: a network volume in the mount table.
   mkdir -p "$work/served" "$work/farshare"
@@ -424,19 +455,33 @@ case "$case_name" in
     [ "$(cat "$share/hello.txt")" = "shared words" ] || fail "the share does not hold the server's file"
     if grep -qF -f "$QUILLMERE_E2E_SESSION/secret" "$work/ps.log"; then fail "an argument list held the password"; fi
     grep -q "gio mount" "$work/ps.log" || echo "note: no gio run was sampled"
-    gio mount -u -- "dav://127.0.0.1:$dav_port/" 2>/dev/null || true
-    ;;
-  disconnect)
-    # The command has no key: the command bar's "See more" button (the
-    # three dots right of Filter) opens the menu that holds it.
-    wait_for_region_word bar Filter 0 0 900 90
-    [ -n "${at_x:-}" ] || fail "no Filter in the command bar"
-    press_at $((at_x + 59)) "$at_y"
-    park_pointer
-    wait_for_region_word menu Disconnect 0 40 1000 600
-    [ -n "${at_x:-}" ] || fail "the See more menu has no Disconnect Server: $(region_text menu 0 40 1000 600)"
+    # GIO is asked on a job of its own; the page lists the share once it
+    # answers, by its gvfs folder "dav:host=127.0.0.1,port=…" (the toast of
+    # the connection names no "host").
+    wait_for_region list_text network "host" || fail "the Network page does not list the share: $(list_text network)"
+    open_disconnect_server
+    wait_for_region dialog_text servers "host" || fail "Disconnect Server does not offer the share: $(dialog_text servers)"
+    # Other network mounts of this machine may be listed too: the share is chosen.
+    read -r at_x at_y <<<"$(python3 "$here/read_words.py" "$work/servers.png" $((X + WIDTH / 2 - 350)) \
+      $((Y + HEIGHT / 2 - 260)) 700 520 | awk '$3 ~ /host/ { print $1, $2; exit }')"
+    [ -n "${at_x:-}" ] || fail "the share's row was not found: $(dialog_text servers)"
     press_at "$at_x" "$at_y"
     park_pointer
+    press_dialog_button servers 1
+    for _ in $(seq 1 40); do
+      [ -e "$share" ] || break
+      sleep 0.25
+    done
+    if [ -e "$share" ]; then
+      gio mount -u -- "dav://127.0.0.1:$dav_port/" 2>/dev/null || true
+      fail "OK left the share mounted: $(status_bar_text servers)"
+    fi
+    if gio mount -l 2>/dev/null | grep -qF "$dav_port"; then fail "gio still lists the share: $(gio mount -l 2>&1)"; fi
+    wait_for_region status_bar_text done "disconnected" || fail "the status bar says $(status_bar_text done)"
+    wait_for_region list_text gone "host" no || fail "the Network page still lists the share: $(list_text gone)"
+    ;;
+  disconnect)
+    open_disconnect_server
     wait_for_region dialog_text servers "farshare" || fail "Disconnect Server does not list the share: $(dialog_text servers)"
     press_dialog_word servers farshare
     press_dialog_button servers 1

@@ -159,6 +159,51 @@ TEST(SystemDialogsWindow, DisconnectFailureOpensTheErrorAndKeepsTheServer) {
   EXPECT_EQ(w.app->volumes.network_volume_roots.size(), 2u);
 }
 
+TEST(SystemDialogsWindow, AShareGioMountedIsListedAndDisconnectUnmountsItThroughGio) {
+  Window w;
+  // gio's mount makes the share's folder under a gvfs folder, its unmount
+  // removes it; the reader stands in for GIO's volume monitor.
+  const fs::path share = w.folder.path() / "gvfs" / "dav:host=far";
+  std::ofstream(w.gio) << "#!/bin/sh\n"
+                          "printf '%s\\n' \"$@\" >> '" << (w.folder.path() / "gio-argv").string() << "'\n"
+                          "if [ \"$2\" = -u ]; then rmdir -- \"$4\"; else mkdir -p -- '" << share.string() << "'; fi\n";
+  w.app->volumes.gio_network.reader = [share] {
+    return std::vector<platform::MountRecord>{{share, "gvfs", "dav://far/"}};
+  };
+  const auto take_gio_answer = [&] {
+    for (int i = 0; i < 400 && w.app->take_gio_network_roots(w.app->now()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+
+  w.app->handle_ui_command(K::MapNetworkDrive);
+  w.app->system_dialogs.map_network_drive_dialog->folder_text = "webdav://far/";
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "Finish"));
+  w.settle();
+  ASSERT_TRUE(w.app->status.status_message && w.app->status.status_message->starts_with("Connected to"))
+      << w.app->status.status_message.value_or("");
+  // GIO is asked on a job of its own; Network lists the share once it answers.
+  EXPECT_TRUE(w.app->volumes.gio_network.running());
+  take_gio_answer();
+  EXPECT_EQ(w.app->volumes.network_volume_roots, std::vector<fs::path>{share});
+
+  w.app->handle_ui_command(K::DisconnectNetworkDrive);
+  ASSERT_TRUE(w.app->system_dialogs.disconnect_network_drive_dialog);
+  EXPECT_EQ(w.app->system_dialogs.disconnect_network_drive_dialog->selected_path, share);
+  w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "OK"));
+  w.settle();
+  EXPECT_FALSE(w.app->system_dialogs.network_error_dialog);
+  EXPECT_NE(read(w.folder.path() / "gio-argv").find("mount\n-u\n--\n" + share.string() + "\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(share));
+  EXPECT_TRUE(w.app->volumes.network_volume_roots.empty());
+  // GIO's next answer keeps it away.
+  take_gio_answer();
+  EXPECT_TRUE(w.app->volumes.network_volume_roots.empty());
+  EXPECT_TRUE(w.app->volumes.gio_network.roots.empty());
+}
+
 TEST(SystemDialogsWindow, EscapeClosesOpenWithAndConnectToServer) {
   Window w;
   const fs::path file = w.folder.path() / "notes.txt";

@@ -265,6 +265,7 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
             status.status_message = native_text("status.this_pc_refreshed");
             break;
           case NativeLocationKind::Network:
+            volumes.gio_network.refresh(now());
             volumes.refresh_network_volume_roots();
             sync_address_bar_to_location();
             status.status_message = native_text("status.network_refreshed");

@@ -196,6 +196,7 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
                           void (NativeVolumeRootsState::*refresh)(), const char* status_key) {
     if (location_kind != kind || now - last < kRescanInterval) return;
     last = now;
+    if (kind == NativeLocationKind::Network) volumes.gio_network.refresh(now);
     const std::vector<fs::path> before = roots;
     (volumes.*refresh)();
     if (before != roots) status.status_message = native_text(status_key);
@@ -204,6 +205,14 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
                &NativeVolumeRootsState::refresh_this_pc_volume_roots, "status.this_pc_updated");
   rescan_roots(NativeLocationKind::Network, volumes.last_network_refresh, volumes.network_volume_roots,
                &NativeVolumeRootsState::refresh_network_volume_roots, "status.network_updated");
+}
+
+bool NativeQuillmereApp::take_gio_network_roots(NativeInstant now) {
+  // The page's list follows; the status line is left alone, since most
+  // answers come right after a connect or disconnect whose own status
+  // ("Connected to …", "… disconnected.") should stay readable.
+  if (volumes.gio_network.poll(now)) volumes.refresh_network_volume_roots();
+  return volumes.gio_network.running();
 }
 
 void NativeQuillmereApp::accept_folder_rescan_result() {

@@ -129,6 +129,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
   accept_folder_rescan_result();
   run_periodic_rescans(instant);  // 15 to 17
+  if (take_gio_network_roots(instant)) frame.request_repaint_after(std::chrono::milliseconds(100));
   if (keep_location_pages_current()) frame.request_repaint();
   if (take_git_checkout_excluded_snapshot()) frame.request_repaint();
   run_search_jobs(frame, instant);  // 18

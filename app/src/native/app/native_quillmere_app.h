@@ -226,6 +226,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   std::optional<std::chrono::milliseconds> take_folder_change_events(NativeInstant now);
   void run_periodic_rescans(NativeInstant now);
   void accept_folder_rescan_result();
+  // GIO's answer about its network shares, merged into Network when it
+  // changed them; true while a read is under way.
+  bool take_gio_network_roots(NativeInstant now);
   // An error of reading the shown folder again. When the folder itself is
   // gone the view empties and the error names the folder (NotFound "folder
   // does not exist: ..."); otherwise it is the error as it came. The report

@@ -11,6 +11,7 @@
 #include "native/file_list_locations/volume_roots.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
+#include "platform/gio_mounts.h"
 
 namespace quillmere::native {
 
@@ -117,6 +118,10 @@ Status run_native_app_with_options(NativeRunOptions options) {
   // says what was done.
   const InterruptedOperationsReport recovered = recover_interrupted_operations(default_macos_trash_dir());
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
+  // GIO's network shares, asked on a job of their own (D-Bus may be slow):
+  // Network lists them once the answer comes.
+  app->volumes.gio_network.reader = platform::gio_network_mounts;
+  app->volumes.gio_network.refresh(std::chrono::steady_clock::now());
   native_show_interrupted_operations(app->status, recovered);
   NativeAppCreatorOptions creator_options{
       .quick_access_pins = options.quick_access_pins,

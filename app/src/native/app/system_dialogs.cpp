@@ -277,6 +277,11 @@ bool NativeQuillmereApp::take_system_request_result() {
   if (!result) return true;
   const NativeSystemRequestJob job = std::move(*system_dialogs.request);
   system_dialogs.request.reset();
+  // A mount or an unmount, done or not, may have changed GIO's shares.
+  if (job.kind == R::Mount || job.kind == R::MountWithCredentials || job.kind == R::Unmount) {
+    if (job.kind == R::Unmount && *result) volumes.gio_network.forget(job.path);
+    volumes.gio_network.refresh_after_change(now());
+  }
   switch (job.kind) {
     case R::Email:
       if (!system_dialogs.share_dialog) break;

@@ -53,7 +53,10 @@ void NativeVolumeRootsState::refresh_this_pc_volume_roots() {
 }
 
 void NativeVolumeRootsState::refresh_network_volume_roots() {
-  if (network_root_provider) network_volume_roots = native_volume_roots_from_candidates(network_root_provider());
+  if (!network_root_provider && !gio_network.reader) return;
+  std::vector<std::filesystem::path> table;
+  if (network_root_provider) table = native_volume_roots_from_candidates(network_root_provider());
+  network_volume_roots = native_merge_network_roots(std::move(table), gio_network.roots);
 }
 
 }  // namespace quillmere::native

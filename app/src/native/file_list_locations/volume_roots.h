@@ -2,6 +2,8 @@
 // The mounted volumes shown under This PC and Network. On this system they
 // come from the mount table: mount points under /media/<user>,
 // /run/media/<user> and /mnt, and every network mount; "/" is the system volume.
+// Network adds the shares GIO mounted (gio_network_roots.h), which the mount
+// table cannot name.
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "native/app_state/instant.h"
+#include "native/file_list_locations/gio_network_roots.h"
 #include "platform/mount_table.h"
 
 namespace quillmere::native {
@@ -37,8 +40,11 @@ struct NativeVolumeRootsState {
   // Where the This PC and Network pages take their candidate roots from.
   std::function<std::vector<std::filesystem::path>()> this_pc_root_provider;
   std::function<std::vector<std::filesystem::path>()> network_root_provider;
+  // GIO's shares, read on a job of their own and merged into Network.
+  NativeGioNetworkRoots gio_network;
 
-  // The pages' roots read again from their providers (nothing without one).
+  // The pages' roots read again from their providers (nothing without one);
+  // Network's with GIO's last answer merged in (no job is started here).
   void refresh_this_pc_volume_roots();
   void refresh_network_volume_roots();
 };

@@ -43,14 +43,20 @@ NativeOpenAction native_open_action(const fs::path& resolved, bool is_folder, bo
 }
 
 std::vector<fs::path> native_volume_roots_from_candidates(std::vector<fs::path> candidates) {
+  std::erase_if(candidates, [](const fs::path& candidate) {
+    std::error_code error;
+    return !fs::is_directory(candidate, error);
+  });
+  return native_sorted_volume_roots(std::move(candidates));
+}
+
+std::vector<fs::path> native_sorted_volume_roots(std::vector<fs::path> candidates) {
   struct Keyed {
     std::string key;
     fs::path path;
   };
   std::vector<Keyed> roots;
   for (auto& candidate : candidates) {
-    std::error_code error;
-    if (!fs::is_directory(candidate, error)) continue;
     std::string key = unicode_lower(native_precompose_hangul_syllables_for_display(path_title(candidate)));
     roots.push_back({std::move(key), std::move(candidate)});
   }

@@ -63,6 +63,8 @@ Status native_open_with_default_application(const std::filesystem::path& path);
 // followed), sorted by their lower-cased display name and then by path, with
 // repeats removed.
 std::vector<std::filesystem::path> native_volume_roots_from_candidates(std::vector<std::filesystem::path> candidates);
+// The same order and the same repeats removed, with no look at the disk.
+std::vector<std::filesystem::path> native_sorted_volume_roots(std::vector<std::filesystem::path> candidates);
 
 // Paths in order component by component, each component's bytes compared as
 // bytes: "/m/a/disk" comes before "/m/a-b/disk", which a comparison of the
