@@ -1,15 +1,18 @@
 #include "native/file_operations/background_file_operation.h"
 
+#include "native/file_operations/progress_throttle.h"
 #include "operations/execution/execute_operation.h"
 
 namespace quillmere::native {
 
 namespace {
 
-// The callback of the worker: one lock and one copy per report, so a fast
-// copy costs the worker next to nothing.
+// The callback of the worker: a report the window would not see before the
+// next one costs a clock read; the others one lock and one move.
 ProgressCallback progress_into(const NativeSharedProgressSlot& slot) {
-  return [slot](FileOperationProgress progress) { slot->replace(std::move(progress)); };
+  return [slot, throttle = NativeProgressThrottle()](FileOperationProgress progress) mutable {
+    if (throttle.passes(progress, std::chrono::steady_clock::now())) slot->replace(std::move(progress));
+  };
 }
 
 }  // namespace
