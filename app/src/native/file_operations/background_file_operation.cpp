@@ -2,6 +2,7 @@
 
 #include "native/file_operations/progress_throttle.h"
 #include "operations/execution/execute_operation.h"
+#include "shell/window_shell.h"
 
 namespace quillmere::native {
 
@@ -34,6 +35,8 @@ NativeBackgroundFileOperation native_start_background_file_operation(std::uint64
   platform::spawn_background_job(
       [sender = std::move(sender), operation, trash_folder = std::move(trash_folder), slot, cancel, executor] {
         sender.send(executor(operation, trash_folder, *cancel, progress_into(slot)));
+        // Taken at once rather than at the next timed repaint.
+        shell::request_window_repaint_from_any_thread();
       });
   return NativeBackgroundFileOperation{.id = id,
                                        .operation = std::move(operation),
@@ -53,6 +56,7 @@ NativeBackgroundItemJob native_start_background_item_job(NativeItemJobKind kind,
   platform::SharedCancelFlag cancel = platform::make_cancel_flag();
   platform::spawn_background_job([sender = std::move(sender), work = std::move(work), slot, cancel] {
     sender.send(work(*cancel, progress_into(slot)));
+    shell::request_window_repaint_from_any_thread();
   });
   return NativeBackgroundItemJob{.kind = kind,
                                  .source = std::move(source),
