@@ -6,7 +6,9 @@
 // "ratio_cp_a_sync" over cp -a followed by sync -f, the fair measure now that
 // every copied file is on the disk before the copy reports (aims: 1.10 for
 // the large file, 1.30 for the small files); "ratio_engine_alone" shows what
-// the runtime adds, but on a shared disk two copies differ by more than that;
+// the runtime adds ("ratio_engine_on_a_thread": beside the engine run on a
+// thread of its own, as the worker runs it), but on a shared disk two copies
+// differ by more than that;
 // "runtime_added_ms" is the runtime's own part of each of its runs (from the
 // command to the frame that sees it finished, less the engine's time on the
 // worker: the queue, the worker's start, the frame loop's polling) and
@@ -161,6 +163,15 @@ bench::TimedRun run_engine_alone(const fs::path& source, const fs::path& destina
   });
 }
 
+// The same on a thread of its own, as the window's worker runs it, without
+// the window: what a worker thread costs by itself.
+bench::TimedRun run_engine_on_a_thread(const fs::path& source, const fs::path& destination) {
+  bench::TimedRun seconds;
+  std::thread worker([&] { seconds = run_engine_alone(source, destination); });
+  worker.join();
+  return seconds;
+}
+
 void compare(benchmark::State& state, const fs::path& root, const fs::path& source) {
   const fs::path runtime_copy = root / "runtime";
   const fs::path cp_copy = root / "cp";
@@ -171,7 +182,8 @@ void compare(benchmark::State& state, const fs::path& root, const fs::path& sour
       state, [&] { return run_through_runtime(source, runtime_copy, root / "trash", figures); },
       {{"cp_a", [&] { return bench::run_program({"cp", "-a", source.string(), cp_copy.string()}); }},
        {"cp_a_sync", [&] { return bench::cp_a_then_sync(source, cp_sync_copy); }},
-       {"engine_alone", [&] { return run_engine_alone(source, engine_copy); }}},
+       {"engine_alone", [&] { return run_engine_alone(source, engine_copy); }},
+       {"engine_on_a_thread", [&] { return run_engine_on_a_thread(source, engine_copy); }}},
       {.before_each = {}, .after_each = [&] {
          clear(runtime_copy);
          clear(cp_copy);
