@@ -6,8 +6,17 @@
 // "ratio_cp_a_sync" over cp -a followed by sync -f, the fair measure now that
 // every copied file is on the disk before the copy reports (aims: 1.10 for
 // the large file, 1.30 for the small files); "ratio_engine_alone" shows what
-// the runtime adds. "progress_share" is the share of the worker's time spent
-// in the progress callback (aim: under 1 %).
+// the runtime adds ("ratio_engine_on_a_thread": beside the engine run on a
+// thread of its own, as the worker runs it), but on a shared disk two copies
+// differ by more than that;
+// "runtime_added_ms" is the runtime's own part of each of its runs (from the
+// command to the frame that sees it finished, less the engine's time on the
+// worker: the queue, the worker's start, the frame loop's polling) and
+// "runtime_added_share" that part over the whole run (aim: nothing
+// measurable, under 1 %). "progress_share" is the share of the worker's time
+// spent in the progress callback (aim: under 1 %), "reports_per_run" how
+// many reports the engine made and "published_per_run" how many of them
+// reached the window's slot.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -23,6 +32,7 @@
 
 #include "bench_process.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/file_operations/progress_throttle.h"
 #include "operations/execution/execute_operation.h"
 
 namespace {
@@ -33,9 +43,14 @@ using namespace quillmere;
 using namespace quillmere::native;
 using Clock = std::chrono::steady_clock;
 
+// The folder of the fixtures and copies; the journal of the engine's
+// operations goes below it too, not into the home folder of whoever runs
+// the benchmark.
 fs::path make_root() {
   std::string pattern = (fs::temp_directory_path() / "quillmere-runtime-bench-XXXXXX").string();
-  return mkdtemp(pattern.data());
+  fs::path made = mkdtemp(pattern.data());
+  ::setenv("XDG_STATE_HOME", (made / "state").c_str(), 1);
+  return made;
 }
 
 void write_bytes(const fs::path& path, std::size_t size) {
@@ -77,6 +92,10 @@ struct RuntimeFigures {
   double worker_seconds = 0;
   double callback_seconds = 0;
   std::uint64_t reports = 0;
+  std::uint64_t published = 0;
+  std::uint64_t runs = 0;
+  std::vector<double> added_seconds;  // per run: its time less the engine's
+  std::vector<double> added_shares;
 };
 
 // A paste of `source` into a fresh `destination` folder, from the command to
@@ -92,9 +111,15 @@ bench::TimedRun run_through_runtime(const fs::path& source, const fs::path& dest
   auto worker_seconds = std::make_shared<std::atomic<double>>(0);
   auto callback_seconds = std::make_shared<std::atomic<double>>(0);
   auto reports = std::make_shared<std::atomic<std::uint64_t>>(0);
+  auto published = std::make_shared<std::atomic<std::uint64_t>>(0);
   app.file_operations.executor = [=](const FileOperation& operation, const fs::path& trash_folder,
                                      const CancelFlag& cancel, const ProgressCallback& progress) {
-    ProgressCallback timed = [&progress, callback_seconds, reports](FileOperationProgress report) {
+    // The window's callback, timed; beside it, untimed, a throttle like the
+    // window's counts the reports that reach the slot.
+    NativeProgressThrottle counting;
+    ProgressCallback timed = [&progress, callback_seconds, reports, published,
+                              counting](FileOperationProgress report) mutable {
+      if (counting.passes(report, Clock::now())) published->fetch_add(1);
       const auto start = Clock::now();
       progress(std::move(report));
       callback_seconds->fetch_add(std::chrono::duration<double>(Clock::now() - start).count());
@@ -120,6 +145,10 @@ bench::TimedRun run_through_runtime(const fs::path& source, const fs::path& dest
   figures.worker_seconds += *worker_seconds;
   figures.callback_seconds += *callback_seconds;
   figures.reports += *reports;
+  figures.published += *published;
+  figures.runs += 1;
+  figures.added_seconds.push_back(seconds - *worker_seconds);
+  figures.added_shares.push_back((seconds - *worker_seconds) / seconds);
   if (app.file_operation_dialogs.file_operation_error_dialog) return std::nullopt;
   return seconds;
 }
@@ -134,6 +163,15 @@ bench::TimedRun run_engine_alone(const fs::path& source, const fs::path& destina
   });
 }
 
+// The same on a thread of its own, as the window's worker runs it, without
+// the window: what a worker thread costs by itself.
+bench::TimedRun run_engine_on_a_thread(const fs::path& source, const fs::path& destination) {
+  bench::TimedRun seconds;
+  std::thread worker([&] { seconds = run_engine_alone(source, destination); });
+  worker.join();
+  return seconds;
+}
+
 void compare(benchmark::State& state, const fs::path& root, const fs::path& source) {
   const fs::path runtime_copy = root / "runtime";
   const fs::path cp_copy = root / "cp";
@@ -144,7 +182,8 @@ void compare(benchmark::State& state, const fs::path& root, const fs::path& sour
       state, [&] { return run_through_runtime(source, runtime_copy, root / "trash", figures); },
       {{"cp_a", [&] { return bench::run_program({"cp", "-a", source.string(), cp_copy.string()}); }},
        {"cp_a_sync", [&] { return bench::cp_a_then_sync(source, cp_sync_copy); }},
-       {"engine_alone", [&] { return run_engine_alone(source, engine_copy); }}},
+       {"engine_alone", [&] { return run_engine_alone(source, engine_copy); }},
+       {"engine_on_a_thread", [&] { return run_engine_on_a_thread(source, engine_copy); }}},
       {.before_each = {}, .after_each = [&] {
          clear(runtime_copy);
          clear(cp_copy);
@@ -152,8 +191,11 @@ void compare(benchmark::State& state, const fs::path& root, const fs::path& sour
          clear(engine_copy);
        }});
   state.counters["progress_share"] = figures.worker_seconds > 0 ? figures.callback_seconds / figures.worker_seconds : 0;
-  state.counters["reports_per_run"] =
-      static_cast<double>(figures.reports) / static_cast<double>(std::max<std::int64_t>(state.iterations() + 1, 1));
+  const double runs = static_cast<double>(std::max<std::uint64_t>(figures.runs, 1));
+  state.counters["reports_per_run"] = static_cast<double>(figures.reports) / runs;
+  state.counters["published_per_run"] = static_cast<double>(figures.published) / runs;
+  state.counters["runtime_added_ms"] = 1e3 * bench::percentile(figures.added_seconds, 0.5);
+  state.counters["runtime_added_share"] = bench::percentile(figures.added_shares, 0.5);
 }
 
 void BM_RuntimeCopiesOneGibFile(benchmark::State& state) {

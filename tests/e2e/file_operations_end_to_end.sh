@@ -244,10 +244,16 @@ case "$case_name" in
     key Return
     wait_for_title "target"
     key ctrl+v
-    sleep 0.4
+    # The copy has begun (under its temporary name) when the window closes.
+    wait_for "the copy did not start" bash -c "[ -n \"\$(find '$parent/target' -mindepth 1 -print -quit)\" ]"
+    closing_started=$(date +%s%N)
     close_app
+    # Closing waits for the rollback a few seconds at most.
+    closing_ms=$((($(date +%s%N) - closing_started) / 1000000))
+    [ "$closing_ms" -lt 15000 ] || fail "closing took $closing_ms ms"
     # Either the whole copy or nothing: no partial file, no temporary name.
     leftovers=$(find "$parent/target" -mindepth 1 | wc -l)
+    echo "closed in $closing_ms ms; $leftovers items left in the target"
     if [ "$leftovers" -ne 0 ]; then
       [ "$(stat -c %s "$parent/target/source/large.bin" 2>/dev/null || echo 0)" -eq $((1536 * 1024 * 1024)) ] ||
         fail "closing left a partial copy: $(find "$parent/target" -mindepth 1)"

@@ -7,7 +7,15 @@
 #include <span>
 #include <vector>
 
+#include "io_error.h"
+
 namespace quillmere {
+
+// Makes the user's trash folder when it is missing: the folder itself for
+// its owner alone (mode 0700), so other users cannot list what was trashed,
+// and its missing parents with the usual mode. A folder already there is
+// left as it is; anything else in its place is refused (ENOTDIR).
+Status create_user_trash_folder(const std::filesystem::path& trash_folder);
 
 // True when any component is exactly ".Trash" or ".Trashes"; nothing on
 // disk is read.

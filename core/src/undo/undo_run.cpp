@@ -9,6 +9,7 @@
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform_result.h"
+#include "trash/trash_folders.h"
 
 namespace quillmere {
 
@@ -43,9 +44,7 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
 
 // Moves a created item into the trash folder as a one-item trash plan would.
 Result<fs::path> trash_created_item(const fs::path& path, const fs::path& trash_folder, const CancelFlag& cancel) {
-  std::error_code ec;
-  fs::create_directories(trash_folder, ec);
-  if (ec) return fail_code(ec);
+  if (Status made = create_user_trash_folder(trash_folder); !made) return std::unexpected(made.error());
   const fs::path sources[] = {path};
   auto plan = TrashPlan::for_trash_dir(sources, trash_folder);
   if (!plan) return std::unexpected(plan.error());

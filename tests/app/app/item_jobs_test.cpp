@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "app/app/file_operation_test_app.h"
 
@@ -67,6 +68,35 @@ TEST(ItemJobs, ACancelledCompressLeavesNoArchive) {
   EXPECT_FALSE(fs::exists(f.dst / "noise.zip"));
   EXPECT_EQ(app->status.status_message, "1 operation cancelled.");
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
+}
+
+TEST(ItemJobs, ACancelStopsWhatWaitsBehindTheJobAndSaysHowMany) {
+  Folders f;
+  const fs::path a = f.temp.file("src/a.txt", "a");
+  const fs::path b = f.temp.file("src/b.txt", "b");
+  auto app = window_on(f.dst, f.trash);
+  // An archive being made, which stops only when asked to.
+  NativeItemJobWork work = [](const CancelFlag& cancel, const ProgressCallback&) -> Result<std::uint64_t> {
+    while (!cancel.load()) std::this_thread::sleep_for(1ms);
+    return fail_cancelled();
+  };
+  app->file_operations.running_item_job = native_start_background_item_job(
+      NativeItemJobKind::Compress, a, f.dst / "Archive.zip", std::move(work), std::chrono::steady_clock::now());
+  // A paste queued meanwhile waits for it.
+  app->state.clipboard = ClipboardPayload{ClipboardPayload::finder_paths({a, b}), DropEffect::Copy};
+  ASSERT_TRUE(app->paste_into_current_folder());
+  run_frames_for(*app, 50ms);
+  ASSERT_EQ(app->state.open_operation_count(), 2u);
+
+  ASSERT_TRUE(app->cancel_latest_pending_file_work());
+  EXPECT_EQ(app->status.status_message, "3 operations cancelled.");
+  ASSERT_TRUE(run_until_idle(*app));
+  EXPECT_EQ(app->status.status_message, "3 operations cancelled.");
+  EXPECT_FALSE(fs::exists(f.dst / "a.txt"));
+  EXPECT_FALSE(fs::exists(f.dst / "b.txt"));
+  EXPECT_FALSE(fs::exists(f.dst / "Archive.zip"));
+  // The stopped paste is not announced with the next operation.
+  EXPECT_FALSE(app->file_operations.file_operation_batch);
 }
 
 TEST(ItemJobs, AnArchiveThatFailsReportsAndRecordsNothing) {

@@ -210,6 +210,37 @@ TEST(OperationRuntime, ClosingTheWindowCancelsAndWaitsForTheRollback) {
   EXPECT_TRUE(rolled_back);
 }
 
+TEST(OperationRuntime, TheWindowSeesTheNewestReportOfAWorkerThatReportsFasterThanItDraws) {
+  Folders f;
+  auto sources = f.files({"a"});
+  std::atomic<bool> reported = false;
+  std::atomic<bool> release = false;
+  auto app = window_on(f.dst, f.trash);
+  app->file_operations.executor = [&](const FileOperation& operation, const fs::path& trash, const CancelFlag& cancel,
+                                      const ProgressCallback& progress) -> Result<FileOperationOutcome> {
+    FileOperationProgress report;
+    report.total_items = 30000;
+    for (std::uint64_t item = 0; item <= report.total_items; ++item) {
+      report.completed_items = item;
+      report.current_path = operation.source / std::to_string(item);
+      progress(report);
+    }
+    reported = true;
+    while (!release.load()) std::this_thread::sleep_for(1ms);  // the copy is flushed
+    return native_engine_file_operation_executor()(operation, trash, cancel, progress);
+  };
+  copy_to_clipboard(*app, sources, DropEffect::Copy);
+  ASSERT_TRUE(app->paste_into_current_folder());
+  ASSERT_TRUE(run_frames_until(*app, [&] { return reported.load(); }));
+  run_frames_for(*app, 20ms);
+  const auto& shown = app->file_operations.running_file_operation->latest_progress;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->completed_items, 30000u);
+  EXPECT_EQ(shown->current_path, sources[0] / "30000");
+  release = true;
+  ASSERT_TRUE(run_until_idle(*app));
+}
+
 TEST(OperationRuntime, ConflictsAreResolvedOneByOneIntoOneBatch) {
   Folders f;
   auto sources = f.files({"1", "2", "3", "4", "5"});

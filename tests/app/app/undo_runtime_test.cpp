@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/app/file_operation_test_app.h"
 #include "native/file_operations/undo_job.h"
 
@@ -79,6 +81,25 @@ TEST(UndoRuntime, UndoWaitsForQueuedWorkAndQueuedWorkWaitsForUndo) {
   gate.open_once();
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_TRUE(fs::exists(f.dst / "a again"));
+}
+
+TEST(UndoRuntime, ADialogWhoseAnswerQueuesWorkHoldsUndoBack) {
+  Folders f;
+  auto app = window_on(f.dst, f.trash);
+  app->undo.undo_history.record(UndoEntry{{UndoMoveStep{f.src / "b", f.dst / "b"}}, 1, UndoKind::Move});
+  const std::function<void(NativeQuillmereApp&)> opened[] = {
+      [](NativeQuillmereApp& app) { app.file_operation_dialogs.paste_conflict = NativePasteConflictState{}; },
+      [](NativeQuillmereApp& app) { app.file_operation_dialogs.delete_confirmation = NativeDeleteConfirmationState{}; },
+  };
+  for (const auto& open : opened) {
+    open(*app);
+    EXPECT_FALSE(app->undo_is_possible(false));
+    EXPECT_EQ(app->start_undo(false).error().kind(), ErrorKind::WouldBlock);
+    EXPECT_EQ(app->undo.undo_history.undo_stack.size(), 1u);
+    app->file_operation_dialogs.paste_conflict.reset();
+    app->file_operation_dialogs.delete_confirmation.reset();
+  }
+  EXPECT_TRUE(app->undo_is_possible(false));
 }
 
 TEST(UndoRuntime, FailuresAreCountedAndTheFirstOneNamed) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "trash/trash_folders.h"
 #include "trash/trash_item.h"
 #include "trash/trash_origin.h"
+#include "undo/undo_run.h"
 
 namespace quillmere {
 namespace {
@@ -313,6 +316,52 @@ TEST(TrashFolders, VolumeTrashDirsRefuseWhatTheTrashMoveRefuses) {
   if (!as_root) expected.push_back(temp / "foreign" / ".Trashes" / uid);  // cannot give it away: it is ours
   if (!other_volume.mounted()) expected.push_back(temp / "mounted" / ".Trashes" / uid);
   EXPECT_EQ(volume_trash_dirs(roots), expected);
+}
+
+// Every way into a Trash that does not exist yet makes it for its owner
+// alone: other users must not list what was trashed.
+TEST(TrashFolders, AMissingTrashIsMadeForItsOwnerAloneWhicheverWayItemsGoIn) {
+  auto mode_of = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  TempFolder temp;
+  const CancelFlag cancel{false};
+
+  // Made with its missing parents; only the Trash itself is private.
+  const fs::path trash = temp / "home" / "user" / ".Trash";
+  ASSERT_TRUE(create_user_trash_folder(trash));
+  EXPECT_EQ(mode_of(trash), 0700u);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(mode_of(temp / "home" / "user"), 0777u & ~mask);
+  // One already there is left as it is; a file in its place is refused.
+  fs::permissions(trash, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  ASSERT_TRUE(create_user_trash_folder(trash));
+  EXPECT_EQ(mode_of(trash), 0750u);
+  write_file(temp / "file-trash", "x");
+  EXPECT_EQ(create_user_trash_folder(temp / "file-trash").error().raw_os_error(), ENOTDIR);
+
+  // Undoing a copy moves the copy into the Trash.
+  const fs::path copy = temp / "work" / "copy.txt";
+  write_file(copy, "copy");
+  const fs::path undo_trash = temp / "undo-home" / ".Trash";
+  const UndoRun run = undo_entry(UndoEntry{{UndoCreatedStep{copy}}, 1, UndoKind::Copy}, undo_trash, cancel);
+  EXPECT_TRUE(run.failures.empty());
+  EXPECT_TRUE(fs::exists(undo_trash / "copy.txt"));
+  EXPECT_EQ(mode_of(undo_trash), 0700u);
+
+  // A paste that replaces an item puts the replaced one into the Trash.
+  const fs::path source = temp / "work" / "new.txt";
+  const fs::path destination = temp / "work" / "target" / "new.txt";
+  write_file(source, "new");
+  write_file(destination, "old");
+  const fs::path replace_trash = temp / "replace-home" / ".Trash";
+  ASSERT_TRUE(execute_file_operation_with_outcome({source, destination, FileOperationKind::CopyReplacing},
+                                                  replace_trash, cancel, ProgressCallback()));
+  EXPECT_TRUE(fs::exists(replace_trash / "new.txt"));
+  EXPECT_EQ(mode_of(replace_trash), 0700u);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // command would have done at once: the undo entry, the status line, the new
 // listing with what was made selected.
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "native/app/native_quillmere_app.h"
 #include "native/formatting_files/item_counts.h"
@@ -103,6 +105,14 @@ void NativeQuillmereApp::drain_background_item_job() {
   }
   NativeBackgroundItemJob job = std::move(running);
   file_operations.running_item_job.reset();
+  const std::optional<std::uint64_t> cancel_count = std::exchange(file_operations.reported_cancel_count, std::nullopt);
+  // Entries that a cancel stopped behind the job leave no batch to be
+  // announced with a later operation.
+  if (state.open_operation_count() == 0 && file_operations.file_operation_batch) {
+    NativeFileOperationBatch stopped = std::move(*file_operations.file_operation_batch);
+    file_operations.file_operation_batch.reset();
+    record_file_operation_batch_undo(std::move(stopped));
+  }
 
   if (!*result) {
     const IoError& error = result->error();
@@ -111,7 +121,8 @@ void NativeQuillmereApp::drain_background_item_job() {
       inline_rename.rename = NativeRenameState{job.source, std::move(job.rename_text)};
     }
     if (error.kind() == ErrorKind::Interrupted) {
-      status.status_message = format_queued_cancel_count(1);
+      // A cancel that stopped queued entries too keeps its larger count.
+      status.status_message = format_queued_cancel_count(std::max<std::uint64_t>(cancel_count.value_or(1), 1));
       status.error_message.reset();
     } else {
       status.error_message = error.display_text();

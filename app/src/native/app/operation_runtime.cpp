@@ -221,12 +221,12 @@ void NativeQuillmereApp::record_file_operation_batch_undo(NativeFileOperationBat
 Result<std::uint64_t> NativeQuillmereApp::request_background_file_operation_cancel() {
   if (file_operations.running_item_job) {
     file_operations.running_item_job->cancel->store(true);
-    return 1;
-  }
-  if (!file_operations.running_file_operation) {
+  } else if (file_operations.running_file_operation) {
+    file_operations.running_file_operation->cancel->store(true);
+  } else {
     return fail(ErrorKind::InvalidInput, "no running file operation to cancel");
   }
-  file_operations.running_file_operation->cancel->store(true);
+  // What waits behind it (a paste queued while an archive was made) stops too.
   std::uint64_t count = 1;
   for (QueuedFileOperation& entry : state.operation_queue.entries) {
     if (entry.state != QueuedFileOperationState::Pending) continue;

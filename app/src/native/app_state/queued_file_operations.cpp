@@ -11,6 +11,7 @@
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
+#include "trash/trash_folders.h"
 
 namespace quillmere::native {
 
@@ -20,31 +21,6 @@ namespace {
 
 bool is_open(const QueuedFileOperation& entry) {
   return entry.state == QueuedFileOperationState::Pending || entry.state == QueuedFileOperationState::Running;
-}
-
-// The folder and its missing parents. Other users must not list what was
-// trashed, so the folder itself is made for its owner alone; the parents
-// get the usual mode.
-Status create_private_folder(const fs::path& folder) {
-  if (auto status = platform::followed_status(folder)) {
-    if (status->is_directory()) return {};
-    return fail_errno(ENOTDIR);
-  }
-  std::vector<fs::path> missing;
-  fs::path candidate = folder;
-  while (!platform::followed_status(candidate)) {
-    missing.push_back(candidate);
-    std::optional<fs::path> parent = path_parent(candidate);
-    if (!parent || parent->empty()) break;
-    candidate = std::move(*parent);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    const mode_t mode = paths_equal(*it, folder) ? 0700 : 0777;
-    if (auto made = platform::make_directory(*it, mode); !made && made.error() != EEXIST) {
-      return fail_errno(made.error());
-    }
-  }
-  return {};
 }
 
 }  // namespace
@@ -58,7 +34,7 @@ std::size_t NativeQuillmereState::enqueue_file_operations(std::vector<FileOperat
 Result<std::size_t> NativeQuillmereState::queue_paths_to_trash(const std::vector<fs::path>& paths,
                                                                const fs::path& trash_folder) {
   if (paths.empty()) return fail(ErrorKind::InvalidInput, "no selected file for delete command");
-  if (Status made = create_private_folder(trash_folder); !made) return std::unexpected(made.error());
+  if (Status made = create_user_trash_folder(trash_folder); !made) return std::unexpected(made.error());
   Result<TrashPlan> plan = TrashPlan::for_trash_dir(paths, trash_folder);
   if (!plan) return std::unexpected(plan.error());
   const std::size_t count = enqueue_file_operations(std::move(plan->operations));

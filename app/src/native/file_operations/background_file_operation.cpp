@@ -1,15 +1,19 @@
 #include "native/file_operations/background_file_operation.h"
 
+#include "native/file_operations/progress_throttle.h"
 #include "operations/execution/execute_operation.h"
+#include "shell/window_shell.h"
 
 namespace quillmere::native {
 
 namespace {
 
-// The callback of the worker: one lock and one copy per report, so a fast
-// copy costs the worker next to nothing.
+// The callback of the worker: a report the window would not see before the
+// next one costs a clock read; the others one lock and one move.
 ProgressCallback progress_into(const NativeSharedProgressSlot& slot) {
-  return [slot](FileOperationProgress progress) { slot->replace(std::move(progress)); };
+  return [slot, throttle = NativeProgressThrottle()](FileOperationProgress progress) mutable {
+    if (throttle.passes(progress, std::chrono::steady_clock::now())) slot->replace(std::move(progress));
+  };
 }
 
 }  // namespace
@@ -31,6 +35,8 @@ NativeBackgroundFileOperation native_start_background_file_operation(std::uint64
   platform::spawn_background_job(
       [sender = std::move(sender), operation, trash_folder = std::move(trash_folder), slot, cancel, executor] {
         sender.send(executor(operation, trash_folder, *cancel, progress_into(slot)));
+        // Taken at once rather than at the next timed repaint.
+        shell::request_window_repaint_from_any_thread();
       });
   return NativeBackgroundFileOperation{.id = id,
                                        .operation = std::move(operation),
@@ -50,6 +56,7 @@ NativeBackgroundItemJob native_start_background_item_job(NativeItemJobKind kind,
   platform::SharedCancelFlag cancel = platform::make_cancel_flag();
   platform::spawn_background_job([sender = std::move(sender), work = std::move(work), slot, cancel] {
     sender.send(work(*cancel, progress_into(slot)));
+    shell::request_window_repaint_from_any_thread();
   });
   return NativeBackgroundItemJob{.kind = kind,
                                  .source = std::move(source),

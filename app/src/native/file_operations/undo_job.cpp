@@ -4,6 +4,7 @@
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
+#include "shell/window_shell.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -31,8 +32,11 @@ NativeUndoJob native_start_undo_job(UndoEntry entry, bool redo, std::filesystem:
   std::string label = native_undo_action_label(entry);
   auto [sender, receiver] = platform::make_channel<UndoRun>();
   platform::spawn_background_job([sender = std::move(sender), entry = std::move(entry), redo,
-                                  trash_folder = std::move(trash_folder),
-                                  replayer]() mutable { sender.send(replayer(std::move(entry), redo, trash_folder)); });
+                                  trash_folder = std::move(trash_folder), replayer]() mutable {
+    sender.send(replayer(std::move(entry), redo, trash_folder));
+    // Taken at once rather than at the next timed repaint.
+    shell::request_window_repaint_from_any_thread();
+  });
   return NativeUndoJob{.label = std::move(label), .receiver = std::move(receiver), .redo = redo};
 }
 

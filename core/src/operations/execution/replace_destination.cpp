@@ -67,8 +67,8 @@ Result<fs::path> trash_replaced_item(const fs::path& set_aside, const std::strin
                                      const fs::path& trash_folder) {
   auto status = platform::link_status(set_aside);
   const bool is_folder = status && status->is_directory();
-  std::error_code ec;
-  fs::create_directories(trash_folder, ec);
+  // A failure shows in the rename below.
+  (void)create_user_trash_folder(trash_folder);
   fs::path chosen = unique_destination_path_avoiding(trash_folder / file_name, is_folder, DestinationReservations());
   auto renamed = rename_without_replacing(set_aside, chosen);
   if (renamed) return chosen;
