@@ -78,11 +78,13 @@ start_app_window() {
   fail "no window appeared"
 }
 
-# Waits up to 30 seconds (a loaded machine draws the first frame late) until
-# the window $wid shows more than a few colours: keys sent before that are lost.
+# Waits up to 60 seconds (a loaded machine draws the first frame late: with
+# every case starting at once, a window in a new D-Bus session took over 30)
+# until the window $wid shows more than a few colours: keys sent before that
+# are lost.
 wait_for_drawn_window() {
   local colours
-  for _ in $(seq 1 120); do
+  for _ in $(seq 1 240); do
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     colours=$(import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" png:- 2>/dev/null | convert - -format '%k' info: 2>/dev/null || echo 0)
     if [ "${colours:-0}" -ge 8 ]; then return 0; fi

@@ -105,7 +105,7 @@ case "$case_name" in
     click_at 1200 56
     type_text "notes-for"
     key Return
-    expect_window_text this-pc-search "Search results" "notes-for-home" "Document" "$(basename "$work")"
+    expect_window_text this-pc-search "Search results" "notes-for-home" "Document" "home/notes-for-home.txt"
     close_app
     # No network share is mounted here: the notice and the empty list.
     start_app --network

@@ -1,4 +1,5 @@
 #include "native/accessibility/accessibility_actions.h"
+#include "app/support/headless_toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -127,13 +128,7 @@ namespace {
 // at its end, and the field keeps showing it in the following frames.
 TEST(NativeAccessibilityTextValue, LiveToolkitTextFieldTakesTheValue) {
   ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {400, 300};
-  io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  quillmere::testing::prepare_headless_toolkit_io({400, 300});
 
   std::string text = "old";
   char buffer[64] = "old";

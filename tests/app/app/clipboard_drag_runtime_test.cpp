@@ -16,6 +16,7 @@
 
 #include "app/app/window_test_support.h"
 #include "app/shortcuts_drag/fake_pasteboard.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/private_x_display.h"
 #include "core/support/temp_folder.h"
 #include "native/app_state/git_checkout_excluded_snapshot.h"
@@ -389,13 +390,7 @@ class ToolkitDrag : public ::testing::Test {
  protected:
   void SetUp() override {
     context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {400, 300};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    quillmere::testing::prepare_headless_toolkit_io({400, 300});
     frame({10, 10}, false);
   }
   void TearDown() override { ImGui::DestroyContext(context_); }
@@ -512,13 +507,7 @@ class NavigationDropMark : public ::testing::Test {
  protected:
   void SetUp() override {
     context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {600, 300};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    quillmere::testing::prepare_headless_toolkit_io({600, 300});
     frame({10, 290}, false);
   }
   void TearDown() override { ImGui::DestroyContext(context_); }

@@ -12,6 +12,7 @@
 #include "app/app/window_test_support.h"
 #include "app/app_state/git_test_repository.h"
 #include "app/preview_details/english_texts.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
 
@@ -147,13 +148,8 @@ class CommandSurfaceFrames : public ::testing::Test {
   void TearDown() override { ImGui::DestroyContext(); }
 
   std::vector<NativeQuillmereCommand> frame(NativeQuillmereApp& app, bool items_menu_click = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {1400, 800};
-    io.DeltaTime = 1.0f / 60;
+    ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     io.MousePos = ImVec2(-1, -1);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;
@@ -168,12 +164,7 @@ class CommandSurfaceFrames : public ::testing::Test {
 
   // A frame of the column-header menu of `key` alone.
   void column_menu_frame(NativeQuillmereApp& app, NativeDetailsColumnKey key, bool open = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {1400, 800};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     ImGui::Begin("header");
@@ -488,14 +479,9 @@ TEST_F(CommandSurfaceFrames, TheEmptyTrashOpensItsMenuToo) {
   w.app->trash_folder = w.temp.folder("trash");
   w.app->navigate_trash();
   const auto workspace_frame = [&](bool right_down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {1400, 800};
-    io.DeltaTime = 1.0f / 60;
+    ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     io.MousePos = ImVec2(600, 400);
     io.MouseDown[1] = right_down;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     std::vector<NativeQuillmereCommand> raised;

@@ -11,6 +11,7 @@
 
 #include "app/app/window_test_support.h"
 #include "app/preview_details/english_texts.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 
 namespace quillmere::native {
@@ -27,13 +28,7 @@ class DetailsPaneRender : public ::testing::Test {
     app_ = testing::app_on(temp_.path());
     app_->right_pane.right_pane_visible = true;
     context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {1200, 800};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    quillmere::testing::prepare_headless_toolkit_io({1200, 800});
   }
   void TearDown() override { ImGui::DestroyContext(context_); }
 

@@ -14,6 +14,7 @@
 
 #include "app/app/window_test_support.h"
 #include "app/file_list/file_list_test_entries.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/file_list/details_row_geometry.h"
 #include "native/formatting_files/item_counts.h"
@@ -34,13 +35,7 @@ class DetailsView : public ::testing::Test {
  protected:
   void SetUp() override {
     context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {1200, 600};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    quillmere::testing::prepare_headless_toolkit_io({1200, 600});
     temp_.file("a.txt", std::string(3000, 'a'));
     temp_.file("b.txt", "b");
     temp_.file("c.txt", std::string(2000, 'c'));
@@ -329,13 +324,7 @@ TEST_F(DetailsView, AnEmptyFolderIsEmptySpaceOfTheItemsView) {
 // and a keyboard move far down scrolls it into the middle of the view.
 TEST(DetailsViewVirtualised, RowsKeepOnePitchToTheEndAndAFarTargetIsScrolledIn) {
   ImGuiContext* context = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {1200, 600};
-  io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1200, 600});
   std::vector<FileEntry> entries;
   for (int i = 0; i < 1000; ++i) {
     char name[32];

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/app/window_test_support.h"
+#include "app/support/headless_toolkit.h"
 #include "native/accessibility/accessibility_tree.h"
 
 namespace quillmere::native::testing {
@@ -24,13 +25,8 @@ class DialogFrameDriver {
   DialogFrameDriver& operator=(const DialogFrameDriver&) = delete;
 
   void frame(NativeQuillmereApp& app) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {1600, 1000};
-    io.DeltaTime = 1.0f / 60;
+    ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1600, 1000});
     io.MousePos = ImVec2(-1, -1);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     RecordingFrame shell_frame;

@@ -11,6 +11,7 @@
 
 #include "app/app/window_test_support.h"
 #include "app/preview_details/english_texts.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
 
@@ -183,14 +184,9 @@ class DialogSurfaces : public ::testing::Test {
   void TearDown() override { ImGui::DestroyContext(); }
 
   void frame(NativeQuillmereApp& app, ImVec2 pointer, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {1200, 800};
-    io.DeltaTime = 1.0f / 60;
+    ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1200, 800});
     io.MousePos = pointer;
     io.MouseDown[0] = down;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app/window_test_support.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/preview_details/thumbnail_cache.h"
 
@@ -25,13 +26,7 @@ class ItemPictures : public ::testing::Test {
  protected:
   void SetUp() override {
     context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {1000, 700};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    quillmere::testing::prepare_headless_toolkit_io({1000, 700});
   }
   void TearDown() override {
     app_.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app/window_test_support.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/file_list/view_geometry.h"
@@ -26,13 +27,7 @@ class ItemsViews : public ::testing::Test {
  protected:
   void SetUp() override {
     context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {800, 600};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    quillmere::testing::prepare_headless_toolkit_io({800, 600});
   }
   void TearDown() override {
     app_.reset();

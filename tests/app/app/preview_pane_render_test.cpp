@@ -15,6 +15,7 @@
 #include "app/preview_details/picture_fixtures.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "app/app/window_test_support.h"
+#include "app/support/headless_toolkit.h"
 #include "native/file_list/listing/directory_listing.h"
 #include "native/preview_details/details_sections.h"
 #include "native/preview_details/thumbnail_generation.h"
@@ -61,12 +62,7 @@ class PreviewPaneFrames : public ::testing::Test {
   }
 
   void frame() {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {1000, 700};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    quillmere::testing::prepare_headless_toolkit_io({1000, 700});
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos({0, 0});

@@ -8,6 +8,7 @@
 #include "native/commands/keyboard_shortcut.h"
 #include "native/localization/language_table.h"
 #include "shell/window_fonts.h"
+#include "app/support/headless_toolkit.h"
 
 namespace quillmere::native {
 namespace {
@@ -45,13 +46,7 @@ TEST(ContextMenuRows, AMenuNearAnEdgeOpensTowardsTheInside) {
 // shortcut, and a menu of short rows keeps its 224 points.
 TEST(ContextMenuRows, TheMenuWidensSoNoLabelMeetsItsShortcut) {
   ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {800, 600};
-  io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  quillmere::testing::prepare_headless_toolkit_io({800, 600});
   ImGui::NewFrame();
 
   using K = NativeCommandKind;

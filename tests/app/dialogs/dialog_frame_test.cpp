@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "app/support/headless_toolkit.h"
 
 namespace quillmere::native {
 namespace {
@@ -16,13 +17,7 @@ using D = NativeDialogKind;
 // One toolkit frame without a window system around it.
 template <class Draw>
 void frame(Draw draw) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {1200, 900};
-  io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  quillmere::testing::prepare_headless_toolkit_io({1200, 900});
   native_accessibility_tree().begin_frame();
   ImGui::NewFrame();
   draw();

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "app/preview_details/english_texts.h"
+#include "app/support/headless_toolkit.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/dialogs/side_pane_header.h"
 
@@ -13,13 +14,7 @@ namespace {
 // One toolkit frame without a window system around it.
 template <class Draw>
 void frame(Draw draw, float width = 700) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {1000, 800};
-  io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  quillmere::testing::prepare_headless_toolkit_io({1000, 800});
   native_accessibility_tree().begin_frame();
   ImGui::NewFrame();
   ImGui::SetNextWindowPos({0, 0});

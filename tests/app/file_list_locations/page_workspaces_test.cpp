@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/file_list/file_list_test_entries.h"
+#include "app/support/headless_toolkit.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/file_list_gallery/gallery_workspace.h"
 #include "native/file_list_locations/locations_workspace.h"
@@ -20,13 +21,7 @@ class ToolkitFrames {
  public:
   ToolkitFrames() {
     ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {800, 600};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    quillmere::testing::prepare_headless_toolkit_io({800, 600});
   }
   ~ToolkitFrames() { ImGui::DestroyContext(); }
 

@@ -4,19 +4,15 @@
 
 #include <cmath>
 
+#include "app/support/headless_toolkit.h"
+
 namespace quillmere::native {
 namespace {
 
 using Action = NativeAccessibilityAction;
 
 ImGuiIO& io_setup() {
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {800, 600};
-  io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({800, 600});
   return io;
 }
 

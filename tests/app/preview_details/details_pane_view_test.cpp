@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/preview_details/english_texts.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 
 namespace quillmere::native {
@@ -10,13 +11,7 @@ namespace {
 
 template <class Draw>
 void frame(Draw draw) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {800, 600};
-  io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  quillmere::testing::prepare_headless_toolkit_io({800, 600});
   ImGui::NewFrame();
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize({300, 600});

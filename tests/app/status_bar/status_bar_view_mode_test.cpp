@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "native/localization/localization.h"
+#include "app/support/headless_toolkit.h"
 
 namespace quillmere::native {
 namespace {
@@ -58,13 +59,7 @@ class StatusBarViewModeButton : public ::testing::Test {
  protected:
   void SetUp() override {
     context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {200, 100};
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    quillmere::testing::prepare_headless_toolkit_io({200, 100});
   }
   void TearDown() override { ImGui::DestroyContext(context_); }
 
