@@ -1,11 +1,15 @@
 // Share: the request's checks, the dialog's options, and the e-mail request
-// through a stand-in for xdg-email found first on PATH.
+// through a stand-in for xdg-email found first on PATH, then through the real
+// xdg-email to a mail client registered for mailto: links.
 
 #include "native/dialogs/share_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -76,6 +80,64 @@ TEST(ShareDialog, EachItemIsOneAttachmentAndAMailProgramStillOpenCountsAsStarted
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "macOS sharing failed: no mail client");
   ::setenv("PATH", path.c_str(), 1);
+}
+
+// Sets an environment variable for one test and puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ShareDialog, TheRealXdgEmailHandsTheAttachmentsToTheDesktopsMailClient) {
+  if (!fs::exists("/usr/bin/xdg-email")) GTEST_SKIP() << "xdg-email is not installed";
+  quillmere::testing::TempFolder folder;
+  const fs::path log = folder.path() / "arguments";
+  const fs::path client = folder.path() / "mail-client";
+  std::ofstream(client) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log.string() << "'\n";
+  fs::permissions(client, fs::perms::owner_all);
+  fs::create_directories(folder.path() / "data/applications");
+  fs::create_directories(folder.path() / "config");
+  std::ofstream(folder.path() / "data/applications/test-mail.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=" << client.string()
+      << " %u\nMimeType=x-scheme-handler/mailto;\n";
+  std::ofstream(folder.path() / "config/mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/mailto=test-mail.desktop\n";
+  // A desktop of no known kind, with a display: xdg-email asks the desktop's
+  // default for mailto: links and runs it.
+  const ScopedEnvironment data("XDG_DATA_HOME", (folder.path() / "data").c_str());
+  const ScopedEnvironment config("XDG_CONFIG_HOME", (folder.path() / "config").c_str());
+  const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", nullptr);
+  const ScopedEnvironment session("DESKTOP_SESSION", nullptr);
+  const ScopedEnvironment display("DISPLAY", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0");
+
+  const fs::path first = folder.path() / "report.txt";
+  const fs::path second = folder.path() / "two words.txt";
+  std::ofstream(first) << "a";
+  std::ofstream(second) << "b";
+  ASSERT_TRUE(execute_native_share_request({{first, second}}));
+  for (int i = 0; i < 100 && read(log).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string link = read(log);
+  EXPECT_EQ(link.rfind("mailto:", 0), 0u) << link;
+  EXPECT_NE(link.find("attach=" + first.string()), std::string::npos) << link;
+  EXPECT_NE(link.find("two%20words.txt"), std::string::npos) << link;
 }
 
 }  // namespace
