@@ -100,7 +100,14 @@ TEST(UpdateInstall, TheScriptSwapsAfterTheProgramEndedAndGivesUpWhileItRuns) {
   const std::string waiting =
       native_render_updater_script(root, staged, backup, folder.path(), running, root / "bin" / "quillmere-native");
   ASSERT_TRUE(native_spawn_updater(folder.path() / "wait.sh", waiting));
-  std::this_thread::sleep_for(std::chrono::seconds(11));
+  // The script waits about 10 s, longer on a loaded machine: the process is
+  // ended only once the script has said it gave up, or the script would go on
+  // to swap beside the second one below.
+  const fs::path log = folder.path() / "updater.log";
+  for (int i = 0; i < 1200 && read(log).find("update given up") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(read(log).find("update given up"), std::string::npos) << read(log);
   EXPECT_EQ(read(root / "version"), "old");
   EXPECT_FALSE(fs::exists(backup));
   EXPECT_FALSE(fs::exists(started));
