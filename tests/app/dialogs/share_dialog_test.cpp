@@ -8,11 +8,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <thread>
 #include <fstream>
 #include <sstream>
 
+#include "core/support/scoped_environment.h"
 #include "core/support/temp_folder.h"
 
 namespace quillmere::native {
@@ -82,30 +82,6 @@ TEST(ShareDialog, EachItemIsOneAttachmentAndAMailProgramStillOpenCountsAsStarted
   ::setenv("PATH", path.c_str(), 1);
 }
 
-// Sets an environment variable for one test and puts back what was there.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(ShareDialog, TheRealXdgEmailHandsTheAttachmentsToTheDesktopsMailClient) {
   if (!fs::exists("/usr/bin/xdg-email")) GTEST_SKIP() << "xdg-email is not installed";
   quillmere::testing::TempFolder folder;
@@ -122,11 +98,11 @@ TEST(ShareDialog, TheRealXdgEmailHandsTheAttachmentsToTheDesktopsMailClient) {
       << "[Default Applications]\nx-scheme-handler/mailto=test-mail.desktop\n";
   // A desktop of no known kind, with a display: xdg-email asks the desktop's
   // default for mailto: links and runs it.
-  const ScopedEnvironment data("XDG_DATA_HOME", (folder.path() / "data").c_str());
-  const ScopedEnvironment config("XDG_CONFIG_HOME", (folder.path() / "config").c_str());
-  const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", nullptr);
-  const ScopedEnvironment session("DESKTOP_SESSION", nullptr);
-  const ScopedEnvironment display("DISPLAY", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0");
+  const quillmere::testing::ScopedEnvironment data("XDG_DATA_HOME", (folder.path() / "data").c_str());
+  const quillmere::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder.path() / "config").c_str());
+  const quillmere::testing::ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", nullptr);
+  const quillmere::testing::ScopedEnvironment session("DESKTOP_SESSION", nullptr);
+  const quillmere::testing::ScopedEnvironment display("DISPLAY", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0");
 
   const fs::path first = folder.path() / "report.txt";
   const fs::path second = folder.path() / "two words.txt";

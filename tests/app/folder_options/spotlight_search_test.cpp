@@ -8,6 +8,7 @@
 
 #include "app/file_list/walk_fixture.h"
 #include "core/support/build_tree_folder.h"
+#include "core/support/scoped_environment.h"
 #include "platform/file_index.h"
 
 namespace quillmere::native {
@@ -16,25 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using Paths = std::vector<std::string>;
 
-// Environment variables of one test, put back at its end.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using quillmere::testing::ScopedEnvironment;
 
 void touch(const fs::path& path) {
   fs::create_directories(path.parent_path());
@@ -80,7 +63,7 @@ Paths sorted_relative(const std::vector<FileEntry>& hits, const fs::path& base) 
 
 TEST(NativeSpotlightSearch, FindsIndexedItemsByNameBelowTheFolder) {
   IndexedTree tree;
-  ScopedVariable database(platform::file_index_database_variable, tree.database.string());
+  ScopedEnvironment database(platform::file_index_database_variable, tree.database.string());
 
   auto hits = search(tree.root, "  REPORT ");
   ASSERT_TRUE(hits) << hits.error().message();
@@ -103,7 +86,7 @@ TEST(NativeSpotlightSearch, FindsIndexedItemsByNameBelowTheFolder) {
             (Paths{"nothing.txt", "report.txt", "sub/Report 2.TXT"}));
 
   // Whatever plocate's locale, a capital letter outside ASCII is found.
-  ScopedVariable locale("LC_ALL", "C");
+  ScopedEnvironment locale("LC_ALL", "C");
   auto eclair = search(tree.root, "éclair");
   ASSERT_TRUE(eclair);
   EXPECT_EQ(sorted_relative(*eclair, tree.root), (Paths{"\xc3\x89"
@@ -113,7 +96,7 @@ TEST(NativeSpotlightSearch, FindsIndexedItemsByNameBelowTheFolder) {
   auto kind = search(tree.root, "kind:document");
   ASSERT_TRUE(kind);
   EXPECT_TRUE(kind->empty());
-  ScopedVariable missing(platform::file_index_database_variable, (tree.fixture / "missing.db").string());
+  ScopedEnvironment missing(platform::file_index_database_variable, (tree.fixture / "missing.db").string());
   auto none = search(tree.root, "report");
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
@@ -149,7 +132,7 @@ TEST(NativeSpotlightSearch, ReadingStopsAt20000HitsOrACancel) {
   quillmere::testing::BuildTreeFolder fixture;
   for (int i = 0; i < 20005; ++i) touch(fixture / "many" / ("hit-" + std::to_string(i)));
   build_index(fixture / "many", fixture / "index.db");
-  ScopedVariable database(platform::file_index_database_variable, (fixture / "index.db").string());
+  ScopedEnvironment database(platform::file_index_database_variable, (fixture / "index.db").string());
 
   auto hits = search(fixture / "many", "hit");
   ASSERT_TRUE(hits);
