@@ -100,6 +100,7 @@
 #include "native/file_list/default_application_launch.h"
 #include "native/file_list/details_row_geometry.h"
 #include "native/file_list/displayed_entries.h"
+#include "native/file_list/entry_list.h"
 #include "native/file_list/file_item_interaction_state.h"
 #include "native/file_list/file_item_response.h"
 #include "native/file_list/file_view_settings.h"
@@ -144,7 +145,6 @@
 #include "native/update/update_state.h"
 #include "platform/settings_store.h"
 #include "shell/window_shell.h"
-#include "native/file_list/entry_list.h"
 
 struct ImVec2;
 
