@@ -201,6 +201,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The same with the opener of files, archives and applications given.
   Result<NativeOpenedPath> open_selected_path_with_browse_folders_policy(
       const std::function<Status(const std::filesystem::path&)>& open_in_default_application);
+  // What a shortcut points at (any other path as it is), its share matched
+  // against GIO's last answer rather than asking GIO in the frame.
+  Result<std::filesystem::path> resolve_shortcut_target(const std::filesystem::path& path);
   void sync_active_tab_to_current_location();
   void sync_address_bar_to_current_path();
   void sync_address_bar_to_location();
