@@ -41,6 +41,8 @@ Status NativeQuillmereApp::navigate_to_with_history(const fs::path& requested) {
   }
   if (Status shown = state.navigate_to_fast(folder); !shown) return shown;
   folder_lists.remember_recent_folder(folder);
+  // Another folder: the last folder's outcome is not its news.
+  status.held_outcome.reset();
   start_background_directory_entries_load(folder);
   location_kind = NativeLocationKind::Folder;
   restart_current_folder_watcher();
