@@ -370,7 +370,9 @@ TEST(OperationRuntime, ADropsOutcomeStaysOnTheStatusLineWhileTheFolderIsReadAgai
   // Past the watch's merge of the new items, too.
   const auto until = std::chrono::steady_clock::now() + 400ms;
   frames_until([&] { return std::chrono::steady_clock::now() >= until; });
-  EXPECT_EQ(app->status.status_message, "2 dropped item copied to dst.");
+  ASSERT_TRUE(app->status.toast);
+  EXPECT_EQ(app->status.toast->first, "2 items dropped.");
+  EXPECT_EQ(app->status.status_message, "2 items dropped.");
 
   app->handle_ui_command(NativeCommandKind::Refresh);
   EXPECT_EQ(app->status.status_message, native_text("status.folder_refreshed"));

@@ -65,11 +65,12 @@ bool NativeGioNetworkRoots::poll(NativeInstant now) {
     start(now);
     return false;
   }
-  if (*answer == mounts) return false;
+  std::vector<fs::path> answered_roots;
+  for (const platform::MountRecord& mount : *answer) answered_roots.push_back(mount.mount_point);
+  const bool changed = answered_roots != roots;
   mounts = std::move(*answer);
-  roots.clear();
-  for (const platform::MountRecord& mount : mounts) roots.push_back(mount.mount_point);
-  return true;
+  roots = std::move(answered_roots);
+  return changed;
 }
 
 void NativeGioNetworkRoots::forget(const fs::path& root) {
