@@ -371,8 +371,8 @@ TEST(OperationRuntime, ADropsOutcomeStaysOnTheStatusLineWhileTheFolderIsReadAgai
   const auto until = std::chrono::steady_clock::now() + 400ms;
   frames_until([&] { return std::chrono::steady_clock::now() >= until; });
   ASSERT_TRUE(app->status.toast);
-  EXPECT_EQ(app->status.toast->first, "2 items dropped.");
-  EXPECT_EQ(app->status.status_message, "2 items dropped.");
+  EXPECT_EQ(app->status.toast->first, "2 dropped item copied to dst.");
+  EXPECT_EQ(app->status.status_message, "2 dropped item copied to dst.");
 
   app->handle_ui_command(NativeCommandKind::Refresh);
   EXPECT_EQ(app->status.status_message, native_text("status.folder_refreshed"));
