@@ -14,6 +14,7 @@ struct MountRecord {
   std::filesystem::path mount_point;
   std::string file_system_type;  // "ext4", "nfs4", "fuse.sshfs", ...
   std::string source;            // "/dev/sdb1", "server:/export", "//host/share"
+  bool operator==(const MountRecord&) const = default;
 };
 
 // One record per line of a mountinfo text; malformed lines are skipped.

@@ -63,6 +63,31 @@ InterfaceFonts& loaded_fonts() {
   return fonts;
 }
 
+// The atlas the faces above were built into, as it was built. Its owner may
+// free it at any time (a context destroyed, a test's own atlas gone) and a new
+// one may take its address, so it is never read through: an atlas is taken
+// for it only when it has that address, as many fonts and a texture of that
+// size.
+struct BuiltAtlas {
+  const ImFontAtlas* atlas = nullptr;
+  int font_count = 0;
+  int texture_width = 0;
+  int texture_height = 0;
+
+  static BuiltAtlas of(const ImFontAtlas& atlas) {
+    return {&atlas, atlas.Fonts.Size, atlas.TexWidth, atlas.TexHeight};
+  }
+  bool is(const ImFontAtlas& other) const {
+    return atlas == &other && font_count == other.Fonts.Size && texture_width == other.TexWidth &&
+           texture_height == other.TexHeight;
+  }
+};
+
+BuiltAtlas& loaded_fonts_atlas() {
+  static BuiltAtlas atlas;
+  return atlas;
+}
+
 // What the last load asked for, to build it again at another scale or with
 // more characters.
 struct FontLoad {
@@ -257,16 +282,35 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
   atlas.Build();
   release_font_data(atlas);
   loaded_fonts() = fonts;
+  loaded_fonts_atlas() = BuiltAtlas::of(atlas);
   return fonts;
 }
 
 }  // namespace
 
-const InterfaceFonts& interface_fonts() { return loaded_fonts(); }
+InterfaceFonts interface_fonts() {
+  // The faces are pointers into the atlas they were built into: they are
+  // handed out only while the current context draws with that atlas, and
+  // each only while that atlas still holds it, so a face of a freed atlas is
+  // never used.
+  if (ImGui::GetCurrentContext() == nullptr) return {};
+  const ImFontAtlas* current = ImGui::GetIO().Fonts;
+  if (current == nullptr || !loaded_fonts_atlas().is(*current)) return {};
+  const InterfaceFonts& built = loaded_fonts();
+  const auto held = [&](ImFont* face) { return face != nullptr && current->Fonts.contains(face) ? face : nullptr; };
+  InterfaceFonts fonts;
+  fonts.regular = held(built.regular);
+  if (fonts.regular == nullptr) return {};
+  fonts.bold = held(built.bold);
+  fonts.italic = held(built.italic);
+  fonts.monospace = held(built.monospace);
+  fonts.loaded = built.loaded;
+  return fonts;
+}
 
 bool interface_fonts_built_into(const ImFontAtlas& atlas) {
   ImFont* regular = loaded_fonts().regular;
-  return regular != nullptr && atlas.Fonts.contains(regular);
+  return loaded_fonts_atlas().is(atlas) && regular != nullptr && atlas.Fonts.contains(regular);
 }
 
 namespace {

@@ -36,9 +36,10 @@ struct InterfaceFonts {
   bool loaded = false;          // false: neither font file could be loaded
 };
 
-// The faces of the atlas loaded last by load_interface_fonts; a face that is
-// missing is null.
-const InterfaceFonts& interface_fonts();
+// The faces of the atlas loaded last by load_interface_fonts, while that
+// atlas is the current context's; a face that is missing is null, and all are
+// null without a context or while it draws with another atlas.
+InterfaceFonts interface_fonts();
 
 // Whether the interface fonts were built into this atlas last (prepared
 // before the window's context took it, say).

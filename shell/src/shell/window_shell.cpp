@@ -381,11 +381,14 @@ std::optional<InputEvent> translate_event(const SDL_Event& event, SDL_Window* wi
 // While a button is held the pointer is captured, and the toolkit's backend
 // reads its position from the server's global pointer state, which some X
 // servers (Xvfb driven through XTest, remote desktops) leave where the press
-// was. SDL's own position follows every motion event and, while captured,
-// goes past the window's edges, so a drag follows the pointer out of the
-// window too.
-void follow_captured_pointer(SDL_Window* window) {
-  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_CAPTURE) == 0) return;
+// was, and keep there after the release too: the pointer would then seem to
+// rest on the item last clicked, which keeps its hover look while the other
+// items get none. SDL's own position follows every motion event (and, while
+// captured, goes past the window's edges, so a drag follows the pointer out
+// of the window too): it is taken whenever the pointer is captured or over
+// the window.
+void follow_pointer_from_motion_events(SDL_Window* window) {
+  if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_MOUSE_CAPTURE | SDL_WINDOW_MOUSE_FOCUS)) == 0) return;
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
   ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
@@ -695,7 +698,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    follow_captured_pointer(session.window);
+    follow_pointer_from_motion_events(session.window);
     ImGui::NewFrame();
     if (app) {
       app->frame_logic(frame);

@@ -53,8 +53,7 @@ inline std::unique_ptr<NativeQuillmereApp> window_on(const fs::path& folder, con
 }
 
 // Runs the file-operation frame steps until `done` holds or 10 seconds
-// passed. The folder listings they start are left unread: a listing that
-// arrives replaces the status line, which the tests read.
+// passed. The folder listings they start are left unread.
 template <class Done>
 bool run_frames_until(NativeQuillmereApp& app, Done done) {
   RecordingFrame frame;

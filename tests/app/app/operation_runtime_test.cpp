@@ -333,6 +333,54 @@ TEST(OperationRuntime, ADropEndsWithItsDestinationInTheMessage) {
   EXPECT_EQ(app->undo.undo_history.undo_stack.back().kind, UndoKind::Move);
 }
 
+// Files dropped onto the window: the whole frame loop runs, the folder watch
+// and the listing that follows the copy included, and the drop's outcome is
+// what the status line shows at the end; the next command lets the folder's
+// own notices back.
+TEST(OperationRuntime, ADropsOutcomeStaysOnTheStatusLineWhileTheFolderIsReadAgain) {
+  Folders f;
+  auto sources = f.files({"a", "b"});
+  auto app = window_on(f.dst, f.trash);
+  app->restart_current_folder_watcher();
+  RecordingFrame frame;
+  const auto frames_until = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      app->run_frame_logic(frame);
+      if (done()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  };
+  const auto settled = [&] {
+    return !app->file_work_is_running() && app->state.open_operation_count() == 0 &&
+           !app->listing.awaits(f.dst) && app->state.entries.size() == 2;
+  };
+
+  shell::InputEventList events;
+  for (const fs::path& source : sources) {
+    shell::InputEvent event;
+    event.kind = shell::InputEventKind::FileDropped;
+    event.text = source.native();
+    events.push_back(event);
+  }
+  app->take_frame_dropped_files(events);
+  app->finish_frame_external_drop();
+  ASSERT_TRUE(frames_until(settled));
+  // Past the watch's merge of the new items, too.
+  const auto until = std::chrono::steady_clock::now() + 400ms;
+  frames_until([&] { return std::chrono::steady_clock::now() >= until; });
+  ASSERT_TRUE(app->status.toast);
+  EXPECT_EQ(app->status.toast->first, "2 dropped item copied to dst.");
+  EXPECT_EQ(app->status.status_message, "2 dropped item copied to dst.");
+
+  app->handle_ui_command(NativeCommandKind::Refresh);
+  EXPECT_EQ(app->status.status_message, native_text("status.folder_refreshed"));
+  app->start_background_directory_entries_load(f.dst);
+  ASSERT_TRUE(frames_until([&] { return !app->listing.awaits(f.dst); }));
+  EXPECT_EQ(app->status.status_message, native_text("status.folder_details_loaded"));
+}
+
 TEST(OperationRuntime, ADeleteGoesThroughItsConfirmationToTheTrash) {
   Folders f;
   const fs::path doomed = f.temp.file("dst/doomed.txt", "d");

@@ -36,6 +36,18 @@ TEST(WindowLayout, PaneTogglesAndFocusRegions) {
   EXPECT_EQ(app->status.status_message, "Items view focused.");
   app->handle_ui_command(K::FocusPreviousRegion);
   EXPECT_EQ(app->keyboard_focus.focus_region, NativeFocusRegion::AddressBar);
+  // F6 into the address bar edits it, with the path in it; on to the next
+  // region the edit is given up and the path shown again.
+  EXPECT_TRUE(app->address_bar.address_editing);
+  EXPECT_TRUE(app->address_bar.address_focus_requested);
+  EXPECT_EQ(app->address_bar.address_text, temp.path().native());
+  EXPECT_EQ(app->status.status_message, "Address bar focused.");
+  app->address_bar.address_text = "/somewhere/typed";
+  app->handle_ui_command(K::FocusNextRegion);
+  EXPECT_EQ(app->keyboard_focus.focus_region, NativeFocusRegion::ItemsView);
+  EXPECT_FALSE(app->address_bar.address_editing);
+  EXPECT_FALSE(app->address_bar.address_focus_requested);
+  EXPECT_EQ(app->address_bar.address_text, temp.path().native());
 }
 
 TEST(WindowLayout, PinsFavoritesAndTheTreeFoldersPath) {

@@ -1,7 +1,8 @@
 // Open with: the order of application lists, and the desktop's applications
 // for a file read through GIO from a private data folder whose fake
-// applications record the arguments they were started with. Each test runs
-// in a process of its own (GIO reads the data folders once per process).
+// applications record the arguments they were started with. GLib reads the
+// data folders once per process, so the desktop's part runs in a process of
+// its own even when the whole test program runs in one.
 
 #include "native/dialogs/open_with.h"
 
@@ -47,7 +48,7 @@ TEST(OpenWith, ListsSortByLowerCasedNameThenPathAndKeepEachEntryOnce) {
   EXPECT_FALSE(native_open_with_dialog_for_path("/f/a.txt", {}).selected_application);
 }
 
-TEST(OpenWith, TheDesktopsApplicationsForAFileAndALaunchWithoutAShell) {
+void desktops_applications_for_a_file_and_a_launch_without_a_shell() {
   quillmere::testing::TempFolder folder;
   const fs::path data = folder.path() / "data";
   const fs::path applications = data / "applications";
@@ -92,6 +93,19 @@ TEST(OpenWith, TheDesktopsApplicationsForAFileAndALaunchWithoutAShell) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read(folder.path() / "arguments"), file.string() + "\n");
   EXPECT_FALSE(native_open_with_application(folder.path() / "gone.desktop", file));
+}
+
+TEST(OpenWith, TheDesktopsApplicationsForAFileAndALaunchWithoutAShell) {
+  // A fresh run of this test program for this test alone: an earlier
+  // test's use of GLib cannot hide the folders set here, and the variables
+  // set here do not reach later tests.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        desktops_applications_for_a_file_and_a_launch_without_a_shell();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct TestItemsView {
   // Toggle rules.
   NativeQuillmereState folder = NativeQuillmereState::from_entries("/data", {});
   NativeItemsViewState view;
-  NativeStatusTexts status{.error_message = std::string("old error"), .status_message = {}, .toast = {}};
+  NativeStatusTexts status{
+      .error_message = std::string("old error"), .status_message = {}, .toast = {}, .held_outcome = {}};
 
   std::vector<std::filesystem::path>& selected_paths = folder.selected_paths;
   std::optional<std::filesystem::path>& focus_path = folder.focus_path;

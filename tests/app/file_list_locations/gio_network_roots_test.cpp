@@ -43,7 +43,7 @@ TEST(GioNetworkRoots, MergeAddsOnlyTheSharesTheMountTableLacksInNameOrder) {
   for (const auto& c : cases) EXPECT_EQ(native_merge_network_roots(c.table, c.gio), c.merged);
 }
 
-TEST(GioNetworkRoots, OnlyMountsWhoseFolderIsThereBecomeRoots) {
+TEST(GioNetworkRoots, OnlyMountsWhoseFolderIsThereAreKept) {
   quillmere::testing::TempFolder folder;
   fs::create_directories(folder.path() / "gvfs" / "dav:host=a");
   std::ofstream(folder.path() / "gvfs" / "plain-file") << "x";
@@ -53,7 +53,7 @@ TEST(GioNetworkRoots, OnlyMountsWhoseFolderIsThereBecomeRoots) {
       {folder.path() / "gvfs" / "plain-file", "gvfs", "smb://c/d/"},
       {"", "gvfs", "ftp://e/"},
   };
-  EXPECT_EQ(native_gio_network_roots_from_mounts(mounts), Paths{folder.path() / "gvfs" / "dav:host=a"});
+  EXPECT_EQ(native_gio_network_mounts_with_folders(mounts), std::vector<platform::MountRecord>{mounts[0]});
 }
 
 // A reader whose calls each wait for the answer given to them by number.
@@ -123,6 +123,8 @@ TEST(GioNetworkRoots, OneReadAtATimeAndItsAnswerIsKept) {
   held.answer(1, {{share, "gvfs", "dav://a/"}});
   EXPECT_TRUE(poll_until_done(gio, t0 + std::chrono::seconds(1)));
   EXPECT_EQ(gio.roots, Paths{share});
+  // The URI stays beside the folder, for the shortcuts that name the share.
+  EXPECT_EQ(gio.mounts, (std::vector<platform::MountRecord>{{share, "gvfs", "dav://a/"}}));
   EXPECT_FALSE(gio.running());
   EXPECT_EQ(held.calls(), 1);
 
@@ -134,6 +136,7 @@ TEST(GioNetworkRoots, OneReadAtATimeAndItsAnswerIsKept) {
   EXPECT_EQ(gio.roots, Paths{share});
   gio.forget(share / "");
   EXPECT_TRUE(gio.roots.empty());
+  EXPECT_TRUE(gio.mounts.empty());
 }
 
 TEST(GioNetworkRoots, AChangeDuringAReadDropsItsAnswerAndReadsAgain) {

@@ -64,6 +64,22 @@ TEST(NativeLocationPages, VolumesOrSearchResultsPerPage) {
   EXPECT_EQ(native_locations_search_roots(f.request(NativeLocationKind::Network, "x")),
             (std::vector<fs::path>{f.share, f.temp / "unmounted"}));
 
+  // The search options reach both pages' walks: a hidden folder is entered
+  // only when system directories are included.
+  f.temp.file("start/.cache/report.png");
+  f.temp.file("share/.hidden/report.txt");
+  for (NativeLocationKind kind : {NativeLocationKind::ThisPc, NativeLocationKind::Network}) {
+    NativeLocationsPageRequest request = f.request(kind, "report");
+    auto plain = native_locations_page_entries(request, kNoSpace);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_FALSE(std::ranges::any_of(
+        *plain, [](const FileEntry& e) { return e.path().string().find("/.") != std::string::npos; }));
+    request.search_options.system_directories = true;
+    auto with_system = native_locations_page_entries(request, kNoSpace);
+    ASSERT_TRUE(with_system.has_value());
+    EXPECT_EQ(with_system->size(), plain->size() + 1);  // the file in the hidden folder
+  }
+
   // Only the Locations primary root fails a list, with or without a query.
   NativeLocationsPageRequest broken = f.request(NativeLocationKind::ThisPc, "report");
   broken.primary_root = f.temp / "vanished";

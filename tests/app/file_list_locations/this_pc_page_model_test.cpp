@@ -191,6 +191,33 @@ TEST(NativeThisPcSearch, BoundedWalkFromEveryRootInRootOrder) {
             (Names{"first", "second"}));
 }
 
+// As in the folder search, hidden and system folders are neither listed nor
+// entered unless the search options include system directories (so the
+// thumbnail cache under HOME's .cache stays out); hidden files are searched.
+TEST(NativeThisPcSearch, HiddenAndSystemFoldersOnlyWhenSystemDirectoriesAreIncluded) {
+  TempFolder temp;
+  const fs::path home = temp.folder("home");
+  temp.file("home/.cache/thumbnails/normal/report.png");
+  temp.folder("home/.report-drafts");
+  temp.file("home/$RECYCLE.BIN/report.doc");
+  temp.file("home/System Volume Information/report.dat");
+  temp.file("home/.reportrc");
+  temp.file("home/Documents/report.txt");
+
+  const Names left_out = {".reportrc", "Documents/report.txt"};
+  EXPECT_EQ(testing::relative_paths(native_this_pc_search_entries_bounded({home}, "report", 200, 2000), home),
+            left_out);
+  NativeFolderOptionsSearchOptions with_system;
+  with_system.system_directories = true;
+  EXPECT_EQ(
+      testing::relative_paths(native_this_pc_search_entries_bounded({home}, "report", 200, 2000, with_system), home),
+      (Names{"$RECYCLE.BIN/report.doc", ".cache/thumbnails/normal/report.png", ".report-drafts", ".reportrc",
+             "Documents/report.txt", "System Volume Information/report.dat"}));
+  // A hidden root is still searched: the rule is for the folders met below.
+  EXPECT_EQ(testing::names_of(native_this_pc_search_entries_bounded({home / ".cache"}, "report", 200, 2000)),
+            (Names{"report.png"}));
+}
+
 TEST(NativeThisPcDrive, TileTexts) {
   if (native_system_language() != NativeLanguage::English) GTEST_SKIP() << "texts follow the process language";
   const FileEntry data = testing::folder_entry("Data");

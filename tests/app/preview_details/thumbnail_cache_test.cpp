@@ -288,6 +288,41 @@ TEST_F(ThumbnailService, LargePreviewsAndTexturesBeyondTheLimitsAreEvicted) {
   EXPECT_EQ(alive, 2048);
 }
 
+// The large previews are counted as they enter and leave the recency list:
+// one stored again, one pushed out by the texture limit and a cleared cache
+// leave no count behind that would evict a newer one early.
+TEST_F(ThumbnailService, EveryWayOutOfTheRecencyListLowersTheLargePreviewCount) {
+  int alive = 0;
+  const auto large = [](int i) { return key(preview("/p/" + std::to_string(i), 400)); };
+  const auto large_held = [&](NativeThumbnailCache& cache, int from, int to) {
+    for (int i = from; i <= to; ++i) {
+      if (cache.entry(large(i)) == nullptr) return false;
+    }
+    return true;
+  };
+
+  NativeThumbnailCache again = make(8);
+  for (int round = 0; round < 3; ++round) again.insert_cache_entry(large(0), texture_entry(alive, 1));
+  for (int i = 1; i < 8; ++i) again.insert_cache_entry(large(i), texture_entry(alive, 1));
+  EXPECT_TRUE(large_held(again, 0, 7));
+  again.insert_cache_entry(large(8), texture_entry(alive, 1));
+  EXPECT_EQ(again.entry(large(0)), nullptr);
+  EXPECT_TRUE(large_held(again, 1, 8));
+
+  NativeThumbnailCache pushed = make(8);
+  pushed.insert_cache_entry(large(0), texture_entry(alive, 1));
+  for (int i = 0; i < 2048; ++i) pushed.insert_cache_entry(key(icon(i)), texture_entry(alive, 1));
+  EXPECT_EQ(pushed.entry(large(0)), nullptr);  // the oldest texture of all
+  for (int i = 1; i <= 8; ++i) pushed.insert_cache_entry(large(i), texture_entry(alive, 1));
+  EXPECT_TRUE(large_held(pushed, 1, 8));
+
+  NativeThumbnailCache cleared = make(8);
+  for (int i = 0; i < 8; ++i) cleared.insert_cache_entry(large(i), texture_entry(alive, 1));
+  ASSERT_TRUE(cleared.clear_all());
+  for (int i = 10; i < 18; ++i) cleared.insert_cache_entry(large(i), texture_entry(alive, 1));
+  EXPECT_TRUE(large_held(cleared, 10, 17));
+}
+
 TEST_F(ThumbnailService, CancellingDropsWaitingWorkButRunningWorkersDeliver) {
   NativeThumbnailCache cache = make(4);
   for (int i = 0; i < 10; ++i) cache.texture_for_request(frame, icon(i));

@@ -10,6 +10,7 @@ namespace quillmere::native {
 namespace {
 
 namespace fs = std::filesystem;
+namespace lnk = testing::lnk;
 
 std::unique_ptr<NativeQuillmereApp> app_on(const fs::path& folder) {
   auto state = NativeQuillmereState::load(folder);
@@ -56,6 +57,32 @@ TEST(ShortcutOpen, ABrokenShortcutLeavesTheWindowWhereItWas) {
     EXPECT_EQ(app->state.current_path, temp.path());
     EXPECT_TRUE(app->history.back.empty());
   }
+}
+
+// A shortcut to a share GIO mounted opens through the share's folder as the
+// window last heard of it from GIO: the frame asks GIO nothing (it can wait
+// on D-Bus for 25 s), and without that answer the share is looked for in the
+// volumes folder.
+TEST(ShortcutOpen, AShortcutToAShareUsesTheWindowsLastAnswerFromGio) {
+  testing::TempFolder temp;
+  const fs::path share = temp.folder("gvfs/smb-share:server=nas,share=media");
+  const fs::path film = temp.file("gvfs/smb-share:server=nas,share=media/Films/x.mkv", "x");
+  const fs::path shortcut =
+      temp.file("x.lnk", lnk::header(0x2) +
+                             lnk::network_link_info({.net_name = "\\\\nas\\media", .suffix = "Films\\x.mkv"}) +
+                             lnk::terminal());
+  auto app = app_on(temp.path());
+  app->volumes.gio_network.reader = [] { return std::vector<platform::MountRecord>{}; };
+  app->volumes.gio_network.mounts = {{share, "gvfs", "smb://nas/media/"}};
+  EXPECT_EQ(app->resolve_shortcut_target(shortcut), film);
+  EXPECT_EQ(app->resolve_shortcut_target(film), film);
+
+  app->volumes.gio_network.mounts.clear();
+  auto missing = app->resolve_shortcut_target(shortcut);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);
+  // A read for the next try runs on a job of its own, never in the call.
+  EXPECT_TRUE(app->volumes.gio_network.running());
 }
 
 }  // namespace

@@ -528,6 +528,9 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
 }
 
 void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command) {
+  // What the user does next speaks for itself: a finished work's outcome is
+  // no longer held against the folder's notices.
+  status.held_outcome.reset();
   Outcome result = perform_command(command);
   if (!result) {
     // A shortcut file that cannot be followed has a dialog of its own.

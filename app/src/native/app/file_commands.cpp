@@ -126,7 +126,10 @@ Status NativeQuillmereApp::run_file_transfer(const NativeFileTransferRequest& re
   const DragDropPayload payload = DragDropPayload::from_paths(request.effect, request.sources);
   Result<std::size_t> queued = state.queue_drop_payload_into_folder(payload, request.destination);
   if (queued) {
-    (void)continue_pending_file_operation_with_completion(NativeFileOperationCompletion::key("status.action.dropped"));
+    // The drop's completion names where the items went ("2 dropped item
+    // copied to Docs.").
+    (void)continue_pending_file_operation_with_completion(
+        NativeFileOperationCompletion::drop(request.destination, request.effect));
     status.status_message = format_operation_progress(0, "status.action.dropped", state.open_operation_count());
     status.error_message.reset();
     return {};

@@ -241,7 +241,7 @@ Status NativeQuillmereApp::open_file_view_entry(const fs::path& path) {
     if (*opened) return {};
     return std::unexpected(git_checkout_excluded_blocked_error());
   }
-  Result<fs::path> target = native_resolve_shortcut_target(path);
+  Result<fs::path> target = resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(*target, true);
   if (!metadata) return fail_errno(metadata.error());
@@ -261,7 +261,7 @@ Status NativeQuillmereApp::open_file_view_entry(const fs::path& path) {
 }
 
 Status NativeQuillmereApp::open_folder_entry_from_file_view(const fs::path& path) {
-  Result<fs::path> target = native_resolve_shortcut_target(path);
+  Result<fs::path> target = resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(*target, true);
   if (!metadata) return fail_errno(metadata.error());

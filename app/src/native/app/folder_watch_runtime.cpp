@@ -41,7 +41,7 @@ void NativeQuillmereApp::start_background_directory_entries_load(const fs::path&
   // The new folder's pictures are not queued behind the old folder's.
   if (!listing.awaits(folder)) thumbnails.service.cancel_queued_background_icon_generations();
   listing.start(folder);
-  status.status_message = native_text("status.folder_entries_loading");
+  status.show_refresh_notice(native_text("status.folder_entries_loading"));
 }
 
 Result<NativeQuickRefreshOutcome> NativeQuillmereApp::refresh_folder_with_fast_entries_before_details(
@@ -174,7 +174,8 @@ std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_
   // A listing under way read the folder before these changes.
   if (listing.awaits(state.current_path)) start_background_directory_entries_load(state.current_path);
   clear_git_checkout_excluded_entries_snapshot();
-  status.show_status(native_text("status.folder_updated"));
+  status.error_message.reset();
+  status.show_refresh_notice(native_text("status.folder_updated"));
   return next_frame;
 }
 
@@ -274,7 +275,8 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
     remember_shown();
   }
   clear_git_checkout_excluded_entries_snapshot();
-  status.show_status(native_text("status.folder_updated"));
+  status.error_message.reset();
+  status.show_refresh_notice(native_text("status.folder_updated"));
 }
 
 }  // namespace quillmere::native

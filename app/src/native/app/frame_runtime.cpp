@@ -201,7 +201,8 @@ void NativeQuillmereApp::accept_directory_listing_results() {
     // Items that are gone from the folder are no longer selected.
     state.retain_selection_to_current_entries();
     apply_resolved_view_mode_for_current_folder();
-    status.show_status(native_text("status.folder_details_loaded"));
+    status.error_message.reset();
+    status.show_refresh_notice(native_text("status.folder_details_loaded"));
   }
 }
 

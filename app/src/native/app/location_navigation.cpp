@@ -41,6 +41,8 @@ Status NativeQuillmereApp::navigate_to_with_history(const fs::path& requested) {
   }
   if (Status shown = state.navigate_to_fast(folder); !shown) return shown;
   folder_lists.remember_recent_folder(folder);
+  // Another folder: the last folder's outcome is not its news.
+  status.held_outcome.reset();
   start_background_directory_entries_load(folder);
   location_kind = NativeLocationKind::Folder;
   restart_current_folder_watcher();
@@ -164,6 +166,14 @@ Status NativeQuillmereApp::go_up() {
   return {};
 }
 
+Result<fs::path> NativeQuillmereApp::resolve_shortcut_target(const fs::path& path) {
+  // GIO's answer is seconds old while the Network page shows, else as old as
+  // the window's last read: a share mounted since is read now, for the next
+  // try.
+  if (native_is_shell_link_path(path)) volumes.gio_network.refresh(now());
+  return native_resolve_shortcut_target(path, native_lnk_system_with_gio_mounts(volumes.gio_network.mounts));
+}
+
 Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_folders_policy_and_default_opener() {
   return open_selected_path_with_browse_folders_policy(native_open_with_default_application);
 }
@@ -172,7 +182,7 @@ Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_fold
     const std::function<Status(const fs::path&)>& open_in_default_application) {
   if (!state.focus_path) return fail(ErrorKind::InvalidInput, std::string(native_no_selected_file_message));
   // A shortcut opens what it points at.
-  Result<fs::path> target = native_resolve_shortcut_target(*state.focus_path);
+  Result<fs::path> target = resolve_shortcut_target(*state.focus_path);
   if (!target) return std::unexpected(target.error());
   const fs::path resolved = *target;
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(resolved, true);

@@ -48,6 +48,7 @@ NativeLocationsPageRequest NativeQuillmereApp::locations_page_request(NativeLoca
       request.kind == NativeLocationKind::Network ? volumes.network_volume_roots : volumes.this_pc_volume_roots;
   request.query = search_box.search_query;
   request.view_options = folder_options.folder_options_view;
+  request.search_options = folder_options.folder_options_search;
   return request;
 }
 

@@ -100,6 +100,7 @@
 #include "native/file_list/default_application_launch.h"
 #include "native/file_list/details_row_geometry.h"
 #include "native/file_list/displayed_entries.h"
+#include "native/file_list/entry_list.h"
 #include "native/file_list/file_item_interaction_state.h"
 #include "native/file_list/file_item_response.h"
 #include "native/file_list/file_view_settings.h"
@@ -144,7 +145,6 @@
 #include "native/update/update_state.h"
 #include "platform/settings_store.h"
 #include "shell/window_shell.h"
-#include "native/file_list/entry_list.h"
 
 struct ImVec2;
 
@@ -201,6 +201,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The same with the opener of files, archives and applications given.
   Result<NativeOpenedPath> open_selected_path_with_browse_folders_policy(
       const std::function<Status(const std::filesystem::path&)>& open_in_default_application);
+  // What a shortcut points at (any other path as it is), its share matched
+  // against GIO's last answer rather than asking GIO in the frame.
+  Result<std::filesystem::path> resolve_shortcut_target(const std::filesystem::path& path);
   void sync_active_tab_to_current_location();
   void sync_address_bar_to_current_path();
   void sync_address_bar_to_location();

@@ -69,9 +69,9 @@ void NativeQuillmereApp::refresh_after_file_change() {
   trash_view.trash_entries_snapshot.reset();
   trash_view.filtered.reset();
   invalidate_search_results();
-  const std::optional<std::string> kept = status.status_message;
+  // The work's outcome stays on the status line while the folder is read again.
+  status.held_outcome = status.status_message;
   start_background_directory_entries_load(state.current_path);
-  status.status_message = kept;
 }
 
 Status NativeQuillmereApp::continue_pending_file_operation_with_completion(

@@ -290,8 +290,16 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
 void NativeQuillmereApp::set_focus_region(NativeFocusRegion region) {
   keyboard_focus.focus_region = region;
   if (region == NativeFocusRegion::AddressBar) {
+    // The address bar takes the keyboard as its text field, the path in it.
     keyboard_focus.focus_request.reset();
+    start_address_editing();
   } else {
+    // Leaving the address bar while it is edited gives up the edit.
+    if (address_bar.address_editing) {
+      sync_address_bar_to_current_path();
+      address_bar.address_list_selection = 0;
+      address_bar.clear_flags();
+    }
     keyboard_focus.focus_request = region;
   }
   status.status_message = native_format_text(

@@ -1,10 +1,9 @@
 #pragma once
 // Cutting the sorted entries into the groups of "Group by".
 
+#include <cstdint>
 #include <string>
 #include <vector>
-
-#include <cstdint>
 
 #include "model/file_entry.h"
 #include "native/file_list/entry_list.h"

@@ -8,8 +8,8 @@
 
 #include "model/file_entry.h"
 #include "native/commands/command.h"
-#include "native/file_list/keyboard_selection.h"
 #include "native/file_list/entry_list.h"
+#include "native/file_list/keyboard_selection.h"
 
 namespace quillmere::native {
 

@@ -21,11 +21,11 @@
 #include "native/app_state/native_quillmere_state.h"
 #include "native/app_state/selection_mode.h"
 #include "native/app_state/status_texts.h"
+#include "native/file_list/entry_list.h"
 #include "native/file_list/file_view_mode.h"
 #include "native/file_list/items_view_state.h"
 #include "native/navigation/location_kind.h"
 #include "native/navigation/view_options.h"
-#include "native/file_list/entry_list.h"
 
 namespace quillmere::native {
 
@@ -58,19 +58,17 @@ std::optional<std::size_t> native_displayed_entry_index(NativeEntryList entries,
                                                         const std::optional<std::filesystem::path>& path);
 
 // Control+Up/Down and Control+Home/End: the keyboard focus alone.
-std::optional<std::filesystem::path> move_file_list_focus(NativeEntryList entries,
-                                                          NativeItemsViewSelection& selection,
+std::optional<std::filesystem::path> move_file_list_focus(NativeEntryList entries, NativeItemsViewSelection& selection,
                                                           const NativeItemsViewContext& context, bool forward);
 std::optional<std::filesystem::path> move_file_list_focus_to_edge(NativeEntryList entries,
                                                                   NativeItemsViewSelection& selection,
-                                                                  const NativeItemsViewContext& context,
-                                                                  bool to_first);
+                                                                  const NativeItemsViewContext& context, bool to_first);
 
 // A move by `step` entries from the folder focus (or, with the flag, from the
 // keyboard focus), each falling back on the other.
 std::optional<std::filesystem::path> select_offset_displayed_entry_with_endpoint_mode(
-    NativeEntryList entries, NativeItemsViewSelection& selection, const NativeItemsViewContext& context,
-    bool forward, NativeSelectionMode mode, bool from_keyboard_focus, std::uint32_t step);
+    NativeEntryList entries, NativeItemsViewSelection& selection, const NativeItemsViewContext& context, bool forward,
+    NativeSelectionMode mode, bool from_keyboard_focus, std::uint32_t step);
 
 // Down/Up: one row of the grid (the column count) or one item.
 std::optional<std::filesystem::path> select_grid_row_displayed_entry(NativeEntryList entries,
@@ -86,14 +84,14 @@ std::optional<std::filesystem::path> select_paged_displayed_entry_with_mode(Nati
 
 // Home/End, with Shift or Control+Shift.
 std::optional<std::filesystem::path> select_edge_displayed_entry_with_endpoint_mode(
-    NativeEntryList entries, NativeItemsViewSelection& selection, const NativeItemsViewContext& context,
-    bool to_first, NativeSelectionMode mode, bool from_keyboard_focus);
+    NativeEntryList entries, NativeItemsViewSelection& selection, const NativeItemsViewContext& context, bool to_first,
+    NativeSelectionMode mode, bool from_keyboard_focus);
 
 // Control+Space: toggles the entry under the keyboard focus (else the folder
 // focus, else the first) and makes it focus and anchor, even when removed.
 std::optional<std::filesystem::path> toggle_focused_displayed_entry_selection(NativeEntryList entries,
-                                                                             NativeItemsViewSelection& selection,
-                                                                             const NativeItemsViewContext& context);
+                                                                              NativeItemsViewSelection& selection,
+                                                                              const NativeItemsViewContext& context);
 
 // The empty-list outcome shared with type-ahead: selection, focus, anchor and
 // both cursors cleared, "0 items in Items view.".

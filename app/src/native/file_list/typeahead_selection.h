@@ -21,10 +21,10 @@
 #include <string_view>
 
 #include "model/file_entry.h"
+#include "native/file_list/entry_list.h"
 #include "native/file_list/items_view_state.h"
 #include "native/file_list/keyboard_selection.h"
 #include "native/navigation/view_options.h"
-#include "native/file_list/entry_list.h"
 
 namespace quillmere::native {
 

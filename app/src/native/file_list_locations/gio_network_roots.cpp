@@ -12,13 +12,14 @@ namespace quillmere::native {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> native_gio_network_roots_from_mounts(const std::vector<platform::MountRecord>& mounts) {
-  std::vector<fs::path> roots;
+std::vector<platform::MountRecord> native_gio_network_mounts_with_folders(
+    const std::vector<platform::MountRecord>& mounts) {
+  std::vector<platform::MountRecord> present;
   for (const platform::MountRecord& mount : mounts) {
     std::error_code error;
-    if (!mount.mount_point.empty() && fs::is_directory(mount.mount_point, error)) roots.push_back(mount.mount_point);
+    if (!mount.mount_point.empty() && fs::is_directory(mount.mount_point, error)) present.push_back(mount);
   }
-  return roots;
+  return present;
 }
 
 std::vector<fs::path> native_merge_network_roots(std::vector<fs::path> mount_table_roots,
@@ -50,7 +51,7 @@ void NativeGioNetworkRoots::refresh_after_change(NativeInstant now) {
 
 bool NativeGioNetworkRoots::poll(NativeInstant now) {
   if (!running()) return false;
-  std::optional<std::vector<fs::path>> answer = receiver->try_receive();
+  std::optional<std::vector<platform::MountRecord>> answer = receiver->try_receive();
   if (!answer) {
     // A job that ended without an answer, or one past its time: the next
     // refresh starts afresh; the last answer stays.
@@ -64,23 +65,27 @@ bool NativeGioNetworkRoots::poll(NativeInstant now) {
     start(now);
     return false;
   }
-  if (*answer == roots) return false;
-  roots = std::move(*answer);
-  return true;
+  std::vector<fs::path> answered_roots;
+  for (const platform::MountRecord& mount : *answer) answered_roots.push_back(mount.mount_point);
+  const bool changed = answered_roots != roots;
+  mounts = std::move(*answer);
+  roots = std::move(answered_roots);
+  return changed;
 }
 
 void NativeGioNetworkRoots::forget(const fs::path& root) {
   std::erase_if(roots, [&](const fs::path& known) { return paths_equal(known, root); });
+  std::erase_if(mounts, [&](const platform::MountRecord& known) { return paths_equal(known.mount_point, root); });
 }
 
 void NativeGioNetworkRoots::start(NativeInstant now) {
   stale = false;
   if (!reader) return;
-  auto [sender, job_receiver] = platform::make_channel<std::vector<fs::path>>();
+  auto [sender, job_receiver] = platform::make_channel<std::vector<platform::MountRecord>>();
   receiver.emplace(std::move(job_receiver));
   started = now;
   platform::spawn_background_job(
-      [sender = std::move(sender), read = reader] { sender.send(native_gio_network_roots_from_mounts(read())); });
+      [sender = std::move(sender), read = reader] { sender.send(native_gio_network_mounts_with_folders(read())); });
 }
 
 void NativeGioNetworkRoots::let_go_if_overdue(NativeInstant now) {

@@ -25,9 +25,9 @@ inline constexpr std::chrono::seconds kGioNetworkRootsTimeLimit{10};
 
 using NativeGioMountReader = std::function<std::vector<platform::MountRecord>()>;
 
-// The folders of `mounts` that are folders now (called on the job: a stat of
-// a gvfs folder is itself a question to gvfsd).
-std::vector<std::filesystem::path> native_gio_network_roots_from_mounts(
+// The mounts of `mounts` whose folders are folders now (called on the job: a
+// stat of a gvfs folder is itself a question to gvfsd).
+std::vector<platform::MountRecord> native_gio_network_mounts_with_folders(
     const std::vector<platform::MountRecord>& mounts);
 
 // The mount table's network roots with the gio roots that are not among
@@ -36,9 +36,12 @@ std::vector<std::filesystem::path> native_merge_network_roots(std::vector<std::f
                                                               const std::vector<std::filesystem::path>& gio_roots);
 
 struct NativeGioNetworkRoots {
-  NativeGioMountReader reader;               // none: nothing is read (platform::gio_network_mounts in the program)
-  std::vector<std::filesystem::path> roots;  // the last answer
-  std::optional<platform::Receiver<std::vector<std::filesystem::path>>> receiver;
+  NativeGioMountReader reader;  // none: nothing is read (platform::gio_network_mounts in the program)
+  // The last answer: the mounts with their URIs (which shortcuts to a share
+  // are matched against), and their folders.
+  std::vector<platform::MountRecord> mounts;
+  std::vector<std::filesystem::path> roots;
+  std::optional<platform::Receiver<std::vector<platform::MountRecord>>> receiver;
   NativeInstant started{};  // when the running read began
   bool stale = false;       // something changed since the running read began: read again after it
 

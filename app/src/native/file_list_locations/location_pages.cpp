@@ -60,8 +60,9 @@ Result<std::vector<FileEntry>> native_locations_page_entries(const NativeLocatio
                                                              const std::atomic<bool>* cancel) {
   if (request.kind == NativeLocationKind::Network) {
     if (query_is_empty(request.query)) return native_network_volume_entries(request.volume_roots);
-    return native_this_pc_search_entries_bounded(
-        request.volume_roots, request.query, native_location_search_result_limit, native_walk_folder_budget, cancel);
+    return native_this_pc_search_entries_bounded(request.volume_roots, request.query,
+                                                 native_location_search_result_limit, native_walk_folder_budget,
+                                                 request.search_options, cancel);
   }
   auto volumes = native_this_pc_page_volume_entries(request, space);
   if (!volumes || query_is_empty(request.query)) return volumes;
@@ -69,7 +70,7 @@ Result<std::vector<FileEntry>> native_locations_page_entries(const NativeLocatio
   roots.reserve(volumes->size());
   for (const FileEntry& volume : *volumes) roots.push_back(volume.path());
   return native_this_pc_search_entries_bounded(roots, request.query, native_location_search_result_limit,
-                                               native_walk_folder_budget, cancel);
+                                               native_walk_folder_budget, request.search_options, cancel);
 }
 
 std::string native_this_pc_count_summary(std::size_t count) {

@@ -14,6 +14,7 @@
 #include "io_error.h"
 #include "model/file_entry.h"
 #include "native/file_list_locations/volume_space.h"
+#include "native/folder_options/folder_options_values.h"
 #include "native/navigation/location_kind.h"
 #include "native/navigation/view_options.h"
 #include "platform/background_job.h"
@@ -30,6 +31,8 @@ struct NativeLocationsPageRequest {
   std::vector<std::filesystem::path> volume_roots;
   std::string query;  // as typed
   NativeViewOptions view_options;
+  // Whether the search enters hidden and system folders.
+  NativeFolderOptionsSearchOptions search_options;
   bool operator==(const NativeLocationsPageRequest&) const = default;
 };
 

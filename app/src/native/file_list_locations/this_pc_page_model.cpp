@@ -6,6 +6,7 @@
 #include "native/file_list/bounded_walk.h"
 #include "native/file_list/cell_labels.h"
 #include "native/file_list/listing/directory_listing.h"
+#include "native/folder_options/search_name_rules.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
@@ -109,6 +110,7 @@ std::vector<FileEntry> native_network_volume_entries_for_view(std::vector<Native
 
 std::vector<FileEntry> native_this_pc_search_entries_bounded(const std::vector<fs::path>& roots, std::string_view query,
                                                              std::size_t result_limit, std::size_t folder_budget,
+                                                             const NativeFolderOptionsSearchOptions& settings,
                                                              const std::atomic<bool>* cancel) {
   const std::string needle = unicode_lower(trim_unicode_whitespace(query));
   if (needle.empty()) {
@@ -139,6 +141,7 @@ std::vector<FileEntry> native_this_pc_search_entries_bounded(const std::vector<f
         auto metadata = item.reader.metadata_of(item.raw.name);
         if (!metadata) return {};
         const bool is_dir = metadata->type == platform::DirectoryEntryType::Directory;
+        if (is_dir && native_search_should_skip_system_directory(item.raw.name, settings)) return {};
         FileEntry entry = native_file_entry_from_path_with_metadata(item.path(), *metadata);
         std::string lower_name = unicode_lower(entry.name);
         std::string lower_path = unicode_lower(native_path_display_text(entry.path()));

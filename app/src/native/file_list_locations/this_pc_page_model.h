@@ -15,6 +15,7 @@
 #include "model/file_entry.h"
 #include "native/commands/command.h"
 #include "native/file_list_locations/volume_space.h"
+#include "native/folder_options/folder_options_values.h"
 #include "native/navigation/view_options.h"
 
 namespace quillmere::native {
@@ -46,11 +47,13 @@ std::vector<FileEntry> native_network_volume_entries_for_view(std::vector<Native
 // The name search of both pages: an empty query lists the roots themselves;
 // otherwise a breadth-first walk from all roots at once (each root once)
 // within `folder_budget` folders, stopping at `result_limit` matches, ordered
-// by root, then path, then name. Reports no errors; a set cancel flag ends the
-// walk early.
+// by root, then path, then name. Hidden and system folders are neither listed
+// nor entered unless `settings` include system directories, as in the folder
+// search. Reports no errors; a set cancel flag ends the walk early.
 std::vector<FileEntry> native_this_pc_search_entries_bounded(const std::vector<std::filesystem::path>& roots,
                                                              std::string_view query, std::size_t result_limit,
                                                              std::size_t folder_budget,
+                                                             const NativeFolderOptionsSearchOptions& settings = {},
                                                              const std::atomic<bool>* cancel = nullptr);
 
 struct NativeThisPcDriveDisplayMetadata {

@@ -219,6 +219,7 @@ void NativeThumbnailCache::record_failure(const NativeThumbnailCacheKey& key, co
 
 void NativeThumbnailCache::forget_lru(const NativeThumbnailCacheKey& key) {
   if (auto position = lru_positions_.find(key); position != lru_positions_.end()) {
+    if (is_large_preview(key)) --large_in_lru_;
     lru_.erase(position->second);
     lru_positions_.erase(position);
   }
@@ -232,9 +233,9 @@ void NativeThumbnailCache::insert_cache_entry(const NativeThumbnailCacheKey& key
 
   forget_lru(key);
   lru_positions_.emplace(key, lru_.insert(lru_.end(), key));
+  if (is_large_preview(key)) ++large_in_lru_;
 
-  std::size_t large = static_cast<std::size_t>(std::count_if(lru_.begin(), lru_.end(), is_large_preview));
-  while (large > large_preview_limit) {
+  while (large_in_lru_ > large_preview_limit) {
     const auto oldest = std::find_if(lru_.begin(), lru_.end(), is_large_preview);
     const NativeThumbnailCacheKey evicted = *oldest;
     forget_lru(evicted);
@@ -242,7 +243,6 @@ void NativeThumbnailCache::insert_cache_entry(const NativeThumbnailCacheKey& key
       retire(found->second);
       entries_.erase(found);
     }
-    --large;
   }
   while (lru_.size() > texture_limit) {
     const NativeThumbnailCacheKey evicted = lru_.front();
@@ -274,6 +274,7 @@ Status NativeThumbnailCache::clear_all() {
   entries_.clear();
   lru_.clear();
   lru_positions_.clear();
+  large_in_lru_ = 0;
   queue_.clear();
   std::error_code error;
   std::filesystem::remove_all(root_, error);

@@ -186,6 +186,9 @@ class NativeThumbnailCache {
   std::deque<std::pair<NativeThumbnailCacheKey, NativeThumbnailRequest>> queue_;
   Recency lru_;
   std::unordered_map<NativeThumbnailCacheKey, Recency::iterator, KeyHash> lru_positions_;
+  // The large previews among `lru_`, kept as they enter and leave it, so that
+  // an insert need not count a list of up to texture_limit keys.
+  std::size_t large_in_lru_ = 0;
   std::unordered_map<NativeThumbnailCacheKey, NativeThumbnailCacheEntry, KeyHash> entries_;
   std::size_t in_flight_ = 0;
   std::size_t batch_total_ = 0;

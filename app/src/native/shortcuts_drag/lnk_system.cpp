@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "native/file_list_locations/volume_roots.h"
 #include "paths/path_parts.h"
@@ -96,6 +97,15 @@ const NativeLnkSystem& native_lnk_system() {
             fs::path folder = fs::temp_directory_path(error);
             return error ? fs::path("/tmp") : folder;
           },
+  };
+  return system;
+}
+
+NativeLnkSystem native_lnk_system_with_gio_mounts(std::vector<platform::MountRecord> gio_mounts) {
+  NativeLnkSystem system = native_lnk_system();
+  system.network_volumes = [gio_mounts = std::move(gio_mounts)] {
+    return native_lnk_mounted_volume_identities(native_macos_mounted_volume_roots(native_lnk_default_volumes_folder()),
+                                                platform::current_mounts(), gio_mounts);
   };
   return system;
 }

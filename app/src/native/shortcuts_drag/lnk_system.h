@@ -41,8 +41,13 @@ struct NativeLnkSystem {
 };
 
 // The machine's own answers (file status, the mount table, GIO, the process
-// environment).
+// environment). GIO is asked over D-Bus, which can wait up to 25 s: not for
+// the interface thread.
 const NativeLnkSystem& native_lnk_system();
+
+// The same answers with GIO's network mounts as given (the window's last
+// answer, read on a job of its own), so that nothing waits on D-Bus.
+NativeLnkSystem native_lnk_system_with_gio_mounts(std::vector<platform::MountRecord> gio_mounts);
 
 // Where removable volumes appear when nothing else says: udisks mounts them
 // at /media/<user>/<label>.

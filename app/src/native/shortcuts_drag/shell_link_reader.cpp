@@ -24,12 +24,6 @@ namespace {
 constexpr std::array<std::uint8_t, 16> link_class_identifier = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                                                 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
-bool has_lnk_extension(const fs::path& path) {
-  auto extension = path_extension_view(path);
-  return extension && extension->size() == 3 && is_valid_utf8(*extension) &&
-         equals_ignoring_ascii_case(*extension, "lnk");
-}
-
 Result<fs::path> target_from_link_info(const NativeLeBytes& bytes, std::uint64_t position, std::uint32_t flags,
                                        const NativeLnkSystem& system) {
   auto link_info = native_lnk_link_info_target_path_from_bytes(bytes, position, system);
@@ -138,15 +132,25 @@ Result<std::string> native_read_shell_link_file(const fs::path& path) {
   return std::unexpected(io_error_from_platform(bytes.error()));
 }
 
-Result<fs::path> native_resolve_shortcut_target(const fs::path& path) {
-  if (has_lnk_extension(path)) {
+bool native_is_shell_link_path(const fs::path& path) {
+  auto extension = path_extension_view(path);
+  return extension && extension->size() == 3 && is_valid_utf8(*extension) &&
+         equals_ignoring_ascii_case(*extension, "lnk");
+}
+
+Result<fs::path> native_resolve_shortcut_target(const fs::path& path, const NativeLnkSystem& system) {
+  if (native_is_shell_link_path(path)) {
     auto bytes = native_read_shell_link_file(path);
     if (!bytes && bytes.error().raw_os_error() == EISDIR) return path;
     if (!bytes) return std::unexpected(bytes.error());
-    return native_lnk_target_path_from_bytes(NativeLeBytes(*bytes), native_lnk_system());
+    return native_lnk_target_path_from_bytes(NativeLeBytes(*bytes), system);
   }
   if (native_is_finder_alias_path(path)) return native_resolve_finder_alias(path);
   return path;
+}
+
+Result<fs::path> native_resolve_shortcut_target(const fs::path& path) {
+  return native_resolve_shortcut_target(path, native_lnk_system());
 }
 
 }  // namespace quillmere::native

@@ -17,9 +17,17 @@ namespace quillmere::native {
 // A ".lnk" file larger than this is refused before it is read.
 inline constexpr std::uint64_t native_shell_link_file_limit = 1024 * 1024;
 
+// A Windows shell link by its name: the extension "lnk" in any ASCII case.
+bool native_is_shell_link_path(const std::filesystem::path& path);
+
 // The existing target of a ".lnk" file (extension "lnk" in any ASCII case)
 // or of an alias companion, else the path itself, untested. A folder whose
-// name ends in ".lnk" is a folder, not a shortcut.
+// name ends in ".lnk" is a folder, not a shortcut. `system` answers for the
+// machine; without it native_lnk_system() does, which asks GIO over D-Bus
+// for a link to a share (for a worker thread: the window passes its cached
+// answer).
+Result<std::filesystem::path> native_resolve_shortcut_target(const std::filesystem::path& path,
+                                                             const NativeLnkSystem& system);
 Result<std::filesystem::path> native_resolve_shortcut_target(const std::filesystem::path& path);
 
 // The header tests (size, class identifier); gives LinkFlags.

@@ -12,8 +12,8 @@
 #include "model/file_entry.h"
 #include "native/app_state/background_activity.h"
 #include "native/app_state/instant.h"
-#include "native/theme/visuals.h"
 #include "native/file_list/entry_list.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 
