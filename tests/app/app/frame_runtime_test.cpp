@@ -340,23 +340,23 @@ TEST(FrameLoop, TheStoredThemeAppliesFromTheFirstFrame) {
   ImGui::DestroyContext(context);
 }
 
-TEST(RawInput, ControlClickIsTheSecondaryClickUnlessSuperIsHeld) {
+TEST(RawInput, ControlWithAClickStaysThePrimaryClickThatTogglesAnItem) {
   Loop loop;
   const struct {
     shell::Modifiers modifiers;
     int button;
-    int becomes;
   } cases[] = {
-      {{.control = true}, 0, 1},
-      {{.control = true, .super = true}, 0, 0},
-      {{}, 0, 0},
-      {{.control = true}, 2, 2},
+      {{.control = true}, 0},
+      {{.control = true, .super = true}, 0},
+      {{}, 0},
+      {{.control = true}, 1},
+      {{.control = true}, 2},
   };
   for (const auto& c : cases) {
     for (bool pressed : {true, false}) {
       shell::InputEvent event = testing::button(c.button, pressed, c.modifiers);
       loop.app->raw_input(loop.frame, event);
-      EXPECT_EQ(event.button, c.becomes);
+      EXPECT_EQ(event.button, c.button);
     }
   }
 }

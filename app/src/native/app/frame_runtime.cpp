@@ -88,12 +88,10 @@ NativeInstant NativeQuillmereApp::now() const {
 
 void NativeQuillmereApp::raw_input(shell::WindowFrame& frame, shell::InputEvent& event) {
   (void)frame;
-  // Control with the primary button is the secondary click, as a one-button
-  // pointer gives it; with Super held it stays a primary click.
-  if (event.kind == shell::InputEventKind::PointerButton && event.button == 0 && event.modifiers.control &&
-      !event.modifiers.super) {
-    event.button = 1;
-  }
+  (void)event;
+  // A one-button pointer's Control-click is no secondary click here: the
+  // Control key is this desktop's command key, and Ctrl with a click toggles
+  // an item as on Windows. So no button is rewritten.
   // A drag that leaves the window ends in the window itself (its items go
   // on the clipboard), so no pointer release is made up here.
 }
