@@ -423,12 +423,20 @@ TEST_F(CommandSurfaceFrames, TheItemsMenuIsWalkedWithTheArrows) {
 
 // The pointer, or a text field taking the keyboard, ends the bar's hold:
 // the window's keys act again. The rename New starts lies in the items view.
+// A dialog that keeps the keyboard has it while it is open.
 TEST_F(CommandSurfaceFrames, ThePointerOrATextFieldTakesTheKeyboardFromTheBar) {
   using Key = shell::Key;
   Window w;
   w.select({w.text});
   w.app->set_focus_region(NativeFocusRegion::CommandBar);
   frame(*w.app);
+  w.app->handle_ui_command(K::Delete);
+  ASSERT_TRUE(w.app->file_operation_dialogs.delete_confirmation);
+  EXPECT_TRUE(key_frame(*w.app, Key::Enter).empty());
+  EXPECT_EQ(focused(), "");
+  w.app->cancel_pending_delete();
+  frame(*w.app);
+  EXPECT_EQ(focused(), "command-bar-Command-Some(NewFolder)");
   frame(*w.app, false, {testing::button(1, true)});
   EXPECT_EQ(focused(), "");
   key_frame(*w.app, Key::Enter);

@@ -148,9 +148,9 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
     }
   }
   // The ring is on the keyboard's button while the bar is the focused
-  // region; a menu open from it has the keyboard instead.
-  const bool bar_focused =
-      keyboard_focus.focus_region == NativeFocusRegion::CommandBar && command_surface.menu_keyboard.menu == 0;
+  // region; a menu open from it, or a dialog, has the keyboard instead.
+  const bool bar_focused = keyboard_focus.focus_region == NativeFocusRegion::CommandBar &&
+                           command_surface.menu_keyboard.menu == 0 && !dialog_keeps_keyboard();
 
   for (std::size_t i = 0; i < items.size(); ++i) {
     const NativeCommandBarItem& item = items[i];

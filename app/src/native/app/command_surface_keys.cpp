@@ -61,7 +61,8 @@ void NativeQuillmereApp::take_command_surface_keys_before_drawing(shell::InputEv
     if (toolkit_text_field_active()) ImGui::ClearActiveID();
   }
   if (keyboard_focus.focus_region != NativeFocusRegion::CommandBar) bar.focused_button.reset();
-  if (!bar.focused_button) return;
+  // A dialog that keeps the keyboard has it; the bar gets it back when it closes.
+  if (!bar.focused_button || dialog_keeps_keyboard()) return;
 
   // A text field that took the keyboard (the rename of the folder New made)
   // ends the bar's hold on it; the rename editor lies in the items view.

@@ -288,6 +288,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Escape in the dialogs that keep the keyboard: true while one is open (no
   // other shortcut runs then); an Escape press closes the first of them.
   bool take_dialog_keyboard(shell::InputEventList& events);
+  // Whether one of those dialogs is open.
+  bool dialog_keeps_keyboard() const;
   // Draws every open dialog in the frame's order and acts on its answers.
   void show_dialogs(shell::WindowFrame& frame);
 
@@ -328,6 +330,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   bool take_system_request_result();
   // Escape in Open with, Share, Connect to Server and Disconnect.
   bool take_system_dialog_keyboard(shell::InputEventList& events);
+  bool system_dialog_keeps_keyboard() const;
 
   // -- The self-updater (update_runtime.cpp)
   void maybe_start_update_check(NativeInstant now);
