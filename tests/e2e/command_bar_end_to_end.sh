@@ -17,7 +17,14 @@
 #   corner-menu         a right-click in the window's bottom-right corner: the
 #                       menu opens inside the window
 #   themes              the bar and a context menu in the light, dark and
-#                       high-contrast themes and in Japanese
+#                       high-contrast themes and in Japanese, and the
+#                       keyboard's focus ring and menu row in the first three
+#   keyboard-view       F6 to the bar, Right to View, Enter opens its menu,
+#                       Down, Down, Enter: the folder keeps Medium icons
+#   keyboard-new        F6 to the bar, Enter on New: a folder is made and its
+#                       name typed
+#   keyboard-context    right-click a file, Down to the strip's Cut, Right to
+#                       Copy, Enter: the file is on the clipboard
 # With QUILLMERE_E2E_SHOTS set to a folder, the screenshots are kept there.
 set -euo pipefail
 
@@ -269,6 +276,15 @@ case "$case_name" in
     for theme in light dark high-contrast; do
       start_app "$fixture/source" --theme "$theme"
       shoot "command-bar-$theme" "1000 80 0 0"
+      # The keyboard's ring on Paste, then the View menu's second row.
+      key F6
+      key Right
+      shoot "command-bar-focus-$theme" "1000 80 0 0"
+      key Right
+      key Return
+      key Down
+      shoot "view-menu-keyboard-$theme" "500 300 200 30"
+      key Escape
       point_and_click "$list_x" "$alpha_y" 3
       shoot "context-menu-$theme"
       key Escape
@@ -278,6 +294,47 @@ case "$case_name" in
     shoot "command-bar-japanese" "1000 80 0 0"
     point_and_click "$list_x" "$alpha_y" 3
     shoot "context-menu-japanese"
+    close_app
+    ;;
+  keyboard-view)
+    start_display
+    start_app "$fixture/source"
+    # The items view has the keyboard; the right pane is hidden, so F6 goes
+    # round to the bar. New, then Paste (nothing is selected), then View.
+    key F6
+    key Right
+    key Right
+    key Return
+    key Down
+    key Down
+    key Return
+    close_app
+    grep -qi "^native_per_folder_view_modes_v1=medium-icons" "$settings" ||
+      fail "the folder did not keep Medium icons: $(grep -i view "$settings")"
+    ;;
+  keyboard-new)
+    start_display
+    start_app "$fixture/source"
+    key F6
+    key Return
+    wait_for_file "$fixture/source/New folder"
+    # The name field has the keyboard now, its text selected.
+    xdotool type --window "$id" --delay 30 "made"
+    key Return
+    wait_for_file "$fixture/source/made"
+    [ -d "$fixture/source/made" ] || fail "made is no folder"
+    close_app
+    ;;
+  keyboard-context)
+    start_display
+    start_app "$fixture/source"
+    point_and_click "$list_x" "$alpha_y" 3
+    key Down
+    key Right
+    shoot "context-menu-keyboard"
+    key Return
+    [ "$(clipboard UTF8_STRING)" = "$fixture/source/alpha.txt" ] ||
+      fail "the clipboard holds: $(clipboard UTF8_STRING)"
     close_app
     ;;
   *)

@@ -4,6 +4,7 @@
 // the navigation folder menus.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -147,26 +148,61 @@ class CommandSurfaceFrames : public ::testing::Test {
   }
   void TearDown() override { ImGui::DestroyContext(); }
 
-  std::vector<NativeQuillmereCommand> frame(NativeQuillmereApp& app, bool items_menu_click = false) {
+  // A frame of the top panel and the items' menu, with the frame's input
+  // events; what the panel and the menu leave of them is `left_events`.
+  std::vector<NativeQuillmereCommand> frame(NativeQuillmereApp& app, bool items_menu_click = false,
+                                            shell::InputEventList events = {}) {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
-    io.MousePos = ImVec2(-1, -1);
+    io.MousePos = pointer;
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;
+    shell_frame.list = std::move(events);
     std::vector<NativeQuillmereCommand> raised;
     app.show_top_panel(shell_frame, raised);
     ImGui::Begin("content");
     app.show_context_menu_for_response(items_menu_click, raised);
     ImGui::End();
     ImGui::Render();
+    left_events = std::move(shell_frame.list);
     return raised;
   }
+  // A frame with one key pressed.
+  std::vector<NativeQuillmereCommand> key_frame(NativeQuillmereApp& app, shell::Key key,
+                                                shell::Modifiers modifiers = {}) {
+    return frame(app, false, {testing::press(key, modifiers), testing::release(key, modifiers)});
+  }
+  // What the window's shortcuts make of the keys the frame left.
+  std::optional<NativeQuillmereCommand> window_shortcut(NativeQuillmereApp& app) {
+    std::optional<std::string> list_typeahead, tree_typeahead;
+    const std::optional<NativeQuillmereCommand> command =
+        app.handle_keyboard_shortcuts_with_context(left_events, {}, list_typeahead, tree_typeahead);
+    EXPECT_FALSE(list_typeahead) << *list_typeahead;
+    return command;
+  }
+  shell::InputEventList left_events;
+  ImVec2 pointer{-1, -1};
+  // The middle of row `k` of the open menu (4 points of margin, rows of 24
+  // with 1 between).
+  static ImVec2 open_menu_row(int k) {
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if ((window->Flags & ImGuiWindowFlags_Popup) && window->Active) {
+        return ImVec2(window->Pos.x + 60, window->Pos.y + 4 + 25 * static_cast<float>(k) + 12);
+      }
+    }
+    ADD_FAILURE() << "no menu is open";
+    return ImVec2(-1, -1);
+  }
 
-  // A frame of the column-header menu of `key` alone.
-  void column_menu_frame(NativeQuillmereApp& app, NativeDetailsColumnKey key, bool open = false) {
+  // A frame of the column-header menu of `key` alone, with a key pressed.
+  void column_menu_frame(NativeQuillmereApp& app, NativeDetailsColumnKey key, bool open = false,
+                         std::optional<shell::Key> pressed = std::nullopt) {
     quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
+    shell::InputEventList events;
+    if (pressed) events.push_back(testing::press(*pressed));
+    app.take_command_surface_keys_before_drawing(events);
     ImGui::Begin("header");
     ImGui::PushID(static_cast<int>(key));
     app.show_details_column_context_menu_for_response(open, key);
@@ -192,6 +228,13 @@ class CommandSurfaceFrames : public ::testing::Test {
       if (node.label == label && node.role == NativeAccessibilityRole::MenuItem) return &node;
     }
     return nullptr;
+  }
+  // The identifier, or else the label, of the node that has the keyboard.
+  static std::string focused() {
+    for (const auto& node : native_accessibility_tree().nodes()) {
+      if (node.focused) return node.identifier.empty() ? node.label : node.identifier;
+    }
+    return "";
   }
   static void click(const NativeAccessibilityNode* node) {
     ASSERT_NE(node, nullptr);
@@ -225,6 +268,189 @@ TEST_F(CommandSurfaceFrames, AFocusRequestForTheBarIsUsedOnce) {
   frame(*w.app);
   EXPECT_FALSE(w.app->keyboard_focus.focus_request);
   EXPECT_EQ(w.app->keyboard_focus.focus_region, NativeFocusRegion::CommandBar);
+}
+
+// F6 gives the bar the keyboard: New keeps it from frame to frame, the
+// arrows, Tab, Home and End move it past the disabled buttons without
+// wrapping, Enter presses the button; the window makes nothing of those
+// keys meanwhile (its Enter would open the selection).
+TEST_F(CommandSurfaceFrames, TheBarKeepsTheKeyboardOnAButton) {
+  using Key = shell::Key;
+  Window w;
+  w.select({w.text});
+  w.app->set_focus_region(NativeFocusRegion::CommandBar);
+  frame(*w.app);
+  EXPECT_EQ(focused(), "command-bar-Command-Some(NewFolder)");
+  frame(*w.app);
+  EXPECT_EQ(focused(), "command-bar-Command-Some(NewFolder)");
+  w.select({});
+  // Nothing selected: Cut and Copy are disabled, Paste comes next.
+  const struct Step {
+    Key key;
+    shell::Modifiers modifiers;
+    const char* to;
+  } steps[] = {
+      {Key::Right, {}, "command-bar-Command-Some(Paste)"},
+      {Key::Right, {}, "command-bar-ViewMenu-None"},
+      {Key::Left, {}, "command-bar-Command-Some(Paste)"},
+      {Key::Tab, {.shift = true}, "command-bar-Command-Some(NewFolder)"},
+      {Key::Left, {}, "command-bar-Command-Some(NewFolder)"},
+      {Key::Tab, {}, "command-bar-Command-Some(Paste)"},
+      {Key::End, {}, "command-bar-MoreMenu-None"},
+      {Key::Right, {}, "command-bar-MoreMenu-None"},
+      {Key::Up, {}, "command-bar-MoreMenu-None"},
+      {Key::Home, {}, "command-bar-Command-Some(NewFolder)"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.to);
+    EXPECT_TRUE(key_frame(*w.app, step.key, step.modifiers).empty());
+    EXPECT_EQ(focused(), step.to);
+    EXPECT_EQ(window_shortcut(*w.app), std::nullopt);
+  }
+  w.select({w.text});
+  EXPECT_EQ(key_frame(*w.app, Key::Enter), std::vector<NativeQuillmereCommand>{K::NewFolder});
+  EXPECT_EQ(window_shortcut(*w.app), std::nullopt);
+  EXPECT_EQ(key_frame(*w.app, Key::Space), std::vector<NativeQuillmereCommand>{K::NewFolder});
+  // A button that became disabled hands the keyboard on.
+  key_frame(*w.app, Key::Right);
+  EXPECT_EQ(focused(), "command-bar-Command-Some(Cut)");
+  w.select({});
+  frame(*w.app);
+  EXPECT_EQ(focused(), "command-bar-Command-Some(Paste)");
+}
+
+// Enter on View opens its menu on its first row; Down moves, Enter picks
+// and closes it, and the keyboard is back on View. Down opens a menu too.
+TEST_F(CommandSurfaceFrames, AMenuOpenedFromTheKeyboardIsWalkedAndPicked) {
+  using Key = shell::Key;
+  Window w;
+  w.app->set_focus_region(NativeFocusRegion::CommandBar);
+  frame(*w.app);
+  key_frame(*w.app, Key::Right);
+  key_frame(*w.app, Key::Right);
+  ASSERT_EQ(focused(), "command-bar-ViewMenu-None");
+  EXPECT_TRUE(key_frame(*w.app, Key::Enter).empty());
+  frame(*w.app);
+  EXPECT_EQ(focused(), "Extra large icons");
+  key_frame(*w.app, Key::Down);
+  EXPECT_EQ(focused(), "Large icons");
+  key_frame(*w.app, Key::Down);
+  EXPECT_EQ(focused(), "Medium icons");
+  EXPECT_EQ(window_shortcut(*w.app), std::nullopt);
+  EXPECT_EQ(key_frame(*w.app, Key::Enter), std::vector<NativeQuillmereCommand>{K::SetMediumIconsView});
+  frame(*w.app);
+  EXPECT_EQ(node_labelled("Medium icons"), nullptr);
+  EXPECT_EQ(focused(), "command-bar-ViewMenu-None");
+
+  // Down on Filter; Up from the first row wraps to the last.
+  key_frame(*w.app, Key::Right);
+  key_frame(*w.app, Key::Down);
+  frame(*w.app);
+  EXPECT_EQ(focused(), "All");
+  key_frame(*w.app, Key::Up);
+  EXPECT_EQ(focused(), "Other");
+  key_frame(*w.app, Key::Up);
+  key_frame(*w.app, Key::Up);
+  EXPECT_EQ(focused(), "Archives");
+  key_frame(*w.app, Key::Enter);
+  EXPECT_EQ(w.app->file_view.content_filter, NativeContentFilter::Archives);
+}
+
+// The pointer and the keys share one highlight: the pointer moving onto a
+// row takes it there and the keys go on from it; moving off the rows it
+// leaves none for Enter to pick.
+TEST_F(CommandSurfaceFrames, ThePointerAndTheKeysShareOneHighlight) {
+  using Key = shell::Key;
+  Window w;
+  frame(*w.app);
+  click(native_accessibility_tree().find_by_identifier("command-bar-FilterMenu-None"));
+  frame(*w.app);
+  frame(*w.app);
+  key_frame(*w.app, Key::Down);
+  EXPECT_EQ(focused(), "All");
+  pointer = open_menu_row(4);
+  frame(*w.app);
+  frame(*w.app);
+  EXPECT_EQ(focused(), "Archives");
+  key_frame(*w.app, Key::Down);
+  EXPECT_EQ(focused(), "Source code");
+  // Resting there, the pointer leaves the keyboard's row alone.
+  frame(*w.app);
+  EXPECT_EQ(focused(), "Source code");
+  pointer = ImVec2(1300, 700);
+  frame(*w.app);
+  frame(*w.app);
+  EXPECT_EQ(focused(), "");
+  key_frame(*w.app, Key::Enter);
+  EXPECT_EQ(w.app->file_view.content_filter, NativeContentFilter::All);
+  EXPECT_NE(node_labelled("Archives"), nullptr);
+}
+
+// In the items' menu the arrows walk the strip and the rows, the disabled
+// ones skipped, and Enter picks; nothing of it (a letter neither) reaches
+// the view behind, whose Down would move the selection.
+TEST_F(CommandSurfaceFrames, TheItemsMenuIsWalkedWithTheArrows) {
+  using Key = shell::Key;
+  Window w;
+  w.select({w.text});
+  frame(*w.app, true);
+  ASSERT_NE(menu_item("Paste"), nullptr);
+  EXPECT_EQ(focused(), "");
+  key_frame(*w.app, Key::Down);
+  EXPECT_EQ(focused(), "Cut");
+  EXPECT_EQ(window_shortcut(*w.app), std::nullopt);
+  key_frame(*w.app, Key::Right);
+  EXPECT_EQ(focused(), "Copy");
+  key_frame(*w.app, Key::Down);
+  EXPECT_EQ(focused(), "New folder");
+  frame(*w.app, false, {testing::typed("n")});
+  EXPECT_EQ(window_shortcut(*w.app), std::nullopt);
+  key_frame(*w.app, Key::Up);
+  EXPECT_EQ(focused(), "Cut");
+  key_frame(*w.app, Key::Up);
+  EXPECT_EQ(focused(), "Compatibility context menu");
+  key_frame(*w.app, Key::Home);
+  key_frame(*w.app, Key::Down);
+  key_frame(*w.app, Key::Down);
+  EXPECT_EQ(focused(), "New Text Document");
+  EXPECT_EQ(key_frame(*w.app, Key::Enter), std::vector<NativeQuillmereCommand>{K::NewTextDocument});
+  frame(*w.app);
+  EXPECT_EQ(menu_item("Paste"), nullptr);
+  // Closed, the menu's keys are the window's again.
+  key_frame(*w.app, Key::Down);
+  EXPECT_NE(window_shortcut(*w.app), std::nullopt);
+}
+
+// The pointer, or a text field taking the keyboard, ends the bar's hold:
+// the window's keys act again. The rename New starts lies in the items view.
+// A dialog that keeps the keyboard has it while it is open.
+TEST_F(CommandSurfaceFrames, ThePointerOrATextFieldTakesTheKeyboardFromTheBar) {
+  using Key = shell::Key;
+  Window w;
+  w.select({w.text});
+  w.app->set_focus_region(NativeFocusRegion::CommandBar);
+  frame(*w.app);
+  w.app->handle_ui_command(K::Delete);
+  ASSERT_TRUE(w.app->file_operation_dialogs.delete_confirmation);
+  EXPECT_TRUE(key_frame(*w.app, Key::Enter).empty());
+  EXPECT_EQ(focused(), "");
+  w.app->cancel_pending_delete();
+  frame(*w.app);
+  EXPECT_EQ(focused(), "command-bar-Command-Some(NewFolder)");
+  frame(*w.app, false, {testing::button(1, true)});
+  EXPECT_EQ(focused(), "");
+  key_frame(*w.app, Key::Enter);
+  EXPECT_EQ(window_shortcut(*w.app), std::optional<NativeQuillmereCommand>(K::Open));
+
+  w.app->set_focus_region(NativeFocusRegion::CommandBar);
+  frame(*w.app);
+  const std::vector<NativeQuillmereCommand> raised = key_frame(*w.app, Key::Enter);
+  ASSERT_EQ(raised, std::vector<NativeQuillmereCommand>{K::NewFolder});
+  w.app->handle_ui_command(raised.front());
+  ASSERT_TRUE(w.app->inline_rename.rename);
+  frame(*w.app);
+  EXPECT_EQ(focused(), "");
+  EXPECT_EQ(w.app->keyboard_focus.focus_region, NativeFocusRegion::ItemsView);
 }
 
 TEST_F(CommandSurfaceFrames, FilterPicturesAndViewTiles) {
@@ -357,6 +583,18 @@ TEST_F(CommandSurfaceFrames, TheColumnMenuHidesAColumnAndMovesItsOwn) {
   column_menu_frame(*w.app, C::Type);
   const std::array<C, 4> moved{C::Name, C::Type, C::DateModified, C::Size};
   EXPECT_EQ(w.app->details_columns.details_column_order.columns, moved);
+
+  // From the keyboard: the heading and the inert Name are passed over.
+  column_menu_frame(*w.app, C::Type, true);
+  column_menu_frame(*w.app, C::Type, false, shell::Key::Down);
+  EXPECT_EQ(focused(), "Date modified");
+  column_menu_frame(*w.app, C::Type, false, shell::Key::Up);
+  EXPECT_EQ(focused(), "Move right");
+  column_menu_frame(*w.app, C::Type, false, shell::Key::Up);
+  column_menu_frame(*w.app, C::Type, false, shell::Key::Up);
+  EXPECT_EQ(focused(), "Size");
+  column_menu_frame(*w.app, C::Type, false, shell::Key::Space);
+  EXPECT_TRUE(w.app->details_columns.details_column_visibility.size);
 }
 
 // On This PC a mounted volume's menu has Eject right after Pin (Unpin when

@@ -140,8 +140,10 @@ void draw_pin_glyph(ImDrawList& draw, ImVec2 min) {
 }  // namespace
 
 float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised) {
-  // The list's keys first, so that the address field never acts on them.
+  // The list's keys first, so that the address field never acts on them;
+  // then those of an open menu or of the bar holding the keyboard.
   take_address_bar_list_keys_before_drawing(frame);
+  take_command_surface_keys_before_drawing(frame.events());
 
   // A window of its own along the top of the viewport, exactly as high as
   // the panel: what lies below starts at a known place.

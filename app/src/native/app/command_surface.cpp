@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
+#include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/command_bar/command_bar_items.h"
 #include "native/command_bar/command_bar_widgets.h"
+#include "native/command_bar/menu_keyboard.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/file_list/file_view_menus.h"
 #include "native/formatting_files/display_text.h"
@@ -120,31 +123,51 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
     return icon_textures.texture_for_asset(*icon);
   };
 
-  bool focus_taken = false;
+  // The keyboard's button: one that became disabled hands it on; the key
+  // taken for the bar moves it or presses it (Down opens a menu button).
+  NativeCommandBarKeyboardFocus& keys = command_surface.bar_keyboard;
+  std::vector<NativeKeyboardRow> buttons;
+  for (const NativeCommandBarItem& item : items) buttons.push_back({item.enabled, 0});
+  keys.focused_button = native_keyboard_row_settled(buttons, keys.focused_button);
+  std::optional<std::size_t> pressed;
+  if (const std::optional<NativeSurfaceKey> key = std::exchange(keys.pending, std::nullopt);
+      key && keys.focused_button) {
+    const bool menu_button = items[*keys.focused_button].kind != NativeCommandBarItemKind::Command;
+    switch (*key) {
+      case NativeSurfaceKey::Activate: pressed = keys.focused_button; break;
+      case NativeSurfaceKey::Down:
+        if (menu_button) pressed = keys.focused_button;
+        break;
+      case NativeSurfaceKey::Next:
+        keys.focused_button = native_keyboard_row_after(buttons, keys.focused_button, NativeSurfaceKey::Right);
+        break;
+      case NativeSurfaceKey::Previous:
+        keys.focused_button = native_keyboard_row_after(buttons, keys.focused_button, NativeSurfaceKey::Left);
+        break;
+      default: keys.focused_button = native_keyboard_row_after(buttons, keys.focused_button, *key); break;
+    }
+  }
+  // The ring is on the keyboard's button while the bar is the focused
+  // region; a menu open from it, or a dialog, has the keyboard instead.
+  const bool bar_focused = keyboard_focus.focus_region == NativeFocusRegion::CommandBar &&
+                           command_surface.menu_keyboard.menu == 0 && !dialog_keeps_keyboard();
+
   for (std::size_t i = 0; i < items.size(); ++i) {
     const NativeCommandBarItem& item = items[i];
     if (i > 0) ImGui::SameLine();
     ImGui::SetCursorPosY(row_top + 1);
+    const bool keyboard_focused = bar_focused && keys.focused_button == i;
     NativeWidgetResponse response;
     if (item.kind == NativeCommandBarItemKind::Command) {
-      // The window asked for the bar: the first command button takes the keyboard.
-      const bool take_focus = keyboard_focus.focus_request == NativeFocusRegion::CommandBar && !focus_taken;
-      if (take_focus) {
-        ImGui::SetKeyboardFocusHere();
-        keyboard_focus.focus_request.reset();
-        keyboard_focus.focus_region = NativeFocusRegion::CommandBar;
-        focus_taken = true;
-      }
       response = i == 0 ? native_add_command_bar_vector_text_icon_button(item, texture_of(item))
                         : native_add_command_bar_icon_button(item, texture_of(item));
       native_button_accessibility(response.id, native_command_bar_accessibility_label(item), item.enabled, std::nullopt,
                                   native_command_bar_accessibility_id(item));
       paint_hover(response, item.enabled);
-      const bool keyboard_focused =
-          keyboard_focus.focus_region == NativeFocusRegion::CommandBar && ImGui::IsItemFocused();
-      paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect_of(response), take_focus || keyboard_focused);
       const bool accessibility_click = native_take_accessibility_click(response.id);
-      if ((response.clicked || accessibility_click) && item.enabled && item.command) raised.push_back(*item.command);
+      if ((response.clicked || accessibility_click || pressed == i) && item.enabled && item.command) {
+        raised.push_back(*item.command);
+      }
     } else {
       std::function<void()> contents;
       switch (item.kind) {
@@ -152,11 +175,19 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
         case NativeCommandBarItemKind::FilterMenu: contents = [&] { show_command_bar_filter_menu(); }; break;
         default: contents = [&] { show_command_bar_more_menu(flags, raised); }; break;
       }
-      response = native_add_command_bar_vector_menu_button(item, texture_of(item), contents);
+      const auto with_keys = [&] {
+        NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
+        contents();
+      };
+      // Opened from the keyboard, the menu starts on its first row.
+      if (pressed == i) command_surface.menu_keyboard.highlight_first = true;
+      response = native_add_command_bar_vector_menu_button(item, texture_of(item), with_keys, pressed == i);
       native_button_accessibility(response.id, native_command_bar_accessibility_label(item), item.enabled, std::nullopt,
                                   native_command_bar_accessibility_id(item));
       paint_hover(response, item.enabled);
     }
+    native_accessibility_tree().node(response.id).focused = keyboard_focused;
+    paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect_of(response), keyboard_focused);
     if (i == 0 || i == 6) vertical_separator(row_top);
   }
   ImGui::PopStyleVar();
@@ -192,13 +223,22 @@ void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereC
       const std::string text = native_path_display_text(recent[i]);
       ImGui::PushID(static_cast<int>(i));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 4);
-      ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+      // The keyboard's row looks hovered; while the keyboard leads, a
+      // resting pointer lights no other.
+      const NativeMenuKeyboardScope::Look look = native_menu_keyboard_next_row_look();
+      const ImU32 lit = ImGui::GetColorU32(ImGuiCol_ButtonHovered);
+      ImGui::PushStyleColor(ImGuiCol_Button, look.keyboard_lit ? lit : IM_COL32(0, 0, 0, 0));
+      ImGui::PushStyleColor(ImGuiCol_ButtonHovered,
+                            look.keyboard_lit || look.pointer_hover_lights ? lit : IM_COL32(0, 0, 0, 0));
       const bool clicked = ImGui::Button(text.c_str());
-      ImGui::PopStyleColor();
+      ImGui::PopStyleColor(2);
+      const NativeMenuKeyboardScope::Row keys = native_menu_keyboard_row(true);
       if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
       native_button_accessibility(ImGui::GetItemID(), text, true);
+      native_accessibility_tree().node(ImGui::GetItemID()).focused = keys.highlighted;
+      const bool picked = keys.activated || clicked;
       ImGui::PopID();
-      if (!clicked) continue;
+      if (!picked) continue;
       // Looked at again: it may have gone while the menu was open.
       if (!is_existing_folder(recent[i])) {
         status.error_message = "recent folder is not available";

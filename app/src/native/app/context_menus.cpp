@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/command_bar/menu_keyboard.h"
 #include "native/context_menu/context_menu_rows.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
@@ -81,6 +82,7 @@ void NativeQuillmereApp::show_context_menu_for_response(bool secondary_clicked,
   if (!same_selection || flags->location_kind != location_kind) {
     flags = open_context_menu_flags();
   }
+  NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
   if (location_kind == NativeLocationKind::Trash) {
     show_trash_context_menu(*flags, raised);
@@ -144,6 +146,7 @@ void NativeQuillmereApp::show_context_menu_rows(const std::vector<NativeContextM
 std::optional<NativeQuillmereCommand> NativeQuillmereApp::show_navigation_context_menu_rows(
     const std::vector<NativeContextMenuItem>& items) {
   std::optional<NativeQuillmereCommand> picked;
+  NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
   const std::vector<NativeContextMenuVisualItem> rows = native_context_menu_visual_items(items);
   const float width = native_context_menu_list_width(rows);

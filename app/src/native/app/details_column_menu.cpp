@@ -8,6 +8,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/command_bar/command_bar_items.h"
 #include "native/command_bar/command_bar_widgets.h"
+#include "native/command_bar/menu_keyboard.h"
 #include "native/context_menu/context_menu_rows.h"
 #include "native/localization/localization.h"
 
@@ -27,6 +28,7 @@ void NativeQuillmereApp::show_details_column_context_menu_for_response(bool seco
   const bool open = ImGui::BeginPopup(kColumnMenuId);
   look.end();
   if (!open) return;
+  NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 10);

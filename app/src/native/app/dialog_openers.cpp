@@ -191,13 +191,25 @@ void NativeQuillmereApp::begin_shortcut_error_dialog(const fs::path& path, const
 
 namespace quillmere::native {
 
+namespace {
+
+// The dialogs that keep the keyboard, in the order Escape closes them;
+// Open with, Share and the two server dialogs come after these.
+bool file_dialog_keeps_keyboard(const NativeQuillmereApp& app) {
+  const NativeFileOperationDialogs& file_dialogs = app.file_operation_dialogs;
+  return file_dialogs.delete_confirmation || file_dialogs.paste_conflict ||
+         app.dialogs.properties.summary.has_value() || app.dialogs.command_popup.has_value();
+}
+
+}  // namespace
+
+bool NativeQuillmereApp::dialog_keeps_keyboard() const {
+  return file_dialog_keeps_keyboard(*this) || system_dialog_keeps_keyboard();
+}
+
 bool NativeQuillmereApp::take_dialog_keyboard(shell::InputEventList& events) {
-  // The dialogs that keep the keyboard, in the order Escape closes them;
-  // Open with, Share and the two server dialogs come after these.
   NativeFileOperationDialogs& file_dialogs = file_operation_dialogs;
-  const bool keeps = file_dialogs.delete_confirmation || file_dialogs.paste_conflict ||
-                     dialogs.properties.summary.has_value() || dialogs.command_popup.has_value();
-  if (!keeps) return take_system_dialog_keyboard(events);
+  if (!file_dialog_keeps_keyboard(*this)) return take_system_dialog_keyboard(events);
   if (!take_plain_escape(events)) return true;
   if (file_dialogs.delete_confirmation) {
     cancel_pending_delete();

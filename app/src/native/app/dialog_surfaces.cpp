@@ -146,7 +146,10 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     if (shown) {
       window_min = ImGui::GetWindowPos();
       window_max = ImVec2(window_min.x + ImGui::GetWindowWidth(), window_min.y + ImGui::GetWindowHeight());
-      answer = show_legacy_context_menu_dialog(popup.items, popup.position.has_value());
+      {
+        NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
+        answer = show_legacy_context_menu_dialog(popup.items, popup.position.has_value());
+      }
       // Opened at the pointer near an edge, the menu moves inside the window
       // from the next frame (its size is known once it has been laid out).
       const ImGuiViewport* viewport = ImGui::GetMainViewport();

@@ -47,6 +47,7 @@
 //   file_commands.cpp        the file commands: new items, copy, cut, paste, delete, archives
 //   inline_rename_keys.cpp   the keys the inline rename editor keeps
 //   command_surface.cpp      drawing the command bar and its View, Filter and More menus
+//   command_surface_keys.cpp the keys the command bar and an open menu keep
 //   context_menus.cpp        the right-click menus of the items, the Trash and the navigation pane
 //   dialog_openers.cpp       opening the dialogs, ejecting, Escape in a dialog
 //   dialog_surfaces.cpp      drawing the open dialogs and acting on their answers
@@ -290,6 +291,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Escape in the dialogs that keep the keyboard: true while one is open (no
   // other shortcut runs then); an Escape press closes the first of them.
   bool take_dialog_keyboard(shell::InputEventList& events);
+  // Whether one of those dialogs is open.
+  bool dialog_keeps_keyboard() const;
   // Draws every open dialog in the frame's order and acts on its answers.
   void show_dialogs(shell::WindowFrame& frame);
 
@@ -330,6 +333,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   bool take_system_request_result();
   // Escape in Open with, Share, Connect to Server and Disconnect.
   bool take_system_dialog_keyboard(shell::InputEventList& events);
+  bool system_dialog_keeps_keyboard() const;
 
   // -- The self-updater (update_runtime.cpp)
   void maybe_start_update_check(NativeInstant now);
@@ -677,6 +681,16 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                   std::vector<NativeQuillmereCommand>& raised);
   // The View menu's boxes that show closed navigation sections again.
   void show_navigation_section_visibility_options();
+
+  // -- The keys of the command bar and of an open menu (command_surface_keys.cpp)
+  // Before anything is drawn: an open menu keeps its keys (arrows, Home,
+  // End, Tab, Enter, Space) and the typed text behind it; the bar takes a
+  // pending focus request and, while one of its buttons holds the keyboard,
+  // the same keys. Nothing behind them acts on those keys.
+  void take_command_surface_keys_before_drawing(shell::InputEventList& events);
+  // Whether a text field has the keyboard now (the address field, the search
+  // box, the rename editor).
+  bool text_field_has_keyboard() const;
 
   // -- Context menus (context_menus.cpp)
   // The items area's menu: opened by a secondary click there (the view has

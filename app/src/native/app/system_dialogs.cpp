@@ -348,12 +348,16 @@ bool NativeQuillmereApp::take_system_request_result() {
   return false;
 }
 
-bool NativeQuillmereApp::take_system_dialog_keyboard(shell::InputEventList& events) {
+bool NativeQuillmereApp::system_dialog_keeps_keyboard() const {
   // Open with, Share, Connect to Server and Disconnect keep the keyboard
   // and close on Escape; the credentials and the error dialog do not.
   const bool keeps = system_dialogs.open_with_dialog || system_dialogs.share_dialog ||
                      system_dialogs.map_network_drive_dialog || system_dialogs.disconnect_network_drive_dialog;
-  if (!keeps || system_dialogs.network_credential_dialog || system_dialogs.network_error_dialog) return false;
+  return keeps && !system_dialogs.network_credential_dialog && !system_dialogs.network_error_dialog;
+}
+
+bool NativeQuillmereApp::take_system_dialog_keyboard(shell::InputEventList& events) {
+  if (!system_dialog_keeps_keyboard()) return false;
   if (!take_escape(events)) return true;
   if (system_dialogs.open_with_dialog) {
     finish_open_with_dialog(false, true);

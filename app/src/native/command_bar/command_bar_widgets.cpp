@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/command_bar/menu_keyboard.h"
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
 
@@ -131,13 +132,16 @@ NativeWidgetResponse native_add_command_bar_vector_text_icon_button(const Native
 
 NativeWidgetResponse native_add_command_bar_vector_menu_button(const NativeCommandBarItem& item,
                                                                const std::optional<NativeIconTexture>& texture,
-                                                               const std::function<void()>& contents) {
+                                                               const std::function<void()>& contents,
+                                                               bool pressed_from_keyboard) {
   const float width = item.icon_only ? 32 : native_command_bar_text_button_size_for_label(item.label).width;
   const float icon_size = std::clamp(width - 8, 12.0f, 20.0f);
   const std::string id = "##command-bar-menu-" + std::string(native_command_bar_item_kind_name(item.kind));
   const NativeWidgetResponse response = add_empty_button(id.c_str(), ImVec2(width, 26), item.enabled);
   const std::string popup = id + "-popup";
-  if (response.clicked || native_take_accessibility_click(response.id)) ImGui::OpenPopup(popup.c_str());
+  if (response.clicked || pressed_from_keyboard || native_take_accessibility_click(response.id)) {
+    ImGui::OpenPopup(popup.c_str());
+  }
   item_tooltip(item, response);
   if (response.visible) {
     ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -237,27 +241,27 @@ bool native_command_bar_menu_button_widget(std::string_view label,
   const ImVec2 top_left = ImGui::GetCursorScreenPos();
   const ImGuiID id = ImGui::GetID(("##menu-row-" + text).c_str());
   bool clicked = false;
-  bool hovered = false;
   bool held = false;
   if (enabled) {
     clicked = ImGui::InvisibleButton(("##menu-row-" + text).c_str(), size);
-    hovered = ImGui::IsItemHovered();
     held = ImGui::IsItemActive();
   } else {
     ImGui::Dummy(size);
   }
+  const NativeMenuKeyboardScope::Row keys = native_menu_keyboard_row(enabled);
   NativeAccessibilityNode& node = native_accessibility_tree().node(id);
   node.role = role;
   node.label = accessibility_label.empty() ? text : std::string(accessibility_label);
   node.enabled = enabled;
   node.selected = selected.value_or(false);
+  node.focused = keys.highlighted;
   node.actions = {NativeAccessibilityAction::Click};
-  clicked = enabled && (clicked || native_take_accessibility_click(id));
+  clicked = enabled && (clicked || keys.activated || native_take_accessibility_click(id));
 
   const ImVec2 bottom_right(top_left.x + size.x, top_left.y + size.y);
   if (!ImGui::IsRectVisible(top_left, bottom_right)) return clicked;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
-  if (hovered) {
+  if (keys.lit) {
     draw.AddRectFilled(top_left, bottom_right,
                        ImGui::GetColorU32(held ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered), 4);
   }

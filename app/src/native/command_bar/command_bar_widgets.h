@@ -37,11 +37,13 @@ NativeWidgetResponse native_add_command_bar_icon_button(const NativeCommandBarIt
 NativeWidgetResponse native_add_command_bar_vector_text_icon_button(const NativeCommandBarItem& item,
                                                                     const std::optional<NativeIconTexture>& texture);
 
-// View, Filter, More: 32 (More) or the label's width by 26; a click opens
-// the popup below the button, which `contents` fills while it is open.
+// View, Filter, More: 32 (More) or the label's width by 26; a click (or
+// the bar's keyboard pressing it) opens the popup below the button, which
+// `contents` fills while it is open.
 NativeWidgetResponse native_add_command_bar_vector_menu_button(const NativeCommandBarItem& item,
                                                                const std::optional<NativeIconTexture>& texture,
-                                                               const std::function<void()>& contents);
+                                                               const std::function<void()>& contents,
+                                                               bool pressed_from_keyboard = false);
 
 // The fallback symbol of an item, in `color`, centred on `center`, for an
 // icon box of `icon_size` points.

@@ -1,12 +1,15 @@
 #pragma once
 // What the command bar and the context menus keep between frames: the
 // bar's icon textures, the one-item archive test of the bar (a file's type
-// is looked up once per selection, not every frame) and the flags of an open
-// items-area menu, taken once when it opens.
+// is looked up once per selection, not every frame), the flags of an open
+// items-area menu, taken once when it opens, and where the keyboard is in
+// the bar and in an open menu.
 
 #include <filesystem>
 #include <optional>
 
+#include "native/command_bar/command_surface_keys.h"
+#include "native/command_bar/menu_keyboard.h"
 #include "native/context_menu/context_menu_items.h"
 #include "native/navigation/location_kind.h"
 
@@ -30,6 +33,14 @@ struct NativeOpenContextMenuFlags {
   bool trash_has_items = false;
 };
 
+// The bar's button that holds the keyboard while the bar is the focused
+// region (the toolkit keeps no focus on a button without its keyboard
+// navigation), and the key taken for the bar before the frame was drawn.
+struct NativeCommandBarKeyboardFocus {
+  std::optional<std::size_t> focused_button;  // among the bar's ten items
+  std::optional<NativeSurfaceKey> pending;
+};
+
 struct NativeCommandSurfaceState {
   std::optional<NativeSingleArchiveTest> single_archive_test;
   std::optional<NativeOpenContextMenuFlags> items_menu_flags;
@@ -37,6 +48,8 @@ struct NativeCommandSurfaceState {
   // more frames to ask for since that number changed.
   int open_popup_count = 0;
   int popup_settling_frames = 0;
+  NativeCommandBarKeyboardFocus bar_keyboard;
+  NativeMenuKeyboardState menu_keyboard;
 };
 
 }  // namespace quillmere::native

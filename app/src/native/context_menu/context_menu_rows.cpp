@@ -8,6 +8,7 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/command_bar/command_bar_items.h"
+#include "native/command_bar/menu_keyboard.h"
 #include "native/commands/keyboard_shortcut.h"
 #include "native/dialogs/dialog_frame.h"
 
@@ -26,12 +27,14 @@ struct RowInput {
   bool clicked = false;
   bool hovered = false;
   bool held = false;
+  bool lit = false;  // painted as hovered: by the pointer, or as the open menu's keyboard row
 };
 
 // An invisible button when enabled, an inert box otherwise; its
-// accessibility node either way.
+// accessibility node either way. The buttons of the compact strip sit side
+// by side for the menu's keyboard.
 RowInput add_row(const std::string& id_text, ImVec2 size, bool enabled, const std::string& label,
-                 NativeWidgetResponse& response) {
+                 NativeWidgetResponse& response, bool in_strip = false) {
   RowInput input;
   const ImGuiID id = ImGui::GetID(id_text.c_str());
   if (enabled) {
@@ -41,12 +44,15 @@ RowInput add_row(const std::string& id_text, ImVec2 size, bool enabled, const st
   } else {
     ImGui::Dummy(size);
   }
+  const NativeMenuKeyboardScope::Row keys = native_menu_keyboard_row(enabled, in_strip);
+  input.lit = keys.lit;
   NativeAccessibilityNode& node = native_accessibility_tree().node(id);
   node.role = NativeAccessibilityRole::MenuItem;
   node.label = label;
   node.enabled = enabled;
+  node.focused = keys.highlighted;
   node.actions = {NativeAccessibilityAction::Click};
-  input.clicked = enabled && (input.clicked || native_take_accessibility_click(id));
+  input.clicked = enabled && (input.clicked || keys.activated || native_take_accessibility_click(id));
   response.id = id;
   response.min = ImGui::GetItemRectMin();
   response.max = ImGui::GetItemRectMax();
@@ -186,8 +192,7 @@ NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContext
                                  item.enabled, item.label, response);
   if (!response.visible) return response;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
-  if (item.enabled && input.hovered)
-    draw.AddRectFilled(response.min, response.max, ImGui::GetColorU32(ImGuiCol_ButtonHovered), 4);
+  if (input.lit) draw.AddRectFilled(response.min, response.max, ImGui::GetColorU32(ImGuiCol_ButtonHovered), 4);
   const ImU32 color = row_text_color(item.enabled);
   const float centre_y = (response.min.y + response.max.y) / 2;
   const ImVec2 icon_centre(response.min.x + kIconCentre, centre_y);
@@ -219,10 +224,10 @@ NativeWidgetResponse native_add_context_menu_compact_row_button(const NativeCont
   NativeWidgetResponse response;
   const RowInput input =
       add_row("##context-compact-" + command.label, ImVec2(width, native_context_menu_compact_height), command.enabled,
-              command.label, response);
+              command.label, response, true);
   if (!response.visible) return response;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
-  if (command.enabled && input.hovered) {
+  if (input.lit) {
     draw.AddRectFilled(ImVec2(response.min.x + 2, response.min.y + 2), ImVec2(response.max.x - 2, response.max.y - 2),
                        ImGui::GetColorU32(ImGuiCol_ButtonHovered), 4);
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/command_bar/menu_keyboard.h"
 #include "native/commands/keyboard_shortcut.h"
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
@@ -176,20 +177,22 @@ bool native_add_legacy_context_menu_row_button(const NativeLegacyContextMenuVisu
     ImGui::Dummy(size);
   }
   const ImVec2 bottom_right(top_left.x + size.x, top_left.y + size.y);
+  const NativeMenuKeyboardScope::Row keys = native_menu_keyboard_row(row.enabled);
 
   NativeAccessibilityNode& node = native_accessibility_tree().node(id);
   node.role = NativeAccessibilityRole::Button;
   node.label = row.label;
   node.enabled = row.enabled;
+  node.focused = keys.highlighted;
   node.actions = {NativeAccessibilityAction::Click};
   const bool requested = native_take_accessibility_click(id);
-  clicked = row.enabled && (clicked || requested);
+  clicked = row.enabled && (clicked || requested || keys.activated);
 
   if (!ImGui::IsRectVisible(top_left, bottom_right)) return clicked;
   const ImGuiStyle& style = ImGui::GetStyle();
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImU32 text_colour = ImGui::GetColorU32(style.Colors[row.enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled]);
-  if (hovered) {
+  if (keys.lit) {
     draw->AddRectFilled(top_left, bottom_right,
                         ImGui::GetColorU32(held ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered), kHoverRounding);
   }
