@@ -1,4 +1,5 @@
-#include "platform/pdf_document.h"
+// The PDF module: poppler behind the calls of pdf_module_calls.h, loaded by
+// PdfDocument the first time a PDF is read.
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -7,7 +8,11 @@
 #include <poppler-page.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <mutex>
+
+#include "platform/pdf_module_calls.h"
 
 namespace quillmere::platform {
 
@@ -30,53 +35,50 @@ int degrees_of(poppler::page::orientation_enum orientation) {
   return 0;
 }
 
-}  // namespace
-
-struct PdfDocument::State {
+struct Document {
   std::vector<char> bytes;  // poppler reads from it for the document's life
   std::unique_ptr<poppler::document> document;
 };
 
-PdfDocument::PdfDocument(std::unique_ptr<State> state) : state_(std::move(state)) {}
-PdfDocument::PdfDocument(PdfDocument&&) noexcept = default;
-PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
-PdfDocument::~PdfDocument() = default;
-
-std::optional<PdfDocument> PdfDocument::from_bytes(std::string bytes) {
+void* open_document(const char* bytes, std::size_t size) {
   silence_poppler();
-  auto state = std::make_unique<State>();
-  state->bytes.assign(bytes.begin(), bytes.end());
-  bytes.clear();
-  if (state->bytes.empty()) return std::nullopt;
+  if (size == 0) return nullptr;
+  auto state = std::make_unique<Document>();
+  state->bytes.assign(bytes, bytes + size);
   state->document.reset(
       poppler::document::load_from_raw_data(state->bytes.data(), static_cast<int>(state->bytes.size())));
-  if (!state->document || state->document->is_locked()) return std::nullopt;
-  return PdfDocument(std::move(state));
+  if (!state->document || state->document->is_locked()) return nullptr;
+  return state.release();
 }
 
-std::size_t PdfDocument::page_count() const {
-  const int pages = state_->document->pages();
+void close_document(void* document) { delete static_cast<Document*>(document); }
+
+std::size_t page_count(const void* document) {
+  const int pages = static_cast<const Document*>(document)->document->pages();
   return pages > 0 ? static_cast<std::size_t>(pages) : 0;
 }
 
-std::optional<PdfPageBox> PdfDocument::page_box(std::size_t index) const {
-  if (index >= page_count()) return std::nullopt;
-  std::unique_ptr<poppler::page> page(state_->document->create_page(static_cast<int>(index)));
-  if (!page) return std::nullopt;
-  const poppler::rectf box = page->page_rect(poppler::crop_box);
-  return PdfPageBox{box.width(), box.height(), degrees_of(page->orientation())};
+bool page_box(const void* document, std::size_t index, PdfPageBox* box) {
+  if (index >= page_count(document)) return false;
+  std::unique_ptr<poppler::page> page(
+      static_cast<const Document*>(document)->document->create_page(static_cast<int>(index)));
+  if (!page) return false;
+  const poppler::rectf crop = page->page_rect(poppler::crop_box);
+  *box = PdfPageBox{crop.width(), crop.height(), degrees_of(page->orientation())};
+  return true;
 }
 
-std::optional<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t index, std::uint32_t width,
-                                                                  std::uint32_t height) const {
-  const auto box = page_box(index);
-  if (!box || width == 0 || height == 0) return std::nullopt;
-  std::unique_ptr<poppler::page> page(state_->document->create_page(static_cast<int>(index)));
-  if (!page) return std::nullopt;
-  const bool turned = box->rotation == 90 || box->rotation == 270;
-  const double shown_width = turned ? box->height : box->width;
-  const double shown_height = turned ? box->width : box->height;
-  if (!(shown_width > 0) || !(shown_height > 0)) return std::nullopt;
+bool render_page(const void* document, std::size_t index, std::uint32_t width, std::uint32_t height,
+                 std::vector<std::uint8_t>* rgba) {
+  PdfPageBox box;
+  if (!page_box(document, index, &box) || width == 0 || height == 0) return false;
+  std::unique_ptr<poppler::page> page(
+      static_cast<const Document*>(document)->document->create_page(static_cast<int>(index)));
+  if (!page) return false;
+  const bool turned = box.rotation == 90 || box.rotation == 270;
+  const double shown_width = turned ? box.height : box.width;
+  const double shown_height = turned ? box.width : box.height;
+  if (!(shown_width > 0) || !(shown_height > 0)) return false;
 
   poppler::page_renderer renderer;
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
@@ -90,13 +92,13 @@ std::optional<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t in
   poppler::image image = renderer.render_page(page.get(), x_resolution, y_resolution, 0, 0, static_cast<int>(width),
                                               static_cast<int>(height), poppler::rotate_0);
   if (!image.is_valid() || image.width() < static_cast<int>(width) || image.height() < static_cast<int>(height)) {
-    return std::nullopt;
+    return false;
   }
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+  rgba->assign(static_cast<std::size_t>(width) * height * 4, 0);
   for (std::uint32_t y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const std::uint8_t*>(image.const_data()) +
                       static_cast<std::size_t>(y) * static_cast<std::size_t>(image.bytes_per_row());
-    std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+    std::uint8_t* out = rgba->data() + static_cast<std::size_t>(y) * width * 4;
     for (std::uint32_t x = 0; x < width; ++x) {
       // Premultiplied ARGB32 words in native (little-endian) order: B, G,
       // R, A. The paper is opaque; anything the page leaves transparent
@@ -107,7 +109,15 @@ std::optional<std::vector<std::uint8_t>> PdfDocument::render_page(std::size_t in
       out[x * 4 + 3] = 255;
     }
   }
-  return rgba;
+  return true;
 }
 
+constexpr PdfModuleCalls kCalls{open_document, close_document, page_count, page_box, render_page};
+
+}  // namespace
+
 }  // namespace quillmere::platform
+
+extern "C" __attribute__((visibility("default"))) const void* quillmere_module_calls(const char* stamp) {
+  return std::strcmp(stamp, QUILLMERE_MODULE_STAMP) == 0 ? &quillmere::platform::kCalls : nullptr;
+}

@@ -1,10 +1,14 @@
-#include "native/update/update_transfer.h"
+// The download module: libcurl behind the calls of transfer_module_calls.h,
+// loaded by the updater the first time it downloads.
 
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
+
+#include "native/update/transfer_module_calls.h"
 
 namespace quillmere::native {
 
@@ -19,18 +23,8 @@ void global_init_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct Sink {
-  std::uint64_t limit = 0;
-  std::uint64_t received = 0;
-  bool too_large = false;
-  std::string* text = nullptr;
-  std::FILE* file = nullptr;
-  const std::function<void(double)>* progress = nullptr;
-  const std::atomic<bool>* cancel = nullptr;
-};
-
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
-  Sink& sink = *static_cast<Sink*>(user);
+  NativeTransferSink& sink = *static_cast<NativeTransferSink*>(user);
   const std::size_t bytes = size * count;
   if (sink.received + bytes > sink.limit) {
     sink.too_large = true;
@@ -45,7 +39,7 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
 }
 
 int transfer_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
-  Sink& sink = *static_cast<Sink*>(user);
+  NativeTransferSink& sink = *static_cast<NativeTransferSink*>(user);
   if (sink.cancel != nullptr && sink.cancel->load()) return 1;
   if (total > 0 && static_cast<std::uint64_t>(total) > sink.limit) {
     sink.too_large = true;
@@ -57,12 +51,11 @@ int transfer_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, 
   return 0;
 }
 
-Status perform(const std::string& url, const NativeUpdateTransferLimits& limits, const NativeUpdateTrust& trust,
-               Sink& sink) {
-  if (!native_update_url_allowed(url)) return fail(ErrorKind::InvalidInput, "update address must use https");
+NativeTransferOutcome perform(const std::string& url, const NativeUpdateTransferLimits& limits,
+                              const NativeUpdateTrust& trust, NativeTransferSink& sink) {
   global_init_once();
   std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
-  if (!curl) return fail(ErrorKind::Other, "download failed");
+  if (!curl) return NativeTransferOutcome::CannotStart;
   CURL* handle = curl.get();
   // The address is given to libcurl as an address: nothing of it can be
   // read as an option.
@@ -94,53 +87,20 @@ Status perform(const std::string& url, const NativeUpdateTransferLimits& limits,
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   const CURLcode code = curl_easy_perform(handle);
   curl_slist_free_all(headers);
-  if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) return fail(ErrorKind::Other, "update file is too large");
-  if (code == CURLE_ABORTED_BY_CALLBACK) return fail(ErrorKind::Interrupted, "download cancelled");
-  if (code == CURLE_OPERATION_TIMEDOUT) return fail(ErrorKind::TimedOut, "download timed out");
-  if (code == CURLE_UNSUPPORTED_PROTOCOL) return fail(ErrorKind::InvalidInput, "update address must use https");
-  if (code != CURLE_OK) return fail(ErrorKind::Other, "download failed");
-  return {};
+  if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) return NativeTransferOutcome::TooLarge;
+  if (code == CURLE_ABORTED_BY_CALLBACK) return NativeTransferOutcome::Cancelled;
+  if (code == CURLE_OPERATION_TIMEDOUT) return NativeTransferOutcome::TimedOut;
+  if (code == CURLE_UNSUPPORTED_PROTOCOL) return NativeTransferOutcome::NotHttps;
+  if (code != CURLE_OK) return NativeTransferOutcome::Failed;
+  return NativeTransferOutcome::Done;
 }
+
+constexpr NativeTransferModuleCalls kCalls{perform};
 
 }  // namespace
 
-bool native_update_url_allowed(std::string_view url) {
-  if (url.size() <= 8) return false;
-  std::string scheme(url.substr(0, 8));
-  for (char& c : scheme) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return scheme == "https://";
-}
-
-Result<std::string> native_update_fetch_text(const std::string& url, const NativeUpdateTransferLimits& limits,
-                                             const NativeUpdateTrust& trust) {
-  std::string text;
-  Sink sink;
-  sink.limit = limits.max_bytes;
-  sink.text = &text;
-  if (Status done = perform(url, limits, trust, sink); !done) return std::unexpected(done.error());
-  return text;
-}
-
-Status native_update_download_file(const std::string& url, const std::filesystem::path& destination,
-                                   const NativeUpdateTransferLimits& limits, const NativeUpdateTrust& trust,
-                                   const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
-  std::FILE* file = std::fopen(destination.c_str(), "wb");
-  if (file == nullptr) return fail(ErrorKind::PermissionDenied, "cannot write the update archive");
-  Sink sink;
-  sink.limit = limits.max_bytes;
-  sink.file = file;
-  sink.progress = &progress;
-  sink.cancel = cancel;
-  Status done = perform(url, limits, trust, sink);
-  const bool closed = std::fclose(file) == 0;
-  if (done && !closed) done = fail(ErrorKind::Other, "cannot write the update archive");
-  if (!done) {
-    std::error_code ignored;
-    std::filesystem::remove(destination, ignored);
-  }
-  return done;
-}
-
 }  // namespace quillmere::native
+
+extern "C" __attribute__((visibility("default"))) const void* quillmere_module_calls(const char* stamp) {
+  return std::strcmp(stamp, QUILLMERE_MODULE_STAMP) == 0 ? &quillmere::native::kCalls : nullptr;
+}
