@@ -12,7 +12,9 @@
 // taken the image, it notes the time and the process's memory by mapping and
 // ends the process. The same window size for all. Needs a display (run it
 // under Xvfb). With QUILLMERE_BENCH_MAPS set, the largest mappings of our
-// process and of the toolkit's floor are listed on the standard error.
+// process and of the toolkit's floor are listed on the standard error;
+// QUILLMERE_BENCH_PROGRAM names another build of the program to measure
+// (an earlier one, for a before and after on the same machine).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -188,8 +190,9 @@ void BM_StartToFirstFrameBesideFloor(benchmark::State& state) {
   const std::filesystem::path home = bench::home_folder_fixture();
   const std::filesystem::path config = std::filesystem::temp_directory_path() / "quillmere-bench-start-config";
   std::filesystem::create_directories(config);
+  const char* other_build = std::getenv("QUILLMERE_BENCH_PROGRAM");
   Contender ours{"ours",
-                 {{QUILLMERE_NATIVE_PROGRAM},
+                 {{other_build != nullptr ? other_build : QUILLMERE_NATIVE_PROGRAM},
                   home,
                   {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + config.string()}},
                  {}};
