@@ -8,8 +8,9 @@
 //
 // A module is looked up where the program is installed (lib/quillmere/ beside
 // its bin/), then in the build tree. Its one entry point,
-// `quillmere_module_calls`, hands out its table of calls only to the build
-// it was made with, so a module of another version never runs.
+// `quillmere_module_calls`, hands out its table of calls only to a program of
+// its own version and interface (the build's stamp), so a module that does
+// not match never runs.
 
 namespace quillmere::platform {
 
@@ -18,7 +19,8 @@ namespace quillmere::platform {
 // missing, does not load, or belongs to another build. Any thread.
 const void* program_module_calls(const char* file_name);
 
-// The build's own stamp, which a module's entry compares with its own.
+// The program's stamp (its version and a digest of the tables of calls),
+// which a module's entry compares with its own.
 const char* program_module_stamp();
 
 }  // namespace quillmere::platform
