@@ -32,6 +32,8 @@ packages=(
   plocate fd-find
   # tests: a display, input, screenshots and outside archive tools
   xvfb xauth xdotool xclip imagemagick qpdf
+  # benchmarks: the smallest outside OpenGL program (glxgears) beside the window's first frame
+  mesa-utils
   unzip zip libarchive-tools cpio 7zip gzip unar
   # tests: extended attributes and property lists made by outside tools
   attr libplist-utils

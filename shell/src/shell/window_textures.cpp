@@ -11,7 +11,17 @@ WindowTexture::~WindowTexture() {
 
 std::unique_ptr<WindowTexture> WindowTexture::upload(std::uint32_t width, std::uint32_t height,
                                                      const std::uint8_t* rgba) {
-  if (width == 0 || height == 0 || !rgba) return nullptr;
+  return upload_pixels(width, height, rgba, false);
+}
+
+std::unique_ptr<WindowTexture> WindowTexture::upload_white(std::uint32_t width, std::uint32_t height,
+                                                           const std::uint8_t* alpha) {
+  return upload_pixels(width, height, alpha, true);
+}
+
+std::unique_ptr<WindowTexture> WindowTexture::upload_pixels(std::uint32_t width, std::uint32_t height,
+                                                            const std::uint8_t* pixels, bool white) {
+  if (width == 0 || height == 0 || !pixels) return nullptr;
   // Errors left by earlier calls must not be taken for this upload's.
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }
@@ -25,11 +35,22 @@ std::unique_ptr<WindowTexture> WindowTexture::upload(std::uint32_t width, std::u
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, rgba);
+  if (white) {
+    // The renderer multiplies the vertex colour by the texel: white, with
+    // the alpha from the one channel (as the font atlas's texture).
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, pixels);
+  } else {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels);
+  }
   const bool failed = glGetError() != GL_NO_ERROR;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   if (failed) {
     glDeleteTextures(1, &name);

@@ -1,4 +1,5 @@
 #include "native/icon_textures/icon_texture_caches.h"
+#include "native/icon_textures/icon_texture_upload.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,24 @@ TEST(IconTextureCaches, EveryBuiltInMaskIsAWhiteSilhouetteOfItsSize) {
     // A shape, not an empty or a filled square.
     EXPECT_GT(opaque, 0u) << i;
     EXPECT_GT(clear, image->pixel_count() / 3) << i;
+    // So the window keeps only its alpha.
+    EXPECT_TRUE(native_icon_image_is_white(*image)) << i;
   }
+}
+
+TEST(IconTextureCaches, OnlyAllWhitePicturesAreUploadedAsAlpha) {
+  const NativeColorImage white{2, 1, {255, 255, 255, 0, 255, 255, 255, 128}};
+  const NativeColorImage one_grey_pixel{2, 1, {255, 255, 255, 0, 255, 254, 255, 128}};
+  const NativeColorImage black{1, 1, {0, 0, 0, 255}};
+  EXPECT_TRUE(native_icon_image_is_white(white));
+  EXPECT_FALSE(native_icon_image_is_white(one_grey_pixel));
+  EXPECT_FALSE(native_icon_image_is_white(black));
+  EXPECT_FALSE(native_icon_image_is_white(NativeColorImage{}));
+  // The section icons' original tone is black: it keeps its colours.
+  std::optional<NativeColorImage> original =
+      native_icon_mask_image(native_icon_mask_png(native_icon_mask_for(NativeNavigationIcon::Home)), false, std::nullopt);
+  ASSERT_TRUE(original);
+  EXPECT_FALSE(native_icon_image_is_white(*original));
 }
 
 TEST(IconTextureCaches, SizedRowIconsAreClampedAndKeptPerSize) {

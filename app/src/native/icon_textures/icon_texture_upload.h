@@ -20,6 +20,9 @@ namespace quillmere::native {
 // None when the bytes are not a PNG image.
 std::optional<NativeColorImage> native_decode_icon_png(std::span<const unsigned char> png);
 void native_whiten_icon_image(NativeColorImage& image);
+// Every pixel's red, green and blue are 255 (a whitened mask): the window
+// uploads only its alpha.
+bool native_icon_image_is_white(const NativeColorImage& image);
 
 // An uploaded texture: what the toolkit draws with, and what keeps the GPU
 // texture alive (dropping it frees the texture).
