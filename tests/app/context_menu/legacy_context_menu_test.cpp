@@ -4,6 +4,7 @@
 
 #include "app/preview_details/english_texts.h"
 #include "native/dialogs/legacy_context_menu_view.h"
+#include "app/support/headless_toolkit.h"
 
 namespace quillmere::native {
 namespace {
@@ -63,6 +64,35 @@ TEST(LegacyContextMenu, SeparatorsStandWhereTheGroupChanges) {
   EXPECT_EQ(rows.front().glyph, "\xE2\x86\xB5");
   EXPECT_EQ(native_context_menu_visual_metadata(K::Back).glyph, "cmd");
   EXPECT_EQ(native_context_menu_visual_metadata(K::Back).group, 6);
+}
+
+TEST(LegacyContextMenu, NoLabelRunsUnderItsShortcutAndEveryRowIsAsWideAsTheWidest) {
+  ImGuiContext* context = ImGui::CreateContext();
+  testing::prepare_headless_toolkit_io({800, 600});
+  ImGui::NewFrame();  // the frame's font measures the texts
+  NativeContextMenuState state;
+  state.has_selection = true;
+  const auto items = native_legacy_context_menu_dialog_for_quick_access_selection(state, false).items;
+  const auto rows = native_legacy_context_menu_fitted_rows(items);
+  ASSERT_FALSE(rows.empty());
+  const float width = rows.front().row_width;
+  EXPECT_GE(width, 224);
+  EXPECT_EQ(native_legacy_context_menu_rows_width(items), width);
+  bool a_shortcut_shown = false;
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.row_width, width) << row.label;
+    if (!row.shortcut) continue;
+    a_shortcut_shown = true;
+    // The menus show this desktop's keys, never the Mac's names.
+    EXPECT_EQ(row.shortcut->find("Command"), std::string::npos) << *row.shortcut;
+    EXPECT_EQ(row.shortcut->find("Option"), std::string::npos) << *row.shortcut;
+    const float label_end = row.label_inset + ImGui::CalcTextSize(row.label.c_str()).x;
+    const float shortcut_start = width - row.shortcut_inset - ImGui::CalcTextSize(row.shortcut->c_str()).x;
+    EXPECT_LT(label_end, shortcut_start) << row.label << " / " << *row.shortcut;
+  }
+  EXPECT_TRUE(a_shortcut_shown);
+  ImGui::EndFrame();
+  ImGui::DestroyContext(context);
 }
 
 TEST(LegacyContextMenu, PointerPositionsRoundHalvesAwayFromZero) {

@@ -135,6 +135,7 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     // A copy: the finish may drop the state while the rows are in use.
     const NativeLegacyContextMenuDialog popup = *dialogs.command_popup;
     NativeDialogWindowPlacement placement;
+    placement.content_width = native_legacy_context_menu_rows_width(popup.items);
     if (popup.position) {
       placement.top_left =
           ImVec2(static_cast<float>(popup.position->first), static_cast<float>(popup.position->second));

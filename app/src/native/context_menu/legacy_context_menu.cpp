@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/command_bar/command_bar_items.h"
 #include "native/command_bar/menu_keyboard.h"
 #include "native/commands/keyboard_shortcut.h"
 #include "native/context_menu/context_menu_rows.h"
@@ -143,11 +144,35 @@ std::vector<NativeLegacyContextMenuVisualRow> native_legacy_context_menu_visual_
     row.starts_group = previous != native_context_menu_no_group && previous != metadata.group;
     previous = metadata.group;
     if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(item.command)) {
-      row.shortcut = shortcut->windows_label;
+      row.shortcut = native_menu_shortcut_text(*shortcut);
     }
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+void native_fit_legacy_context_menu_rows(std::vector<NativeLegacyContextMenuVisualRow>& rows) {
+  // The gap the row keeps between its label and its shortcut.
+  constexpr float kLabelGap = 8;
+  float width = 224;
+  for (const NativeLegacyContextMenuVisualRow& row : rows) {
+    float needed = row.label_inset + ImGui::CalcTextSize(row.label.c_str()).x + row.shortcut_inset;
+    if (row.shortcut) needed += kLabelGap + ImGui::CalcTextSize(row.shortcut->c_str()).x;
+    width = std::max(width, std::ceil(needed));
+  }
+  for (NativeLegacyContextMenuVisualRow& row : rows) row.row_width = width;
+}
+
+std::vector<NativeLegacyContextMenuVisualRow> native_legacy_context_menu_fitted_rows(
+    const std::vector<NativeContextMenuItem>& items) {
+  std::vector<NativeLegacyContextMenuVisualRow> rows = native_legacy_context_menu_visual_rows(items);
+  native_fit_legacy_context_menu_rows(rows);
+  return rows;
+}
+
+float native_legacy_context_menu_rows_width(const std::vector<NativeContextMenuItem>& items) {
+  const std::vector<NativeLegacyContextMenuVisualRow> rows = native_legacy_context_menu_fitted_rows(items);
+  return rows.empty() ? 224 : rows.front().row_width;
 }
 
 void native_apply_legacy_context_menu_popup_layout() {
@@ -209,9 +234,9 @@ bool native_add_legacy_context_menu_row_button(const NativeLegacyContextMenuVisu
   // The label gives way to the shortcut: it is clipped before it.
   float label_right = bottom_right.x;
   if (row.shortcut) {
-    const ImVec2 text = ImGui::CalcTextSize(row.shortcut->data(), row.shortcut->data() + row.shortcut->size());
+    const ImVec2 text = ImGui::CalcTextSize(row.shortcut->c_str());
     const ImVec2 at(bottom_right.x - row.shortcut_inset - text.x, centre_y - text.y / 2);
-    draw->AddText(at, text_colour, row.shortcut->data(), row.shortcut->data() + row.shortcut->size());
+    draw->AddText(at, text_colour, row.shortcut->c_str());
     label_right = at.x - kLabelShortcutGap;
   }
   const ImVec2 label = ImGui::CalcTextSize(row.label.c_str());

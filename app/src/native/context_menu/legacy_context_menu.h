@@ -41,7 +41,7 @@ struct NativeLegacyContextMenuVisualRow {
   std::string label;
   bool enabled = true;
   std::string_view glyph;
-  std::optional<std::string_view> shortcut;
+  std::optional<std::string> shortcut;  // as the menus show it ("Ctrl+C", "Super+Alt+C")
   bool starts_group = false;
   std::uint8_t group = 6;
   float row_width = 224;
@@ -55,6 +55,14 @@ struct NativeLegacyContextMenuVisualRow {
 // The rows in order, a separator wherever the group changes.
 std::vector<NativeLegacyContextMenuVisualRow> native_legacy_context_menu_visual_rows(
     const std::vector<NativeContextMenuItem>& items);
+// Makes every row as wide as the widest needs in the current font (at least
+// 224 points), so that no label runs under its shortcut: this desktop's
+// shortcut texts ("Super+Alt+C") are longer than the symbols they stand for.
+void native_fit_legacy_context_menu_rows(std::vector<NativeLegacyContextMenuVisualRow>& rows);
+// The rows, fitted; and the width they take.
+std::vector<NativeLegacyContextMenuVisualRow> native_legacy_context_menu_fitted_rows(
+    const std::vector<NativeContextMenuItem>& items);
+float native_legacy_context_menu_rows_width(const std::vector<NativeContextMenuItem>& items);
 
 // Width 224 points, items 0 apart across and 1 down; undone by the pop.
 void native_apply_legacy_context_menu_popup_layout();

@@ -144,7 +144,8 @@ bool native_begin_dialog_window(NativeDialogKind kind, std::string_view caption,
     ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(first_width, layout.max_width), 0),
                                         ImVec2(layout.max_width, max_height));
   } else if (kind == NativeDialogKind::LegacyContextMenu) {
-    const float width = native_legacy_context_menu_width + style.WindowPadding.x * 2;
+    const float width =
+        placement.content_width.value_or(native_legacy_context_menu_width) + style.WindowPadding.x * 2;
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
   }
 

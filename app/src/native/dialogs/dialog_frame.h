@@ -111,6 +111,9 @@ struct NativeDialogWindowPlacement {
   // Overrides the table's largest height (the progress window with details).
   // A body that needs more grows up to the area's height less a margin.
   std::optional<float> max_height{};
+  // The compatibility menu's width inside its padding (the rows', at least
+  // native_legacy_context_menu_width).
+  std::optional<float> content_width{};
 };
 
 // Begins the dialog's window; the body is drawn between this and

@@ -16,14 +16,16 @@ NativeLegacyContextMenuAnswer show_legacy_context_menu_dialog(const std::vector<
                                                               bool at_pointer) {
   NativeLegacyContextMenuAnswer answer;
   native_apply_legacy_context_menu_popup_layout();
-  ImGui::Dummy(ImVec2(native_legacy_context_menu_width, 0));
+  const std::vector<NativeLegacyContextMenuVisualRow> rows = native_legacy_context_menu_fitted_rows(items);
+  const float width = rows.empty() ? native_legacy_context_menu_width : rows.front().row_width;
+  ImGui::Dummy(ImVec2(width, 0));
   if (!at_pointer) {
     ImGui::TextUnformatted(native_text("dialog.legacy_context.choose").c_str());
     ImGui::Separator();
   }
   ImGui::PushID("legacy-rows");
   int index = 0;
-  for (const NativeLegacyContextMenuVisualRow& row : native_legacy_context_menu_visual_rows(items)) {
+  for (const NativeLegacyContextMenuVisualRow& row : rows) {
     ImGui::PushID(index++);
     if (row.starts_group) ImGui::Separator();
     // No list icons are drawn yet: each row shows its glyph.
@@ -35,7 +37,7 @@ NativeLegacyContextMenuAnswer show_legacy_context_menu_dialog(const std::vector<
     ImGui::Separator();
     const std::string cancel = native_text("common.cancel");
     const ImGuiID id = ImGui::GetID(cancel.c_str());
-    const bool clicked = ImGui::Button(cancel.c_str(), ImVec2(native_legacy_context_menu_width, kCancelHeight));
+    const bool clicked = ImGui::Button(cancel.c_str(), ImVec2(width, kCancelHeight));
     native_describe_dialog_button(id, cancel, true);
     answer.cancelled = native_take_accessibility_click(id) || clicked;
   }
