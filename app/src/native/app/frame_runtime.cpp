@@ -193,14 +193,22 @@ void NativeQuillmereApp::accept_directory_listing_results() {
       report_current_folder_read_error(result->entries.error());
       continue;
     }
-    state.entries.assign(std::move(*result->entries));
+    state.entries.assign_listing(NativeListedEntries{std::move(*result->entries), std::move(result->view_order)});
     large_list_memory.listing_taken(state.entries.size());
+    // The job made the digest the next rescan compares with, so that the
+    // interface thread never compares this listing entry by entry.
+    folder_rescan.shown = result->digest;
+    folder_rescan.shown->generation = state.entries.generation();
     // The folder was just read in full: the periodic rescan counts from now
     // instead of reading a large folder again at once.
     folder_watch.last_folder_poll = now();
+    // The job's test of the listing, for the view mode and the pictures.
+    item_pictures.tested_folder = state.current_path;
+    item_pictures.tested_generation = state.entries.generation();
+    item_pictures.application_folder = result->application_folder;
     // Items that are gone from the folder are no longer selected.
     state.retain_selection_to_current_entries();
-    apply_resolved_view_mode_for_current_folder();
+    apply_resolved_view_mode_for_current_folder(result->application_folder);
     status.show_status(native_text("status.folder_details_loaded"));
   }
 }

@@ -39,16 +39,27 @@ std::uint64_t number_of(const FileEntry& entry, NativeSortKey key, const std::ar
   return 0;
 }
 
+thread_local std::uint64_t t_view_sorts = 0;
+
 }  // namespace
+
+NativeViewSort native_view_sort(NativeSortKey key, bool descending) {
+  NativeViewSort sort{.key = key, .descending = descending};
+  if (key == NativeSortKey::Type) sort.kind_ranks = kind_label_ranks();
+  return sort;
+}
+
+std::strong_ordering compare_file_entries_for_view(const FileEntry& a, const FileEntry& b, const NativeViewSort& sort) {
+  NativeViewSortKeys keys(2);
+  keys.add(a.name, a.is_dir, number_of(a, sort.key, sort.kind_ranks));
+  keys.add(b.name, b.is_dir, number_of(b, sort.key, sort.kind_ranks));
+  const int c = keys.compare(0, 1, sort.descending);
+  return c < 0 ? std::strong_ordering::less : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+}
 
 std::strong_ordering compare_file_entries_for_view(const FileEntry& a, const FileEntry& b, bool descending,
                                                    NativeSortKey key) {
-  const auto ranks = key == NativeSortKey::Type ? kind_label_ranks() : std::array<int, 6>{};
-  NativeViewSortKeys keys(2);
-  keys.add(a.name, a.is_dir, number_of(a, key, ranks));
-  keys.add(b.name, b.is_dir, number_of(b, key, ranks));
-  const int c = keys.compare(0, 1, descending);
-  return c < 0 ? std::strong_ordering::less : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+  return compare_file_entries_for_view(a, b, native_view_sort(key, descending));
 }
 
 namespace {
@@ -57,16 +68,21 @@ const FileEntry& entry_of(const FileEntry& entry) { return entry; }
 const FileEntry& entry_of(const FileEntry* entry) { return *entry; }
 
 template <typename Item>
-void sort_for_view(std::vector<Item>& items, bool descending, NativeSortKey key) {
-  if (items.size() < 2) return;
-  const auto ranks = key == NativeSortKey::Type ? kind_label_ranks() : std::array<int, 6>{};
+std::vector<std::uint32_t> order_for_view(std::span<const Item> items, const NativeViewSort& sort) {
+  ++t_view_sorts;
   NativeViewSortKeys keys(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i + native_fetch_ahead < items.size()) native_fetch_text(entry_of(items[i + native_fetch_ahead]).name);
     const FileEntry& entry = entry_of(items[i]);
-    keys.add(entry.name, entry.is_dir, number_of(entry, key, ranks));
+    keys.add(entry.name, entry.is_dir, number_of(entry, sort.key, sort.kind_ranks));
   }
-  native_apply_order(items, std::move(keys).order(descending));
+  return std::move(keys).order(sort.descending);
+}
+
+template <typename Item>
+void sort_for_view(std::vector<Item>& items, bool descending, NativeSortKey key) {
+  if (items.size() < 2) return;
+  native_apply_order(items, order_for_view(std::span<const Item>(items), native_view_sort(key, descending)));
 }
 
 }  // namespace
@@ -78,5 +94,12 @@ void sort_file_entries_for_view(std::vector<FileEntry>& entries, bool descending
 void sort_file_entries_for_view(std::vector<const FileEntry*>& entries, bool descending, NativeSortKey key) {
   sort_for_view(entries, descending, key);
 }
+
+std::vector<std::uint32_t> native_view_order(std::span<const FileEntry> entries, const NativeViewSort& sort) {
+  if (entries.size() < 2) return std::vector<std::uint32_t>(entries.size(), 0);
+  return order_for_view(entries, sort);
+}
+
+std::uint64_t native_view_sorts_on_this_thread() { return t_view_sorts; }
 
 }  // namespace quillmere::native

@@ -36,18 +36,33 @@ NativeFolderEntries::NativeFolderEntries(std::vector<FileEntry> entries) : gener
   if (!entries.empty()) entries_ = std::make_shared<std::vector<FileEntry>>(std::move(entries));
 }
 
+std::shared_ptr<const NativeEntryViewOrder> native_entry_view_order(std::span<const FileEntry> entries,
+                                                                    const NativeViewSort& sort) {
+  if (native_view_sort_is_listing_order(sort)) return nullptr;
+  return std::make_shared<const NativeEntryViewOrder>(NativeEntryViewOrder{sort, native_view_order(entries, sort)});
+}
+
 NativeFolderEntries::NativeFolderEntries(NativeFolderEntries&& other) noexcept
-    : entries_(std::move(other.entries_)), generation_(other.generation_) {
+    : entries_(std::move(other.entries_)),
+      generation_(other.generation_),
+      listing_order_(other.listing_order_),
+      view_order_(std::move(other.view_order_)) {
   other.entries_.reset();
   other.generation_ = next_generation();
+  other.listing_order_ = false;
+  other.view_order_.reset();
 }
 
 NativeFolderEntries& NativeFolderEntries::operator=(NativeFolderEntries&& other) noexcept {
   if (this == &other) return *this;
   entries_ = std::move(other.entries_);
   generation_ = other.generation_;
+  listing_order_ = other.listing_order_;
+  view_order_ = std::move(other.view_order_);
   other.entries_.reset();
   other.generation_ = next_generation();
+  other.listing_order_ = false;
+  other.view_order_.reset();
   return *this;
 }
 
@@ -58,6 +73,16 @@ void NativeFolderEntries::assign(std::vector<FileEntry> entries) {
     entries_ = std::make_shared<std::vector<FileEntry>>(std::move(entries));
   }
   generation_ = next_generation();
+  listing_order_ = false;
+  view_order_.reset();
+}
+
+void NativeFolderEntries::assign_listing(NativeListedEntries listed) {
+  // An order of other entries (a test's, a mistake's) is not taken.
+  const bool order_fits = listed.view_order != nullptr && listed.view_order->positions.size() == listed.entries.size();
+  assign(std::move(listed.entries));
+  listing_order_ = true;
+  if (order_fits) view_order_ = std::move(listed.view_order);
 }
 
 }  // namespace quillmere::native
