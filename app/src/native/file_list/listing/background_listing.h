@@ -32,8 +32,8 @@ namespace quillmere::native {
 struct NativeDirectoryEntriesLoadResult {
   std::filesystem::path path;
   Result<std::vector<FileEntry>> entries;
-  std::shared_ptr<const NativeEntryViewOrder> view_order;
-  NativeShownListingDigest digest;  // its generation is left for the taker
+  std::shared_ptr<const NativeEntryViewOrder> view_order = nullptr;
+  NativeShownListingDigest digest{};  // its generation is left for the taker
   bool application_folder = false;  // native_should_use_fast_application_folder_listing of it
 };
 

@@ -46,7 +46,7 @@ struct NativeFolderRescanResult {
   bool unchanged = false;
   // The entries' order in the view sort the job was given, when that is not
   // the listing order.
-  std::shared_ptr<const NativeEntryViewOrder> view_order;
+  std::shared_ptr<const NativeEntryViewOrder> view_order = nullptr;
 };
 
 // What a poll of the running job found.
