@@ -33,6 +33,7 @@
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
+#include "platform/background_job.h"
 #include "platform/directory_reader.h"
 #include "platform/memory_reuse.h"
 
@@ -193,7 +194,13 @@ void NativeQuillmereApp::accept_directory_listing_results() {
       report_current_folder_read_error(result->entries.error());
       continue;
     }
+    // The quick listing it replaces is freed on a job: 100,000 entries take
+    // milliseconds to free.
+    std::shared_ptr<const std::vector<FileEntry>> replaced = state.entries.share();
     state.entries.assign_listing(NativeListedEntries{std::move(*result->entries), std::move(result->view_order)});
+    if (replaced != nullptr && replaced.use_count() == 1) {
+      platform::spawn_background_job([replaced = std::move(replaced)] {});
+    }
     large_list_memory.listing_taken(state.entries.size());
     // The job made the digest the next rescan compares with, so that the
     // interface thread never compares this listing entry by entry.
