@@ -42,6 +42,10 @@
 #include "native/app/startup.h"
 #include "native/file_list/file_entry_order.h"
 
+#if defined(QUILLMERE_BENCH_CALLGRIND)
+#include <valgrind/callgrind.h>
+#endif
+
 namespace {
 
 namespace bench = quillmere::bench;
@@ -130,6 +134,21 @@ ThreadReading read_thread() {
     reading.page_faults = usage.ru_minflt + usage.ru_majflt;
   }
   return reading;
+}
+
+// In a build with QUILLMERE_BENCH_CALLGRIND run under callgrind, the
+// instructions of one frame are counted from its start and written out at
+// its end under the frame's name; the load of the machine does not change
+// them. No-ops otherwise.
+void count_instructions_from_here() {
+#if defined(QUILLMERE_BENCH_CALLGRIND)
+  CALLGRIND_ZERO_STATS;
+#endif
+}
+void write_instructions_of([[maybe_unused]] const std::string& frame_name) {
+#if defined(QUILLMERE_BENCH_CALLGRIND)
+  CALLGRIND_DUMP_STATS_AT(frame_name.c_str());
+#endif
 }
 
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
@@ -753,8 +772,14 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
  private:
   enum class Step { Settling, Waiting, Scrolling, Sorting };
   enum class Kind { Untimed, Navigation, Arrival, Sort, Other };
+  std::string frame_name(double cpu_ms) const {
+    const char* kinds[] = {"untimed", "navigation", "arrival", "sort", "other"};
+    return std::string(kinds[static_cast<int>(kind_)]) + "-frame-" + std::to_string(frames_) + "-cpu-" +
+           std::to_string(static_cast<int>(cpu_ms * 1000)) + "us";
+  }
   void frame_started(Clock::time_point now) {
     ++frames_;
+    count_instructions_from_here();
     frame_start_ = now;
     start_thread_ = read_thread();
     start_sorts_ = quillmere::native::native_view_sorts_on_this_thread();
@@ -764,6 +789,7 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
     const ThreadReading thread = read_thread();
     const double own_ms = milliseconds_between(frame_start_, now);
     const double cpu_ms = thread.cpu_ms - start_thread_.cpu_ms;
+    if (kind_ != Kind::Untimed) write_instructions_of(frame_name(cpu_ms));
     switch (kind_) {
       case Kind::Untimed: return;
       case Kind::Navigation:

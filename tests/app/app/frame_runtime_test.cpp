@@ -132,7 +132,7 @@ std::vector<std::string> shown_names(NativeQuillmereApp& app) {
   return names;
 }
 
-TEST(FrameLoop, TheListingsJobSortsForTheViewSoTakingItSortsNothing) {
+TEST(FrameLoop, TheListingsJobOrdersForEverySortSoTakingItOrAHeaderClickSortsNothing) {
   Loop loop;
   const fs::path here = loop.temp.path();
   for (int i = 0; i < 80; ++i) loop.temp.file("f" + std::to_string(i) + (i % 3 ? ".txt" : ".png"), std::string(i % 7, 'x'));
@@ -162,9 +162,8 @@ TEST(FrameLoop, TheListingsJobSortsForTheViewSoTakingItSortsNothing) {
     const std::uint64_t sorts = native_view_sorts_on_this_thread();
     ASSERT_TRUE(take_the_listing(loop));
     const std::vector<std::string> names = shown_names(*loop.app);
-    // Only a sort changed meanwhile is made on this thread.
-    EXPECT_EQ(native_view_sorts_on_this_thread() - sorts, c.meanwhile ? 1u : 0u)
-        << static_cast<int>(c.key) << " " << c.descending;
+    // The job ordered the entries for every sort, a sort changed meanwhile too.
+    EXPECT_EQ(native_view_sorts_on_this_thread() - sorts, 0u) << static_cast<int>(c.key) << " " << c.descending;
     // Whichever way, the view is in the order of its sort.
     std::vector<FileEntry> expected = loop.app->state.entries.list();
     sort_file_entries_for_view(expected, loop.app->file_view.sort_descending, loop.app->file_view.sort_key);
@@ -178,6 +177,16 @@ TEST(FrameLoop, TheListingsJobSortsForTheViewSoTakingItSortsNothing) {
     EXPECT_EQ(loop.app->folder_rescan.shown->generation, loop.app->state.entries.generation());
     EXPECT_EQ(loop.app->folder_rescan.shown->digest,
               native_folder_listing_digest(loop.app->state.entries.list(), loop.app->folder_rescan.shown->quick));
+  }
+  // A click on a header, either way, sorts nothing either.
+  for (const NativeSortKey key : {NativeSortKey::Size, NativeSortKey::Size, NativeSortKey::Type, NativeSortKey::Name}) {
+    const std::uint64_t sorts = native_view_sorts_on_this_thread();
+    loop.app->set_sort_key(key);
+    const std::vector<std::string> names = shown_names(*loop.app);
+    EXPECT_EQ(native_view_sorts_on_this_thread() - sorts, 0u) << static_cast<int>(key);
+    std::vector<FileEntry> expected = loop.app->state.entries.list();
+    sort_file_entries_for_view(expected, loop.app->file_view.sort_descending, loop.app->file_view.sort_key);
+    EXPECT_EQ(names, testing::names_of(expected)) << static_cast<int>(key);
   }
 }
 

@@ -68,10 +68,6 @@ Result<NativeDisplayedEntries::View> NativeQuillmereApp::displayed_entries_view(
   return displayed.view(*source, file_view, folder_options.folder_options_view);
 }
 
-NativeViewSort NativeQuillmereApp::current_view_sort() const {
-  return native_view_sort(file_view.sort_key, file_view.sort_descending);
-}
-
 void NativeQuillmereApp::clear_hidden_selection_if_needed() {
   const NativeViewOptions& options = folder_options.folder_options_view;
   if (options.show_hidden && !options.hide_protected_os_files) return;

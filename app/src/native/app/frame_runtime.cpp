@@ -197,7 +197,7 @@ void NativeQuillmereApp::accept_directory_listing_results() {
     // The quick listing it replaces is freed on a job: 100,000 entries take
     // milliseconds to free.
     std::shared_ptr<const std::vector<FileEntry>> replaced = state.entries.share();
-    state.entries.assign_listing(NativeListedEntries{std::move(*result->entries), std::move(result->view_order)});
+    state.entries.assign_listing(NativeListedEntries{std::move(*result->entries), std::move(result->view_orders)});
     if (replaced != nullptr && replaced.use_count() == 1) {
       platform::spawn_background_job([replaced = std::move(replaced)] {});
     }

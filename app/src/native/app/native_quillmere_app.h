@@ -905,8 +905,6 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Result<std::vector<FileEntry>> displayed_entries();
   // The same list and its groups, from the cache of `displayed`.
   Result<NativeDisplayedEntries::View> displayed_entries_view();
-  // The view's sort now, as a listing's job is asked to order its entries.
-  NativeViewSort current_view_sort() const;
   // While a folder is searched, the results its view starts from (the
   // walk's error, when it failed); none otherwise.
   Result<const NativeFolderEntries*> search_displayed_folder_entries() const;

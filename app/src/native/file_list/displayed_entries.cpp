@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "native/file_list/file_entry_order.h"
+#include "native/file_list/listing/entry_view_orders.h"
 #include "native/file_list_home/home_page_model.h"
 #include "shell/protected_names.h"
 
@@ -40,14 +41,14 @@ void append_shown(std::vector<const FileEntry*>& out, const std::vector<FileEntr
   }
 }
 
-// The same in the order of `positions`: the filters are read in the entries'
-// own order (side by side in memory), and only the kept marks in the other.
+// The same in the order of `walk`: the filters are read in the entries' own
+// order (side by side in memory), and only the kept marks in the other.
 void append_shown_in_order(std::vector<const FileEntry*>& out, const std::vector<FileEntry>& entries,
-                           std::span<const std::uint32_t> positions, NativeContentFilter filter,
+                           const NativeViewOrderWalk& walk, NativeContentFilter filter,
                            const NativeViewOptions& options) {
   const bool view_filter = !options.show_hidden || options.hide_protected_os_files;
   if (!view_filter && filter == NativeContentFilter::All) {
-    for (const std::uint32_t at : positions) out.push_back(&entries[at]);
+    for (std::size_t i = 0; i < walk.size(); ++i) out.push_back(&entries[walk[i]]);
     return;
   }
   std::vector<bool> kept(entries.size());
@@ -56,23 +57,19 @@ void append_shown_in_order(std::vector<const FileEntry*>& out, const std::vector
     kept[i] = !(view_filter && native_entry_hidden_by_view_options(entry, options)) &&
               native_content_filter_keeps(filter, entry);
   }
-  for (const std::uint32_t at : positions) {
-    if (kept[at]) out.push_back(&entries[at]);
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    if (const std::uint32_t at = walk[i]; kept[at]) out.push_back(&entries[at]);
   }
 }
 
-// Whether the folder's entries are in the view's order already, by their
-// listing or by the view order their listing's job worked out: the order
-// to walk them in (empty: their own), or none when they must be sorted.
-std::optional<std::span<const std::uint32_t>> presorted_order(const NativeFolderEntries& entries,
-                                                              const NativeFileViewSettings& settings) {
-  const NativeViewSort sort = native_view_sort(settings.sort_key, settings.sort_descending);
-  if (entries.in_listing_order() && native_view_sort_is_listing_order(sort)) return std::span<const std::uint32_t>();
-  const std::shared_ptr<const NativeEntryViewOrder>& order = entries.view_order();
-  if (order != nullptr && order->sort == sort && order->positions.size() == entries.size()) {
-    return std::span<const std::uint32_t>(order->positions);
-  }
-  return std::nullopt;
+// How to walk the folder's entries in the view's order without sorting them
+// (by their listing order, or the orders their listing's job worked out);
+// none when they must be sorted.
+std::optional<NativeViewOrderWalk> presorted_walk(const NativeFolderEntries& entries,
+                                                  const NativeFileViewSettings& settings) {
+  if (!entries.in_listing_order()) return std::nullopt;
+  return native_view_order_walk(entries.view_orders().get(), entries.size(),
+                                native_view_sort(settings.sort_key, settings.sort_descending));
 }
 
 }  // namespace
@@ -100,11 +97,11 @@ std::vector<const FileEntry*> native_displayed_entry_pointers(const NativeDispla
       displayed.reserve(source.entries->size() + (placeholders ? source.placeholders->size() : 0));
       // Placeholders appended would break the order.
       if (!placeholders) {
-        if (const auto order = presorted_order(*source.entries, settings)) {
-          if (order->empty()) {
+        if (const std::optional<NativeViewOrderWalk> walk = presorted_walk(*source.entries, settings)) {
+          if (walk->is_listing_order()) {
             append_shown(displayed, source.entries->list(), true, filter, options);
           } else {
-            append_shown_in_order(displayed, source.entries->list(), *order, filter, options);
+            append_shown_in_order(displayed, source.entries->list(), *walk, filter, options);
           }
           return displayed;
         }

@@ -12,8 +12,8 @@
 //   Folder   the folder's entries (or its search results) without hidden and
 //            protected items as the view options say, the content filter, the
 //            Git placeholders appended under the same two rules, the sort
-//            (none when the entries are in that order already: listed, and
-//            sorted by name ascending, or sorted for it by their listing's job)
+//            (none when the entries are listed: their listing order, or an
+//            order their listing's job worked out, is walked)
 //
 // The view sort is stable with folders first in either direction.
 //

@@ -14,13 +14,18 @@
 
 namespace quillmere::native {
 
+// The rank of each kind's label among the six labels in byte order (equal
+// labels share one), in the current language: the Type sort's number.
+using NativeKindRanks = std::array<int, 6>;
+NativeKindRanks native_kind_label_ranks();
+
 // A view's sort with all it depends on, so that a background job can sort in
 // it: the key, the direction and, for the Type key, the rank of each kind's
 // label (the labels follow the language, read where the sort was asked for).
 struct NativeViewSort {
   NativeSortKey key = NativeSortKey::Name;
   bool descending = false;
-  std::array<int, 6> kind_ranks{};  // zero unless the key is Type
+  NativeKindRanks kind_ranks{};  // zero unless the key is Type
 
   bool operator==(const NativeViewSort&) const = default;
 };
@@ -33,6 +38,10 @@ inline bool native_view_sort_is_listing_order(const NativeViewSort& sort) {
   return sort.key == NativeSortKey::Name && !sort.descending;
 }
 
+// The sort key of an entry as one order-preserving number, compared after
+// "folders first" and before the names; 0 for the Name key.
+std::uint64_t native_view_sort_number(const FileEntry& entry, const NativeViewSort& sort);
+
 // Whether a comes before (less) or after (greater) b in view order.
 std::strong_ordering compare_file_entries_for_view(const FileEntry& a, const FileEntry& b, bool descending,
                                                    NativeSortKey key);
@@ -44,10 +53,6 @@ std::strong_ordering compare_file_entries_for_view(const FileEntry& a, const Fil
 void sort_file_entries_for_view(std::vector<FileEntry>& entries, bool descending, NativeSortKey key);
 // The same order for entries lent by pointer: only the pointers move.
 void sort_file_entries_for_view(std::vector<const FileEntry*>& entries, bool descending, NativeSortKey key);
-// The positions of `entries` in the view order of `sort`, the same stable
-// order, leaving the entries where they are (a listing's job sorts its
-// entries for the view this way and hands them over in their own order).
-std::vector<std::uint32_t> native_view_order(std::span<const FileEntry> entries, const NativeViewSort& sort);
 
 // How many sorts of two entries or more the calling thread has made (tests
 // and benchmarks tell with it whether a frame sorted).

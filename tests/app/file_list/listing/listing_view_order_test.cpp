@@ -1,9 +1,10 @@
-// The view order a listing's job works out for its entries: the same order
-// as the interface thread's sort, taken without sorting, dropped or
-// carried along as the entries change.
+// The view orders a listing's job works out for its entries: the same
+// orders as the interface thread's sort in every key and direction, walked
+// without sorting, dropped or carried along as the entries change.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ Names names_of(const std::vector<const FileEntry*>& entries) {
 
 struct Shown {
   Names names;
+  Names paths;
   std::uint64_t sorts = 0;  // made by the interface thread for it
 };
 
@@ -64,37 +66,42 @@ Shown shown(const NativeFolderEntries& entries, NativeSortKey key, bool descendi
   settings.sort_descending = descending;
   settings.content_filter = filter;
   const std::uint64_t before = native_view_sorts_on_this_thread();
-  Shown result{names_of(native_displayed_entry_pointers(source, settings, options)), 0};
-  result.sorts = native_view_sorts_on_this_thread() - before;
+  const std::vector<const FileEntry*> displayed = native_displayed_entry_pointers(source, settings, options);
+  Shown result{names_of(displayed), {}, native_view_sorts_on_this_thread() - before};
+  for (const FileEntry* entry : displayed) result.paths.push_back(entry->path().native());
   return result;
 }
 
-// What the arrival takes: the job's result for `sort`, assigned as a listing.
-NativeFolderEntries listed_for(const NativeViewSort& sort) {
-  NativeDirectoryEntriesLoadResult result = native_prepared_listing_result("/data", listed_entries(), sort);
+// What the arrival takes: the job's result, assigned as a listing.
+NativeFolderEntries listed_for(std::vector<FileEntry> listing, const NativeKindRanks& ranks) {
+  NativeDirectoryEntriesLoadResult result = native_prepared_listing_result("/data", std::move(listing), ranks);
   NativeFolderEntries entries;
-  entries.assign_listing(NativeListedEntries{std::move(*result.entries), result.view_order});
+  entries.assign_listing(NativeListedEntries{std::move(*result.entries), result.view_orders});
   return entries;
 }
+NativeFolderEntries listed() { return listed_for(listed_entries(), native_kind_label_ranks()); }
 
-TEST(ListingViewOrder, TheJobsOrderIsTheInterfaceThreadsSortForEveryKeyAndDirection) {
+std::string case_name(NativeSortKey key, bool descending) {
+  return "key " + std::to_string(static_cast<int>(key)) + (descending ? " down" : " up");
+}
+
+TEST(ListingViewOrder, TheJobsOrdersAreTheInterfaceThreadsSortForEveryKeyAndDirection) {
   // The same entries in no known order: what the interface thread sorts.
   const NativeFolderEntries unordered(listed_entries());
   NativeViewOptions all;
   all.show_hidden = true;
   all.hide_protected_os_files = false;
   const NativeViewOptions usual;  // hidden and protected items hidden
+  // One listing serves every sort: a header click sorts nothing.
+  const NativeFolderEntries taken_listing = listed();
+  ASSERT_NE(taken_listing.view_orders(), nullptr);
   for (const NativeSortKey key : kKeys) {
     for (const bool descending : {false, true}) {
-      const NativeFolderEntries listed = listed_for(native_view_sort(key, descending));
-      // The job gives its own order only where the listing order is not it.
-      EXPECT_EQ(listed.view_order() == nullptr, key == NativeSortKey::Name && !descending);
       for (const NativeViewOptions& options : {all, usual}) {
         for (const NativeContentFilter filter : {NativeContentFilter::All, NativeContentFilter::Pictures}) {
           const Shown sorted = shown(unordered, key, descending, options, filter);
-          const Shown taken = shown(listed, key, descending, options, filter);
-          const std::string what = "key " + std::to_string(static_cast<int>(key)) + (descending ? " down" : " up") +
-                                   (options.show_hidden ? ", all" : ", usual") +
+          const Shown taken = shown(taken_listing, key, descending, options, filter);
+          const std::string what = case_name(key, descending) + (options.show_hidden ? ", all" : ", usual") +
                                    (filter == NativeContentFilter::All ? "" : ", pictures");
           EXPECT_EQ(taken.names, sorted.names) << what;
           EXPECT_EQ(sorted.sorts, 1u) << what;
@@ -105,67 +112,72 @@ TEST(ListingViewOrder, TheJobsOrderIsTheInterfaceThreadsSortForEveryKeyAndDirect
   }
   // One spot check of the order itself: folders first either way, names
   // that tie lower-cased by their bytes, reversed in the descending order.
-  const NativeFolderEntries by_size = listed_for(native_view_sort(NativeSortKey::Size, true));
-  EXPECT_EQ(shown(by_size, NativeSortKey::Size, true, usual).names,
+  EXPECT_EQ(shown(taken_listing, NativeSortKey::Size, true, usual).names,
             (Names{"Zeta", "beta", "alpha", "photo.PNG", "Readme", "README", "zeta", "main.rs", "b2.txt", "b10.txt",
                    "\u00C4pfel.png", "pack.zip", "notes.pdf"}));
 }
 
-TEST(ListingViewOrder, ASortOtherThanTheJobsIsSortedOnTheInterfaceThread) {
-  const NativeFolderEntries unordered(listed_entries());
+TEST(ListingViewOrder, OrdersThatDoNotFitTheSortAreNotTaken) {
   const NativeViewOptions usual;
-  // The job was given the size; the user sorted by date meanwhile.
-  const NativeFolderEntries listed = listed_for(native_view_sort(NativeSortKey::Size, false));
-  for (const bool descending : {false, true}) {
-    const Shown taken = shown(listed, NativeSortKey::DateModified, descending, usual);
-    EXPECT_EQ(taken.names, shown(unordered, NativeSortKey::DateModified, descending, usual).names);
-    EXPECT_EQ(taken.sorts, 1u);
-  }
-  // The other direction of the job's key, too.
-  EXPECT_EQ(shown(listed, NativeSortKey::Size, true, usual).names,
-            shown(unordered, NativeSortKey::Size, true, usual).names);
+  const NativeFolderEntries unordered(listed_entries());
   // A Type order made for other labels (another language) is not taken.
-  NativeViewSort other_labels = native_view_sort(NativeSortKey::Type, false);
-  other_labels.kind_ranks = {5, 4, 3, 2, 1, 0};
-  const NativeFolderEntries typed = listed_for(other_labels);
+  const NativeFolderEntries typed = listed_for(listed_entries(), {5, 4, 3, 2, 1, 0});
   const Shown by_type = shown(typed, NativeSortKey::Type, false, usual);
   EXPECT_EQ(by_type.names, shown(unordered, NativeSortKey::Type, false, usual).names);
   EXPECT_EQ(by_type.sorts, 1u);
+  EXPECT_EQ(shown(typed, NativeSortKey::Size, true, usual).sorts, 0u);
+
+  // Two entries of one name (a folder and its twin, names not valid UTF-8
+  // shown alike): ties keep the listing order in both directions, which a
+  // reversed order would not, so the descending sorts are made as before.
+  std::vector<FileEntry> twins = listed_entries();
+  twins.push_back(file_entry("b2.txt", 7, 100, "/twin"));
+  native_sort_file_entries(twins);
+  const NativeFolderEntries twins_unordered(twins);
+  const NativeFolderEntries twins_listed = listed_for(twins, native_kind_label_ranks());
+  for (const NativeSortKey key : kKeys) {
+    for (const bool descending : {false, true}) {
+      const Shown taken = shown(twins_listed, key, descending, usual);
+      EXPECT_EQ(taken.paths, shown(twins_unordered, key, descending, usual).paths) << case_name(key, descending);
+      EXPECT_EQ(taken.sorts, descending ? 1u : 0u) << case_name(key, descending);
+    }
+  }
 }
 
 TEST(ListingViewOrder, PlaceholdersAndChangesEndTheOrderOrKeepIt) {
   const NativeViewOptions usual;
   const NativeFolderEntries unordered(listed_entries());
-  NativeFolderEntries listed = listed_for(native_view_sort(NativeSortKey::Size, false));
+  NativeFolderEntries listing = listed();
   // Placeholders appended are sorted in with the rest; none at all change nothing.
   const NativeFolderEntries placeholders(std::vector<FileEntry>{file_entry("aaa.txt", 8, 1)});
   const NativeFolderEntries no_placeholders;
-  const Shown with = shown(listed, NativeSortKey::Size, false, usual, NativeContentFilter::All, &placeholders);
+  const Shown with = shown(listing, NativeSortKey::Size, false, usual, NativeContentFilter::All, &placeholders);
   EXPECT_EQ(with.names,
             shown(unordered, NativeSortKey::Size, false, usual, NativeContentFilter::All, &placeholders).names);
   EXPECT_EQ(with.sorts, 1u);
-  EXPECT_EQ(shown(listed, NativeSortKey::Size, false, usual, NativeContentFilter::All, &no_placeholders).sorts, 0u);
+  EXPECT_EQ(shown(listing, NativeSortKey::Size, false, usual, NativeContentFilter::All, &no_placeholders).sorts, 0u);
 
-  // A change drops the view order but keeps the listing order; a copy keeps both.
-  const NativeFolderEntries copy = listed;
-  EXPECT_EQ(copy.view_order(), listed.view_order());
-  EXPECT_TRUE(listed.change([](std::vector<FileEntry>& entries) {
+  // A change drops the view orders but keeps the listing order; a copy keeps both.
+  const NativeFolderEntries copy = listing;
+  EXPECT_EQ(copy.view_orders(), listing.view_orders());
+  EXPECT_TRUE(listing.change([](std::vector<FileEntry>& entries) {
     entries.pop_back();
     return true;
   }));
-  EXPECT_EQ(listed.view_order(), nullptr);
-  EXPECT_TRUE(listed.in_listing_order());
-  EXPECT_EQ(shown(listed, NativeSortKey::Name, false, usual).sorts, 0u);
+  EXPECT_EQ(listing.view_orders(), nullptr);
+  EXPECT_TRUE(listing.in_listing_order());
+  EXPECT_EQ(shown(listing, NativeSortKey::Name, false, usual).sorts, 0u);
+  EXPECT_EQ(shown(listing, NativeSortKey::Name, true, usual).sorts, 1u);
   // Entries assigned without a listing are in no known order.
-  listed.assign(listed_entries());
-  EXPECT_FALSE(listed.in_listing_order());
-  EXPECT_EQ(shown(listed, NativeSortKey::Name, false, usual).sorts, 1u);
-  // The order of another list is not taken.
-  NativeListedEntries short_list{listed_entries(), copy.view_order()};
+  listing.assign(listed_entries());
+  EXPECT_FALSE(listing.in_listing_order());
+  EXPECT_EQ(shown(listing, NativeSortKey::Name, false, usual).sorts, 1u);
+  // The orders of another list are not taken.
+  NativeListedEntries short_list{listed_entries(), copy.view_orders()};
   short_list.entries.pop_back();
   NativeFolderEntries mismatched;
   mismatched.assign_listing(std::move(short_list));
-  EXPECT_EQ(mismatched.view_order(), nullptr);
+  EXPECT_EQ(mismatched.view_orders(), nullptr);
   EXPECT_TRUE(mismatched.in_listing_order());
 }
 
@@ -212,21 +224,43 @@ TEST(ListingViewOrder, AMergeOfChangedItemsCarriesTheViewOrderAlong) {
     if (found == disk.end()) return std::optional<FileEntry>();
     return std::optional(entry_at(found->first, found->second.size, found->second.modified));
   };
+  const NativeKindRanks ranks = native_kind_label_ranks();
+  const NativeDirectoryEntriesLoadResult job = native_prepared_listing_result("/d", before, ranks);
+  std::vector<FileEntry> after = before;
+  NativeFolderMergeMoves moves;
+  ASSERT_TRUE(native_merge_folder_changes(after, changed, reader, native_listing_order_less, &moves));
+  ASSERT_EQ(after.size(), disk.size());
+  const std::shared_ptr<const NativeEntryViewOrders> carried =
+      native_view_orders_after_merge(*job.view_orders, moves, after);
+  ASSERT_NE(carried, nullptr);
+  // The carried orders are the ones a listing of the changed folder has.
+  const NativeDirectoryEntriesLoadResult fresh = native_prepared_listing_result("/d", after, ranks);
+  EXPECT_EQ(carried->folders, fresh.view_orders->folders);
+  EXPECT_TRUE(carried->distinct_names);
+  for (const NativeSortKey key : {NativeSortKey::DateModified, NativeSortKey::Type, NativeSortKey::Size}) {
+    EXPECT_EQ(*carried->ascending(key), *fresh.view_orders->ascending(key)) << case_name(key, false);
+  }
+  NativeFolderEntries merged;
+  merged.assign_listing(NativeListedEntries{after, carried});
+  const NativeFolderEntries unordered(after);
+  const NativeViewOptions usual;
   for (const NativeSortKey key : kKeys) {
     for (const bool descending : {false, true}) {
-      const NativeViewSort sort = native_view_sort(key, descending);
-      const NativeEntryViewOrder order{sort, native_view_order(before, sort)};
-      std::vector<FileEntry> after = before;
-      NativeFolderMergeMoves moves;
-      ASSERT_TRUE(native_merge_folder_changes(after, changed, reader, native_listing_order_less, &moves));
-      ASSERT_EQ(after.size(), disk.size());
-      const std::shared_ptr<const NativeEntryViewOrder> carried = native_view_order_after_merge(order, moves, after);
-      ASSERT_NE(carried, nullptr);
-      EXPECT_EQ(carried->sort, sort);
-      EXPECT_EQ(carried->positions, native_view_order(after, sort))
-          << "key " << static_cast<int>(key) << (descending ? " down" : " up");
+      const Shown taken = shown(merged, key, descending, usual);
+      EXPECT_EQ(taken.names, shown(unordered, key, descending, usual).names) << case_name(key, descending);
+      EXPECT_EQ(taken.sorts, 0u) << case_name(key, descending);
     }
   }
+  // A new entry whose name ties its neighbour's (names not valid UTF-8
+  // shown alike) cannot be placed as a sort would: the orders are dropped.
+  std::vector<FileEntry> with_twin = after;
+  const auto twin_at = static_cast<std::uint32_t>(
+      std::ranges::find(with_twin, std::string("item1.txt"), &FileEntry::name) - with_twin.begin());
+  with_twin.insert(with_twin.begin() + twin_at + 1, entry_at("item1.txt", 3, 3));
+  NativeFolderMergeMoves twin_moves;
+  for (std::uint32_t i = 0; i < after.size(); ++i) twin_moves.place_of_old.push_back(i <= twin_at ? i : i + 1);
+  twin_moves.placed = {twin_at + 1};
+  EXPECT_EQ(native_view_orders_after_merge(*carried, twin_moves, with_twin), nullptr);
 }
 
 TEST(ListingViewOrder, AnEntryIsFoundInTheListingByItsName) {

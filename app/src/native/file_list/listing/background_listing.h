@@ -5,7 +5,7 @@
 // loop takes the results with non-blocking receives and uses only the one
 // for the awaited folder while it is still the shown one. The job does the
 // work per entry that taking the listing would otherwise cost the interface
-// thread: it sorts the entries for the view's sort it was given (their
+// thread: it works out the entries' orders in every view sort (their
 // positions; the entries stay in listing order) and makes the digest the
 // periodic rescan compares with.
 
@@ -26,22 +26,21 @@
 namespace quillmere::native {
 
 // The message of a background folder listing: the folder and its full
-// listing, or the error that stopped it; with a listing, its order in the
-// view sort the job was given (none when that is the listing order) and its
-// digest as the folder's rescan reads it.
+// listing, or the error that stopped it; with a listing, its orders in the
+// view sorts and its digest as the folder's rescan reads it.
 struct NativeDirectoryEntriesLoadResult {
   std::filesystem::path path;
   Result<std::vector<FileEntry>> entries;
-  std::shared_ptr<const NativeEntryViewOrder> view_order = nullptr;
+  std::shared_ptr<const NativeEntryViewOrders> view_orders = nullptr;
   NativeShownListingDigest digest{};  // its generation is left for the taker
   bool application_folder = false;  // native_should_use_fast_application_folder_listing of it
 };
 
-// What the job does with a listing: the view order, the digest and the
-// application-folder test, each a pass over the entries.
+// What the job does with a listing: the view orders (the Type order by the
+// labels' ranks `kind_ranks`), the digest and the application-folder test.
 NativeDirectoryEntriesLoadResult native_prepared_listing_result(std::filesystem::path folder,
                                                                 Result<std::vector<FileEntry>> entries,
-                                                                const NativeViewSort& sort);
+                                                                const NativeKindRanks& kind_ranks);
 
 // What a quick refresh of the shown folder did.
 enum class NativeQuickRefreshOutcome : std::uint8_t { NotHandled = 0, Unchanged = 1, Replaced = 2 };
@@ -55,11 +54,11 @@ struct NativeBackgroundListing {
   std::optional<std::filesystem::path> awaited_listing_path;
   std::optional<std::filesystem::path> reload_requested_path;
 
-  // Starts the job that lists `folder` fully, for the view sort `sort`, and
-  // awaits it. While the same folder is already being listed, a new listing
-  // is asked for after it instead (its result would miss the changes since
-  // it began).
-  void start(const std::filesystem::path& folder, const NativeViewSort& sort = {});
+  // Starts the job that lists `folder` fully, its Type order by the labels'
+  // ranks `kind_ranks`, and awaits it. While the same folder is already
+  // being listed, a new listing is asked for after it instead (its result
+  // would miss the changes since it began).
+  void start(const std::filesystem::path& folder, const NativeKindRanks& kind_ranks = {});
   // Whether a listing of `folder` runs now.
   bool awaits(const std::filesystem::path& folder) const;
 

@@ -182,35 +182,73 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   return true;
 }
 
-std::shared_ptr<const NativeEntryViewOrder> native_view_order_after_merge(const NativeEntryViewOrder& before,
-                                                                          const NativeFolderMergeMoves& moves,
-                                                                          std::span<const FileEntry> after) {
+namespace {
+
+// One ascending order `before` of the entries as the merge left them: the
+// kept entries keep their order among themselves, the fresh and new ones
+// are put in by binary search. Empty when `before` does not fit the merge.
+std::vector<std::uint32_t> order_after_merge(const std::vector<std::uint32_t>& before, const NativeViewSort& sort,
+                                             const NativeFolderMergeMoves& moves, std::span<const FileEntry> after) {
   constexpr std::uint32_t kNone = NativeFolderMergeMoves::kNone;
-  if (before.positions.size() != moves.place_of_old.size()) return nullptr;
+  if (before.size() != moves.place_of_old.size()) return {};
   std::vector<std::uint32_t> kept;
   kept.reserve(after.size());
-  for (const std::uint32_t old : before.positions) {
-    if (old >= moves.place_of_old.size()) return nullptr;
+  for (const std::uint32_t old : before) {
+    if (old >= moves.place_of_old.size()) return {};
     if (const std::uint32_t now = moves.place_of_old[old]; now != kNone) kept.push_back(now);
   }
   std::vector<std::uint32_t> placed = moves.placed;
   const auto before_in_view = [&](std::uint32_t a, std::uint32_t b) {
-    return compare_file_entries_for_view(after[a], after[b], before.sort) < 0;
+    return compare_file_entries_for_view(after[a], after[b], sort) < 0;
   };
   std::sort(placed.begin(), placed.end(), before_in_view);
-  auto order = std::make_shared<NativeEntryViewOrder>();
-  order->sort = before.sort;
-  order->positions.reserve(kept.size() + placed.size());
+  std::vector<std::uint32_t> order;
+  order.reserve(kept.size() + placed.size());
   auto from = kept.begin();
   for (const std::uint32_t entry : placed) {
     const auto at = std::partition_point(from, kept.end(), [&](std::uint32_t k) { return before_in_view(k, entry); });
-    order->positions.insert(order->positions.end(), from, at);
-    order->positions.push_back(entry);
+    order.insert(order.end(), from, at);
+    order.push_back(entry);
     from = at;
   }
-  order->positions.insert(order->positions.end(), from, kept.end());
-  if (order->positions.size() != after.size()) return nullptr;
+  order.insert(order.end(), from, kept.end());
+  if (order.size() != after.size()) return {};
   return order;
+}
+
+}  // namespace
+
+std::shared_ptr<const NativeEntryViewOrders> native_view_orders_after_merge(const NativeEntryViewOrders& before,
+                                                                            const NativeFolderMergeMoves& moves,
+                                                                            std::span<const FileEntry> after) {
+  if (before.entries != moves.place_of_old.size()) return nullptr;
+  auto orders = std::make_shared<NativeEntryViewOrders>();
+  orders->kind_ranks = before.kind_ranks;
+  orders->entries = after.size();
+  orders->folders = static_cast<std::size_t>(
+      std::partition_point(after.begin(), after.end(), [](const FileEntry& entry) { return entry.is_dir; }) -
+      after.begin());
+  // Only a fresh or new entry can have a name equal to its neighbour's; the
+  // binary search would not place it among equals as a sort does.
+  orders->distinct_names = before.distinct_names;
+  for (const std::uint32_t at : moves.placed) {
+    const auto ties = [&](std::size_t other) {
+      return other < after.size() && after[other].is_dir == after[at].is_dir && after[other].name == after[at].name;
+    };
+    if (ties(at + 1) || (at > 0 && ties(at - 1))) return nullptr;
+  }
+  for (const NativeSortKey key : {NativeSortKey::DateModified, NativeSortKey::Type, NativeSortKey::Size}) {
+    const NativeViewSort sort{.key = key, .descending = false, .kind_ranks = before.kind_ranks};
+    std::vector<std::uint32_t> order = order_after_merge(*before.ascending(key), sort, moves, after);
+    if (order.size() != after.size()) return nullptr;
+    switch (key) {
+      case NativeSortKey::DateModified: orders->by_date_modified = std::move(order); break;
+      case NativeSortKey::Type: orders->by_type = std::move(order); break;
+      case NativeSortKey::Size: orders->by_size = std::move(order); break;
+      case NativeSortKey::Name: break;
+    }
+  }
+  return orders;
 }
 
 }  // namespace quillmere::native

@@ -84,14 +84,15 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries,
                                  const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order,
                                  NativeFolderMergeMoves* moves = nullptr);
 
-// The view order `before` of the entries as a merge left them (`after`, as
+// The view orders `before` of the entries as a merge left them (`after`, as
 // `moves` says): the entries it kept keep their order among themselves, and
 // the fresh and new ones are put in by binary search, which gives the order
-// a sort of `after` would (the names in one folder differ, so no two entries
-// tie). Linear in the entries, with no work per entry but their places.
-std::shared_ptr<const NativeEntryViewOrder> native_view_order_after_merge(const NativeEntryViewOrder& before,
-                                                                          const NativeFolderMergeMoves& moves,
-                                                                          std::span<const FileEntry> after);
+// a sort of `after` would. Linear in the entries, with no work per entry but
+// their places. None when `before` does not fit the merge, or a fresh or new
+// entry's name equals its neighbour's (names not valid UTF-8 shown alike).
+std::shared_ptr<const NativeEntryViewOrders> native_view_orders_after_merge(const NativeEntryViewOrders& before,
+                                                                            const NativeFolderMergeMoves& moves,
+                                                                            std::span<const FileEntry> after);
 
 template <class Receiver>
 NativeFolderChangeBatch native_take_folder_change_events(Receiver& receiver, const std::filesystem::path& current,

@@ -36,21 +36,15 @@ NativeFolderEntries::NativeFolderEntries(std::vector<FileEntry> entries) : gener
   if (!entries.empty()) entries_ = std::make_shared<std::vector<FileEntry>>(std::move(entries));
 }
 
-std::shared_ptr<const NativeEntryViewOrder> native_entry_view_order(std::span<const FileEntry> entries,
-                                                                    const NativeViewSort& sort) {
-  if (native_view_sort_is_listing_order(sort)) return nullptr;
-  return std::make_shared<const NativeEntryViewOrder>(NativeEntryViewOrder{sort, native_view_order(entries, sort)});
-}
-
 NativeFolderEntries::NativeFolderEntries(NativeFolderEntries&& other) noexcept
     : entries_(std::move(other.entries_)),
       generation_(other.generation_),
       listing_order_(other.listing_order_),
-      view_order_(std::move(other.view_order_)) {
+      view_orders_(std::move(other.view_orders_)) {
   other.entries_.reset();
   other.generation_ = next_generation();
   other.listing_order_ = false;
-  other.view_order_.reset();
+  other.view_orders_.reset();
 }
 
 NativeFolderEntries& NativeFolderEntries::operator=(NativeFolderEntries&& other) noexcept {
@@ -58,11 +52,11 @@ NativeFolderEntries& NativeFolderEntries::operator=(NativeFolderEntries&& other)
   entries_ = std::move(other.entries_);
   generation_ = other.generation_;
   listing_order_ = other.listing_order_;
-  view_order_ = std::move(other.view_order_);
+  view_orders_ = std::move(other.view_orders_);
   other.entries_.reset();
   other.generation_ = next_generation();
   other.listing_order_ = false;
-  other.view_order_.reset();
+  other.view_orders_.reset();
   return *this;
 }
 
@@ -74,15 +68,15 @@ void NativeFolderEntries::assign(std::vector<FileEntry> entries) {
   }
   generation_ = next_generation();
   listing_order_ = false;
-  view_order_.reset();
+  view_orders_.reset();
 }
 
 void NativeFolderEntries::assign_listing(NativeListedEntries listed) {
-  // An order of other entries (a test's, a mistake's) is not taken.
-  const bool order_fits = listed.view_order != nullptr && listed.view_order->positions.size() == listed.entries.size();
+  // Orders of other entries (a test's, a mistake's) are not taken.
+  const bool orders_fit = listed.view_orders != nullptr && listed.view_orders->entries == listed.entries.size();
   assign(std::move(listed.entries));
   listing_order_ = true;
-  if (order_fits) view_order_ = std::move(listed.view_order);
+  if (orders_fit) view_orders_ = std::move(listed.view_orders);
 }
 
 }  // namespace quillmere::native

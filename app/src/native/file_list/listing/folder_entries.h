@@ -16,10 +16,10 @@
 //
 // Entries that a listing made are in listing order (folders first, then the
 // names), which the watch's merge keeps, and which is the view's order when
-// it sorts by name ascending. A listing's job can also sort them for the
-// view's sort of the moment without moving them (their positions in that
-// order): the displayed list then takes that order instead of sorting on
-// the interface thread. Either mark goes with the generation it came with.
+// it sorts by name ascending. A listing's job also works out their orders in
+// the other view sorts without moving them (`listing/entry_view_orders.h`):
+// the displayed list then walks one instead of sorting on the interface
+// thread. Either mark goes with the generation it came with.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,29 +29,18 @@
 #include <vector>
 
 #include "model/file_entry.h"
-#include "native/file_list/file_entry_order.h"
+#include "native/file_list/listing/entry_view_orders.h"
 
 namespace quillmere::native {
 
 // Every field equal, times included; paths compared component by component.
 bool native_file_entries_equal(const FileEntry& a, const FileEntry& b);
 
-// The entries' positions in the order of one view sort.
-struct NativeEntryViewOrder {
-  NativeViewSort sort;
-  std::vector<std::uint32_t> positions;
-};
-
-// The view order of entries in listing order, as a listing's job works it
-// out before handing them over; none when the listing order is that order.
-std::shared_ptr<const NativeEntryViewOrder> native_entry_view_order(std::span<const FileEntry> entries,
-                                                                    const NativeViewSort& sort);
-
-// Entries as a listing hands them over: in listing order, with their order
-// in the view sort the listing was asked for when that is another.
+// Entries as a listing hands them over: in listing order, with their orders
+// in the view sorts when the listing's job worked them out.
 struct NativeListedEntries {
   std::vector<FileEntry> entries;
-  std::shared_ptr<const NativeEntryViewOrder> view_order;
+  std::shared_ptr<const NativeEntryViewOrders> view_orders;
 };
 
 class NativeFolderEntries {
@@ -70,8 +59,8 @@ class NativeFolderEntries {
   std::uint64_t generation() const { return generation_; }
   // Whether the entries are in listing order (see above).
   bool in_listing_order() const { return listing_order_; }
-  // Their positions in a view sort's order, when a listing worked it out.
-  const std::shared_ptr<const NativeEntryViewOrder>& view_order() const { return view_order_; }
+  // Their orders in the view sorts, when a listing worked them out.
+  const std::shared_ptr<const NativeEntryViewOrders>& view_orders() const { return view_orders_; }
 
   std::size_t size() const { return list().size(); }
   bool empty() const { return list().empty(); }
@@ -88,8 +77,8 @@ class NativeFolderEntries {
   // Runs `edit` on the list; it answers whether it changed anything, and
   // only then does the list get a new generation. Gives that answer. An edit
   // keeps listing order where the list had it (the watch's merge inserts by
-  // it); a view order is dropped with a change, unless the caller gives the
-  // new one after it (keep_view_order).
+  // it); the view orders are dropped with a change, unless the caller gives
+  // the new ones after it (keep_view_orders).
   template <class Edit>
   bool change(Edit&& edit) {
     // A copy is a list of its own, whatever the edit does: what was lent
@@ -97,12 +86,12 @@ class NativeFolderEntries {
     const bool copied = own_list();
     const bool changed = std::forward<Edit>(edit)(*entries_);
     if (changed || copied) generation_ = next_generation();
-    if (changed) view_order_.reset();
+    if (changed) view_orders_.reset();
     return changed;
   }
-  // The view order of the entries as they are now, worked out by the caller
+  // The view orders of the entries as they are now, worked out by the caller
   // after a change.
-  void keep_view_order(std::shared_ptr<const NativeEntryViewOrder> order) { view_order_ = std::move(order); }
+  void keep_view_orders(std::shared_ptr<const NativeEntryViewOrders> orders) { view_orders_ = std::move(orders); }
 
  private:
   static std::uint64_t next_generation();
@@ -113,7 +102,7 @@ class NativeFolderEntries {
   std::shared_ptr<std::vector<FileEntry>> entries_;  // null: empty
   std::uint64_t generation_;
   bool listing_order_ = false;
-  std::shared_ptr<const NativeEntryViewOrder> view_order_;  // null: none known
+  std::shared_ptr<const NativeEntryViewOrders> view_orders_;  // null: none known
 };
 
 }  // namespace quillmere::native

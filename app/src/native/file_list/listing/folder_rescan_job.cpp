@@ -57,10 +57,11 @@ std::uint64_t native_folder_listing_digest(std::span<const FileEntry> entries, b
 }
 
 void NativeFolderRescanJob::start(const std::filesystem::path& path,
-                                  std::optional<NativeShownListingDigest> shown_digest, const NativeViewSort& sort) {
+                                  std::optional<NativeShownListingDigest> shown_digest,
+                                  const NativeKindRanks& kind_ranks) {
   auto [sender, job_receiver] = platform::make_channel<NativeFolderRescanResult>();
   await(path, std::move(job_receiver));
-  platform::spawn_background_job([sender = std::move(sender), path, shown_digest, sort] {
+  platform::spawn_background_job([sender = std::move(sender), path, shown_digest, kind_ranks] {
     NativeFolderRescanResult result{path, std::vector<FileEntry>{}, true};
     Result<std::vector<FileEntry>> quick = native_fast_directory_entries(path);
     if (!quick) {
@@ -78,7 +79,7 @@ void NativeFolderRescanJob::start(const std::filesystem::path& path,
         result.entries->clear();
         result.entries->shrink_to_fit();
       } else {
-        result.view_order = native_entry_view_order(*result.entries, sort);
+        result.view_orders = native_entry_view_orders(*result.entries, kind_ranks);
       }
     }
     sender.send(std::move(result));

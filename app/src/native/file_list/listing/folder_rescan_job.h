@@ -44,9 +44,8 @@ struct NativeFolderRescanResult {
   // What was read has the digest the job was given of what the window
   // shows: no entries are sent (the job frees them, not the window).
   bool unchanged = false;
-  // The entries' order in the view sort the job was given, when that is not
-  // the listing order.
-  std::shared_ptr<const NativeEntryViewOrder> view_order = nullptr;
+  // The entries' orders in the view sorts.
+  std::shared_ptr<const NativeEntryViewOrders> view_orders = nullptr;
 };
 
 // What a poll of the running job found.
@@ -67,9 +66,9 @@ struct NativeFolderRescanJob {
   bool running() const { return receiver.has_value(); }
   // Starts a job that reads `folder` (quickly or in full, as above), in
   // place of any earlier one, given the digest of what the window shows
-  // when it is known, and the view sort to order a changed listing for.
+  // when it is known, and the labels' ranks of a changed listing's Type order.
   void start(const std::filesystem::path& folder, std::optional<NativeShownListingDigest> shown_digest = std::nullopt,
-             const NativeViewSort& sort = {});
+             const NativeKindRanks& kind_ranks = {});
   // Waits for a job whose sender the caller made (the frame loop's tests).
   void await(const std::filesystem::path& folder, platform::Receiver<NativeFolderRescanResult> job_receiver);
   // Never waits. A result or a stopped worker ends the job.
