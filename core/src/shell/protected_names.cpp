@@ -17,11 +17,15 @@ constexpr std::array<std::string_view, 15> protected_names{
 }  // namespace
 
 bool is_protected_operating_system_file_name(std::string_view name) {
-  const std::string_view trimmed = trim_unicode_whitespace(name);
+  // Asked of every entry of a folder each time its view is worked out: a
+  // name that starts and ends with a visible ASCII character has no
+  // whitespace to trim, and none is lower-cased into a copy.
+  const auto visible = [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7f; };
+  const std::string_view trimmed =
+      !name.empty() && visible(name.front()) && visible(name.back()) ? name : trim_unicode_whitespace(name);
   if (trimmed.empty()) return false;
-  const std::string lowered = ascii_lower(trimmed);
   for (const auto& candidate : protected_names) {
-    if (candidate == lowered) return true;
+    if (equals_ignoring_ascii_case(trimmed, candidate)) return true;
   }
   return false;
 }
