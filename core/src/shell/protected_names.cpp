@@ -25,7 +25,7 @@ bool is_protected_operating_system_file_name(std::string_view name) {
       !name.empty() && visible(name.front()) && visible(name.back()) ? name : trim_unicode_whitespace(name);
   if (trimmed.empty()) return false;
   for (const auto& candidate : protected_names) {
-    if (equals_ignoring_ascii_case(trimmed, candidate)) return true;
+    if (candidate.size() == trimmed.size() && equals_ignoring_ascii_case(trimmed, candidate)) return true;
   }
   return false;
 }
