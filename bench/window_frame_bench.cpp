@@ -253,6 +253,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
       times_.interval_ms.push_back(milliseconds_between(frame_start_, now));
     }
     ++frames_;
+    count_instructions_from_here();
     frame_start_ = now;
     frame_start_thread_ = read_thread();
     frame_start_sorts_ = quillmere::native::native_view_sorts_on_this_thread();
@@ -300,6 +301,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     return event;
   }
   void render_ended(Clock::time_point now) {
+    write_instructions_of("frame-" + std::to_string(frames_) + (frames_ == arrival_frame_ ? "-arrival" : ""));
     if (frames_ == 1) {
       times_.first_frame_sorts =
           static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - frame_start_sorts_);
@@ -683,6 +685,8 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
   struct Figures {
     double navigate_to_rows_ms = -1;  // the navigation to the end of the first frame with rows
     double navigation_frame_own_ms = -1;
+    double navigation_frame_cpu_ms = -1;
+    double navigation_command_cpu_ms = -1;  // the command alone (its quick listing)
     double navigation_frame_sorts = -1;
     double arrival_own_ms = -1;
     double arrival_cpu_ms = -1;
@@ -718,17 +722,20 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
     frame.request_repaint();
     kind_ = Kind::Other;
     switch (step_) {
-      case Step::Settling:
+      case Step::Settling: {
         kind_ = Kind::Untimed;
         if (frames_ < kSettlingFrames || awaiting) break;
         navigated_at_ = Clock::now();
+        const double before_cpu_ms = read_thread().cpu_ms;
         if (quillmere::Status moved = state_->navigate_to_with_history(large_); !moved) {
           frame.close();
           return;
         }
+        figures_.navigation_command_cpu_ms = read_thread().cpu_ms - before_cpu_ms;
         kind_ = Kind::Navigation;
         step_ = Step::Waiting;
         break;
+      }
       case Step::Waiting:
         if (awaiting && !state_->listing.awaited_listing_path) {
           kind_ = Kind::Arrival;
@@ -794,6 +801,7 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
       case Kind::Untimed: return;
       case Kind::Navigation:
         figures_.navigation_frame_own_ms = own_ms;
+        figures_.navigation_frame_cpu_ms = cpu_ms;
         figures_.navigation_frame_sorts =
             static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - start_sorts_);
         if (state_->displayed.size() > 0) figures_.navigate_to_rows_ms = milliseconds_between(navigated_at_, now);
@@ -879,6 +887,8 @@ void BM_NavigateInto100kFolder(benchmark::State& state) {
   }
   state.counters["navigate_to_rows_ms"] = figures.navigate_to_rows_ms;
   state.counters["navigation_frame_own_ms"] = figures.navigation_frame_own_ms;
+  state.counters["navigation_frame_cpu_ms"] = figures.navigation_frame_cpu_ms;
+  state.counters["navigation_command_cpu_ms"] = figures.navigation_command_cpu_ms;
   state.counters["navigation_frame_sorts"] = figures.navigation_frame_sorts;
   state.counters["arrival_own_ms"] = figures.arrival_own_ms;
   state.counters["arrival_cpu_ms"] = figures.arrival_cpu_ms;

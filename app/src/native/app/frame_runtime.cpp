@@ -140,8 +140,9 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   // 22. The list drawn last is the small folder's by now, so the large one's
   // copies are all freed; or a large listing taken two frames ago has been
   // drawn, and what making it took is freed.
+  // On a thread: it costs 15 ms and more after a folder of 100,000 entries.
   if (large_list_memory.should_hand_back(std::max(state.entries.size(), displayed.size()))) {
-    platform::return_freed_memory_to_system();
+    platform::return_freed_memory_to_system_in_background();
   }
 }
 
