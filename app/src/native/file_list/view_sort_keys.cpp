@@ -1,6 +1,8 @@
 #include "native/file_list/view_sort_keys.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -21,6 +23,13 @@ bool is_ascii(std::string_view text) {
 // padding sorts a prefix first, as byte order does (the sizes settle the
 // rare name that holds zero bytes).
 std::uint64_t head_of(std::string_view text, std::size_t from) {
+  if (from + 8 <= text.size()) {
+    // Eight whole bytes: one load (every name of a listing has a key made).
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + from, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+  }
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < 8; ++i) {
     const std::size_t at = from + i;
