@@ -301,7 +301,6 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     return event;
   }
   void render_ended(Clock::time_point now) {
-    write_instructions_of("frame-" + std::to_string(frames_) + (frames_ == arrival_frame_ ? "-arrival" : ""));
     if (frames_ == 1) {
       times_.first_frame_sorts =
           static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - frame_start_sorts_);
@@ -325,6 +324,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     }
     render_end_ = now;
     rendered_ = true;
+    write_instructions_of("frame-" + std::to_string(frames_) + (frames_ == arrival_frame_ ? "-arrival" : ""));
   }
 
   FrameTimes& times_;
