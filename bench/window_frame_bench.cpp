@@ -822,6 +822,15 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
         figures_.other_own_ms.push_back(own_ms);
         figures_.other_cpu_ms.push_back(cpu_ms);
         figures_.other_switches.push_back(thread.involuntary_switches - start_thread_.involuntary_switches);
+        // With QUILLMERE_FRAME_LOG set, every other frame over 4 ms of
+        // processor time is listed on the standard error.
+        if (cpu_ms > 4 && std::getenv("QUILLMERE_FRAME_LOG") != nullptr) {
+          std::fprintf(stderr, "slow frame %d (%.0f ms after the listing): %.2f ms, processor %.2f ms, %ld involuntary "
+                       "switches, %ld page faults\n", frames_,
+                       step_ == Step::Waiting ? -1.0 : milliseconds_between(arrived_at_, now), own_ms, cpu_ms,
+                       thread.involuntary_switches - start_thread_.involuntary_switches,
+                       thread.page_faults - start_thread_.page_faults);
+        }
         break;
     }
     // Rows not shown in the navigation's frame: the first frame that shows them.
