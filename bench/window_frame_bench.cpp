@@ -687,6 +687,7 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
     double navigation_frame_own_ms = -1;
     double navigation_frame_cpu_ms = -1;
     double navigation_command_cpu_ms = -1;  // the command alone (its quick listing)
+    double navigation_frame_page_faults = -1;
     double navigation_frame_sorts = -1;
     double arrival_own_ms = -1;
     double arrival_cpu_ms = -1;
@@ -802,6 +803,7 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
       case Kind::Navigation:
         figures_.navigation_frame_own_ms = own_ms;
         figures_.navigation_frame_cpu_ms = cpu_ms;
+        figures_.navigation_frame_page_faults = static_cast<double>(thread.page_faults - start_thread_.page_faults);
         figures_.navigation_frame_sorts =
             static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - start_sorts_);
         if (state_->displayed.size() > 0) figures_.navigate_to_rows_ms = milliseconds_between(navigated_at_, now);
@@ -898,6 +900,7 @@ void BM_NavigateInto100kFolder(benchmark::State& state) {
   state.counters["navigation_frame_own_ms"] = figures.navigation_frame_own_ms;
   state.counters["navigation_frame_cpu_ms"] = figures.navigation_frame_cpu_ms;
   state.counters["navigation_command_cpu_ms"] = figures.navigation_command_cpu_ms;
+  state.counters["navigation_frame_page_faults"] = figures.navigation_frame_page_faults;
   state.counters["navigation_frame_sorts"] = figures.navigation_frame_sorts;
   state.counters["arrival_own_ms"] = figures.arrival_own_ms;
   state.counters["arrival_cpu_ms"] = figures.arrival_cpu_ms;
