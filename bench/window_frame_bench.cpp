@@ -40,6 +40,11 @@
 #include "frame_hooks.h"
 #include "native/app/app_creation.h"
 #include "native/app/startup.h"
+#include "native/file_list/file_entry_order.h"
+
+#if defined(QUILLMERE_BENCH_CALLGRIND)
+#include <valgrind/callgrind.h>
+#endif
 
 namespace {
 
@@ -131,6 +136,21 @@ ThreadReading read_thread() {
   return reading;
 }
 
+// In a build with QUILLMERE_BENCH_CALLGRIND run under callgrind, the
+// instructions of one frame are counted from its start and written out at
+// its end under the frame's name; the load of the machine does not change
+// them. No-ops otherwise.
+void count_instructions_from_here() {
+#if defined(QUILLMERE_BENCH_CALLGRIND)
+  CALLGRIND_ZERO_STATS;
+#endif
+}
+void write_instructions_of([[maybe_unused]] const std::string& frame_name) {
+#if defined(QUILLMERE_BENCH_CALLGRIND)
+  CALLGRIND_DUMP_STATS_AT(frame_name.c_str());
+#endif
+}
+
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -153,6 +173,12 @@ struct FrameTimes {
   std::vector<double> new_view_frame_ms;
   std::size_t switches = 0;
   std::size_t late_switches = 0;
+  // The frame that took the folder's full listing (settling or not): our
+  // own work in it, its processor time and the view sorts it made.
+  double arrival_own_ms = -1;
+  double arrival_cpu_ms = -1;
+  double arrival_sorts = -1;
+  double first_frame_sorts = -1;  // the view sorts of the first frame
   std::size_t entries_shown = 0;
   std::size_t tree_rows = 0;
   double resident_mb = 0;  // at the last frame, the window still open
@@ -180,8 +206,10 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   }
   void frame_logic(quillmere::shell::WindowFrame& frame) override {
     const Clock::time_point start = Clock::now();
+    const bool awaiting = state_->listing.awaited_listing_path.has_value();
     app_->frame_logic(frame);
     if (measuring()) times_.logic_ms.push_back(milliseconds_between(start, Clock::now()));
+    if (awaiting && !state_->listing.awaited_listing_path) arrival_frame_ = frames_;
     SDL_Event event{};
     if (frames_ == 1) {
       event.type = SDL_MOUSEMOTION;
@@ -225,8 +253,10 @@ class TimedWindow final : public quillmere::shell::WindowApp {
       times_.interval_ms.push_back(milliseconds_between(frame_start_, now));
     }
     ++frames_;
+    count_instructions_from_here();
     frame_start_ = now;
     frame_start_thread_ = read_thread();
+    frame_start_sorts_ = quillmere::native::native_view_sorts_on_this_thread();
     rendered_ = false;
   }
   // Every fourth frame presses Control+Shift and the next view's digit (the
@@ -271,6 +301,16 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     return event;
   }
   void render_ended(Clock::time_point now) {
+    if (frames_ == 1) {
+      times_.first_frame_sorts =
+          static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - frame_start_sorts_);
+    }
+    if (frames_ == arrival_frame_) {
+      times_.arrival_own_ms = milliseconds_between(frame_start_, now);
+      times_.arrival_cpu_ms = read_thread().cpu_ms - frame_start_thread_.cpu_ms;
+      times_.arrival_sorts =
+          static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - frame_start_sorts_);
+    }
     if (measuring()) {
       const ThreadReading thread = read_thread();
       times_.own_ms.push_back(milliseconds_between(frame_start_, now));
@@ -284,6 +324,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     }
     render_end_ = now;
     rendered_ = true;
+    write_instructions_of("frame-" + std::to_string(frames_) + (frames_ == arrival_frame_ ? "-arrival" : ""));
   }
 
   FrameTimes& times_;
@@ -295,9 +336,11 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   const quillmere::native::NativeQuillmereApp* state_;
   quillmere::bench::FrameHooks hooks_;
   int frames_ = 0;
+  int arrival_frame_ = -1;
   bool rendered_ = false;
   Clock::time_point frame_start_;
   ThreadReading frame_start_thread_;
+  std::uint64_t frame_start_sorts_ = 0;
   Clock::time_point render_end_;
 };
 
@@ -421,6 +464,10 @@ void run_frames(benchmark::State& state, const WindowRun& run) {
   state.counters["frames"] = static_cast<double>(times.own_ms.size());
   state.counters["entries_shown"] = static_cast<double>(times.entries_shown);
   if (run.tree_root) state.counters["tree_rows"] = static_cast<double>(times.tree_rows);
+  state.counters["arrival_own_ms"] = times.arrival_own_ms;
+  state.counters["arrival_cpu_ms"] = times.arrival_cpu_ms;
+  state.counters["arrival_sorts"] = times.arrival_sorts;
+  state.counters["first_frame_sorts"] = times.first_frame_sorts;
 }
 
 // The frames of one view mode on the folder.
@@ -624,6 +671,253 @@ void BM_MemoryThroughLargeFolder(benchmark::State& state) {
   state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
 }
 
+// Into the 100,000-file folder from a small home folder, as a double click
+// on it does: the time from the navigation to the end of the first frame
+// that shows its rows (aim 150 ms) and our own work in that frame; the frame
+// that takes the full listing with the details (its own work, processor
+// time and view sorts; aim 4 ms, no sort); every other frame after it,
+// scrolled; then sorts by the Details header's columns, one every eighth
+// frame (our own work in the frame of the click, which sorts and draws the
+// rows in the new order; aim 30 ms). The frames after the listing run for
+// 6.5 seconds, past the first periodic rescan.
+class NavigateWindow final : public quillmere::shell::WindowApp {
+ public:
+  struct Figures {
+    double navigate_to_rows_ms = -1;  // the navigation to the end of the first frame with rows
+    double navigation_frame_own_ms = -1;
+    double navigation_frame_cpu_ms = -1;
+    double navigation_command_cpu_ms = -1;  // the command alone (its quick listing)
+    double navigation_frame_page_faults = -1;
+    double navigation_frame_sorts = -1;
+    double arrival_own_ms = -1;
+    double arrival_cpu_ms = -1;
+    double arrival_sorts = -1;
+    double arrival_builds = -1;  // the displayed list worked out
+    double arrival_switches = 0;
+    std::vector<double> other_own_ms;  // the frames after the navigation's but the arrival's and the sorts'
+    std::vector<double> other_cpu_ms;
+    std::vector<long> other_switches;
+    std::vector<double> sort_own_ms;
+    std::vector<double> sort_cpu_ms;
+    std::size_t entries_shown = 0;
+    bool finished = false;
+  };
+
+  NavigateWindow(std::unique_ptr<quillmere::shell::WindowApp> app, quillmere::native::NativeQuillmereApp* state,
+                 ImGuiContext* context, std::filesystem::path large, std::size_t large_entries, Figures& figures)
+      : app_(std::move(app)),
+        state_(state),
+        large_(std::move(large)),
+        large_entries_(large_entries),
+        figures_(figures),
+        hooks_(
+            context, [this](Clock::time_point now) { frame_started(now); },
+            [this](Clock::time_point now) { render_ended(now); }) {}
+
+  void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
+    app_->raw_input(frame, event);
+  }
+  void frame_logic(quillmere::shell::WindowFrame& frame) override {
+    const bool awaiting = state_->listing.awaited_listing_path.has_value();
+    app_->frame_logic(frame);
+    frame.request_repaint();
+    kind_ = Kind::Other;
+    switch (step_) {
+      case Step::Settling: {
+        kind_ = Kind::Untimed;
+        if (frames_ < kSettlingFrames || awaiting) break;
+        navigated_at_ = Clock::now();
+        const double before_cpu_ms = read_thread().cpu_ms;
+        if (quillmere::Status moved = state_->navigate_to_with_history(large_); !moved) {
+          frame.close();
+          return;
+        }
+        figures_.navigation_command_cpu_ms = read_thread().cpu_ms - before_cpu_ms;
+        kind_ = Kind::Navigation;
+        step_ = Step::Waiting;
+        break;
+      }
+      case Step::Waiting:
+        if (awaiting && !state_->listing.awaited_listing_path) {
+          kind_ = Kind::Arrival;
+          step_ = Step::Scrolling;
+          arrived_at_ = Clock::now();
+        }
+        break;
+      case Step::Scrolling:
+        // Past the first periodic rescan, 5 seconds after the listing.
+        if (Clock::now() - arrived_at_ < std::chrono::milliseconds(6500)) break;
+        step_ = Step::Sorting;
+        step_frames_ = 0;
+        [[fallthrough]];
+      case Step::Sorting: {
+        using K = quillmere::native::NativeSortKey;
+        // Each key twice (ascending, then descending), back to the name.
+        constexpr K kClicks[] = {K::Size, K::Size, K::DateModified, K::DateModified, K::Type, K::Type, K::Name, K::Name};
+        const int click = step_frames_ / 8;
+        if (click >= static_cast<int>(std::size(kClicks))) {
+          figures_.entries_shown = state_->state.entries.size();
+          figures_.finished = state_->state.entries.size() >= large_entries_;
+          frame.close();
+          return;
+        }
+        if (step_frames_++ % 8 == 0) {
+          state_->set_sort_key(kClicks[click]);
+          kind_ = Kind::Sort;
+        }
+        break;
+      }
+    }
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = -3;
+    event.wheel.preciseY = -3;
+    SDL_PushEvent(&event);
+  }
+  void draw(quillmere::shell::WindowFrame& frame) override { app_->draw(frame); }
+  void save(quillmere::platform::SettingsStore&) override {}
+
+ private:
+  enum class Step { Settling, Waiting, Scrolling, Sorting };
+  enum class Kind { Untimed, Navigation, Arrival, Sort, Other };
+  std::string frame_name(double cpu_ms) const {
+    const char* kinds[] = {"untimed", "navigation", "arrival", "sort", "other"};
+    return std::string(kinds[static_cast<int>(kind_)]) + "-frame-" + std::to_string(frames_) + "-cpu-" +
+           std::to_string(static_cast<int>(cpu_ms * 1000)) + "us";
+  }
+  void frame_started(Clock::time_point now) {
+    ++frames_;
+    count_instructions_from_here();
+    frame_start_ = now;
+    start_thread_ = read_thread();
+    start_sorts_ = quillmere::native::native_view_sorts_on_this_thread();
+    start_builds_ = state_->displayed.builds();
+  }
+  void render_ended(Clock::time_point now) {
+    const ThreadReading thread = read_thread();
+    const double own_ms = milliseconds_between(frame_start_, now);
+    const double cpu_ms = thread.cpu_ms - start_thread_.cpu_ms;
+    if (kind_ != Kind::Untimed) write_instructions_of(frame_name(cpu_ms));
+    switch (kind_) {
+      case Kind::Untimed: return;
+      case Kind::Navigation:
+        figures_.navigation_frame_own_ms = own_ms;
+        figures_.navigation_frame_cpu_ms = cpu_ms;
+        figures_.navigation_frame_page_faults = static_cast<double>(thread.page_faults - start_thread_.page_faults);
+        figures_.navigation_frame_sorts =
+            static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - start_sorts_);
+        if (state_->displayed.size() > 0) figures_.navigate_to_rows_ms = milliseconds_between(navigated_at_, now);
+        return;
+      case Kind::Arrival:
+        figures_.arrival_own_ms = own_ms;
+        figures_.arrival_cpu_ms = cpu_ms;
+        figures_.arrival_switches = static_cast<double>(thread.involuntary_switches - start_thread_.involuntary_switches);
+        figures_.arrival_sorts =
+            static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - start_sorts_);
+        figures_.arrival_builds = static_cast<double>(state_->displayed.builds() - start_builds_);
+        break;
+      case Kind::Sort:
+        figures_.sort_own_ms.push_back(own_ms);
+        figures_.sort_cpu_ms.push_back(cpu_ms);
+        return;
+      case Kind::Other:
+        figures_.other_own_ms.push_back(own_ms);
+        figures_.other_cpu_ms.push_back(cpu_ms);
+        figures_.other_switches.push_back(thread.involuntary_switches - start_thread_.involuntary_switches);
+        // With QUILLMERE_FRAME_LOG set, every other frame over 4 ms of
+        // processor time is listed on the standard error.
+        if (cpu_ms > 4 && std::getenv("QUILLMERE_FRAME_LOG") != nullptr) {
+          std::fprintf(stderr, "slow frame %d (%.0f ms after the listing): %.2f ms, processor %.2f ms, %ld involuntary "
+                       "switches, %ld page faults\n", frames_,
+                       step_ == Step::Waiting ? -1.0 : milliseconds_between(arrived_at_, now), own_ms, cpu_ms,
+                       thread.involuntary_switches - start_thread_.involuntary_switches,
+                       thread.page_faults - start_thread_.page_faults);
+        }
+        break;
+    }
+    // Rows not shown in the navigation's frame: the first frame that shows them.
+    if (figures_.navigate_to_rows_ms < 0 && state_->displayed.size() > 0) {
+      figures_.navigate_to_rows_ms = milliseconds_between(navigated_at_, now);
+    }
+  }
+
+  std::unique_ptr<quillmere::shell::WindowApp> app_;
+  quillmere::native::NativeQuillmereApp* state_;
+  std::filesystem::path large_;
+  std::size_t large_entries_;
+  Figures& figures_;
+  quillmere::bench::FrameHooks hooks_;
+  Step step_ = Step::Settling;
+  Kind kind_ = Kind::Untimed;
+  int frames_ = 0;
+  int step_frames_ = 0;
+  Clock::time_point navigated_at_;
+  Clock::time_point arrived_at_;
+  Clock::time_point frame_start_;
+  ThreadReading start_thread_;
+  std::uint64_t start_sorts_ = 0;
+  std::uint64_t start_builds_ = 0;
+};
+
+void BM_NavigateInto100kFolder(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const std::filesystem::path home = bench::home_folder_fixture();
+  const std::filesystem::path large = bench::large_folder_fixture(100'000);
+  use_own_config();
+  NavigateWindow::Figures figures;
+  for (auto _ : state) {
+    figures = {};
+    quillmere::native::NativeRunOptions options;
+    options.initial_path = home;
+    options.initial_path_is_default = false;
+    auto app = quillmere::native::native_build_app(options);
+    quillmere::native::NativeQuillmereApp* driven = app.get();
+    quillmere::native::NativeAppCreatorOptions creator_options;
+    creator_options.initial_path_is_default = false;
+    quillmere::shell::WindowOptions window_options =
+        quillmere::native::native_window_options(std::pair(1280.0f, 800.0f));
+    window_options.prepare_fonts = quillmere::native::native_font_preparation(creator_options);
+    const quillmere::Status result = quillmere::shell::run_window(
+        "navigation benchmark", window_options,
+        [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
+          auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
+          return std::make_unique<NavigateWindow>(std::move(window), driven, context.interface_context, large,
+                                                  100'000, figures);
+        });
+    if (!result) state.SkipWithError(result.error().display_text().c_str());
+  }
+  if (!figures.finished || figures.other_own_ms.empty() || figures.sort_own_ms.empty()) {
+    state.SkipWithError("the navigation did not finish");
+    return;
+  }
+  std::size_t other_over_4ms_cpu = 0;
+  double other_max_unwaited_ms = 0;
+  for (std::size_t i = 0; i < figures.other_own_ms.size(); ++i) {
+    if (figures.other_cpu_ms[i] > 4) ++other_over_4ms_cpu;
+    if (figures.other_switches[i] == 0) other_max_unwaited_ms = std::max(other_max_unwaited_ms, figures.other_own_ms[i]);
+  }
+  state.counters["navigate_to_rows_ms"] = figures.navigate_to_rows_ms;
+  state.counters["navigation_frame_own_ms"] = figures.navigation_frame_own_ms;
+  state.counters["navigation_frame_cpu_ms"] = figures.navigation_frame_cpu_ms;
+  state.counters["navigation_command_cpu_ms"] = figures.navigation_command_cpu_ms;
+  state.counters["navigation_frame_page_faults"] = figures.navigation_frame_page_faults;
+  state.counters["navigation_frame_sorts"] = figures.navigation_frame_sorts;
+  state.counters["arrival_own_ms"] = figures.arrival_own_ms;
+  state.counters["arrival_cpu_ms"] = figures.arrival_cpu_ms;
+  state.counters["arrival_switches"] = figures.arrival_switches;
+  state.counters["arrival_sorts"] = figures.arrival_sorts;
+  state.counters["arrival_builds"] = figures.arrival_builds;
+  state.counters["other_own_median_ms"] = bench::percentile(figures.other_own_ms, 0.5);
+  state.counters["other_own_max_ms"] = bench::percentile(figures.other_own_ms, 1.0);
+  state.counters["other_cpu_max_ms"] = bench::percentile(figures.other_cpu_ms, 1.0);
+  state.counters["other_max_unwaited_ms"] = other_max_unwaited_ms;
+  state.counters["other_over_4ms_cpu"] = static_cast<double>(other_over_4ms_cpu);
+  state.counters["sort_own_median_ms"] = bench::percentile(figures.sort_own_ms, 0.5);
+  state.counters["sort_own_max_ms"] = bench::percentile(figures.sort_own_ms, 1.0);
+  state.counters["sort_cpu_max_ms"] = bench::percentile(figures.sort_cpu_ms, 1.0);
+  state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MemoryThroughLargeFolder)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -632,4 +926,5 @@ BENCHMARK(BM_WindowFrameOn100kFolder)->Iterations(1)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_WholeWindowWithTreeOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewSwitchOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavigateInto100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #include "model/file_kind.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <string_view>
 
@@ -40,6 +42,34 @@ constexpr std::size_t longest_extension = [] {
   for (const auto& entry : extension_kinds) longest = entry.extension.size() > longest ? entry.extension.size() : longest;
   return longest;
 }();
+static_assert(longest_extension <= 8, "an extension is looked up as one 64-bit number");
+
+// An extension of up to eight bytes as one number, with its size beside it
+// (so that a NUL byte is not taken for the end), for a binary search over
+// the known ones: the kind is asked of every entry of a listing.
+struct PackedExtension {
+  std::uint64_t bytes;
+  std::size_t size;
+  FileKind::Value kind;
+  constexpr bool operator<(const PackedExtension& other) const {
+    return bytes != other.bytes ? bytes < other.bytes : size < other.size;
+  }
+};
+
+constexpr std::uint64_t packed_bytes(std::string_view text) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) bytes |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  return bytes;
+}
+
+constexpr auto packed_extension_kinds = [] {
+  std::array<PackedExtension, extension_kinds.size()> packed{};
+  for (std::size_t i = 0; i < extension_kinds.size(); ++i) {
+    packed[i] = {packed_bytes(extension_kinds[i].extension), extension_kinds[i].extension.size(), extension_kinds[i].kind};
+  }
+  std::sort(packed.begin(), packed.end());
+  return packed;
+}();
 
 }  // namespace
 
@@ -59,10 +89,9 @@ FileKind FileKind::from_extension(std::optional<std::string_view> extension, boo
     const char c = (*extension)[i];
     lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
   }
-  const std::string_view key(lowered, extension->size());
-  for (const auto& entry : extension_kinds) {
-    if (entry.extension == key) return entry.kind;
-  }
+  const PackedExtension key{packed_bytes(std::string_view(lowered, extension->size())), extension->size(), Other};
+  const auto found = std::lower_bound(packed_extension_kinds.begin(), packed_extension_kinds.end(), key);
+  if (found != packed_extension_kinds.end() && found->bytes == key.bytes && found->size == key.size) return found->kind;
   return Other;
 }
 

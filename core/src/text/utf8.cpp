@@ -1,6 +1,7 @@
 #include "text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quillmere {
 namespace {
@@ -42,6 +43,14 @@ std::size_t valid_sequence_length(std::string_view bytes, std::size_t i, std::si
 
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
+  // The leading ASCII bytes eight at a time: asked of every name of a listing.
+  while (i + 8 <= bytes.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+    i += 8;
+  }
+  while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) < 0x80) ++i;
   while (i < bytes.size()) {
     std::size_t consumed;
     const std::size_t n = valid_sequence_length(bytes, i, consumed);

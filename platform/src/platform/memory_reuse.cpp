@@ -2,6 +2,10 @@
 
 #include <malloc.h>
 
+#include <atomic>
+
+#include "platform/background_job.h"
+
 namespace quillmere::platform {
 
 bool keep_freed_memory_for_reuse() {
@@ -14,6 +18,15 @@ bool keep_freed_memory_for_reuse() {
 void return_freed_memory_to_system() {
   // Besides the top of each heap, glibc also releases the free pages inside it.
   malloc_trim(0);
+}
+
+void return_freed_memory_to_system_in_background() {
+  static std::atomic<bool> running{false};
+  if (running.exchange(true)) return;
+  spawn_background_job([] {
+    return_freed_memory_to_system();
+    running.store(false);
+  });
 }
 
 }  // namespace quillmere::platform

@@ -16,7 +16,13 @@ bool keep_freed_memory_for_reuse();
 // threshold above. For the moments after which the kept memory will not be
 // reused soon: the start-up's font files and atlas once the atlas is on the
 // GPU, a large folder's lists once a small folder is shown instead. Costs a
-// walk over the free blocks (about a millisecond for 100 MB).
+// walk over the free blocks and the kernel's unmapping of their pages (15 to
+// 18 ms once a folder of 100,000 entries was listed).
 void return_freed_memory_to_system();
+
+// The same on a short-lived thread of its own, for the frame loop: handing
+// pages back changes nothing the window reads. One at a time; a call while
+// one runs does nothing.
+void return_freed_memory_to_system_in_background();
 
 }  // namespace quillmere::platform

@@ -693,8 +693,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     // lacked, are built into the atlas before the frame uses it.
     if (rebuild_interface_fonts_if_needed(*io.Fonts)) {
       upload_font_atlas_alpha8(*io.Fonts);
-      // The font files and the old atlas are freed: hand their pages back.
-      platform::return_freed_memory_to_system();
+      // The font files and the old atlas are freed: hand their pages back,
+      // on a thread, so that the frame does not wait for it.
+      platform::return_freed_memory_to_system_in_background();
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <set>
 #include <thread>
 
 #include "app/app/window_test_support.h"
+#include "app/file_list/file_list_test_entries.h"
 #include "core/support/temp_folder.h"
 #include "native/commands/menu_command_queue.h"
+#include "native/file_list/file_entry_order.h"
+#include "native/file_list/listing/directory_listing.h"
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
 
@@ -108,6 +112,81 @@ TEST(FrameLoop, ListingResultsForTheAwaitedFolderOnly) {
   } else {
     EXPECT_TRUE(loop.lists(loop.a));
     EXPECT_TRUE(loop.lists(loop.docs));
+  }
+}
+
+// Runs frames until the awaited listing is taken.
+bool take_the_listing(Loop& loop) {
+  for (int i = 0; i < 1000 && loop.app->listing.awaited_listing_path; ++i) {
+    loop.run();
+    if (loop.app->listing.awaited_listing_path) std::this_thread::sleep_for(5ms);
+  }
+  return !loop.app->listing.awaited_listing_path;
+}
+
+std::vector<std::string> shown_names(NativeQuillmereApp& app) {
+  std::vector<std::string> names;
+  if (Result<NativeDisplayedEntries::View> view = app.displayed_entries_view()) {
+    for (const FileEntry& entry : view->entries) names.push_back(entry.name);
+  }
+  return names;
+}
+
+TEST(FrameLoop, TheListingsJobOrdersForEverySortSoTakingItOrAHeaderClickSortsNothing) {
+  Loop loop;
+  const fs::path here = loop.temp.path();
+  for (int i = 0; i < 80; ++i) loop.temp.file("f" + std::to_string(i) + (i % 3 ? ".txt" : ".png"), std::string(i % 7, 'x'));
+  loop.temp.folder("Zed");
+  struct Case {
+    NativeSortKey key;
+    bool descending;
+    // The sort the user picks while the job runs, when another.
+    std::optional<std::pair<NativeSortKey, bool>> meanwhile;
+  };
+  const Case cases[] = {
+      {NativeSortKey::Name, false, std::nullopt},        {NativeSortKey::Name, true, std::nullopt},
+      {NativeSortKey::Size, false, std::nullopt},        {NativeSortKey::Size, true, std::nullopt},
+      {NativeSortKey::Type, false, std::nullopt},        {NativeSortKey::DateModified, true, std::nullopt},
+      {NativeSortKey::Size, false, std::pair(NativeSortKey::Name, true)},
+      {NativeSortKey::Name, false, std::pair(NativeSortKey::Type, false)},
+  };
+  for (const Case& c : cases) {
+    loop.app->file_view.sort_key = c.key;
+    loop.app->file_view.sort_descending = c.descending;
+    (void)shown_names(*loop.app);  // the view of the entries before
+    loop.app->start_background_directory_entries_load(here);
+    if (c.meanwhile) {
+      loop.app->file_view.sort_key = c.meanwhile->first;
+      loop.app->file_view.sort_descending = c.meanwhile->second;
+    }
+    const std::uint64_t sorts = native_view_sorts_on_this_thread();
+    ASSERT_TRUE(take_the_listing(loop));
+    const std::vector<std::string> names = shown_names(*loop.app);
+    // The job ordered the entries for every sort, a sort changed meanwhile too.
+    EXPECT_EQ(native_view_sorts_on_this_thread() - sorts, 0u) << static_cast<int>(c.key) << " " << c.descending;
+    // Whichever way, the view is in the order of its sort.
+    std::vector<FileEntry> expected = loop.app->state.entries.list();
+    sort_file_entries_for_view(expected, loop.app->file_view.sort_descending, loop.app->file_view.sort_key);
+    EXPECT_EQ(names, testing::names_of(expected)) << static_cast<int>(c.key) << " " << c.descending;
+    ASSERT_EQ(names.size(), 83u);  // and the two folders first
+    EXPECT_EQ((std::set<std::string>{names[0], names[1]}), (std::set<std::string>{"docs", "Zed"}));
+    // The listing stays in listing order, whatever the view's.
+    EXPECT_TRUE(std::ranges::is_sorted(loop.app->state.entries, native_listing_order_less));
+    // The rescan's digest of what is shown came with the listing.
+    ASSERT_TRUE(loop.app->folder_rescan.shown);
+    EXPECT_EQ(loop.app->folder_rescan.shown->generation, loop.app->state.entries.generation());
+    EXPECT_EQ(loop.app->folder_rescan.shown->digest,
+              native_folder_listing_digest(loop.app->state.entries.list(), loop.app->folder_rescan.shown->quick));
+  }
+  // A click on a header, either way, sorts nothing either.
+  for (const NativeSortKey key : {NativeSortKey::Size, NativeSortKey::Size, NativeSortKey::Type, NativeSortKey::Name}) {
+    const std::uint64_t sorts = native_view_sorts_on_this_thread();
+    loop.app->set_sort_key(key);
+    const std::vector<std::string> names = shown_names(*loop.app);
+    EXPECT_EQ(native_view_sorts_on_this_thread() - sorts, 0u) << static_cast<int>(key);
+    std::vector<FileEntry> expected = loop.app->state.entries.list();
+    sort_file_entries_for_view(expected, loop.app->file_view.sort_descending, loop.app->file_view.sort_key);
+    EXPECT_EQ(names, testing::names_of(expected)) << static_cast<int>(key);
   }
 }
 

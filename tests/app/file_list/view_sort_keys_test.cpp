@@ -82,6 +82,31 @@ TEST(ViewSortKeysTest, OrderMatchesThePlainRuleOnTrickyNames) {
   }
 }
 
+TEST(ViewSortKeysTest, ALargeFolderSortedOnSeveralThreadsHasTheSameOrder) {
+  // Enough entries for the ranges sorted apart and merged, with the tricky
+  // names repeated (ties across the ranges), folders and numbers that tie.
+  const auto names = tricky_names();
+  std::vector<Input> inputs;
+  for (std::size_t i = 0; inputs.size() < 70'000; ++i) {
+    // Every key recurs every 329 entries: ties that only the order of
+    // arrival settles, in every range.
+    inputs.push_back({names[i % names.size()] + std::to_string(i % 7), i % 7 == 3, (i % 7) % 3});
+  }
+  std::vector<std::tuple<std::uint64_t, std::string, std::string>> key_of;
+  for (const Input& input : inputs) key_of.emplace_back(input.number, unicode_lower(input.name), input.name);
+  for (bool descending : {false, true}) {
+    std::vector<std::uint32_t> expected(inputs.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+      if (inputs[a].is_dir != inputs[b].is_dir) return inputs[a].is_dir;
+      return descending ? key_of[b] < key_of[a] : key_of[a] < key_of[b];
+    });
+    NativeViewSortKeys keys(inputs.size());
+    for (const auto& input : inputs) keys.add(input.name, input.is_dir, input.number);
+    EXPECT_EQ(std::move(keys).order(descending), expected) << "descending=" << descending;
+  }
+}
+
 TEST(ViewSortKeysTest, ApplyingAnOrderMovesEachItemToItsPlace) {
   std::vector<std::string> items{"c", "a", "d", "b", "e"};
   native_apply_order(items, {1, 3, 0, 2, 4});

@@ -34,6 +34,11 @@ TEST(FileKind, FromPathFollowsTheClosedLists) {
       {"x.MARKDOWN", false, FileKind::Document},   {"x.markdowns", false, FileKind::Other},
       {"x.p\xc3\xa9ng", false, FileKind::Other},   {"/x/..", false, FileKind::Other},
       {"/", false, FileKind::Other},              {"x..zip", false, FileKind::Archive},
+      // Both ends of the table and extensions that share their first bytes.
+      {"x.7z", false, FileKind::Archive},          {"x.uu", false, FileKind::Archive},
+      {"x.Numbers", false, FileKind::Document},    {"x.ts", false, FileKind::SourceCode},
+      {"x.tsx", false, FileKind::SourceCode},      {"x.tsxx", false, FileKind::Other},
+      {"x.pn", false, FileKind::Other},            {"x.htm", false, FileKind::SourceCode},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileKind::from_path(c.path, c.is_folder), c.expected) << c.path;

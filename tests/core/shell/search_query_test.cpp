@@ -78,10 +78,11 @@ TEST(SearchQuery, EmptyQueriesMatchNothingAndStructureIsDetected) {
 
 TEST(ProtectedNames, FixedListIgnoringAsciiCase) {
   for (const char* name : {" Thumbs.db ", "SYSTEM VOLUME INFORMATION", "$Recycle.Bin", ".DS_Store", "bootmgr",
-                           ".Spotlight-V100", "pagefile.sys"}) {
+                           ".Spotlight-V100", "pagefile.sys", "Desktop.ini\t", "\u3000hiberfil.sys",
+                           "thumbs.db\u00A0"}) {
     EXPECT_TRUE(is_protected_operating_system_file_name(name)) << name;
   }
-  for (const char* name : {"thumbs.db.bak", "", "   ", "System", "recovery2"}) {
+  for (const char* name : {"thumbs.db.bak", "", "   ", "System", "recovery2", "bootmgr\u00E9", "x.ds_store"}) {
     EXPECT_FALSE(is_protected_operating_system_file_name(name)) << name;
   }
 }

@@ -23,6 +23,12 @@ TEST(LossyUtf8, ReplacesEachMaximalInvalidSequence) {
       {"\xc0\xaf", fffd + fffd},                 // overlong forms are two invalid bytes
       {"\xed\xa0\x80", fffd + fffd + fffd},      // surrogates are invalid
       {"\xff\xfe", fffd + fffd},
+      // Past a run of eight ASCII bytes and more, and within its last word.
+      {"report-22268.txt", "report-22268.txt"},
+      {"report-2\xe9", "report-2" + fffd},
+      {"report-22268.tx\xe9", "report-22268.tx" + fffd},
+      {"0123456789abcde\xe2\x82", "0123456789abcde" + fffd},
+      {"01234567\xc3\xa9", "01234567\xc3\xa9"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lossy_utf8(c.bytes), c.expected);

@@ -102,14 +102,16 @@ std::string NativeQuillmereApp::visible_item_count_label(std::size_t count) cons
                                                   {"noun", native_count_noun(count, "status.item_one", "status.item_many")}});
 }
 
-void NativeQuillmereApp::apply_resolved_view_mode_for_current_folder() {
+void NativeQuillmereApp::apply_resolved_view_mode_for_current_folder(std::optional<bool> application_folder) {
   if (file_view.global_view_mode) {
     file_view.view_mode = *file_view.global_view_mode;
   } else {
     const NativePerFolderViewModes modes = NativePerFolderViewModes::from_storage_value(
         file_view.per_folder_view_modes_storage, native_per_folder_view_modes_capacity);
     file_view.view_mode = resolve_native_file_view_mode(
-        state.current_path, native_should_use_fast_application_folder_listing(state.current_path, state.entries.list()),
+        state.current_path,
+        application_folder ? *application_folder
+                           : native_should_use_fast_application_folder_listing(state.current_path, state.entries.list()),
         modes);
   }
   set_grid_columns(*this, file_view.view_mode);

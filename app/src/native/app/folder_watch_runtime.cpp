@@ -40,7 +40,7 @@ constexpr auto kWatchBacklogFrame = std::chrono::milliseconds(16);
 void NativeQuillmereApp::start_background_directory_entries_load(const fs::path& folder) {
   // The new folder's pictures are not queued behind the old folder's.
   if (!listing.awaits(folder)) thumbnails.service.cancel_queued_background_icon_generations();
-  listing.start(folder);
+  listing.start(folder, native_kind_label_ranks());
   status.show_refresh_notice(native_text("status.folder_entries_loading"));
 }
 
@@ -52,10 +52,11 @@ Result<NativeQuickRefreshOutcome> NativeQuillmereApp::refresh_folder_with_fast_e
   const bool is_current = paths_equal(folder, state.current_path);
   const bool changed = native_quick_listing_changed(folder, state.current_path, state.entries.list(), *quick);
   if (changed || force_replace) {
+    NativeListedEntries listed{std::move(*quick), nullptr};
     if (is_current) {
-      state.replace_current_directory_entries_preserving_selection(folder, std::move(*quick));
+      state.replace_current_directory_listing_preserving_selection(folder, std::move(listed));
     } else {
-      state.replace_current_directory_entries(folder, std::move(*quick));
+      state.replace_current_directory_listing(folder, std::move(listed));
     }
     start_background_directory_entries_load(folder);
     return NativeQuickRefreshOutcome::Replaced;
@@ -165,11 +166,18 @@ std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_
   }
   // Only the changed items are read again, so that a large folder that keeps
   // changing does not cost a whole listing.
+  // The view orders of the entries follow the merge, so that the view is not
+  // sorted again for a few changed items.
+  const std::shared_ptr<const NativeEntryViewOrders> view_orders = state.entries.view_orders();
+  NativeFolderMergeMoves moves;
   const bool merged = state.entries.change([&](std::vector<FileEntry>& entries) {
     return native_merge_folder_changes(entries, batch.changed_children, native_read_changed_entry,
-                                       native_listing_order_less);
+                                       native_listing_order_less, view_orders != nullptr ? &moves : nullptr);
   });
   if (!merged) return next_frame;
+  if (view_orders != nullptr) {
+    state.entries.keep_view_orders(native_view_orders_after_merge(*view_orders, moves, state.entries.list()));
+  }
   state.retain_selection_to_current_entries();
   // A listing under way read the folder before these changes.
   if (listing.awaits(state.current_path)) start_background_directory_entries_load(state.current_path);
@@ -190,7 +198,7 @@ void NativeQuillmereApp::run_periodic_rescans(NativeInstant now) {
     folder_watch.last_folder_poll = now;
     std::optional<NativeShownListingDigest> shown = folder_rescan.shown;
     if (shown && shown->generation != state.entries.generation()) shown.reset();
-    folder_rescan.start(state.current_path, shown);
+    folder_rescan.start(state.current_path, shown, native_kind_label_ranks());
     folder_rescan.started = now;
   }
   auto rescan_roots = [&](NativeLocationKind kind, NativeInstant& last, std::vector<fs::path>& roots,
@@ -260,8 +268,8 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
       let_go_of_result();
       return;
     }
-    state.replace_current_directory_entries_preserving_selection(state.current_path,
-                                                                 std::move(*poll.result->entries));
+    state.replace_current_directory_listing_preserving_selection(
+        state.current_path, NativeListedEntries{std::move(*poll.result->entries), poll.result->view_orders});
     remember_shown();
     start_background_directory_entries_load(state.current_path);
   } else {
@@ -270,8 +278,8 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
       let_go_of_result();
       return;
     }
-    state.replace_current_directory_entries_preserving_selection(state.current_path,
-                                                                 std::move(*poll.result->entries));
+    state.replace_current_directory_listing_preserving_selection(
+        state.current_path, NativeListedEntries{std::move(*poll.result->entries), poll.result->view_orders});
     remember_shown();
   }
   clear_git_checkout_excluded_entries_snapshot();

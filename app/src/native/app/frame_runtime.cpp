@@ -33,6 +33,7 @@
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
+#include "platform/background_job.h"
 #include "platform/directory_reader.h"
 #include "platform/memory_reuse.h"
 
@@ -137,8 +138,9 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   // 22. The list drawn last is the small folder's by now, so the large one's
   // copies are all freed; or a large listing taken two frames ago has been
   // drawn, and what making it took is freed.
+  // On a thread: it costs 15 ms and more after a folder of 100,000 entries.
   if (large_list_memory.should_hand_back(std::max(state.entries.size(), displayed.size()))) {
-    platform::return_freed_memory_to_system();
+    platform::return_freed_memory_to_system_in_background();
   }
 }
 
@@ -191,14 +193,28 @@ void NativeQuillmereApp::accept_directory_listing_results() {
       report_current_folder_read_error(result->entries.error());
       continue;
     }
-    state.entries.assign(std::move(*result->entries));
+    // The quick listing it replaces is freed on a job: 100,000 entries take
+    // milliseconds to free.
+    std::shared_ptr<const std::vector<FileEntry>> replaced = state.entries.share();
+    state.entries.assign_listing(NativeListedEntries{std::move(*result->entries), std::move(result->view_orders)});
+    if (replaced != nullptr && replaced.use_count() == 1) {
+      platform::spawn_background_job([replaced = std::move(replaced)] {});
+    }
     large_list_memory.listing_taken(state.entries.size());
+    // The job made the digest the next rescan compares with, so that the
+    // interface thread never compares this listing entry by entry.
+    folder_rescan.shown = result->digest;
+    folder_rescan.shown->generation = state.entries.generation();
     // The folder was just read in full: the periodic rescan counts from now
     // instead of reading a large folder again at once.
     folder_watch.last_folder_poll = now();
+    // The job's test of the listing, for the view mode and the pictures.
+    item_pictures.tested_folder = state.current_path;
+    item_pictures.tested_generation = state.entries.generation();
+    item_pictures.application_folder = result->application_folder;
     // Items that are gone from the folder are no longer selected.
     state.retain_selection_to_current_entries();
-    apply_resolved_view_mode_for_current_folder();
+    apply_resolved_view_mode_for_current_folder(result->application_folder);
     status.error_message.reset();
     status.show_refresh_notice(native_text("status.folder_details_loaded"));
   }

@@ -350,8 +350,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void set_file_view_mode(NativeFileViewMode mode);
   // One step along Details, List, Small, Medium, Large, Extra large icons.
   void step_file_view_size(bool larger);
-  // The mode of the folder just entered: the global one, else its own.
-  void apply_resolved_view_mode_for_current_folder();
+  // The mode of the folder just entered: the global one, else its own
+  // (by whether it is application-like, when the caller knows).
+  void apply_resolved_view_mode_for_current_folder(std::optional<bool> application_folder = std::nullopt);
   // The same column again flips the direction; another starts ascending.
   void set_sort_key(NativeSortKey key);
   // The grouping, reported even when it is already the one asked for.

@@ -51,7 +51,7 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
   if (!quick) {
     listing_error = quick.error();
   } else if (native_folder_shows_quick_listing_first(start_folder, *quick)) {
-    state = NativeQuillmereState::from_entries(start_folder, std::move(*quick));
+    state = NativeQuillmereState::from_listing(start_folder, NativeListedEntries{std::move(*quick), nullptr});
     details_follow = true;
   } else {
     Result<NativeQuillmereState> loaded = NativeQuillmereState::load(start_folder);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
+#include <string>
+#include <unordered_map>
 
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
@@ -44,7 +47,7 @@ Status require_folder(const std::filesystem::path& path, const char* not_a_folde
 Result<NativeQuillmereState> NativeQuillmereState::load(const std::filesystem::path& path) {
   Result<std::vector<FileEntry>> entries = native_list_directory_entries(path);
   if (!entries) return std::unexpected(entries.error());
-  return from_entries(path, std::move(*entries));
+  return from_listing(path, NativeListedEntries{std::move(*entries), nullptr});
 }
 
 NativeQuillmereState NativeQuillmereState::from_entries(const std::filesystem::path& path,
@@ -58,22 +61,40 @@ NativeQuillmereState NativeQuillmereState::from_entries(const std::filesystem::p
   return state;
 }
 
-void NativeQuillmereState::replace_current_directory_entries(const std::filesystem::path& path,
-                                                             std::vector<FileEntry> new_entries) {
+NativeQuillmereState NativeQuillmereState::from_listing(const std::filesystem::path& path,
+                                                        NativeListedEntries listed) {
+  NativeQuillmereState state = from_entries(path, std::vector<FileEntry>());
+  state.entries.assign_listing(std::move(listed));
+  return state;
+}
+
+void NativeQuillmereState::enter_folder(const std::filesystem::path& path) {
   if (!path_starts_with(path, tree_root)) {
     tree_root = path;
     expanded_tree_paths.clear();
   }
   expand_tree_path_chain(path, false);
   current_path = path;
+}
+
+void NativeQuillmereState::replace_current_directory_entries(const std::filesystem::path& path,
+                                                             std::vector<FileEntry> new_entries) {
+  enter_folder(path);
   entries.assign(std::move(new_entries));
+  clear_selection();
+}
+
+void NativeQuillmereState::replace_current_directory_listing(const std::filesystem::path& path,
+                                                             NativeListedEntries listed) {
+  enter_folder(path);
+  entries.assign_listing(std::move(listed));
   clear_selection();
 }
 
 Status NativeQuillmereState::navigate_to(const std::filesystem::path& path) {
   Result<std::vector<FileEntry>> listed = native_list_directory_entries(path);
   if (!listed) return std::unexpected(listed.error());
-  replace_current_directory_entries(path, std::move(*listed));
+  replace_current_directory_listing(path, NativeListedEntries{std::move(*listed), nullptr});
   return {};
 }
 
@@ -81,7 +102,7 @@ Status NativeQuillmereState::navigate_to_fast(const std::filesystem::path& path)
   if (Status folder = require_folder(path, "navigation target is not a folder"); !folder) return folder;
   Result<std::vector<FileEntry>> listed = native_fast_directory_entries(path);
   if (!listed) return std::unexpected(listed.error());
-  replace_current_directory_entries(path, std::move(*listed));
+  replace_current_directory_listing(path, NativeListedEntries{std::move(*listed), nullptr});
   return {};
 }
 
@@ -99,6 +120,16 @@ void NativeQuillmereState::replace_current_directory_entries_preserving_selectio
   retain_selection_to_current_entries();
 }
 
+void NativeQuillmereState::replace_current_directory_listing_preserving_selection(const std::filesystem::path& path,
+                                                                                  NativeListedEntries listed) {
+  if (!paths_equal(path, current_path)) {
+    replace_current_directory_listing(path, std::move(listed));
+    return;
+  }
+  entries.assign_listing(std::move(listed));
+  retain_selection_to_current_entries();
+}
+
 Result<bool> NativeQuillmereState::refresh_current_entries_preserving_selection() {
   Result<std::vector<FileEntry>> listed = native_list_directory_entries(current_path);
   if (!listed) return std::unexpected(listed.error());
@@ -106,7 +137,7 @@ Result<bool> NativeQuillmereState::refresh_current_entries_preserving_selection(
                        !std::equal(entries.begin(), entries.end(), listed->begin(), native_file_entries_equal);
   // An unchanged listing keeps its generation, so nothing derived from it is
   // worked out again.
-  if (changed) entries.assign(std::move(*listed));
+  if (changed) entries.assign_listing(NativeListedEntries{std::move(*listed), nullptr});
   retain_selection_to_current_entries();
   return changed;
 }
@@ -191,14 +222,60 @@ void NativeQuillmereState::clear_selection() {
   selected_paths.clear();
 }
 
+namespace {
+
+// Which of `paths` are among the entries, by one pass that makes no path of
+// an entry: their names first, then the whole path of each entry so named.
+std::vector<bool> listed_by_pass(const NativeFolderEntries& entries, std::span<const std::filesystem::path> paths) {
+  std::unordered_map<std::string, std::vector<std::size_t>> by_name;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::string_view text = paths[i].native();
+    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+    by_name[native_directory_entry_name(std::string(text.substr(text.rfind('/') + 1)))].push_back(i);
+  }
+  std::vector<bool> listed(paths.size(), false);
+  for (const FileEntry& entry : entries) {
+    const auto found = by_name.find(entry.name);
+    if (found == by_name.end()) continue;
+    for (const std::size_t i : found->second) {
+      if (!listed[i] && (entry.path_is(paths[i]) || paths_equal(entry.path(), paths[i]))) listed[i] = true;
+    }
+  }
+  return listed;
+}
+
+}  // namespace
+
 void NativeQuillmereState::retain_selection_to_current_entries() {
-  auto listed = [&](const std::filesystem::path& path) {
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const FileEntry& entry) { return paths_equal(entry.path(), path); });
-  };
-  std::erase_if(selected_paths, [&](const std::filesystem::path& path) { return !listed(path); });
+  // The paths asked about, the anchor last.
+  std::vector<std::filesystem::path> asked = selected_paths;
+  if (anchor_path) asked.push_back(*anchor_path);
+  std::vector<bool> found(asked.size(), false);
+  // A few paths in a listing: a binary search each (a selection in a large
+  // folder costs no pass over it); a path spelled in another way than the
+  // entries' paths are is looked for by the pass.
+  constexpr std::size_t kSearchedPaths = 1024;
+  const bool searched = entries.in_listing_order() && asked.size() <= kSearchedPaths;
+  std::vector<std::filesystem::path> passed;
+  std::vector<std::size_t> passed_at;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    if (searched) {
+      found[i] = native_listing_position_of(entries.list(), asked[i]).has_value();
+      const std::string& text = asked[i].native();
+      const bool plain = text.size() > 1 && text.back() != '/' && text == asked[i].lexically_normal().native();
+      if (found[i] || plain) continue;
+    }
+    passed.push_back(asked[i]);
+    passed_at.push_back(i);
+  }
+  if (!passed.empty()) {
+    const std::vector<bool> listed = listed_by_pass(entries, passed);
+    for (std::size_t j = 0; j < passed.size(); ++j) found[passed_at[j]] = listed[j];
+  }
+  std::size_t at = 0;
+  std::erase_if(selected_paths, [&](const std::filesystem::path&) { return !found[at++]; });
   focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
-  if (anchor_path && !listed(*anchor_path)) anchor_path = focus_path;
+  if (anchor_path && !found.back()) anchor_path = focus_path;
 }
 
 void NativeQuillmereState::expand_tree_path(const std::filesystem::path& path) {

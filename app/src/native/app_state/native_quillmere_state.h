@@ -71,15 +71,22 @@ class NativeQuillmereState {
   // No file-system access. Gallery root and home are $HOME (set, not empty),
   // else `path`.
   static NativeQuillmereState from_entries(const std::filesystem::path& path, std::vector<FileEntry> entries);
+  // The same with a listing's entries, which keep their listing order.
+  static NativeQuillmereState from_listing(const std::filesystem::path& path, NativeListedEntries listed);
 
   // -- Navigation
+  // The *_entries forms take entries in no known order, the *_listing forms
+  // a listing's, which keep their listing order (and view order).
   void replace_current_directory_entries(const std::filesystem::path& path, std::vector<FileEntry> entries);
+  void replace_current_directory_listing(const std::filesystem::path& path, NativeListedEntries listed);
   Status navigate_to(const std::filesystem::path& path);
   // Quick listing; the caller starts the full listing in the background.
   Status navigate_to_fast(const std::filesystem::path& path);
   void navigate_to_entries(const std::filesystem::path& path, std::vector<FileEntry> entries);
   void replace_current_directory_entries_preserving_selection(const std::filesystem::path& path,
                                                               std::vector<FileEntry> entries);
+  void replace_current_directory_listing_preserving_selection(const std::filesystem::path& path,
+                                                              NativeListedEntries listed);
   // Lists the current folder again; true when the entries changed.
   Result<bool> refresh_current_entries_preserving_selection();
 
@@ -101,6 +108,12 @@ class NativeQuillmereState {
   // Expands the tree root and every folder between it and `path`, outermost
   // first; `path` itself only when `include_path` is set.
   void expand_tree_path_chain(const std::filesystem::path& path, bool include_path);
+
+ private:
+  // Makes `path` the current folder (its tree root and expanded chain).
+  void enter_folder(const std::filesystem::path& path);
+
+ public:
 
   // -- Cancel
   // The newest pending operation, else the cut, else the selection: the

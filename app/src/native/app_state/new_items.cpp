@@ -21,7 +21,7 @@ namespace {
 Status relist(NativeQuillmereState& state) {
   Result<std::vector<FileEntry>> listed = native_list_directory_entries(state.current_path);
   if (!listed) return std::unexpected(listed.error());
-  state.entries.assign(std::move(*listed));
+  state.entries.assign_listing(NativeListedEntries{std::move(*listed), nullptr});
   return {};
 }
 

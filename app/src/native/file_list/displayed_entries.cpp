@@ -1,8 +1,10 @@
 #include "native/file_list/displayed_entries.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "native/file_list/file_entry_order.h"
+#include "native/file_list/listing/entry_view_orders.h"
 #include "native/file_list_home/home_page_model.h"
 #include "shell/protected_names.h"
 
@@ -39,6 +41,37 @@ void append_shown(std::vector<const FileEntry*>& out, const std::vector<FileEntr
   }
 }
 
+// The same in the order of `walk`: the filters are read in the entries' own
+// order (side by side in memory), and only the kept marks in the other.
+void append_shown_in_order(std::vector<const FileEntry*>& out, const std::vector<FileEntry>& entries,
+                           const NativeViewOrderWalk& walk, NativeContentFilter filter,
+                           const NativeViewOptions& options) {
+  const bool view_filter = !options.show_hidden || options.hide_protected_os_files;
+  if (!view_filter && filter == NativeContentFilter::All) {
+    for (std::size_t i = 0; i < walk.size(); ++i) out.push_back(&entries[walk[i]]);
+    return;
+  }
+  std::vector<bool> kept(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const FileEntry& entry = entries[i];
+    kept[i] = !(view_filter && native_entry_hidden_by_view_options(entry, options)) &&
+              native_content_filter_keeps(filter, entry);
+  }
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    if (const std::uint32_t at = walk[i]; kept[at]) out.push_back(&entries[at]);
+  }
+}
+
+// How to walk the folder's entries in the view's order without sorting them
+// (by their listing order, or the orders their listing's job worked out);
+// none when they must be sorted.
+std::optional<NativeViewOrderWalk> presorted_walk(const NativeFolderEntries& entries,
+                                                  const NativeFileViewSettings& settings) {
+  if (!entries.in_listing_order()) return std::nullopt;
+  return native_view_order_walk(entries.view_orders().get(), entries.size(),
+                                native_view_sort(settings.sort_key, settings.sort_descending));
+}
+
 }  // namespace
 
 std::vector<const FileEntry*> native_displayed_entry_pointers(const NativeDisplayedEntriesSource& source,
@@ -59,12 +92,24 @@ std::vector<const FileEntry*> native_displayed_entry_pointers(const NativeDispla
     case NativeLocationKind::Trash:
       append_shown(displayed, source.entries->list(), false, filter, options);
       break;
-    case NativeLocationKind::Folder:
-      displayed.reserve(source.entries->size() +
-                        (source.placeholders != nullptr ? source.placeholders->size() : 0));
+    case NativeLocationKind::Folder: {
+      const bool placeholders = source.placeholders != nullptr && !source.placeholders->empty();
+      displayed.reserve(source.entries->size() + (placeholders ? source.placeholders->size() : 0));
+      // Placeholders appended would break the order.
+      if (!placeholders) {
+        if (const std::optional<NativeViewOrderWalk> walk = presorted_walk(*source.entries, settings)) {
+          if (walk->is_listing_order()) {
+            append_shown(displayed, source.entries->list(), true, filter, options);
+          } else {
+            append_shown_in_order(displayed, source.entries->list(), *walk, filter, options);
+          }
+          return displayed;
+        }
+      }
       append_shown(displayed, source.entries->list(), true, filter, options);
-      if (source.placeholders != nullptr) append_shown(displayed, source.placeholders->list(), true, filter, options);
+      if (placeholders) append_shown(displayed, source.placeholders->list(), true, filter, options);
       break;
+    }
   }
   sort_file_entries_for_view(displayed, settings.sort_descending, settings.sort_key);
   return displayed;
@@ -98,17 +143,26 @@ NativeDisplayedEntries::Key NativeDisplayedEntries::key_of(const NativeDisplayed
   return key;
 }
 
-void NativeDisplayedEntries::group(Lists& lists, const NativeFileViewSettings& settings) {
+namespace {
+
+// Whether the location's rule sorts its flat list for the view.
+bool location_sorts_flat_list(NativeLocationKind kind) {
+  return kind == NativeLocationKind::Folder || kind == NativeLocationKind::Home || kind == NativeLocationKind::Trash;
+}
+
+}  // namespace
+
+void NativeDisplayedEntries::group(Lists& lists, const NativeFileViewSettings& settings, NativeLocationKind kind) {
   if (settings.group_key == NativeGroupKey::None) {
     // Ungrouped, the single group is the list itself, in its order.
     lists.groups.push_back({std::string(), NativeEntryList(std::span<const FileEntry* const>(lists.displayed))});
     return;
   }
   // Grouped, the groups take the sort of the view (which the Gallery and the
-  // pages do not apply to their flat list), then each its entries in that
-  // order, group after group.
+  // pages do not apply to their flat list, and the other locations did),
+  // then each its entries in that order, group after group.
   std::vector<const FileEntry*> sorted = lists.displayed;
-  sort_file_entries_for_view(sorted, settings.sort_descending, settings.sort_key);
+  if (!location_sorts_flat_list(kind)) sort_file_entries_for_view(sorted, settings.sort_descending, settings.sort_key);
   NativeGroupPlacement placement =
       native_group_placement(NativeEntryList(std::span<const FileEntry* const>(sorted)), settings.group_key);
   std::vector<std::size_t> starts(placement.labels.size() + 1, 0);
@@ -140,7 +194,7 @@ NativeDisplayedEntries::View NativeDisplayedEntries::view(const NativeDisplayedE
     }
     lists_.reset();  // the old lists go before the new groups are made, unless a view holds them
     group_key_ = settings.group_key;
-    group(*lists, settings);
+    group(*lists, settings, source.location_kind);
     lists_ = std::move(lists);
   }
   valid_ = true;

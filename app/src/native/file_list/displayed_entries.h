@@ -12,6 +12,8 @@
 //   Folder   the folder's entries (or its search results) without hidden and
 //            protected items as the view options say, the content filter, the
 //            Git placeholders appended under the same two rules, the sort
+//            (none when the entries are listed: their listing order, or an
+//            order their listing's job worked out, is walked)
 //
 // The view sort is stable with folders first in either direction.
 //
@@ -122,7 +124,7 @@ class NativeDisplayedEntries {
     std::vector<const FileEntry*> grouped;    // group after group, when grouped
     std::vector<NativeEntryGroup> groups;     // lent from displayed or grouped
   };
-  static void group(Lists& lists, const NativeFileViewSettings& settings);
+  static void group(Lists& lists, const NativeFileViewSettings& settings, NativeLocationKind kind);
   std::shared_ptr<const Lists> lists_;
 };
 

@@ -1,6 +1,10 @@
 #include "native/file_list/view_sort_keys.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "text/unicode_text.h"
 #include "text/utf8.h"
@@ -19,6 +23,13 @@ bool is_ascii(std::string_view text) {
 // padding sorts a prefix first, as byte order does (the sizes settle the
 // rare name that holds zero bytes).
 std::uint64_t head_of(std::string_view text, std::size_t from) {
+  if (from + 8 <= text.size()) {
+    // Eight whole bytes: one load (every name of a listing has a key made).
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + from, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+  }
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < 8; ++i) {
     const std::size_t at = from + i;
@@ -28,6 +39,40 @@ std::uint64_t head_of(std::string_view text, std::size_t from) {
 }
 
 int sign_of(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+
+// A large folder's keys are sorted in up to four ranges at once (the
+// calling thread takes the first, and any whose thread cannot be started),
+// then merged: a listing of 100,000 entries is sorted on the interface
+// thread when a folder is entered. The threads live only for the call.
+constexpr std::size_t kRecordsPerThread = 16'384;
+constexpr std::size_t kMostThreads = 4;
+
+template <typename Item, typename Less>
+void sort_in_parallel(std::vector<Item>& items, const Less& less) {
+  const std::size_t ranges = std::min<std::size_t>(
+      {std::max<std::size_t>(items.size() / kRecordsPerThread, 1), kMostThreads,
+       std::max<std::size_t>(std::thread::hardware_concurrency(), 1)});
+  const auto at = [&](std::size_t range) {
+    return items.begin() + static_cast<std::ptrdiff_t>(items.size() * range / ranges);
+  };
+  std::vector<std::thread> helpers;
+  std::vector<std::size_t> sorted_here{0};
+  for (std::size_t range = 1; range < ranges; ++range) {
+    try {
+      helpers.emplace_back([&, range] { std::sort(at(range), at(range + 1), less); });
+    } catch (const std::system_error&) {
+      sorted_here.push_back(range);
+    }
+  }
+  for (const std::size_t range : sorted_here) std::sort(at(range), at(range + 1), less);
+  for (std::thread& helper : helpers) helper.join();
+  // Neighbouring ranges merged, until one is left.
+  for (std::size_t width = 1; width < ranges; width *= 2) {
+    for (std::size_t first = 0; first + width < ranges; first += 2 * width) {
+      std::inplace_merge(at(first), at(first + width), at(std::min(first + 2 * width, ranges)), less);
+    }
+  }
+}
 
 constexpr std::size_t kHeadBytes = 16;
 
@@ -129,14 +174,15 @@ std::vector<std::uint32_t> NativeViewSortKeys::order(bool descending) && {
   }
   // The position is the last tie-break, so no two records are equal and the
   // faster unstable sort gives the stable order.
-  std::sort(records.begin(), records.end(), [this, descending](const Record& a, const Record& b) {
+  const auto less = [this, descending](const Record& a, const Record& b) {
     if (a.folder_rank != b.folder_rank) return a.folder_rank < b.folder_rank;
     if (a.number != b.number) return a.number < b.number;
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     if (const int c = compare_names(a.index, b.index); c != 0) return descending ? c > 0 : c < 0;
     return a.index < b.index;
-  });
+  };
+  sort_in_parallel(records, less);
   std::vector<std::uint32_t> positions;
   positions.reserve(records.size());
   for (const Record& record : records) positions.push_back(record.index);

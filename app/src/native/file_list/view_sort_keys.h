@@ -5,7 +5,8 @@
 // into integers, so most comparisons read neither name; only the rest of a
 // longer lower-cased name is kept, side by side in one buffer. Freshly touched
 // memory is a large part of sorting 100,000 entries, so the keys are kept
-// small (about 56 bytes per entry).
+// small (about 56 bytes per entry). From 32,768 entries the keys are sorted
+// on up to four threads, which live only for the call.
 //
 //   NativeViewSortKeys keys(entries.size());
 //   for (const auto& entry : entries) keys.add(entry.name, entry.is_dir, number);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "native/file_list/listing/directory_listing.h"
 #include "native/formatting_files/size_and_time_text.h"
 #include "native/localization/localization.h"
 
@@ -22,12 +23,20 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
+namespace {
+
+std::string displayed_count_text(std::size_t displayed_count) {
+  return native_format_text("status.item_count",
+                            {{"count", std::to_string(displayed_count)}, {"noun", noun_of(displayed_count)}});
+}
+
+std::string selected_count_text(std::size_t count, std::uint64_t total, bool any_size);
+
+}  // namespace
+
 std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
                                          NativeEntryList folder_entries, std::size_t displayed_count) {
-  if (selected.empty()) {
-    return native_format_text("status.item_count",
-                              {{"count", std::to_string(displayed_count)}, {"noun", noun_of(displayed_count)}});
-  }
+  if (selected.empty()) return displayed_count_text(displayed_count);
   // One pass over the listing against a set of the selected spellings.
   std::unordered_set<std::string> wanted;
   wanted.reserve(selected.size());
@@ -40,7 +49,37 @@ std::string native_status_bar_count_text(std::span<const std::filesystem::path> 
     total = saturating_add(total, *entry.size);
     any_size = true;
   }
-  const std::size_t count = selected.size();
+  return selected_count_text(selected.size(), total, any_size);
+}
+
+std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
+                                         const NativeFolderEntries& folder_entries, std::size_t displayed_count) {
+  constexpr std::size_t kSearchedPaths = 1024;
+  if (!folder_entries.in_listing_order() || selected.size() > kSearchedPaths) {
+    return native_status_bar_count_text(selected, NativeEntryList(folder_entries.list()), displayed_count);
+  }
+  if (selected.empty()) return displayed_count_text(displayed_count);
+  // Each listed entry once, however often it is selected.
+  std::vector<std::size_t> positions;
+  for (const std::filesystem::path& path : selected) {
+    if (std::optional<std::size_t> at = native_listing_position_of(folder_entries.list(), path)) positions.push_back(*at);
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  std::uint64_t total = 0;
+  bool any_size = false;
+  for (const std::size_t at : positions) {
+    const FileEntry& entry = folder_entries[at];
+    if (entry.is_dir || !entry.size) continue;
+    total = saturating_add(total, *entry.size);
+    any_size = true;
+  }
+  return selected_count_text(selected.size(), total, any_size);
+}
+
+namespace {
+
+std::string selected_count_text(std::size_t count, std::uint64_t total, bool any_size) {
   if (!any_size) {
     return native_format_text("status.selected_items", {{"count", std::to_string(count)}, {"noun", noun_of(count)}});
   }
@@ -48,6 +87,8 @@ std::string native_status_bar_count_text(std::span<const std::filesystem::path> 
       "status.selected_items_with_size",
       {{"count", std::to_string(count)}, {"noun", noun_of(count)}, {"size", format_optional_size(total)}});
 }
+
+}  // namespace
 
 std::optional<float> native_background_activity_fraction(std::span<const NativeBackgroundActivity> activities,
                                                          NativeInstant now) {

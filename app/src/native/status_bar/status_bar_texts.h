@@ -13,6 +13,7 @@
 #include "native/app_state/background_activity.h"
 #include "native/app_state/instant.h"
 #include "native/file_list/entry_list.h"
+#include "native/file_list/listing/folder_entries.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -23,6 +24,11 @@ namespace quillmere::native {
 // counts but adds nothing). Without: "{m} items" of the displayed count.
 std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
                                          NativeEntryList folder_entries, std::size_t displayed_count);
+// The same for the folder's own entries: a few selected items of a listing
+// are found by binary search, as the bar is drawn every frame and a pass
+// over a large folder per frame is too slow.
+std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
+                                         const NativeFolderEntries& folder_entries, std::size_t displayed_count);
 
 // The activities that ran 120 ms or more (those that finished sooner never
 // show); none when no activity qualifies, else done over total (0 with a

@@ -1,6 +1,7 @@
 #include "native/file_list/listing/background_listing.h"
 
 #include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "paths/path_parts.h"
 #include "shell/window_shell.h"
 
@@ -10,15 +11,28 @@ bool NativeBackgroundListing::awaits(const std::filesystem::path& folder) const 
   return awaited_listing_path && paths_equal(*awaited_listing_path, folder);
 }
 
-void NativeBackgroundListing::start(const std::filesystem::path& folder) {
+NativeDirectoryEntriesLoadResult native_prepared_listing_result(std::filesystem::path folder,
+                                                                Result<std::vector<FileEntry>> entries,
+                                                                const NativeKindRanks& kind_ranks) {
+  NativeDirectoryEntriesLoadResult result{std::move(folder), std::move(entries), nullptr, {}, false};
+  if (!result.entries) return result;
+  result.view_orders = native_entry_view_orders(*result.entries, kind_ranks);
+  result.application_folder = native_should_use_fast_application_folder_listing(result.path, *result.entries);
+  // As the rescan will read this folder: a large one by its names only.
+  result.digest.quick = native_folder_shows_quick_listing_first(result.path, *result.entries);
+  result.digest.digest = native_folder_listing_digest(*result.entries, result.digest.quick);
+  return result;
+}
+
+void NativeBackgroundListing::start(const std::filesystem::path& folder, const NativeKindRanks& kind_ranks) {
   if (awaits(folder)) {
     reload_requested_path = folder;
     return;
   }
   reload_requested_path.reset();
   awaited_listing_path = folder;
-  platform::spawn_background_job([sender = listing_sender, folder] {
-    sender.send(NativeDirectoryEntriesLoadResult{folder, native_list_directory_entries(folder)});
+  platform::spawn_background_job([sender = listing_sender, folder, kind_ranks] {
+    sender.send(native_prepared_listing_result(folder, native_list_directory_entries(folder), kind_ranks));
     // Shown at once rather than at the next timed repaint.
     shell::request_window_repaint_from_any_thread();
   });

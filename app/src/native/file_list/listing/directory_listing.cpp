@@ -1,5 +1,6 @@
 #include "native/file_list/listing/directory_listing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -237,6 +238,53 @@ bool native_listing_order_less(const FileEntry& a, const FileEntry& b) {
   keys.add(a.name, a.is_dir, 0);
   keys.add(b.name, b.is_dir, 0);
   return keys.compare(0, 1, false) < 0;
+}
+
+namespace {
+
+bool is_ascii_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Listing order of a name against the probe's (its lower-cased form given):
+// the lower-cased names byte by byte, then the names; ASCII names are
+// lower-cased as they are compared, with no text made.
+int compare_listing_names(std::string_view name, std::string_view probe_lower, std::string_view probe) {
+  int c = 0;
+  if (is_ascii_text(name)) {
+    const std::size_t common = std::min(name.size(), probe_lower.size());
+    for (std::size_t i = 0; i < common && c == 0; ++i) {
+      char x = name[i];
+      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + ('a' - 'A'));
+      const auto ux = static_cast<unsigned char>(x);
+      const auto uy = static_cast<unsigned char>(probe_lower[i]);
+      if (ux != uy) c = ux < uy ? -1 : 1;
+    }
+    if (c == 0 && name.size() != probe_lower.size()) c = name.size() < probe_lower.size() ? -1 : 1;
+  } else {
+    const int d = std::string_view(unicode_lower(name)).compare(probe_lower);
+    c = d < 0 ? -1 : (d > 0 ? 1 : 0);
+  }
+  if (c != 0) return c;
+  const int d = name.compare(probe);
+  return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+std::optional<std::size_t> native_listing_position_of(std::span<const FileEntry> entries,
+                                                      const std::filesystem::path& path) {
+  const std::string name = native_directory_entry_name(path.filename().native());
+  if (name.empty()) return std::nullopt;
+  const std::string lower = is_ascii_text(name) ? ascii_lower(name) : unicode_lower(name);
+  const auto files = std::partition_point(entries.begin(), entries.end(), [](const FileEntry& e) { return e.is_dir; });
+  for (const auto& [first, last] : {std::pair(entries.begin(), files), std::pair(files, entries.end())}) {
+    const auto at = std::partition_point(first, last, [&](const FileEntry& entry) {
+      return compare_listing_names(entry.name, lower, name) < 0;
+    });
+    if (at != last && at->name == name && at->path_is(path)) return static_cast<std::size_t>(at - entries.begin());
+  }
+  return std::nullopt;
 }
 
 FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,

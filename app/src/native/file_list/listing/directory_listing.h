@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -86,6 +87,12 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
 void native_sort_file_entries(std::vector<FileEntry>& entries);
 // The same order for two entries: whether `a` comes before `b`.
 bool native_listing_order_less(const FileEntry& a, const FileEntry& b);
+// Where the entry whose path is spelled `path` lies among entries in listing
+// order, found by its name (as a folder, then as a file) in a binary search:
+// a few comparisons instead of a pass over a large folder. None when it is
+// not listed.
+std::optional<std::size_t> native_listing_position_of(std::span<const FileEntry> entries,
+                                                      const std::filesystem::path& path);
 
 // The entry of a path whose metadata is already read. It is known to be a
 // symbolic link when the metadata shows one; otherwise whether it is one is

@@ -66,7 +66,9 @@ void native_add_folder_change_event(NativeFolderChangeBatch& batch, const Native
 }
 
 bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<const fs::path> changed_children,
-                                 const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order) {
+                                 const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order,
+                                 NativeFolderMergeMoves* moves) {
+  if (moves != nullptr) *moves = {};
   if (changed_children.empty()) return false;
   struct Fresh {
     std::optional<FileEntry> entry;  // none: the item is gone
@@ -88,6 +90,14 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
 
   bool changed = false;
   std::vector<bool> gone;  // sized only when something is removed
+  // Where asked: the place before the merge of the entry at each place
+  // (kNone: a fresh or new one), moved as the entries are.
+  constexpr std::uint32_t kNone = NativeFolderMergeMoves::kNone;
+  std::vector<std::uint32_t> origin;
+  if (moves != nullptr) {
+    origin.resize(entries.size());
+    for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = static_cast<std::uint32_t>(i);
+  }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!candidates.test(fingerprint(entries[i].name))) continue;
     auto found = fresh.find(tail_name(entries[i].path()));
@@ -103,6 +113,7 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     found->second.seen = true;
     if (!native_file_entries_equal(entries[i], *found->second.entry)) {
       entries[i] = *found->second.entry;
+      if (moves != nullptr) origin[i] = kNone;
       changed = true;
     }
   }
@@ -114,16 +125,34 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     found->second.seen = true;
     added.push_back(std::move(*found->second.entry));
   }
-  if (added.empty() && gone.empty()) return changed;
+  const std::size_t size_before = entries.size();
+  const auto report_moves = [&] {
+    if (moves == nullptr) return;
+    moves->place_of_old.assign(size_before, kNone);
+    for (std::size_t now = 0; now < origin.size(); ++now) {
+      if (origin[now] == kNone) {
+        moves->placed.push_back(static_cast<std::uint32_t>(now));
+      } else {
+        moves->place_of_old[origin[now]] = static_cast<std::uint32_t>(now);
+      }
+    }
+  };
+  if (added.empty() && gone.empty()) {
+    report_moves();
+    return changed;
+  }
 
   // Removed entries go first: the entries after the first of them move up.
   if (!gone.empty()) {
     std::size_t write = 0;
     while (write < entries.size() && !gone[write]) ++write;
     for (std::size_t read = write; read < entries.size(); ++read) {
-      if (!gone[read]) entries[write++] = std::move(entries[read]);
+      if (gone[read]) continue;
+      if (moves != nullptr) origin[write] = origin[read];
+      entries[write++] = std::move(entries[read]);
     }
     entries.resize(write);
+    if (moves != nullptr) origin.resize(write);
   }
   // New entries go where `order` puts them (found by binary search, as the
   // entries are in that order); filled in from the back, so only the entries
@@ -137,12 +166,89 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   }
   std::size_t read = entries.size();
   entries.resize(entries.size() + added.size());
+  if (moves != nullptr) origin.resize(entries.size(), kNone);
   std::size_t write = entries.size();
   for (std::size_t j = added.size(); j-- > 0;) {
-    while (read > positions[j]) entries[--write] = std::move(entries[--read]);
+    while (read > positions[j]) {
+      --write;
+      --read;
+      entries[write] = std::move(entries[read]);
+      if (moves != nullptr) origin[write] = origin[read];
+    }
     entries[--write] = std::move(added[j]);
+    if (moves != nullptr) origin[write] = kNone;
   }
+  report_moves();
   return true;
+}
+
+namespace {
+
+// One ascending order `before` of the entries as the merge left them: the
+// kept entries keep their order among themselves, the fresh and new ones
+// are put in by binary search. Empty when `before` does not fit the merge.
+std::vector<std::uint32_t> order_after_merge(const std::vector<std::uint32_t>& before, const NativeViewSort& sort,
+                                             const NativeFolderMergeMoves& moves, std::span<const FileEntry> after) {
+  constexpr std::uint32_t kNone = NativeFolderMergeMoves::kNone;
+  if (before.size() != moves.place_of_old.size()) return {};
+  std::vector<std::uint32_t> kept;
+  kept.reserve(after.size());
+  for (const std::uint32_t old : before) {
+    if (old >= moves.place_of_old.size()) return {};
+    if (const std::uint32_t now = moves.place_of_old[old]; now != kNone) kept.push_back(now);
+  }
+  std::vector<std::uint32_t> placed = moves.placed;
+  const auto before_in_view = [&](std::uint32_t a, std::uint32_t b) {
+    return compare_file_entries_for_view(after[a], after[b], sort) < 0;
+  };
+  std::sort(placed.begin(), placed.end(), before_in_view);
+  std::vector<std::uint32_t> order;
+  order.reserve(kept.size() + placed.size());
+  auto from = kept.begin();
+  for (const std::uint32_t entry : placed) {
+    const auto at = std::partition_point(from, kept.end(), [&](std::uint32_t k) { return before_in_view(k, entry); });
+    order.insert(order.end(), from, at);
+    order.push_back(entry);
+    from = at;
+  }
+  order.insert(order.end(), from, kept.end());
+  if (order.size() != after.size()) return {};
+  return order;
+}
+
+}  // namespace
+
+std::shared_ptr<const NativeEntryViewOrders> native_view_orders_after_merge(const NativeEntryViewOrders& before,
+                                                                            const NativeFolderMergeMoves& moves,
+                                                                            std::span<const FileEntry> after) {
+  if (before.entries != moves.place_of_old.size()) return nullptr;
+  auto orders = std::make_shared<NativeEntryViewOrders>();
+  orders->kind_ranks = before.kind_ranks;
+  orders->entries = after.size();
+  orders->folders = static_cast<std::size_t>(
+      std::partition_point(after.begin(), after.end(), [](const FileEntry& entry) { return entry.is_dir; }) -
+      after.begin());
+  // Only a fresh or new entry can have a name equal to its neighbour's; the
+  // binary search would not place it among equals as a sort does.
+  orders->distinct_names = before.distinct_names;
+  for (const std::uint32_t at : moves.placed) {
+    const auto ties = [&](std::size_t other) {
+      return other < after.size() && after[other].is_dir == after[at].is_dir && after[other].name == after[at].name;
+    };
+    if (ties(at + 1) || (at > 0 && ties(at - 1))) return nullptr;
+  }
+  for (const NativeSortKey key : {NativeSortKey::DateModified, NativeSortKey::Type, NativeSortKey::Size}) {
+    const NativeViewSort sort{.key = key, .descending = false, .kind_ranks = before.kind_ranks};
+    std::vector<std::uint32_t> order = order_after_merge(*before.ascending(key), sort, moves, after);
+    if (order.size() != after.size()) return nullptr;
+    switch (key) {
+      case NativeSortKey::DateModified: orders->by_date_modified = std::move(order); break;
+      case NativeSortKey::Type: orders->by_type = std::move(order); break;
+      case NativeSortKey::Size: orders->by_size = std::move(order); break;
+      case NativeSortKey::Name: break;
+    }
+  }
+  return orders;
 }
 
 }  // namespace quillmere::native

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 
 #include "io_error.h"
 #include "model/file_entry.h"
+#include "native/file_list/listing/folder_entries.h"
 #include "native/navigation/navigation_rules.h"
 #include "platform/background_job.h"
 
@@ -66,9 +68,31 @@ using NativeEntryOrder = std::function<bool(const FileEntry& a, const FileEntry&
 // replaced), as every listing gives it. One pass
 // over the entries, so that it stays cheap for large folders. Answers whether
 // anything changed.
+//
+// Where asked, it tells where it moved the entries, so that a view order of
+// them can follow without sorting them again.
+struct NativeFolderMergeMoves {
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  // For each entry before the merge its place after it; kNone for one
+  // removed or given a fresh entry (whose sort keys may have changed).
+  std::vector<std::uint32_t> place_of_old;
+  // The places after the merge of the fresh and the new entries.
+  std::vector<std::uint32_t> placed;
+};
 bool native_merge_folder_changes(std::vector<FileEntry>& entries,
                                  std::span<const std::filesystem::path> changed_children,
-                                 const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order);
+                                 const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order,
+                                 NativeFolderMergeMoves* moves = nullptr);
+
+// The view orders `before` of the entries as a merge left them (`after`, as
+// `moves` says): the entries it kept keep their order among themselves, and
+// the fresh and new ones are put in by binary search, which gives the order
+// a sort of `after` would. Linear in the entries, with no work per entry but
+// their places. None when `before` does not fit the merge, or a fresh or new
+// entry's name equals its neighbour's (names not valid UTF-8 shown alike).
+std::shared_ptr<const NativeEntryViewOrders> native_view_orders_after_merge(const NativeEntryViewOrders& before,
+                                                                            const NativeFolderMergeMoves& moves,
+                                                                            std::span<const FileEntry> after);
 
 template <class Receiver>
 NativeFolderChangeBatch native_take_folder_change_events(Receiver& receiver, const std::filesystem::path& current,

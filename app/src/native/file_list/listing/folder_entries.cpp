@@ -37,17 +37,26 @@ NativeFolderEntries::NativeFolderEntries(std::vector<FileEntry> entries) : gener
 }
 
 NativeFolderEntries::NativeFolderEntries(NativeFolderEntries&& other) noexcept
-    : entries_(std::move(other.entries_)), generation_(other.generation_) {
+    : entries_(std::move(other.entries_)),
+      generation_(other.generation_),
+      listing_order_(other.listing_order_),
+      view_orders_(std::move(other.view_orders_)) {
   other.entries_.reset();
   other.generation_ = next_generation();
+  other.listing_order_ = false;
+  other.view_orders_.reset();
 }
 
 NativeFolderEntries& NativeFolderEntries::operator=(NativeFolderEntries&& other) noexcept {
   if (this == &other) return *this;
   entries_ = std::move(other.entries_);
   generation_ = other.generation_;
+  listing_order_ = other.listing_order_;
+  view_orders_ = std::move(other.view_orders_);
   other.entries_.reset();
   other.generation_ = next_generation();
+  other.listing_order_ = false;
+  other.view_orders_.reset();
   return *this;
 }
 
@@ -58,6 +67,16 @@ void NativeFolderEntries::assign(std::vector<FileEntry> entries) {
     entries_ = std::make_shared<std::vector<FileEntry>>(std::move(entries));
   }
   generation_ = next_generation();
+  listing_order_ = false;
+  view_orders_.reset();
+}
+
+void NativeFolderEntries::assign_listing(NativeListedEntries listed) {
+  // Orders of other entries (a test's, a mistake's) are not taken.
+  const bool orders_fit = listed.view_orders != nullptr && listed.view_orders->entries == listed.entries.size();
+  assign(std::move(listed.entries));
+  listing_order_ = true;
+  if (orders_fit) view_orders_ = std::move(listed.view_orders);
 }
 
 }  // namespace quillmere::native

@@ -4,6 +4,7 @@
 
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/file_list/listing/folder_entries.h"
 #include "shell/window_shell.h"
 
 namespace quillmere::native {
@@ -56,10 +57,11 @@ std::uint64_t native_folder_listing_digest(std::span<const FileEntry> entries, b
 }
 
 void NativeFolderRescanJob::start(const std::filesystem::path& path,
-                                  std::optional<NativeShownListingDigest> shown_digest) {
+                                  std::optional<NativeShownListingDigest> shown_digest,
+                                  const NativeKindRanks& kind_ranks) {
   auto [sender, job_receiver] = platform::make_channel<NativeFolderRescanResult>();
   await(path, std::move(job_receiver));
-  platform::spawn_background_job([sender = std::move(sender), path, shown_digest] {
+  platform::spawn_background_job([sender = std::move(sender), path, shown_digest, kind_ranks] {
     NativeFolderRescanResult result{path, std::vector<FileEntry>{}, true};
     Result<std::vector<FileEntry>> quick = native_fast_directory_entries(path);
     if (!quick) {
@@ -76,6 +78,8 @@ void NativeFolderRescanJob::start(const std::filesystem::path& path,
         result.unchanged = true;
         result.entries->clear();
         result.entries->shrink_to_fit();
+      } else {
+        result.view_orders = native_entry_view_orders(*result.entries, kind_ranks);
       }
     }
     sender.send(std::move(result));

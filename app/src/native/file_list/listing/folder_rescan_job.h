@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "io_error.h"
 #include "model/file_entry.h"
 #include "native/app_state/instant.h"
+#include "native/file_list/file_entry_order.h"
+#include "native/file_list/listing/folder_entries.h"
 #include "platform/background_job.h"
 
 namespace quillmere::native {
@@ -41,6 +44,8 @@ struct NativeFolderRescanResult {
   // What was read has the digest the job was given of what the window
   // shows: no entries are sent (the job frees them, not the window).
   bool unchanged = false;
+  // The entries' orders in the view sorts.
+  std::shared_ptr<const NativeEntryViewOrders> view_orders = nullptr;
 };
 
 // What a poll of the running job found.
@@ -61,8 +66,9 @@ struct NativeFolderRescanJob {
   bool running() const { return receiver.has_value(); }
   // Starts a job that reads `folder` (quickly or in full, as above), in
   // place of any earlier one, given the digest of what the window shows
-  // when it is known.
-  void start(const std::filesystem::path& folder, std::optional<NativeShownListingDigest> shown_digest = std::nullopt);
+  // when it is known, and the labels' ranks of a changed listing's Type order.
+  void start(const std::filesystem::path& folder, std::optional<NativeShownListingDigest> shown_digest = std::nullopt,
+             const NativeKindRanks& kind_ranks = {});
   // Waits for a job whose sender the caller made (the frame loop's tests).
   void await(const std::filesystem::path& folder, platform::Receiver<NativeFolderRescanResult> job_receiver);
   // Never waits. A result or a stopped worker ends the job.
