@@ -72,12 +72,19 @@ wait_for_file() {
   fail "$2: no $1"
 }
 
+# A file's content, read without touching its access time: the window reads its
+# folder again every few seconds, and an item whose access time changed makes it
+# say "Folder updated." in place of the error line a case waits for.
+read_untouched() {
+  dd if="$1" iflag=noatime status=none
+}
+
 # Waits up to ten seconds for the file COPY ($2) to be there and hold what
 # ORIGINAL ($1) holds; MESSAGE ($3) says what failed.
 wait_for_same() {
   wait_for_file "$2" "$3"
   for _ in $(seq 1 100); do
-    if cmp -s "$1" "$2"; then return 0; fi
+    if read_untouched "$2" | cmp -s "$1" -; then return 0; fi
     sleep 0.1
   done
   fail "$3: $2 is not the same as $1"
@@ -99,7 +106,7 @@ wait_for_words() {
 # Every path under the folder, with each file's content, one a line.
 tree_of() {
   (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while read -r path; do
-    if [ -f "$path" ]; then echo "$path $(cat "$path")"; else echo "$path"; fi
+    if [ -f "$path" ]; then echo "$path $(read_untouched "$path")"; else echo "$path"; fi
   done)
 }
 
@@ -266,6 +273,9 @@ case "$case_name" in
       [ -f "$other/$name" ] || fail "the pasted file left its folder"
     done
     end_owner
+    # The copies' last changes are read again by the next periodic reading of
+    # the folder, which says "Folder updated.": let it pass first.
+    sleep 6
     # Only items the window must not take: other schemes, another host, a
     # relative path, the root, "." and ".." as last names, a zero byte.
     # Nothing is pasted; the status bar says the clipboard is empty.
