@@ -3,9 +3,12 @@
 // a vanished folder, and the rows kept current by background builds.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "app/app/window_test_support.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 namespace {
@@ -77,6 +80,45 @@ TEST(NavigationTree, ArrowsMoveExpandOpenAndGoBackUp) {
   // Down past the last row stays on it.
   for (int i = 0; i < 10; ++i) t.command(NativeQuillmereCommand::move_navigation_tree_focus(true));
   EXPECT_EQ(t.status(), "gamma focused in navigation pane.");
+}
+
+// The pane focused from the keyboard rings its first row, Home; once the
+// arrows move the tree's focus to a folder row, that row's highlight alone
+// shows where the keys act, and the ring leaves Home.
+TEST(NavigationTree, TheFocusRingLeavesHomeOnceTheArrowsMoveTheTreesFocus) {
+  Tree t;
+  ImGuiContext* context = ImGui::CreateContext();
+  quillmere::testing::prepare_headless_toolkit_io({400, 600});
+  const ImU32 accent = native_imgui_color_u32(native_accent_color);
+  // Whether a frame of the pane paints anything in the ring's accent colour.
+  const auto frame_rings = [&] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({300, 600});
+    ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+    t.app->show_navigation_pane_body(200, 300, 4);
+    ImGui::End();
+    ImGui::Render();
+    const ImDrawData& drawn = *ImGui::GetDrawData();
+    for (int i = 0; i < drawn.CmdListsCount; ++i) {
+      for (const ImDrawVert& vertex : drawn.CmdLists[i]->VtxBuffer) {
+        if (vertex.col == accent) return true;
+      }
+    }
+    return false;
+  };
+  t.app->set_focus_region(NativeFocusRegion::NavigationPane);
+  ASSERT_EQ(t.app->keyboard_focus.focus_region, NativeFocusRegion::NavigationPane);
+  EXPECT_TRUE(frame_rings());
+  EXPECT_TRUE(frame_rings());
+  t.command(NativeQuillmereCommand::move_navigation_tree_focus(true));
+  EXPECT_EQ(t.status(), "alpha focused in navigation pane.");
+  EXPECT_FALSE(frame_rings());
+  EXPECT_FALSE(frame_rings());
+  // Focused again from the keyboard, Home has the ring again.
+  t.app->set_focus_region(NativeFocusRegion::NavigationPane);
+  EXPECT_TRUE(frame_rings());
+  ImGui::DestroyContext(context);
 }
 
 TEST(NavigationTree, TypeAheadFindsKeepsAndReports) {

@@ -269,7 +269,10 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
   (void)width;
   const NativeInstant instant = now();
   const bool focus_requested = keyboard_focus.focus_request == NativeFocusRegion::NavigationPane;
-  if (focus_requested) keyboard_focus.focus_request.reset();
+  if (focus_requested) {
+    keyboard_focus.focus_request.reset();
+    navigation_tree.keyboard_on_tree_row = false;
+  }
   const float right_edge = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - ImGui::GetStyle().WindowPadding.x;
   auto& modes = navigation_pane.navigation_section_modes;
 
@@ -320,8 +323,8 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
                                                                              ? NativeNavigationIconTone::LightForeground
                                                                              : NativeNavigationIconTone::Original));
       if (location.kind == NativeLocationKind::Home &&
-          (focus_requested ||
-           (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane && ImGui::IsItemFocused()))) {
+          (focus_requested || (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane &&
+                               !navigation_tree.keyboard_on_tree_row && ImGui::IsItemFocused()))) {
         paint_native_focus_indicator(*ImGui::GetWindowDrawList(), native_rect(row.rect), true);
       }
       if (row.clicked) {

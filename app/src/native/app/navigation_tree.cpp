@@ -73,6 +73,7 @@ std::optional<fs::path> NativeQuillmereApp::navigation_tree_active_path() {
 void NativeQuillmereApp::request_navigation_tree_scroll_to_path(const fs::path& path) {
   navigation_tree.tree_focus_path = path;
   navigation_tree.pending_tree_scroll_path = path;
+  navigation_tree.keyboard_on_tree_row = true;
 }
 
 namespace {

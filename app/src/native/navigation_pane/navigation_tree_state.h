@@ -20,6 +20,10 @@ namespace quillmere::native {
 struct NativeNavigationTreeState {
   std::optional<std::filesystem::path> tree_focus_path;
   std::optional<std::filesystem::path> pending_tree_scroll_path;
+  // The tree's focused row has the keyboard: a tree key (or a navigation)
+  // moved the focus there since the pane was focused, so the pane's first row,
+  // which the toolkit still counts as focused, shows no focus ring.
+  bool keyboard_on_tree_row = false;
   NativeTypeaheadState typeahead;
   std::optional<NativeNavigationTreeRowsSnapshot> snapshot;
   NativeNavigationTreeJobs jobs;
