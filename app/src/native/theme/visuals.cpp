@@ -104,9 +104,14 @@ void native_apply_windows11_visuals_to_style(ImGuiStyle& style, NativeWindows11T
   style.FrameBorderSize = 1;
   colors[ImGuiCol_Border] = native_imgui_color(visuals.window_outline);
   colors[ImGuiCol_Header] = native_imgui_color(visuals.selection_background);
-  NativeColor translucent_selection = visuals.selection_background;
-  translucent_selection.a = 160;
-  colors[ImGuiCol_TextSelectedBg] = native_imgui_color(translucent_selection);
+  // Selected text in a field: the rows' pale selection fill barely shows on a
+  // field's white or near-black, so light and dark take the accent, light
+  // enough under the field's text to keep it readable; high contrast keeps its
+  // own selection colour.
+  NativeColor text_selection =
+      mode == NativeWindows11ThemeMode::HighContrast ? visuals.selection_background : native_accent_color;
+  text_selection.a = mode == NativeWindows11ThemeMode::HighContrast ? 160 : 110;
+  colors[ImGuiCol_TextSelectedBg] = native_imgui_color(text_selection);
   colors[ImGuiCol_TableRowBgAlt] = native_imgui_color(visuals.faint_background);
   colors[ImGuiCol_FrameBg] = native_imgui_color(visuals.extreme_background);
   colors[ImGuiCol_ScrollbarBg] = native_imgui_color(visuals.extreme_background);
