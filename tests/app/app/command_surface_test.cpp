@@ -701,6 +701,34 @@ TEST_F(CommandSurfaceFrames, EscapeClosesAnOpenMenu) {
   EXPECT_EQ(escape(), std::optional<NativeQuillmereCommand>(K::CancelLatestPending));
 }
 
+// While a menu the pointer opened is open, the window's shortcuts act on
+// nothing behind it; once Escape closed it they act again.
+TEST_F(CommandSurfaceFrames, ShortcutsWaitWhileAMenuIsOpen) {
+  Window w;
+  const shell::Modifiers control{.control = true};
+  const auto key = [&](shell::Key pressed, shell::Modifiers modifiers) {
+    shell::InputEventList events{testing::press(pressed, modifiers)};
+    std::optional<std::string> list_typeahead, tree_typeahead;
+    const auto command = w.app->handle_keyboard_shortcuts_with_context(events, {.modifiers = modifiers},
+                                                                        list_typeahead, tree_typeahead);
+    EXPECT_TRUE(events.empty());
+    return command;
+  };
+  frame(*w.app, true);
+  ASSERT_NE(menu_item("Paste"), nullptr);
+  for (const auto& [pressed, modifiers] : {std::pair{shell::Key::C, control}, std::pair{shell::Key::A, control},
+                                          std::pair{shell::Key::Delete, shell::Modifiers{}},
+                                          std::pair{shell::Key::F2, shell::Modifiers{}}}) {
+    EXPECT_EQ(key(pressed, modifiers), std::nullopt) << static_cast<int>(pressed);
+  }
+  frame(*w.app);
+  EXPECT_NE(menu_item("Paste"), nullptr);
+  EXPECT_EQ(key(shell::Key::Escape, {}), std::nullopt);
+  frame(*w.app);
+  EXPECT_EQ(menu_item("Paste"), nullptr);
+  EXPECT_EQ(key(shell::Key::A, control), std::optional<NativeQuillmereCommand>(K::SelectAll));
+}
+
 TEST_F(CommandSurfaceFrames, TheTrashHasItsOwnMenu) {
   Window w;
   w.app->trash_folder = w.temp.folder("trash");

@@ -108,6 +108,10 @@ const Shortcut kWindowShortcuts[] = {
 
 bool take(shell::InputEventList& events, const NativeKeyTest& test) { return native_take_key_test(events, test); }
 
+bool is_modifier_key(Key key) {
+  return key == Key::Control || key == Key::Shift || key == Key::Alt || key == Key::Super;
+}
+
 // Delete with Shift held gives nothing: only presses without it are taken.
 bool take_delete_without_shift(shell::InputEventList& events) {
   const std::size_t before = events.size();
@@ -167,11 +171,15 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
   if (take_dialog_keyboard(events)) return std::nullopt;
   if (take_file_operation_dialog_keys(events)) return std::nullopt;
   // An open menu of the command bar or a context menu: Escape closes it and
-  // cancels nothing behind it.
+  // cancels nothing behind it. The menu took its own keys before drawing;
+  // any other key pressed while it is open (Ctrl+C, Delete, F2) acts on
+  // nothing behind it either, as the pointer that opened it chose its items.
   if (ImGui::GetCurrentContext() != nullptr &&
-      ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) &&
-      take(events, plain(Key::Escape))) {
-    ImGui::ClosePopupToLevel(0, true);
+      ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+    if (take(events, plain(Key::Escape))) ImGui::ClosePopupToLevel(0, true);
+    std::erase_if(events, [](const shell::InputEvent& event) {
+      return event.kind == shell::InputEventKind::Key && event.pressed && !is_modifier_key(event.key);
+    });
     return std::nullopt;
   }
 
