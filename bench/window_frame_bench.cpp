@@ -180,6 +180,7 @@ struct FrameTimes {
   double arrival_sorts = -1;
   double first_frame_sorts = -1;  // the view sorts of the first frame
   std::size_t entries_shown = 0;
+  std::size_t selected = 0;
   std::size_t tree_rows = 0;
   double resident_mb = 0;  // at the last frame, the window still open
   double driver_mapped_mb = 0;
@@ -191,10 +192,11 @@ struct FrameTimes {
 class TimedWindow final : public quillmere::shell::WindowApp {
  public:
   TimedWindow(std::unique_ptr<quillmere::shell::WindowApp> app, const quillmere::native::NativeQuillmereApp* state,
-              ImGuiContext* context, FrameTimes& times, int frame_count, bool switch_views)
+              ImGuiContext* context, FrameTimes& times, int frame_count, bool switch_views, bool select_all)
       : times_(times),
         frame_count_(frame_count),
         switch_views_(switch_views),
+        select_all_(select_all),
         app_(std::move(app)),
         state_(state),
         hooks_(
@@ -215,6 +217,12 @@ class TimedWindow final : public quillmere::shell::WindowApp {
       event.type = SDL_MOUSEMOTION;
       event.motion.x = 400;
       event.motion.y = 400;
+    } else if (select_all_ && (frames_ == 2 || frames_ == 3)) {
+      event.type = frames_ == 2 ? SDL_KEYDOWN : SDL_KEYUP;
+      event.key.state = frames_ == 2 ? SDL_PRESSED : SDL_RELEASED;
+      event.key.keysym.sym = SDLK_a;
+      event.key.keysym.scancode = SDL_SCANCODE_A;
+      event.key.keysym.mod = KMOD_LCTRL;
     } else if (switch_views_ && measuring()) {
       event = next_switch_event();
     } else {
@@ -226,6 +234,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
     frame.request_repaint();
     if (frames_ >= frame_count_) {
       times_.entries_shown = state_->state.entries.size();
+      times_.selected = state_->state.selected_paths.size();
       if (state_->navigation_tree.snapshot) times_.tree_rows = state_->navigation_tree.snapshot->rows.size();
       times_.resident_mb = resident_megabytes();
       times_.driver_mapped_mb = driver_mapped_megabytes();
@@ -330,6 +339,7 @@ class TimedWindow final : public quillmere::shell::WindowApp {
   FrameTimes& times_;
   int frame_count_;
   bool switch_views_ = false;
+  bool select_all_ = false;
   int target_ = 7;     // the digit's index, 0 for Control+Shift+1
   int key_frame_ = 0;  // the frame that takes the latest key
   std::unique_ptr<quillmere::shell::WindowApp> app_;
@@ -352,6 +362,7 @@ struct WindowRun {
   std::optional<std::filesystem::path> tree_root;
   int frames = kFrames;
   bool switch_views = false;
+  bool select_all = false;  // Ctrl+A before the measured frames
 };
 
 // One window on the run's folder until it has drawn its frames.
@@ -380,7 +391,7 @@ FrameTimes run_window_once(benchmark::State& state, const WindowRun& run) {
       [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
         auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
         return std::make_unique<TimedWindow>(std::move(window), shown, context.interface_context, times, run.frames,
-                                             run.switch_views);
+                                             run.switch_views, run.select_all);
       });
   if (!result) state.SkipWithError(result.error().display_text().c_str());
   return times;
@@ -463,6 +474,7 @@ void run_frames(benchmark::State& state, const WindowRun& run) {
   state.counters["first_frame_ms"] = times.first_frame_ms;
   state.counters["frames"] = static_cast<double>(times.own_ms.size());
   state.counters["entries_shown"] = static_cast<double>(times.entries_shown);
+  if (run.select_all) state.counters["selected"] = static_cast<double>(times.selected);
   if (run.tree_root) state.counters["tree_rows"] = static_cast<double>(times.tree_rows);
   state.counters["arrival_own_ms"] = times.arrival_own_ms;
   state.counters["arrival_cpu_ms"] = times.arrival_cpu_ms;
@@ -511,6 +523,19 @@ void BM_ViewSwitchOn100kFolder(benchmark::State& state) {
 
 void BM_WindowFrameOn100kFolder(benchmark::State& state) {
   run_view_frames(state, quillmere::native::NativeFileViewMode::Details);
+}
+
+// The Details view scrolled with every entry selected (Ctrl+A): the rows,
+// the status bar's count and size of the selection are drawn every frame.
+void BM_WindowFrameWithAllSelectedOn100kFolder(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const std::filesystem::path folder = bench::large_folder_fixture(100'000);
+  use_own_config();
+  run_frames(state, {.folder = folder,
+                     .mode = quillmere::native::NativeFileViewMode::Details,
+                     .tree_root = std::nullopt,
+                     .frames = kFrames,
+                     .select_all = true});
 }
 
 // The other seven views, by their mode's value.
@@ -923,6 +948,7 @@ void BM_NavigateInto100kFolder(benchmark::State& state) {
 BENCHMARK(BM_MemoryThroughLargeFolder)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrameOnHomeFolder)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrameOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrameWithAllSelectedOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeWindowWithTreeOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewSwitchOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -91,5 +91,58 @@ TEST(WindowLayout, PinsFavoritesAndTheTreeFoldersPath) {
   EXPECT_EQ(app->status.status_message, "1 item path copied.");
 }
 
+// The count of a large selection is kept between frames; every way the
+// selection or the folder's entries change gives the count worked out afresh.
+TEST(WindowLayout, TheCountOfALargeSelectionFollowsEveryChange) {
+  const fs::path folder = "/large";
+  std::vector<FileEntry> listed;
+  for (int i = 0; i < 3000; ++i) {
+    FileEntry entry;
+    entry.name = "f" + std::to_string(10000 + i);
+    entry.set_path(folder / entry.name);
+    entry.size = 1000;
+    listed.push_back(std::move(entry));
+  }
+  auto app = std::make_unique<NativeQuillmereApp>(NativeQuillmereState::from_entries(folder, listed),
+                                                  std::chrono::steady_clock::now());
+  std::vector<fs::path> first_2000;
+  for (int i = 0; i < 2000; ++i) first_2000.push_back(listed[i].path());
+  std::vector<std::string> seen;
+  const auto expect_fresh = [&](std::size_t displayed) {
+    const std::string fresh = native_status_bar_count_text(app->state.selected_paths, app->state.entries, displayed);
+    EXPECT_EQ(app->selection_count_text(displayed), fresh);
+    seen.push_back(fresh);
+  };
+
+  app->state.select_paths(first_2000);
+  expect_fresh(3000);
+  expect_fresh(3000);
+  // A click that toggles one off, in place.
+  app->state.select_path_with_mode(listed[5].path(), NativeSelectionMode::Toggle);
+  expect_fresh(3000);
+  // The folder's entries change under the same selection: a file grows.
+  app->state.entries.change([&](std::vector<FileEntry>& entries) {
+    entries[0].size = 5'000'000;
+    return true;
+  });
+  expect_fresh(3000);
+  // Pruned to what is still listed.
+  app->state.entries.change([&](std::vector<FileEntry>& entries) {
+    entries.erase(entries.begin() + 1500, entries.end());
+    return true;
+  });
+  app->state.retain_selection_to_current_entries();
+  expect_fresh(1500);
+  app->state.select_paths(first_2000);
+  expect_fresh(1500);
+  app->state.clear_selection();
+  expect_fresh(1500);
+  // Each step says something new (paths no longer listed count but weigh nothing).
+  EXPECT_EQ(seen, (std::vector<std::string>{"2000 items selected, 1,954 KB", "2000 items selected, 1,954 KB",
+                                            "1999 items selected, 1,953 KB", "1999 items selected, 6,834 KB",
+                                            "1499 items selected, 6,346 KB", "2000 items selected, 6,347 KB",
+                                            "1500 items"}));
+}
+
 }  // namespace
 }  // namespace quillmere::native

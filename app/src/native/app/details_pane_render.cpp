@@ -61,7 +61,7 @@ void NativeQuillmereApp::show_details_pane_contents() {
     ImGui::PopTextWrapPos();
   } else {
     ImGui::PushTextWrapPos(0);
-    native_dialog_strong_text(native_status_bar_count_text(state.selected_paths, state.entries, 0));
+    native_dialog_strong_text(selection_count_text(0));
     ImGui::PopTextWrapPos();
   }
   ImGui::EndChild();

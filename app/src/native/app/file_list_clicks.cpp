@@ -44,6 +44,7 @@ Status NativeQuillmereApp::select_displayed_range_to_path(const fs::path& path) 
     range.push_back(shown->entries[i].path());
   }
   state.selected_paths = std::move(range);
+  state.note_selection_changed();
   state.focus_path = path;
   state.anchor_path = kept_anchor;
   return {};

@@ -57,7 +57,7 @@ bool NativeQuillmereApp::file_view_interaction_blocked() const {
 
 void NativeQuillmereApp::begin_items_view_frame() {
   native_forget_finished_item_drag(item_interaction);
-  selected_lookup.refresh(state.selected_paths);
+  selected_lookup.refresh(state.selected_paths, state.selection_revision());
 }
 
 void NativeQuillmereApp::finish_items_view_frame() {

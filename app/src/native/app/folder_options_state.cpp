@@ -32,9 +32,11 @@ Status NativeQuillmereApp::apply_folder_options_dialog() {
     Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
     if (!shown) return std::unexpected(shown.error());
     const NativeEntryList entries = shown->entries;
-    std::erase_if(state.selected_paths, [&](const std::filesystem::path& path) {
-      return std::none_of(entries.begin(), entries.end(), [&](const FileEntry& entry) { return entry.path_is(path); });
-    });
+    if (std::erase_if(state.selected_paths, [&](const std::filesystem::path& path) {
+          return std::none_of(entries.begin(), entries.end(), [&](const FileEntry& entry) { return entry.path_is(path); });
+        }) != 0) {
+      state.note_selection_changed();
+    }
   }
   status.status_message = native_text("status.folder_options_applied");
   show_current_status_toast();

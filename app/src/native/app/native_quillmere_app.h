@@ -140,6 +140,7 @@
 #include "native/preview_details/selected_entry_lookup.h"
 #include "native/preview_details/window_thumbnails.h"
 #include "native/shortcuts_drag/clipboard_drag_state.h"
+#include "native/status_bar/status_bar_texts.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/theme_state.h"
 #include "native/update/update_runtime.h"
@@ -793,6 +794,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_location_page_workspace(std::vector<NativeQuillmereCommand>& raised);
   void show_status_bar(std::vector<NativeQuillmereCommand>& raised);
   void paint_background_activity_progress_bar();
+  // "{n} items selected, {size}" of the selection, or "{m} items" shown.
+  const std::string& selection_count_text(std::size_t displayed_count);
   // The cycle of focus regions (F6, Shift+F6) and a region taken directly;
   // each reports the region in the status line.
   void set_focus_region(NativeFocusRegion region);
@@ -1149,6 +1152,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeFileListMarqueeState marquee;
   NativeFileItemInteractionState item_interaction;
   NativeSelectedPathLookup selected_lookup;
+  NativeSelectionCountText selection_count;  // the status bar's and side panes' count of the selection
   NativeDefaultApplicationLaunchState default_application;
   NativeWindowSearch search;                                 // the walk and the index search of the applied query
   NativeGitCheckoutExcludedViewState git_checkout_excluded;  // placeholders of a sparse checkout

@@ -67,8 +67,7 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
       ImGui::TextDisabled("%s", native_path_display_text(path).c_str());
     }
   } else {
-    const std::string count = native_status_bar_count_text(state.selected_paths, state.entries, 0);
-    ImGui::TextUnformatted(count.c_str());
+    ImGui::TextUnformatted(selection_count_text(0).c_str());
     ImGui::TextDisabled("%s", native_path_display_text(state.current_path).c_str());
   }
   ImGui::PopTextWrapPos();

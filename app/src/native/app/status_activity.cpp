@@ -88,8 +88,7 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   ImGui::SetCursorScreenPos(ImVec2(left, text_top));
   std::size_t displayed_count = state.entries.size();
   if (auto shown = displayed_entries_view()) displayed_count = shown->entries.size();
-  const std::string count = native_status_bar_count_text(state.selected_paths, state.entries, displayed_count);
-  ImGui::TextUnformatted(count.c_str());
+  ImGui::TextUnformatted(selection_count_text(displayed_count).c_str());
   if (status.status_message) {
     status_separator();
     ImGui::TextUnformatted(status.status_message->c_str());
@@ -102,6 +101,12 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   }
   ImGui::PopClipRect();
   (void)raised;
+}
+
+const std::string& NativeQuillmereApp::selection_count_text(std::size_t displayed_count) {
+  selected_lookup.refresh(state.selected_paths, state.selection_revision());
+  return selection_count.text(state.selected_paths, selected_lookup.large_selection_revision(), state.entries,
+                              displayed_count);
 }
 
 void NativeQuillmereApp::paint_background_activity_progress_bar() {

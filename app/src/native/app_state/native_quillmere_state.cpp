@@ -167,7 +167,13 @@ Result<NativeCancelInteractionOutcome> NativeQuillmereState::cancel_or_clear_int
   return fail(ErrorKind::InvalidInput, "no pending file operation, cut state, or selection to cancel");
 }
 
+void NativeQuillmereState::note_selection_changed() {
+  static std::uint64_t last = 0;
+  selection_revision_ = ++last;
+}
+
 void NativeQuillmereState::select_path_with_mode(const std::filesystem::path& path, NativeSelectionMode mode) {
+  note_selection_changed();
   switch (mode) {
     case NativeSelectionMode::Replace:
       selected_paths = {path};
@@ -195,6 +201,7 @@ void NativeQuillmereState::select_path_with_mode(const std::filesystem::path& pa
 
 void NativeQuillmereState::select_paths(std::vector<std::filesystem::path> paths) {
   selected_paths = std::move(paths);
+  note_selection_changed();
   focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
   anchor_path = focus_path;
 }
@@ -220,6 +227,7 @@ void NativeQuillmereState::clear_selection() {
   focus_path.reset();
   anchor_path.reset();
   selected_paths.clear();
+  note_selection_changed();
 }
 
 namespace {
@@ -273,7 +281,9 @@ void NativeQuillmereState::retain_selection_to_current_entries() {
     for (std::size_t j = 0; j < passed.size(); ++j) found[passed_at[j]] = listed[j];
   }
   std::size_t at = 0;
-  std::erase_if(selected_paths, [&](const std::filesystem::path&) { return !found[at++]; });
+  if (std::erase_if(selected_paths, [&](const std::filesystem::path&) { return !found[at++]; }) != 0) {
+    note_selection_changed();
+  }
   focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
   if (anchor_path && !found.back()) anchor_path = focus_path;
 }

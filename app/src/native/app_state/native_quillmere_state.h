@@ -59,6 +59,9 @@ class NativeQuillmereState {
   // Changed only through its assign and change, which count the changes.
   NativeFolderEntries entries;
   std::optional<std::filesystem::path> focus_path;
+  // Edited in place by the selection operations below; any other writer
+  // calls note_selection_changed, so that what is worked out from a large
+  // selection is kept only while it stays as it is.
   std::vector<std::filesystem::path> selected_paths;
   std::optional<std::filesystem::path> anchor_path;
   std::vector<std::filesystem::path> expanded_tree_paths;
@@ -98,6 +101,9 @@ class NativeQuillmereState {
   std::optional<std::vector<std::filesystem::path>> range_paths_between(const std::filesystem::path& anchor,
                                                                         const std::filesystem::path& target) const;
   void clear_selection();
+  // A number no earlier state of any selection had: taken after each change.
+  std::uint64_t selection_revision() const { return selection_revision_; }
+  void note_selection_changed();
   void retain_selection_to_current_entries();
 
   // -- Folder-tree expansion
@@ -173,6 +179,9 @@ class NativeQuillmereState {
   // by the caller on a worker, then finished with relist_and_select.
   Result<NativeArchiveJobPlan> plan_compress_selected(ArchiveFormat format) const;
   Result<NativeArchiveJobPlan> plan_extract_selected_archive() const;
+
+ private:
+  std::uint64_t selection_revision_ = 0;
 };
 
 // Whether the extract command has an extractor for the name (uu, 7z, rar,

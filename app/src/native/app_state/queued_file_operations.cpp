@@ -122,7 +122,7 @@ void NativeQuillmereState::retain_selection_after_queued_delete(const std::vecto
   auto queued = [&](const fs::path& path) {
     return std::any_of(paths.begin(), paths.end(), [&](const fs::path& item) { return paths_equal(item, path); });
   };
-  std::erase_if(selected_paths, queued);
+  if (std::erase_if(selected_paths, queued) != 0) note_selection_changed();
   focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
   if (anchor_path && queued(*anchor_path)) anchor_path = focus_path;
 }

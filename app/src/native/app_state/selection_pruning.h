@@ -13,7 +13,9 @@ namespace quillmere::native {
 
 template <class Keep>
 void native_retain_selection_where(NativeQuillmereState& state, Keep keep) {
-  std::erase_if(state.selected_paths, [&keep](const std::filesystem::path& path) { return !keep(path); });
+  if (std::erase_if(state.selected_paths, [&keep](const std::filesystem::path& path) { return !keep(path); }) != 0) {
+    state.note_selection_changed();
+  }
   state.anchor_path = state.selected_paths.empty() ? std::nullopt
                                                    : std::optional<std::filesystem::path>(state.selected_paths.front());
   if (state.focus_path && !keep(*state.focus_path)) state.focus_path = state.anchor_path;

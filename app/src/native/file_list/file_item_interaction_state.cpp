@@ -10,16 +10,25 @@ constexpr std::size_t kDirectSearchLimit = 32;
 
 }  // namespace
 
-void NativeSelectedPathLookup::refresh(const std::vector<std::filesystem::path>& selected) {
+void NativeSelectedPathLookup::refresh(const std::vector<std::filesystem::path>& selected,
+                                       std::uint64_t selection_revision) {
   selected_ = &selected;
   if (selected.size() <= kDirectSearchLimit) {
+    seen_.reset();
     if (!copy_.empty()) {
       copy_.clear();
       set_.clear();
     }
     return;
   }
-  if (copy_ == selected) return;
+  const Seen now{selection_revision, selected.data(), selected.size()};
+  if (seen_ == now) return;
+  seen_ = now;
+  const auto same_text = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+    return a.native() == b.native();
+  };
+  if (std::equal(copy_.begin(), copy_.end(), selected.begin(), selected.end(), same_text)) return;
+  ++large_revision_;
   copy_ = selected;
   set_.clear();
   set_.reserve(copy_.size());

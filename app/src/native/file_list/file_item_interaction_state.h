@@ -42,13 +42,27 @@ struct NativeFileItemInteractionState {
 // small ones are searched directly.
 class NativeSelectedPathLookup {
  public:
-  void refresh(const std::vector<std::filesystem::path>& selected);
+  // `selection_revision` is the selection's own count of its changes: while
+  // it and the list's place and length stay, a large selection is not
+  // compared again (100,000 paths take milliseconds to compare each frame).
+  void refresh(const std::vector<std::filesystem::path>& selected, std::uint64_t selection_revision);
   bool contains(const std::filesystem::path& path) const;
+  // Changes whenever the paths of a large selection do; what is worked out
+  // from one is kept while it stays.
+  std::uint64_t large_selection_revision() const { return large_revision_; }
 
  private:
+  struct Seen {
+    std::uint64_t selection_revision = 0;
+    const std::filesystem::path* data = nullptr;
+    std::size_t size = 0;
+    bool operator==(const Seen&) const = default;
+  };
   const std::vector<std::filesystem::path>* selected_ = nullptr;
   std::vector<std::filesystem::path> copy_;
   std::unordered_set<std::string> set_;
+  std::optional<Seen> seen_;
+  std::uint64_t large_revision_ = 0;
 };
 
 }  // namespace quillmere::native

@@ -43,6 +43,7 @@ void select_displayed_range(NativeEntryList entries, NativeItemsViewSelection& s
   range.reserve(high - low + 1);
   for (std::size_t i = low; i <= high; ++i) range.push_back(entries[i].path());
   selection.folder.selected_paths = std::move(range);
+  selection.folder.note_selection_changed();
   selection.folder.focus_path = entries[target].path();
   selection.folder.anchor_path = entries[anchor].path();
   set_status(selection, format_item_count(selection.folder.selected_paths.size(), "status.action.selected"));
@@ -110,6 +111,7 @@ std::optional<std::size_t> native_displayed_entry_index(NativeEntryList entries,
 void clear_items_view_selection_for_empty_list(NativeItemsViewSelection& selection) {
   selection.folder.focus_path.reset();
   selection.folder.selected_paths.clear();
+  selection.folder.note_selection_changed();
   selection.folder.anchor_path.reset();
   clear_cursors_for_empty_list(selection);
 }

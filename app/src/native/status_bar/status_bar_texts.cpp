@@ -77,6 +77,25 @@ std::string native_status_bar_count_text(std::span<const std::filesystem::path> 
   return selected_count_text(selected.size(), total, any_size);
 }
 
+const std::string& NativeSelectionCountText::text(std::span<const std::filesystem::path> selected,
+                                                   std::uint64_t large_selection_revision,
+                                                   const NativeFolderEntries& folder_entries,
+                                                   std::size_t displayed_count) {
+  constexpr std::size_t kKeptFrom = 1025;
+  if (selected.size() < kKeptFrom) {
+    key_.reset();
+    text_ = native_status_bar_count_text(selected, folder_entries, displayed_count);
+    return text_;
+  }
+  // With a selection the displayed count is not part of the text.
+  const Key key{large_selection_revision, folder_entries.generation()};
+  if (key_ != key) {
+    key_ = key;
+    text_ = native_status_bar_count_text(selected, folder_entries, displayed_count);
+  }
+  return text_;
+}
+
 namespace {
 
 std::string selected_count_text(std::size_t count, std::uint64_t total, bool any_size) {

@@ -3,6 +3,7 @@
 // the size of the selection, and how far the background activities are.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -29,6 +30,27 @@ std::string native_status_bar_count_text(std::span<const std::filesystem::path> 
 // over a large folder per frame is too slow.
 std::string native_status_bar_count_text(std::span<const std::filesystem::path> selected,
                                          const NativeFolderEntries& folder_entries, std::size_t displayed_count);
+
+// The count text of the status bar and the side panes, asked for in every
+// frame: for a large selection (more than 1,024 items) it is a pass over the
+// folder against a set of the selected paths, so it is worked out again only
+// when the selection or the folder's entries change.
+class NativeSelectionCountText {
+ public:
+  // `large_selection_revision` changes whenever the paths of a large
+  // selection do (NativeSelectedPathLookup's).
+  const std::string& text(std::span<const std::filesystem::path> selected, std::uint64_t large_selection_revision,
+                          const NativeFolderEntries& folder_entries, std::size_t displayed_count);
+
+ private:
+  struct Key {
+    std::uint64_t large_selection_revision = 0;
+    std::uint64_t entries_generation = 0;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> key_;
+  std::string text_;
+};
 
 // The activities that ran 120 ms or more (those that finished sooner never
 // show); none when no activity qualifies, else done over total (0 with a
