@@ -135,6 +135,35 @@ TEST(FolderState, RefreshPrunesTheSelectionAndReportsChanges) {
   EXPECT_EQ(state.entries.size(), before.size());
 }
 
+// A large selection is pruned by one pass over the entries by name: every
+// listed path stays, in its order, however it is spelled; one of another
+// folder or gone leaves; the anchor follows.
+TEST(FolderState, ALargeSelectionKeepsExactlyItsListedPaths) {
+  std::vector<FileEntry> entries;
+  const SharedFolderPath folder(std::filesystem::path("/d"));
+  for (int i = 0; i < 1500; ++i) entries.push_back(FileEntry::in_folder(folder, "f" + std::to_string(10000 + i)));
+  NativeQuillmereState state = NativeQuillmereState::from_entries("/d", entries);
+  Paths selected;
+  Paths kept;
+  for (int i = 0; i < 1500; i += 2) {
+    selected.push_back(entries[i].path());
+    kept.push_back(entries[i].path());
+    selected.push_back("/d/gone-" + std::to_string(i));
+  }
+  // Listed, spelled otherwise; the same names in other folders; a name twice.
+  for (const char* path : {"/d//f10001", "/d/./f10003", "/other/f10000", "/d/sub/f10000", "/f10000"}) {
+    selected.push_back(path);
+  }
+  selected.push_back(entries[0].path());
+  state.select_paths(selected);
+  state.select_path_with_mode("/d/gone-2", NativeSelectionMode::Toggle);  // the anchor, and selected no more
+  state.retain_selection_to_current_entries();
+  Paths expected = kept;
+  expected.insert(expected.end(), {"/d//f10001", "/d/./f10003", entries[0].path()});
+  EXPECT_EQ(state.selected_paths, expected);
+  EXPECT_EQ(state.anchor_path, entries[0].path());
+}
+
 TEST(FolderState, HomeFallsBackToTheStartFolder) {
   const char* saved = std::getenv("HOME");
   std::string home = saved != nullptr ? saved : "";

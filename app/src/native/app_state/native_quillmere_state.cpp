@@ -11,6 +11,7 @@
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -232,21 +233,38 @@ void NativeQuillmereState::clear_selection() {
 
 namespace {
 
-// Which of `paths` are among the entries, by one pass that makes no path of
-// an entry: their names first, then the whole path of each entry so named.
-std::vector<bool> listed_by_pass(const NativeFolderEntries& entries, std::span<const std::filesystem::path> paths) {
-  std::unordered_map<std::string, std::vector<std::size_t>> by_name;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string_view text = paths[i].native();
+// Which of the `count` paths (`path_at(i)`) are among the entries, by one
+// pass that makes no path of an entry: their names first, then the whole
+// path of each entry so named. The names are chained by index (a head per
+// name, the next index of the same name), so a selection of 100,000 makes
+// no list per name.
+template <class PathAt>
+std::vector<bool> listed_by_pass(const NativeFolderEntries& entries, std::size_t count, const PathAt& path_at) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::string> names(count);
+  std::vector<std::size_t> next(count, kNone);
+  std::unordered_map<std::string_view, std::size_t> head;
+  head.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view text = path_at(i).native();
     while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
-    by_name[native_directory_entry_name(std::string(text.substr(text.rfind('/') + 1)))].push_back(i);
+    const std::string_view last = text.substr(text.rfind('/') + 1);
+    names[i] = is_valid_utf8(last) ? std::string(last) : native_directory_entry_name(std::string(last));
   }
-  std::vector<bool> listed(paths.size(), false);
+  // Walked backwards, each chain runs in the paths' own order.
+  for (std::size_t i = count; i-- > 0;) {
+    const auto [at, inserted] = head.try_emplace(names[i], i);
+    if (!inserted) {
+      next[i] = at->second;
+      at->second = i;
+    }
+  }
+  std::vector<bool> listed(count, false);
   for (const FileEntry& entry : entries) {
-    const auto found = by_name.find(entry.name);
-    if (found == by_name.end()) continue;
-    for (const std::size_t i : found->second) {
-      if (!listed[i] && (entry.path_is(paths[i]) || paths_equal(entry.path(), paths[i]))) listed[i] = true;
+    const auto found = head.find(entry.name);
+    if (found == head.end()) continue;
+    for (std::size_t i = found->second; i != kNone; i = next[i]) {
+      if (!listed[i] && (entry.path_is(path_at(i)) || paths_equal(entry.path(), path_at(i)))) listed[i] = true;
     }
   }
   return listed;
@@ -256,29 +274,33 @@ std::vector<bool> listed_by_pass(const NativeFolderEntries& entries, std::span<c
 
 void NativeQuillmereState::retain_selection_to_current_entries() {
   // The paths asked about, the anchor last.
-  std::vector<std::filesystem::path> asked = selected_paths;
-  if (anchor_path) asked.push_back(*anchor_path);
-  std::vector<bool> found(asked.size(), false);
+  const std::size_t asked = selected_paths.size() + (anchor_path ? 1 : 0);
+  const auto asked_at = [&](std::size_t i) -> const std::filesystem::path& {
+    return i < selected_paths.size() ? selected_paths[i] : *anchor_path;
+  };
+  std::vector<bool> found(asked, false);
   // A few paths in a listing: a binary search each (a selection in a large
   // folder costs no pass over it); a path spelled in another way than the
   // entries' paths are is looked for by the pass.
   constexpr std::size_t kSearchedPaths = 1024;
-  const bool searched = entries.in_listing_order() && asked.size() <= kSearchedPaths;
-  std::vector<std::filesystem::path> passed;
+  const bool searched = entries.in_listing_order() && asked <= kSearchedPaths;
   std::vector<std::size_t> passed_at;
-  for (std::size_t i = 0; i < asked.size(); ++i) {
+  for (std::size_t i = 0; i < asked; ++i) {
     if (searched) {
-      found[i] = native_listing_position_of(entries.list(), asked[i]).has_value();
-      const std::string& text = asked[i].native();
-      const bool plain = text.size() > 1 && text.back() != '/' && text == asked[i].lexically_normal().native();
+      const std::filesystem::path& path = asked_at(i);
+      found[i] = native_listing_position_of(entries.list(), path).has_value();
+      const std::string& text = path.native();
+      const bool plain = text.size() > 1 && text.back() != '/' && text == path.lexically_normal().native();
       if (found[i] || plain) continue;
     }
-    passed.push_back(asked[i]);
     passed_at.push_back(i);
   }
-  if (!passed.empty()) {
-    const std::vector<bool> listed = listed_by_pass(entries, passed);
-    for (std::size_t j = 0; j < passed.size(); ++j) found[passed_at[j]] = listed[j];
+  if (!passed_at.empty()) {
+    const std::vector<bool> listed =
+        listed_by_pass(entries, passed_at.size(), [&](std::size_t j) -> const std::filesystem::path& {
+          return asked_at(passed_at[j]);
+        });
+    for (std::size_t j = 0; j < passed_at.size(); ++j) found[passed_at[j]] = listed[j];
   }
   std::size_t at = 0;
   if (std::erase_if(selected_paths, [&](const std::filesystem::path&) { return !found[at++]; }) != 0) {
