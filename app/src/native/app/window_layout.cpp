@@ -65,6 +65,7 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   const std::optional<NativePerfFrameTimer> timer = NativePerfFrameTimer::start_if_enabled(state.entries.size());
   native_accessibility_tree().begin_frame();
   icon_textures.begin_frame();
+  thumbnails.begin_frame();
 
   // The views raise commands while they draw; they run once the window is
   // drawn, as the list they came from may change under them.
