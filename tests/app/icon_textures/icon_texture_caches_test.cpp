@@ -191,21 +191,32 @@ TEST(IconTextureCaches, RowIconsAreDecodedApartOnceAndUploadedInALaterCall) {
   EXPECT_TRUE(decodes.work.empty());
   EXPECT_EQ(uploads.names.size(), 1u);
 
-  // Decoded ahead: nothing is uploaded and no repaint is asked until a row wants one.
+  // Decoded ahead, the others are uploaded frame by frame without a row
+  // asking (not kept as pictures), one 512-pixel picture a frame.
   textures.decode_row_icons_ahead();
   EXPECT_EQ(decodes.work.size(), 6u);
-  EXPECT_FALSE(textures.awaits_row_icons());
-  decodes.run_all();
-  EXPECT_EQ(uploads.names.size(), 1u);
-  // A frame uploads one 512-pixel picture; the next frame the next one.
-  textures.begin_frame();
-  EXPECT_TRUE(textures.texture_for_asset(R::Folder));
-  EXPECT_FALSE(textures.texture_for_asset(R::Image));
   EXPECT_TRUE(textures.awaits_row_icons());
   textures.begin_frame();
+  textures.upload_row_icons_decoded_ahead();
+  EXPECT_EQ(uploads.names.size(), 1u);
+  decodes.run_all();
+  textures.begin_frame();
   EXPECT_TRUE(textures.texture_for_asset(R::Image));
-  EXPECT_EQ(uploads.names, (std::vector<std::string>{"file-list-row-icon:Document", "file-list-row-icon:Folder",
-                                                     "file-list-row-icon:Image"}));
+  EXPECT_FALSE(textures.texture_for_asset(R::Folder));
+  textures.upload_row_icons_decoded_ahead();
+  EXPECT_EQ(uploads.names.size(), 2u);
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_TRUE(textures.awaits_row_icons());
+    textures.begin_frame();
+    textures.upload_row_icons_decoded_ahead();
+  }
+  EXPECT_FALSE(textures.awaits_row_icons());
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"file-list-row-icon:Document", "file-list-row-icon:Image",
+                                                     "file-list-row-icon:Folder", "file-list-row-icon:SourceCode",
+                                                     "file-list-row-icon:Archive", "file-list-row-icon:File",
+                                                     "file-list-row-icon:ShortcutOverlay"}));
+  EXPECT_TRUE(textures.texture_for_asset(R::Folder));
+  EXPECT_EQ(uploads.names.size(), 7u);
   EXPECT_TRUE(decodes.work.empty());
 
   // Resized copies are decoded apart too, and small ones share a frame.

@@ -264,10 +264,20 @@ std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeFil
                                               mask_bytes(native_icon_mask_for(asset)));
 }
 
+namespace {
+
+using R = NativeFileListRowIconAssetId;
+constexpr R every_row_icon[] = {R::Folder, R::Image, R::Document, R::SourceCode, R::Archive, R::File, R::ShortcutOverlay};
+
+}  // namespace
+
 void NativeIconTextures::decode_row_icons_ahead() {
-  using R = NativeFileListRowIconAssetId;
-  for (R asset : {R::Folder, R::Image, R::Document, R::SourceCode, R::Archive, R::File, R::ShortcutOverlay}) {
-    file_list_rows.decode_ahead(asset, decode, mask_bytes(native_icon_mask_for(asset)));
+  for (R asset : every_row_icon) file_list_rows.decode_ahead(asset, decode, mask_bytes(native_icon_mask_for(asset)));
+}
+
+void NativeIconTextures::upload_row_icons_decoded_ahead() {
+  for (R asset : every_row_icon) {
+    file_list_rows.upload_when_decoded(asset, upload, upload_budget, native_icon_asset_name(asset));
   }
 }
 

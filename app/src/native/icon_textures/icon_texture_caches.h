@@ -112,25 +112,28 @@ class NativeIconTextureCache {
     if (!upload) return std::nullopt;
     auto pending = decodes_.find(key);
     if (pending == decodes_.end()) pending = decodes_.emplace(key, start_decode(run, bytes, whiten, size)).first;
-    NativeIconDecode& decode = *pending->second;
-    if (!decode.done.load(std::memory_order_acquire) || (decode.image && !budget.allows(*decode.image))) {
-      decode.wanted = true;
+    if (!ready_to_upload(*pending->second, budget)) {
+      pending->second->wanted = true;
       return std::nullopt;
     }
-    // Decoded (or failed): uploaded now, or tried again from the start by a later call.
-    const std::shared_ptr<NativeIconDecode> taken = std::move(pending->second);
-    decodes_.erase(pending);
-    if (!taken->image) return std::nullopt;
-    budget.spend(*taken->image);
-    std::optional<NativeUploadedIcon> uploaded = upload(prefix_ + std::string(name), *taken->image);
-    if (!uploaded) return std::nullopt;
-    return entries_.emplace(key, std::move(*uploaded)).first->second.texture;
+    return upload_taken(pending, upload, budget, name);
   }
-  // Starts the key's decode ahead of its first use, unless it is known or under way.
+  // Starts the key's decode ahead of its first use, unless it is known or
+  // under way; it is uploaded by upload_when_decoded.
   void decode_ahead(const Key& key, const NativeIconDecodeRunner& run, std::span<const unsigned char> bytes,
                     bool whiten = true, std::optional<std::uint32_t> size = std::nullopt) {
     if (entries_.contains(key) || decodes_.contains(key)) return;
-    decodes_.emplace(key, start_decode(run, bytes, whiten, size));
+    const auto added = decodes_.emplace(key, start_decode(run, bytes, whiten, size)).first;
+    // Its decoded picture is not kept waiting for a row: the window draws
+    // frames until it is uploaded.
+    added->second->wanted = true;
+  }
+  // Uploads the key's picture once decoded, as the frame's budget allows; starts nothing.
+  void upload_when_decoded(const Key& key, const NativeIconUploader& upload, NativeIconUploadBudget& budget,
+                           std::string_view name) {
+    const auto pending = decodes_.find(key);
+    if (!upload || pending == decodes_.end() || !ready_to_upload(*pending->second, budget)) return;
+    upload_taken(pending, upload, budget, name);
   }
   // A caller drew its fallback for a picture not uploaded yet.
   bool awaits_a_picture() const {
@@ -141,6 +144,23 @@ class NativeIconTextureCache {
   }
 
  private:
+  using Decodes = std::map<Key, std::shared_ptr<NativeIconDecode>>;
+
+  static bool ready_to_upload(const NativeIconDecode& decode, const NativeIconUploadBudget& budget) {
+    return decode.done.load(std::memory_order_acquire) && (!decode.image || budget.allows(*decode.image));
+  }
+  // Decoded (or failed): uploaded now, or tried again from the start by a later call.
+  std::optional<NativeIconTexture> upload_taken(typename Decodes::iterator pending, const NativeIconUploader& upload,
+                                                NativeIconUploadBudget& budget, std::string_view name) {
+    const Key key = pending->first;
+    const std::shared_ptr<NativeIconDecode> taken = std::move(pending->second);
+    decodes_.erase(pending);
+    if (!taken->image) return std::nullopt;
+    budget.spend(*taken->image);
+    std::optional<NativeUploadedIcon> uploaded = upload(prefix_ + std::string(name), *taken->image);
+    if (!uploaded) return std::nullopt;
+    return entries_.emplace(key, std::move(*uploaded)).first->second.texture;
+  }
   static std::shared_ptr<NativeIconDecode> start_decode(const NativeIconDecodeRunner& run,
                                                         std::span<const unsigned char> bytes, bool whiten,
                                                         std::optional<std::uint32_t> size) {
@@ -155,7 +175,7 @@ class NativeIconTextureCache {
 
   std::string prefix_;
   std::map<Key, NativeUploadedIcon> entries_;
-  std::map<Key, std::shared_ptr<NativeIconDecode>> decodes_;
+  Decodes decodes_;
 };
 
 // Every icon cache of the window and the uploader they share.
@@ -203,8 +223,11 @@ struct NativeIconTextures {
 
   // Each frame's start: a new upload budget.
   void begin_frame() { upload_budget.begin_frame(); }
-  // Starts decoding every row icon at its own size, for the first frames.
+  // Starts decoding every row icon at its own size, for the first frames,
+  // and uploads those decoded, as a frame's budget allows (once a frame,
+  // after the views).
   void decode_row_icons_ahead();
+  void upload_row_icons_decoded_ahead();
   // A row icon was drawn as its fallback and is still to come: the window
   // is to be drawn again.
   bool awaits_row_icons() const {
