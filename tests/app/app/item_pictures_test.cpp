@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -14,13 +15,17 @@
 #include "app/app/window_test_support.h"
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
+#include "native/file_list/listing/folder_changes.h"
+#include "native/file_list/listing/folder_rescan_job.h"
 #include "native/preview_details/thumbnail_cache.h"
+#include "native/preview_details/thumbnail_requests.h"
 
 namespace quillmere::native {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::app_on;
+using namespace std::chrono_literals;
 
 class ItemPictures : public ::testing::Test {
  protected:
@@ -71,6 +76,8 @@ class ItemPictures : public ::testing::Test {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = {-1, -1};
     ImGui::NewFrame();
+    app_->thumbnails.begin_frame();
+    app_->icon_textures.begin_frame();
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("view", nullptr, ImGuiWindowFlags_NoDecoration);
@@ -194,6 +201,96 @@ TEST_F(ItemPictures, OnlyVisibleRowsOfALongFolderAsk) {
     EXPECT_GT(asked_.size(), 3u) << NativeFileViewMode(mode).token();
     EXPECT_LT(asked_.size(), 60u) << NativeFileViewMode(mode).token();
   }
+}
+
+TEST_F(ItemPictures, SteadyFramesBuildNoRequestsForRowsAlreadyShown) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 500; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "d%03d.pdf", i);
+    names.push_back(name);
+  }
+  for (NativeFileViewMode mode : {NativeFileViewMode::Details, NativeFileViewMode::LargeIcons}) {
+    if (!app_) {
+      open(names, mode);
+    } else {
+      app_->file_view.view_mode = mode;
+    }
+    settled_frame();
+    const std::uint64_t made = app_->thumbnails.requests.made();
+    EXPECT_GT(made, 3u);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(app_->thumbnails.requests.made(), made) << NativeFileViewMode(mode).token();
+  }
+  // A file changed on disk is asked afresh: its request names its new time.
+  ASSERT_TRUE(app_->state.entries.change([](std::vector<FileEntry>& entries) {
+    *entries.front().modified += 5s;
+    return true;
+  }));
+  const std::uint64_t made = app_->thumbnails.requests.made();
+  frame();
+  EXPECT_GT(app_->thumbnails.requests.made(), made);
+}
+
+TEST_F(ItemPictures, FolderRowsReadTheirCustomIconOnceUntilTheFolderChanges) {
+  open({"marked/", "plain/"}, NativeFileViewMode::Details);
+  std::vector<fs::path> probed;
+  app_->thumbnails.folder_icons = NativeCustomFolderIconAnswers([&](const fs::path& folder) {
+    probed.push_back(folder);
+    return native_directory_has_custom_icon(folder);
+  });
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_EQ(probed.size(), 2u);
+  EXPECT_EQ(asked_for("marked"), 0u);
+
+  // A quick listing (no times) asks whether a folder has one before any request.
+  const std::vector<FileEntry> listed(app_->state.entries.begin(), app_->state.entries.end());
+  ASSERT_TRUE(app_->state.entries.change([](std::vector<FileEntry>& entries) {
+    for (FileEntry& entry : entries) entry.modified.reset();
+    return true;
+  }));
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_EQ(probed.size(), 4u);
+  app_->state.entries.assign(listed);
+  frame();
+  probed.clear();
+
+  // A custom icon appears: the kept answer is not read again in the frames…
+  temp_.file("marked/Icon\r", "");
+  frame();
+  EXPECT_TRUE(probed.empty());
+  EXPECT_EQ(asked_for("marked"), 0u);
+
+  // …but once the folder's watch reports the change.
+  testing::RecordingFrame shell_frame;
+  NativeInstant clock = std::chrono::steady_clock::now();
+  app_->window.clock = [&] { return clock; };
+  auto [sender, receiver] = platform::make_channel<NativeFolderChangeEvent>();
+  app_->folder_watch.folder_change_receiver.emplace(std::move(receiver));
+  sender.send({temp_.path() / "marked", false});
+  for (int i = 0; i < 3; ++i) {
+    clock += 1s;
+    app_->run_frame_logic(shell_frame);
+  }
+  settled_frame();
+  EXPECT_EQ(probed.size(), 2u);
+  EXPECT_EQ(asked_for("marked"), 1u);
+  EXPECT_EQ(asked_for("plain"), 0u);
+
+  // Gone again, and seen by the periodic rescan even though the folder's
+  // own listing did not change.
+  fs::remove(temp_.path() / "marked" / "Icon\r");
+  auto [rescan_sender, rescan_receiver] = platform::make_channel<NativeFolderRescanResult>();
+  app_->folder_rescan.await(temp_.path(), std::move(rescan_receiver));
+  app_->folder_rescan.started = clock;
+  NativeFolderRescanResult same{temp_.path(), std::vector<FileEntry>{}};
+  same.unchanged = true;
+  rescan_sender.send(std::move(same));
+  app_->accept_folder_rescan_result();
+  asked_.clear();
+  settled_frame();
+  EXPECT_EQ(probed.size(), 4u);
+  EXPECT_EQ(asked_for("marked"), 0u);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quillmere::native {
@@ -25,11 +28,26 @@ struct RecordingUploads {
   }
 };
 
+// The row icons' decodes run at once, in the call.
 NativeIconTextures recorded(RecordingUploads& uploads) {
   NativeIconTextures textures;
   textures.upload = uploads.uploader();
+  textures.decode = native_inline_icon_decode_runner();
   return textures;
 }
+
+// Decodes held until the test runs them.
+struct HeldDecodes {
+  std::vector<std::function<void()>> work;
+
+  NativeIconDecodeRunner runner() {
+    return [this](std::function<void()> job) { work.push_back(std::move(job)); };
+  }
+  void run_all() {
+    for (std::function<void()>& job : work) job();
+    work.clear();
+  }
+};
 
 TEST(IconTextureCaches, OneUploadPerKeyUnderItsName) {
   RecordingUploads uploads;
@@ -128,7 +146,9 @@ TEST(IconTextureCaches, SizedRowIconsAreClampedAndKeptPerSize) {
   RecordingUploads uploads;
   NativeIconTextures textures = recorded(uploads);
   const auto tiny = textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 4);
+  textures.begin_frame();
   const auto huge = textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 4096);
+  textures.begin_frame();
   const auto mid = textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 96);
   ASSERT_TRUE(tiny && huge && mid);
   EXPECT_EQ(tiny->size.x, 8);
@@ -138,6 +158,92 @@ TEST(IconTextureCaches, SizedRowIconsAreClampedAndKeptPerSize) {
                                                      "file-list-row-icon:Folder@96"}));
   textures.texture_for_asset_sized(NativeFileListRowIconAssetId::Folder, 96);
   EXPECT_EQ(uploads.names.size(), 3u);
+}
+
+TEST(IconTextureCaches, RowIconsAreDecodedApartOnceAndUploadedInALaterCall) {
+  RecordingUploads uploads;
+  HeldDecodes decodes;
+  NativeIconTextures textures;
+  textures.upload = uploads.uploader();
+  textures.decode = decodes.runner();
+  using R = NativeFileListRowIconAssetId;
+
+  // The first call hands the decode over and gives the caller its fallback.
+  EXPECT_FALSE(textures.texture_for_asset(R::Document));
+  EXPECT_FALSE(textures.texture_for_asset(R::Document));
+  EXPECT_EQ(decodes.work.size(), 1u);
+  EXPECT_TRUE(uploads.names.empty());
+  EXPECT_TRUE(textures.awaits_row_icons());
+
+  decodes.run_all();
+  textures.begin_frame();
+  const auto document = textures.texture_for_asset(R::Document);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->size.x, 512);
+  EXPECT_EQ(uploads.names, std::vector<std::string>{"file-list-row-icon:Document"});
+  EXPECT_FALSE(textures.awaits_row_icons());
+  // The picture is the one decoded in the call before.
+  EXPECT_EQ(uploads.images[0],
+            *native_icon_mask_image(native_icon_mask_png(NativeIconMask::RowDocument), true, std::nullopt));
+  // Known from then on: no decode, no upload.
+  textures.begin_frame();
+  EXPECT_EQ(textures.texture_for_asset(R::Document)->id, document->id);
+  EXPECT_TRUE(decodes.work.empty());
+  EXPECT_EQ(uploads.names.size(), 1u);
+
+  // Decoded ahead, the others are uploaded frame by frame without a row
+  // asking (not kept as pictures), one 512-pixel picture a frame.
+  textures.decode_row_icons_ahead();
+  EXPECT_EQ(decodes.work.size(), 6u);
+  EXPECT_TRUE(textures.awaits_row_icons());
+  textures.begin_frame();
+  textures.upload_row_icons_decoded_ahead();
+  EXPECT_EQ(uploads.names.size(), 1u);
+  decodes.run_all();
+  textures.begin_frame();
+  EXPECT_TRUE(textures.texture_for_asset(R::Image));
+  EXPECT_FALSE(textures.texture_for_asset(R::Folder));
+  textures.upload_row_icons_decoded_ahead();
+  EXPECT_EQ(uploads.names.size(), 2u);
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_TRUE(textures.awaits_row_icons());
+    textures.begin_frame();
+    textures.upload_row_icons_decoded_ahead();
+  }
+  EXPECT_FALSE(textures.awaits_row_icons());
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"file-list-row-icon:Document", "file-list-row-icon:Image",
+                                                     "file-list-row-icon:Folder", "file-list-row-icon:SourceCode",
+                                                     "file-list-row-icon:Archive", "file-list-row-icon:File",
+                                                     "file-list-row-icon:ShortcutOverlay"}));
+  EXPECT_TRUE(textures.texture_for_asset(R::Folder));
+  EXPECT_EQ(uploads.names.size(), 7u);
+  EXPECT_TRUE(decodes.work.empty());
+
+  // Resized copies are decoded apart too, and small ones share a frame.
+  EXPECT_FALSE(textures.texture_for_asset_sized(R::Archive, 48));
+  EXPECT_FALSE(textures.texture_for_asset_sized(R::File, 48));
+  EXPECT_EQ(decodes.work.size(), 2u);
+  decodes.run_all();
+  textures.begin_frame();
+  EXPECT_TRUE(textures.texture_for_asset_sized(R::Archive, 48));
+  EXPECT_TRUE(textures.texture_for_asset_sized(R::File, 48));
+  EXPECT_EQ(uploads.images.back().width, 48u);
+  EXPECT_FALSE(textures.awaits_row_icons());
+}
+
+TEST(IconTextureCaches, RowIconsDecodeOnAJobThread) {
+  RecordingUploads uploads;
+  NativeIconTextures textures;
+  textures.upload = uploads.uploader();
+  textures.decode_row_icons_ahead();
+  std::optional<NativeIconTexture> folder;
+  for (int i = 0; i < 2000 && !folder; ++i) {
+    textures.begin_frame();
+    folder = textures.texture_for_asset(NativeFileListRowIconAssetId::Folder);
+    if (!folder) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(uploads.names, std::vector<std::string>{"file-list-row-icon:Folder"});
 }
 
 std::span<const unsigned char> broken_search_mask(NativeIconMask mask) {

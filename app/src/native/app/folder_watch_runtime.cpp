@@ -160,6 +160,9 @@ std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_
   }
   const NativeFolderChangeBatch batch = folder_changes.take(now);
   folder_watch.last_folder_poll = now;
+  // A folder's custom icon can change without changing its entry (an
+  // extended attribute): its answer is asked again.
+  thumbnails.forget_folder_answers();
   if (batch.needs_rescan) {
     refresh_after_lost_events(*this);
     return next_frame;
@@ -233,6 +236,9 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
     return;
   }
   if (!poll.result) return;
+  // The folder was read again: so are its folders' custom icons, which an
+  // unchanged listing does not show.
+  thumbnails.forget_folder_answers();
   // Taken or dropped, the listing and its scratch are freed by the frame after next.
   if (poll.result->entries) large_list_memory.listing_taken(poll.result->entries->size());
   // Dropped when the window moved on, when the folder's details are being

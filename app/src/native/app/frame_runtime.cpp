@@ -212,6 +212,7 @@ void NativeQuillmereApp::accept_directory_listing_results() {
     item_pictures.tested_folder = state.current_path;
     item_pictures.tested_generation = state.entries.generation();
     item_pictures.application_folder = result->application_folder;
+    thumbnails.forget_folder_answers();
     // Items that are gone from the folder are no longer selected.
     state.retain_selection_to_current_entries();
     apply_resolved_view_mode_for_current_folder(result->application_folder);

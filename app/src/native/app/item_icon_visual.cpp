@@ -117,11 +117,13 @@ NativeItemPictureContext NativeQuillmereApp::item_picture_context() {
     kept.tested_generation = generation;
     kept.application_folder =
         native_should_use_fast_application_folder_listing(state.current_path, state.entries.list());
+    thumbnails.forget_folder_answers();
   }
   return {.location = location_kind,
           .always_icons = folder_options.folder_options_view.always_icons,
           .application_folder = kept.application_folder,
-          .folder_entry_count = state.entries.size()};
+          .folder_entry_count = state.entries.size(),
+          .folder_icons = &thumbnails.folder_icons};
 }
 
 std::optional<NativeThumbnailAnswer> NativeQuillmereApp::generic_folder_icon(std::uint32_t pixels) {
@@ -155,7 +157,7 @@ void NativeQuillmereApp::paint_item_picture(const FileEntry& entry, NativeFileVi
   };
 
   if (native_item_visual_asks_thumbnail(entry, entry_is_git_checkout_excluded(entry), context)) {
-    if (const std::optional<NativeThumbnailRequest> request =
+    if (const std::optional<NativeThumbnailRequest>& request =
             thumbnails.icon_request_for(entry, geometry.thumbnail_request_pixels)) {
       const std::optional<NativeThumbnailAnswer> picture = thumbnails.texture_for_request(*request);
       if (picture && std::max(picture->width, picture->height) >= native_smallest_item_thumbnail_pixels) {
@@ -213,7 +215,7 @@ void NativeQuillmereApp::show_item_picture_at_cursor(const FileEntry& entry, Nat
 
 std::optional<NativeRowIconTexture> NativeQuillmereApp::row_icon_picture(const FileEntry& entry) {
   if (native_row_icon_asks_thumbnail(entry, entry_is_git_checkout_excluded(entry), item_picture_context())) {
-    if (const std::optional<NativeThumbnailRequest> request =
+    if (const std::optional<NativeThumbnailRequest>& request =
             thumbnails.icon_request_for(entry, native_row_icon_thumbnail_pixels)) {
       if (const std::optional<NativeThumbnailAnswer> picture = thumbnails.texture_for_request(*request)) {
         return NativeRowIconTexture{texture_of(picture->texture_id), picture->width, picture->height};

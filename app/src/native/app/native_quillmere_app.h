@@ -1139,7 +1139,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
                                      // folder icon requests
   // The thumbnail service. A view asks in every frame in which an item is
   // visible, and draws its own icon while the answer is none:
-  //   if (auto request = thumbnails.icon_request_for(entry, pixels))    // or a constructor of
+  //   if (const auto& request = thumbnails.icon_request_for(entry, pixels))  // or a constructor of
   //     if (auto picture = thumbnails.texture_for_request(*request))    // thumbnail_requests.h
   //       draw picture->texture_id, picture->width x picture->height pixels;   // with thumbnails.root()
   // It never waits: the work goes to its threads, the frame loop takes the

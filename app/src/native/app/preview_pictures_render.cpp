@@ -158,7 +158,7 @@ void NativeQuillmereApp::show_folder_preview(const FileEntry& entry) {
   // made; an ordinary folder the theme's folder icon, drawn until it is there.
   std::optional<NativeThumbnailAnswer> icon;
   bool drawn_folder = false;
-  if (const std::optional<NativeThumbnailRequest> request = thumbnails.icon_request_for(entry, kFolderIconSize)) {
+  if (const std::optional<NativeThumbnailRequest>& request = thumbnails.icon_request_for(entry, kFolderIconSize)) {
     icon = thumbnails.texture_for_request(*request);
   } else {
     auto folder_icon = native_thumbnail_request_for_source_path_with_resource_and_version(

@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "native/accessibility/accessibility_tree.h"
@@ -63,6 +64,8 @@ struct SplitterPaint {
 void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   const std::optional<NativePerfFrameTimer> timer = NativePerfFrameTimer::start_if_enabled(state.entries.size());
   native_accessibility_tree().begin_frame();
+  icon_textures.begin_frame();
+  thumbnails.begin_frame();
 
   // The views raise commands while they draw; they run once the window is
   // drawn, as the list they came from may change under them.
@@ -91,6 +94,10 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   if (!raised.empty()) frame.request_repaint();
   // A picture that arrived, or a retry that falls due, draws the window again.
   thumbnails.repaints.hand_to(frame);
+  // A row icon still being decoded is drawn once it is ready; those decoded
+  // ahead are uploaded, not kept as pictures.
+  icon_textures.upload_row_icons_decoded_ahead();
+  if (icon_textures.awaits_row_icons()) frame.request_repaint_after(std::chrono::milliseconds(16));
   // A pop-up that has just opened is measured in its first frames and drawn
   // after them: without input in between, those frames must be asked for.
   const int open_popups = GImGui->OpenPopupStack.Size;

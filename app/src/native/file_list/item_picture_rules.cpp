@@ -10,7 +10,7 @@ namespace quillmere::native {
 namespace {
 
 bool may_ask(const FileEntry& entry, bool git_checkout_excluded, const NativeItemPictureContext& context) {
-  return !git_checkout_excluded && !context.always_icons && native_should_request_visible_entry_thumbnail(entry);
+  return !git_checkout_excluded && !context.always_icons && native_should_request_visible_entry_thumbnail(entry, context.folder_icons);
 }
 
 float finite_or(float value, float otherwise) { return std::isfinite(value) ? value : otherwise; }

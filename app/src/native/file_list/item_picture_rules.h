@@ -13,12 +13,16 @@
 
 namespace quillmere::native {
 
+class NativeCustomFolderIconAnswers;
+
 // What the window knows of the folder shown, read once a frame.
 struct NativeItemPictureContext {
   NativeLocationKind location = NativeLocationKind::Folder;
   bool always_icons = false;  // the folder option "Always show icons, never thumbnails"
   bool application_folder = false;  // the current folder is listed the quick application-folder way
   std::size_t folder_entry_count = 0;
+  // Where folders' custom icons are asked; none: the file system each time.
+  NativeCustomFolderIconAnswers* folder_icons = nullptr;
 };
 
 // The square picture of an icon view, tile or Gallery item (a placeholder

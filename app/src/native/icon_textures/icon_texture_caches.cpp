@@ -260,11 +260,32 @@ std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeCom
                                  native_command_bar_icon_png(asset));
 }
 std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset(NativeFileListRowIconAssetId asset) {
-  return look_up(*this, file_list_rows, asset);
+  return file_list_rows.texture_decoded_apart(asset, upload, decode, upload_budget, native_icon_asset_name(asset),
+                                              mask_bytes(native_icon_mask_for(asset)));
+}
+
+namespace {
+
+using R = NativeFileListRowIconAssetId;
+constexpr R every_row_icon[] = {R::Folder, R::Image, R::Document, R::SourceCode, R::Archive, R::File, R::ShortcutOverlay};
+
+}  // namespace
+
+void NativeIconTextures::decode_row_icons_ahead() {
+  for (R asset : every_row_icon) file_list_rows.decode_ahead(asset, decode, mask_bytes(native_icon_mask_for(asset)));
+}
+
+void NativeIconTextures::upload_row_icons_decoded_ahead() {
+  for (R asset : every_row_icon) {
+    file_list_rows.upload_when_decoded(asset, upload, upload_budget, native_icon_asset_name(asset));
+  }
 }
 
 std::optional<NativeIconTexture> NativeIconTextures::texture_for_icon(NativeNavigationIcon icon,
                                                                       NativeNavigationIconTone tone) {
+  if (const std::optional<NativeIconTexture> known = navigation_sections.texture_for({icon, tone}, nullptr, {}, {})) {
+    return known;
+  }
   const std::string name = std::string(native_debug_text(icon)) + ":" + std::string(native_debug_text(tone));
   return navigation_sections.texture_for({icon, tone}, upload, name, mask_bytes(native_icon_mask_for(icon)),
                                          tone == NativeNavigationIconTone::LightForeground);
@@ -273,9 +294,13 @@ std::optional<NativeIconTexture> NativeIconTextures::texture_for_icon(NativeNavi
 std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset_sized(NativeFileListRowIconAssetId asset,
                                                                              std::uint32_t pixels) {
   const std::uint32_t size = std::clamp<std::uint32_t>(pixels, 8, 512);
+  // The name is made only for the upload: a hit costs no text.
+  if (const std::optional<NativeIconTexture> known = file_list_rows_sized.texture_for({asset, size}, nullptr, {}, {})) {
+    return known;
+  }
   const std::string name = std::string(native_icon_asset_name(asset)) + "@" + std::to_string(size);
-  return file_list_rows_sized.texture_for({asset, size}, upload, name, mask_bytes(native_icon_mask_for(asset)), true,
-                                          size);
+  return file_list_rows_sized.texture_decoded_apart({asset, size}, upload, decode, upload_budget, name,
+                                                    mask_bytes(native_icon_mask_for(asset)), true, size);
 }
 
 }  // namespace quillmere::native

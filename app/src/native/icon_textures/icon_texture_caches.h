@@ -5,10 +5,13 @@
 // drawing code tints with its state colour (the navigation sections keep a
 // black variant too, for light themes). A mask that fails to decode gives
 // none and stores nothing, so the next call tries again; a hit is one map
-// probe without allocation.
+// probe without allocation. The file rows' kind icons (512-pixel masks, and
+// their resized copies) are decoded off the frame (icon_mask_decode.h):
+// until one is uploaded its callers draw their fallback.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +23,7 @@
 #include "native/address_search/search_box_widgets.h"
 #include "native/command_bar/command_bar_icons.h"
 #include "native/context_menu/context_menu_items.h"
+#include "native/icon_textures/icon_mask_decode.h"
 #include "native/icon_textures/icon_masks.h"
 #include "native/icon_textures/icon_texture_upload.h"
 #include "native/navigation/navigation_icon_ids.h"
@@ -97,15 +101,90 @@ class NativeIconTextureCache {
   }
   std::size_t size() const { return entries_.size(); }
 
+  // The same picture decoded by `run` instead of in the call: none until the
+  // decode is done and the frame's budget has room for its upload.
+  std::optional<NativeIconTexture> texture_decoded_apart(const Key& key, const NativeIconUploader& upload,
+                                                         const NativeIconDecodeRunner& run,
+                                                         NativeIconUploadBudget& budget, std::string_view name,
+                                                         std::span<const unsigned char> bytes, bool whiten = true,
+                                                         std::optional<std::uint32_t> size = std::nullopt) {
+    if (const auto found = entries_.find(key); found != entries_.end()) return found->second.texture;
+    if (!upload) return std::nullopt;
+    auto pending = decodes_.find(key);
+    if (pending == decodes_.end()) pending = decodes_.emplace(key, start_decode(run, bytes, whiten, size)).first;
+    if (!ready_to_upload(*pending->second, budget)) {
+      pending->second->wanted = true;
+      return std::nullopt;
+    }
+    return upload_taken(pending, upload, budget, name);
+  }
+  // Starts the key's decode ahead of its first use, unless it is known or
+  // under way; it is uploaded by upload_when_decoded.
+  void decode_ahead(const Key& key, const NativeIconDecodeRunner& run, std::span<const unsigned char> bytes,
+                    bool whiten = true, std::optional<std::uint32_t> size = std::nullopt) {
+    if (entries_.contains(key) || decodes_.contains(key)) return;
+    const auto added = decodes_.emplace(key, start_decode(run, bytes, whiten, size)).first;
+    // Its decoded picture is not kept waiting for a row: the window draws
+    // frames until it is uploaded.
+    added->second->wanted = true;
+  }
+  // Uploads the key's picture once decoded, as the frame's budget allows; starts nothing.
+  void upload_when_decoded(const Key& key, const NativeIconUploader& upload, NativeIconUploadBudget& budget,
+                           std::string_view name) {
+    const auto pending = decodes_.find(key);
+    if (!upload || pending == decodes_.end() || !ready_to_upload(*pending->second, budget)) return;
+    upload_taken(pending, upload, budget, name);
+  }
+  // A caller drew its fallback for a picture not uploaded yet.
+  bool awaits_a_picture() const {
+    for (const auto& [key, decode] : decodes_) {
+      if (decode->wanted) return true;
+    }
+    return false;
+  }
+
  private:
+  using Decodes = std::map<Key, std::shared_ptr<NativeIconDecode>>;
+
+  static bool ready_to_upload(const NativeIconDecode& decode, const NativeIconUploadBudget& budget) {
+    return decode.done.load(std::memory_order_acquire) && (!decode.image || budget.allows(*decode.image));
+  }
+  // Decoded (or failed): uploaded now, or tried again from the start by a later call.
+  std::optional<NativeIconTexture> upload_taken(typename Decodes::iterator pending, const NativeIconUploader& upload,
+                                                NativeIconUploadBudget& budget, std::string_view name) {
+    const Key key = pending->first;
+    const std::shared_ptr<NativeIconDecode> taken = std::move(pending->second);
+    decodes_.erase(pending);
+    if (!taken->image) return std::nullopt;
+    budget.spend(*taken->image);
+    std::optional<NativeUploadedIcon> uploaded = upload(prefix_ + std::string(name), *taken->image);
+    if (!uploaded) return std::nullopt;
+    return entries_.emplace(key, std::move(*uploaded)).first->second.texture;
+  }
+  static std::shared_ptr<NativeIconDecode> start_decode(const NativeIconDecodeRunner& run,
+                                                        std::span<const unsigned char> bytes, bool whiten,
+                                                        std::optional<std::uint32_t> size) {
+    auto decode = std::make_shared<NativeIconDecode>();
+    decode->png = bytes;
+    decode->whiten = whiten;
+    decode->size = size;
+    // The work holds the decode, so a cache dropped meanwhile leaves it nothing to write into.
+    run([decode] { decode->run(); });
+    return decode;
+  }
+
   std::string prefix_;
   std::map<Key, NativeUploadedIcon> entries_;
+  Decodes decodes_;
 };
 
 // Every icon cache of the window and the uploader they share.
 struct NativeIconTextures {
   NativeIconUploader upload = native_gl_icon_uploader();
   NativeIconMaskBytes mask_bytes = native_icon_mask_png;
+  // Where the rows' kind icons are decoded, and what a frame may upload of them.
+  NativeIconDecodeRunner decode = native_background_icon_decode_runner();
+  NativeIconUploadBudget upload_budget;
 
   NativeIconTextureCache<NativeToolbarNavigationIconAssetId> toolbar_navigation{"toolbar-navigation-icon:"};
   NativeIconTextureCache<NativeSearchBoxIconAssetId> search_box{"search-box-icon:"};
@@ -141,6 +220,19 @@ struct NativeIconTextures {
   // The rows' icons at their own size, and at a pixel size clamped to 8..512.
   std::optional<NativeIconTexture> texture_for_asset(NativeFileListRowIconAssetId asset);
   std::optional<NativeIconTexture> texture_for_asset_sized(NativeFileListRowIconAssetId asset, std::uint32_t pixels);
+
+  // Each frame's start: a new upload budget.
+  void begin_frame() { upload_budget.begin_frame(); }
+  // Starts decoding every row icon at its own size, for the first frames,
+  // and uploads those decoded, as a frame's budget allows (once a frame,
+  // after the views).
+  void decode_row_icons_ahead();
+  void upload_row_icons_decoded_ahead();
+  // A row icon was drawn as its fallback and is still to come: the window
+  // is to be drawn again.
+  bool awaits_row_icons() const {
+    return file_list_rows.awaits_a_picture() || file_list_rows_sized.awaits_a_picture();
+  }
 };
 
 }  // namespace quillmere::native

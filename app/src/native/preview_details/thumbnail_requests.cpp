@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "native/formatting_files/package_paths.h"
+#include "native/preview_details/custom_folder_icon_answers.h"
 #include "native/preview_details/shortcut_icon_sources.h"
 #include "paths/path_parts.h"
 #include "platform/extended_attributes.h"
@@ -57,6 +58,10 @@ bool extension_is(const std::filesystem::path& path, std::initializer_list<std::
   if (!extension || !is_valid_utf8(*extension)) return false;
   return std::any_of(names.begin(), names.end(),
                      [&](std::string_view name) { return equals_ignoring_ascii_case(*extension, name); });
+}
+
+bool folder_has_custom_icon(const FileEntry& folder, NativeCustomFolderIconAnswers* answers) {
+  return answers != nullptr ? answers->has_custom_icon(folder.path()) : native_directory_has_custom_icon(folder.path());
 }
 
 }  // namespace
@@ -190,13 +195,12 @@ Result<NativeThumbnailRequest> native_thumbnail_request_for_entry(const FileEntr
                                                                             entry_version(entry));
 }
 
-std::optional<NativeThumbnailRequest> native_icon_thumbnail_request_for_entry(const FileEntry& entry,
-                                                                              const std::filesystem::path& root,
-                                                                              std::uint32_t size,
-                                                                              NativeShortcutIconSources& shortcuts) {
+std::optional<NativeThumbnailRequest> native_icon_thumbnail_request_for_entry(
+    const FileEntry& entry, const std::filesystem::path& root, std::uint32_t size, NativeShortcutIconSources& shortcuts,
+    NativeCustomFolderIconAnswers* folder_icons) {
   size = std::clamp<std::uint32_t>(size, 16, 320);
   if (entry.is_dir) {
-    if (!native_is_macos_package_entry(entry) && !native_directory_has_custom_icon(entry.path())) return std::nullopt;
+    if (!native_is_macos_package_entry(entry) && !folder_has_custom_icon(entry, folder_icons)) return std::nullopt;
     auto request = native_thumbnail_request_for_entry(entry, root, NativeThumbnailMode::Icon, size);
     return request ? std::optional(std::move(*request)) : std::nullopt;
   }
@@ -270,10 +274,10 @@ bool native_directory_has_custom_icon(const std::filesystem::path& folder) {
   return bytes.size() >= 10 && (static_cast<unsigned char>(bytes[8]) & 0x04) != 0;
 }
 
-bool native_should_request_visible_entry_thumbnail(const FileEntry& entry) {
+bool native_should_request_visible_entry_thumbnail(const FileEntry& entry, NativeCustomFolderIconAnswers* folder_icons) {
   if (entry.modified) return true;
   if (native_is_macos_package_entry(entry)) return true;
-  if (entry.is_dir) return native_directory_has_custom_icon(entry.path());
+  if (entry.is_dir) return folder_has_custom_icon(entry, folder_icons);
   return false;
 }
 

@@ -20,6 +20,7 @@
 namespace quillmere::native {
 
 class NativeShortcutIconSources;
+class NativeCustomFolderIconAnswers;
 
 // The longest file name the cache writes (the common file-system limit).
 inline constexpr std::size_t native_thumbnail_file_name_limit = 255;
@@ -85,11 +86,11 @@ Result<NativeThumbnailRequest> native_thumbnail_request_for_entry(const FileEntr
 // The icon views' request, the size clamped to 16..320: packages and
 // folders with a custom icon get an Icon request, other folders none; a
 // shortcut whose icon resolves gets a request for that icon; images without
-// a text preview get a Preview; everything else an Icon.
-std::optional<NativeThumbnailRequest> native_icon_thumbnail_request_for_entry(const FileEntry& entry,
-                                                                              const std::filesystem::path& root,
-                                                                              std::uint32_t size,
-                                                                              NativeShortcutIconSources& shortcuts);
+// a text preview get a Preview; everything else an Icon. A folder's custom
+// icon is asked of `folder_icons` when given, else of the file system.
+std::optional<NativeThumbnailRequest> native_icon_thumbnail_request_for_entry(
+    const FileEntry& entry, const std::filesystem::path& root, std::uint32_t size, NativeShortcutIconSources& shortcuts,
+    NativeCustomFolderIconAnswers* folder_icons = nullptr);
 
 // A Preview for a file of kind Image, Document or SourceCode without a text
 // preview.
@@ -116,7 +117,8 @@ bool native_is_macos_package_entry(const FileEntry& entry);
 // custom-icon flag. Every failure is false.
 bool native_directory_has_custom_icon(const std::filesystem::path& folder);
 // Entries of a quick listing (no times) get no request, packages and
-// custom-icon folders excepted.
-bool native_should_request_visible_entry_thumbnail(const FileEntry& entry);
+// custom-icon folders excepted (asked as above).
+bool native_should_request_visible_entry_thumbnail(const FileEntry& entry,
+                                                   NativeCustomFolderIconAnswers* folder_icons = nullptr);
 
 }  // namespace quillmere::native

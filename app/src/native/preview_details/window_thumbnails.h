@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "native/file_list/row_icons.h"
 #include "native/navigation/thumbnail_request.h"
+#include "native/preview_details/custom_folder_icon_answers.h"
+#include "native/preview_details/icon_request_memo.h"
 #include "native/preview_details/shortcut_icon_sources.h"
 #include "native/preview_details/thumbnail_cache.h"
+#include "native/preview_details/thumbnail_requests.h"
 
 namespace quillmere::shell {
 class WindowFrame;
@@ -49,6 +53,8 @@ struct NativeWindowThumbnails {
   NativeThumbnailCache service;
   NativeThumbnailRepaints repaints;
   NativeShortcutIconSources shortcuts{native_shortcut_icon_resolver()};
+  NativeCustomFolderIconAnswers folder_icons;
+  NativeIconRequestMemo requests;
 
   // The window's service: the cache root from the environment, the real
   // generators, OpenGL textures.
@@ -59,11 +65,30 @@ struct NativeWindowThumbnails {
   std::optional<NativeThumbnailAnswer> texture_for_request(const NativeThumbnailRequest& request) {
     return service.texture_for_request(repaints, request);
   }
-  // The icon views' request for an entry (folders without a custom icon get none).
-  std::optional<NativeThumbnailRequest> icon_request_for(const FileEntry& entry, std::uint32_t size) {
-    return native_icon_thumbnail_request_for_entry(entry, service.root(), size, shortcuts);
+  // The icon views' request for an entry (folders without a custom icon get
+  // none), kept while its row stays on screen; valid until the next call.
+  // A shortcut's is made each time: the icon it names may change.
+  const std::optional<NativeThumbnailRequest>& icon_request_for(const FileEntry& entry, std::uint32_t size) {
+    if (native_row_icon_shows_shortcut_overlay(entry)) {
+      shortcut_request_ = native_icon_thumbnail_request_for_entry(entry, service.root(), size, shortcuts, &folder_icons);
+      return shortcut_request_;
+    }
+    return requests.request_for(entry, size, [&] {
+      return native_icon_thumbnail_request_for_entry(entry, service.root(), size, shortcuts, &folder_icons);
+    });
+  }
+  // Each frame's start: the requests of the frame before are kept for this one.
+  void begin_frame() { requests.begin_frame(); }
+  // The folder shown was listed or read again, or watch events came in:
+  // folders' custom icons, and so the requests, are asked afresh.
+  void forget_folder_answers() {
+    folder_icons.forget();
+    requests.forget();
   }
   const std::filesystem::path& root() const { return service.root(); }
+
+ private:
+  std::optional<NativeThumbnailRequest> shortcut_request_;
 };
 
 }  // namespace quillmere::native
