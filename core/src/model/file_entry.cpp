@@ -17,17 +17,21 @@ FileEntry FileEntry::in_folder(SharedFolderPath folder, std::string name) {
   return entry;
 }
 
+void FileEntry::append_path_text(std::string& out) const {
+  const std::string& folder = base_.get().native();
+  out.append(folder);
+  if (!name_ends_path_) return;
+  // As base / name: a separator unless the folder is empty or ends in one.
+  if (!folder.empty() && folder.back() != '/') out.push_back('/');
+  out.append(name);
+}
+
 std::filesystem::path FileEntry::path() const {
   const std::filesystem::path& base = base_.get();
   if (!name_ends_path_) return base;
-  // As base / name: a separator unless the folder is empty or ends in one.
-  const std::string& folder = base.native();
-  const bool separator = !folder.empty() && folder.back() != '/';
   std::string joined;
-  joined.reserve(folder.size() + (separator ? 1 : 0) + name.size());
-  joined.append(folder);
-  if (separator) joined.push_back('/');
-  joined.append(name);
+  joined.reserve(base.native().size() + 1 + name.size());
+  append_path_text(joined);
   return std::filesystem::path(std::move(joined));
 }
 

@@ -50,6 +50,9 @@ struct FileEntry {
 
   // The item's full path.
   std::filesystem::path path() const;
+  // Appends the text of path() to `out`, without making the path: a loop over
+  // many entries reuses one buffer.
+  void append_path_text(std::string& out) const;
   // Places the entry at `path` (a search hit, a volume, an item made by hand).
   void set_path(std::filesystem::path path);
   // The path of an entry placed with set_path, without a copy; none for a

@@ -35,6 +35,9 @@ TEST(FileEntry, AListedEntryIsItsFolderJoinedWithItsName) {
     const FileEntry entry = FileEntry::in_folder(SharedFolderPath(c.folder), c.name);
     const fs::path joined = fs::path(c.folder) / c.name;
     EXPECT_EQ(entry.path().native(), joined.native()) << c.folder;
+    std::string text = "kept:";
+    entry.append_path_text(text);
+    EXPECT_EQ(text, "kept:" + joined.native()) << c.folder;
     EXPECT_EQ(entry.extension(), path_extension_view(joined)) << c.folder;
     EXPECT_EQ(FileKind::from_extension(entry.extension(), false), FileKind::from_path(joined, false)) << c.folder;
   }
@@ -48,6 +51,9 @@ TEST(FileEntry, APlacedEntryKeepsItsWholePathWhateverItsName) {
   EXPECT_FALSE(root.extension());
   const FileEntry unreadable = placed("bad-\xEF\xBF\xBD.txt", "/f/bad-\xff.txt");
   EXPECT_EQ(unreadable.path().native(), "/f/bad-\xff.txt");
+  std::string text;
+  unreadable.append_path_text(text);
+  EXPECT_EQ(text, "/f/bad-\xff.txt");
   EXPECT_EQ(unreadable.extension(), std::optional<std::string_view>("txt"));
   EXPECT_EQ(placed("x", "/f/Photo.PNG/").extension(), std::optional<std::string_view>("PNG"));
   EXPECT_EQ(FileEntry().path(), fs::path());

@@ -105,8 +105,7 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
 
 const std::string& NativeQuillmereApp::selection_count_text(std::size_t displayed_count) {
   selected_lookup.refresh(state.selected_paths, state.selection_revision());
-  return selection_count.text(state.selected_paths, selected_lookup.large_selection_revision(), state.entries,
-                              displayed_count);
+  return selection_count.text(state.selected_paths, selected_lookup, state.entries, displayed_count);
 }
 
 void NativeQuillmereApp::paint_background_activity_progress_bar() {

@@ -35,6 +35,15 @@ void NativeSelectedPathLookup::refresh(const std::vector<std::filesystem::path>&
   for (const std::filesystem::path& path : copy_) set_.insert(path.native());
 }
 
+bool NativeSelectedPathLookup::contains_text(const std::string& path_text) const {
+  if (selected_ == nullptr) return false;
+  if (copy_.empty()) {
+    return std::any_of(selected_->begin(), selected_->end(),
+                       [&](const std::filesystem::path& path) { return path.native() == path_text; });
+  }
+  return set_.contains(path_text);
+}
+
 bool NativeSelectedPathLookup::contains(const std::filesystem::path& path) const {
   if (selected_ == nullptr) return false;
   if (copy_.empty()) return std::find(selected_->begin(), selected_->end(), path) != selected_->end();

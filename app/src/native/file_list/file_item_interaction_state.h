@@ -47,6 +47,8 @@ class NativeSelectedPathLookup {
   // compared again (100,000 paths take milliseconds to compare each frame).
   void refresh(const std::vector<std::filesystem::path>& selected, std::uint64_t selection_revision);
   bool contains(const std::filesystem::path& path) const;
+  // The same for a path's text, spelled byte for byte.
+  bool contains_text(const std::string& path_text) const;
   // Changes whenever the paths of a large selection do; what is worked out
   // from one is kept while it stays.
   std::uint64_t large_selection_revision() const { return large_revision_; }

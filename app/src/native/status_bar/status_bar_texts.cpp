@@ -78,7 +78,7 @@ std::string native_status_bar_count_text(std::span<const std::filesystem::path> 
 }
 
 const std::string& NativeSelectionCountText::text(std::span<const std::filesystem::path> selected,
-                                                   std::uint64_t large_selection_revision,
+                                                   const NativeSelectedPathLookup& lookup,
                                                    const NativeFolderEntries& folder_entries,
                                                    std::size_t displayed_count) {
   constexpr std::size_t kKeptFrom = 1025;
@@ -88,11 +88,23 @@ const std::string& NativeSelectionCountText::text(std::span<const std::filesyste
     return text_;
   }
   // With a selection the displayed count is not part of the text.
-  const Key key{large_selection_revision, folder_entries.generation()};
-  if (key_ != key) {
-    key_ = key;
-    text_ = native_status_bar_count_text(selected, folder_entries, displayed_count);
+  const Key key{lookup.large_selection_revision(), folder_entries.generation()};
+  if (key_ == key) return text_;
+  key_ = key;
+  // One pass over the listing against the lookup's set, each path's text
+  // made in one buffer.
+  std::uint64_t total = 0;
+  bool any_size = false;
+  std::string path_text;
+  for (const FileEntry& entry : folder_entries.list()) {
+    if (entry.is_dir || !entry.size) continue;
+    path_text.clear();
+    entry.append_path_text(path_text);
+    if (!lookup.contains_text(path_text)) continue;
+    total = saturating_add(total, *entry.size);
+    any_size = true;
   }
+  text_ = selected_count_text(selected.size(), total, any_size);
   return text_;
 }
 

@@ -14,6 +14,7 @@
 #include "native/app_state/background_activity.h"
 #include "native/app_state/instant.h"
 #include "native/file_list/entry_list.h"
+#include "native/file_list/file_item_interaction_state.h"
 #include "native/file_list/listing/folder_entries.h"
 #include "native/theme/visuals.h"
 
@@ -37,9 +38,8 @@ std::string native_status_bar_count_text(std::span<const std::filesystem::path> 
 // when the selection or the folder's entries change.
 class NativeSelectionCountText {
  public:
-  // `large_selection_revision` changes whenever the paths of a large
-  // selection do (NativeSelectedPathLookup's).
-  const std::string& text(std::span<const std::filesystem::path> selected, std::uint64_t large_selection_revision,
+  // `selected` is the selection `lookup` was refreshed with.
+  const std::string& text(std::span<const std::filesystem::path> selected, const NativeSelectedPathLookup& lookup,
                           const NativeFolderEntries& folder_entries, std::size_t displayed_count);
 
  private:
