@@ -114,6 +114,31 @@ TEST(CappedPicture, ImagesDeclaringMoreThan100MegapixelsAreRefusedBeforeDecoding
   EXPECT_EQ(gif.error().kind(), ErrorKind::InvalidData);
 }
 
+// A progressive file's decoder keeps every coefficient of the picture at any
+// scale: one of 6144 x 16136 pixels (99 megapixels, under the declared
+// limit) would hold about 600 MB of them, so it is refused from its header,
+// at full size and at a thumbnail's box alike. One within the limit decodes.
+TEST(CappedPicture, ProgressiveJpegsTooLargeForTheirCoefficientsAreRefused) {
+  NativeColorImage tiny = solid_image(16, 16, red);
+  std::string huge = jpeg_bytes(tiny, true);
+  const auto sof = huge.find("\xFF\xC2");
+  ASSERT_NE(sof, std::string::npos);
+  huge[sof + 5] = static_cast<char>(0x3f), huge[sof + 6] = 0x08;  // height 16136
+  huge[sof + 7] = static_cast<char>(0x18), huge[sof + 8] = 0x00;  // width 6144
+  for (const std::uint32_t box : {0u, 64u}) {
+    auto image = native_decode_capped_picture(huge, box);
+    ASSERT_FALSE(image) << box;
+    EXPECT_EQ(image.error().message(), "image is too large to decode") << box;
+  }
+  std::string fitting = jpeg_bytes(tiny, true);
+  fitting[sof + 5] = 0x10, fitting[sof + 6] = 0x00;  // 4096 x 4096: 96 MB at full sampling
+  fitting[sof + 7] = 0x10, fitting[sof + 8] = 0x00;
+  auto decoded = native_decode_capped_picture(fitting, 64);
+  if (!decoded) {
+    EXPECT_NE(decoded.error().message(), "image is too large to decode");
+  }
+}
+
 TEST(CappedPicture, LargePngsAreReducedWhileTheyAreRead) {
   // 40 megapixels, more than any picture buffer may hold: top half white,
   // bottom half black, in one bit per pixel.

@@ -224,6 +224,7 @@ struct ProgressiveJob {
   bool cmyk = false;
   NativeColorImage image;
   std::vector<std::uint8_t> cmyk_pixels;
+  std::size_t coefficient_bytes = 0;  // what the decoder holds besides the picture
   std::unique_ptr<DecodeMemoryBudget::Lease> lease;
 };
 
@@ -252,7 +253,7 @@ bool dc_arrived(const jpeg_decompress_struct& codec) {
 bool prepare_progressive_buffers(ProgressiveJob& job, std::uint32_t width, std::uint32_t height) {
   try {
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    job.lease = decode_budget().acquire(pixels * (job.cmyk ? 8 : 4));
+    job.lease = decode_budget().acquire(pixels * (job.cmyk ? 8 : 4) + job.coefficient_bytes);
     job.image = NativeColorImage{width, height, std::vector<std::uint8_t>(pixels * 4)};
     if (job.cmyk) job.cmyk_pixels.resize(pixels * 4);
     return true;
@@ -310,9 +311,49 @@ bool decode_progressive_dc(ProgressiveJob& job) {
   return read;
 }
 
+// The bytes of coefficients a progressive JPEG's decoder holds for the
+// whole picture (its blocks, rounded up to whole units of each component's
+// sampling, 64 coefficients of two bytes each); 0 for a file that is not
+// progressive, whose decoder holds a row of blocks at a time. None when the
+// header cannot be read.
+std::optional<std::uint64_t> progressive_coefficient_bytes(std::string_view bytes) {
+  JpegErrors errors{};
+  jpeg_decompress_struct codec{};
+  codec.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpeg_error_exit;
+  errors.manager.emit_message = jpeg_emit_message;
+  jpeg_create_decompress(&codec);
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&codec);
+    return std::nullopt;
+  }
+  jpeg_mem_src(&codec, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&codec, TRUE);
+  std::uint64_t total = 0;
+  if (codec.progressive_mode) {
+    int max_h = 1, max_v = 1;
+    for (int c = 0; c < codec.num_components; ++c) {
+      max_h = std::max(max_h, codec.comp_info[c].h_samp_factor);
+      max_v = std::max(max_v, codec.comp_info[c].v_samp_factor);
+    }
+    const auto up = [](std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit; };
+    const std::uint64_t mcu_columns = up(codec.image_width, 8ull * max_h);
+    const std::uint64_t mcu_rows = up(codec.image_height, 8ull * max_v);
+    for (int c = 0; c < codec.num_components; ++c) {
+      const std::uint64_t blocks = mcu_columns * static_cast<std::uint64_t>(codec.comp_info[c].h_samp_factor) *
+                                   mcu_rows * static_cast<std::uint64_t>(codec.comp_info[c].v_samp_factor);
+      total += blocks * 64 * 2;
+    }
+  }
+  jpeg_destroy_decompress(&codec);
+  return total;
+}
+
 // None when the file is not progressive (turbojpeg decodes it then).
-std::optional<Result<NativeColorImage>> decode_progressive_at_an_eighth(std::string_view bytes) {
+std::optional<Result<NativeColorImage>> decode_progressive_at_an_eighth(std::string_view bytes,
+                                                                       std::size_t coefficient_bytes) {
   ProgressiveJob job;
+  job.coefficient_bytes = coefficient_bytes;
   job.data = reinterpret_cast<const unsigned char*>(bytes.data());
   job.size = bytes.size();
   if (decode_progressive_dc(job)) {
@@ -335,6 +376,13 @@ Result<NativeColorImage> decode_jpeg(std::string_view bytes, std::uint32_t box) 
   }
   if (width <= 0 || height <= 0) return invalid("image has no pixels");
   if (auto size = check_declared_size(width, height); !size) return std::unexpected(size.error());
+  const std::optional<std::uint64_t> coefficients = progressive_coefficient_bytes(bytes);
+  if (coefficients && *coefficients > native_progressive_jpeg_coefficient_byte_limit) {
+    return invalid("image is too large to decode");
+  }
+  // Leased with the picture's buffer, in one lease: a second one waited
+  // for while holding the first could wait for ever.
+  const std::size_t coefficient_bytes = static_cast<std::size_t>(coefficients.value_or(0));
 
   // The smallest decode that still covers the box (the largest one for a
   // full-size read) among those within the buffer limit.
@@ -371,7 +419,7 @@ Result<NativeColorImage> decode_jpeg(std::string_view bytes, std::uint32_t box) 
 
   if (box > 0 && chosen_width == TJSCALED(width, (tjscalingfactor{1, 8})) &&
       chosen_height == TJSCALED(height, (tjscalingfactor{1, 8}))) {
-    if (auto eighth = decode_progressive_at_an_eighth(bytes)) {
+    if (auto eighth = decode_progressive_at_an_eighth(bytes, coefficient_bytes)) {
       if (!*eighth) return std::unexpected(eighth->error());
       NativeColorImage image =
           fit(std::move(**eighth), static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), box);
@@ -381,7 +429,7 @@ Result<NativeColorImage> decode_jpeg(std::string_view bytes, std::uint32_t box) 
 
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   const std::size_t pixels = static_cast<std::size_t>(chosen_width) * chosen_height;
-  auto lease = decode_budget().acquire(pixels * (cmyk ? 8 : 4));
+  auto lease = decode_budget().acquire(pixels * (cmyk ? 8 : 4) + coefficient_bytes);
   NativeColorImage image{static_cast<std::uint32_t>(chosen_width), static_cast<std::uint32_t>(chosen_height),
                          std::vector<std::uint8_t>(pixels * 4)};
   std::vector<std::uint8_t> cmyk_pixels;

@@ -20,6 +20,11 @@ enum class NativePictureFormat : std::uint8_t { Jpeg, Png, Gif, Bmp };
 
 inline constexpr std::uint64_t native_declared_pixel_limit = 100'000'000;
 inline constexpr std::uint64_t native_picture_buffer_pixel_limit = 32'000'000;
+// A progressive JPEG's decoder keeps every coefficient of the picture (two
+// bytes each, at every component's sampling) whatever the scale it decodes
+// at: a file that would need more is not decoded. The buffer limit's
+// picture takes 192 MB at full colour sampling, 256 MB in CMYK.
+inline constexpr std::uint64_t native_progressive_jpeg_coefficient_byte_limit = 256ull << 20;
 
 // The format by the file's first bytes; none for anything else.
 std::optional<NativePictureFormat> native_sniff_picture_format(std::string_view bytes);
