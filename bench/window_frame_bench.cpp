@@ -365,15 +365,41 @@ struct WindowRun {
   bool select_all = false;  // Ctrl+A before the measured frames
 };
 
+// The application object on `folder`, as the program makes it for a folder
+// given on its command line.
+std::unique_ptr<quillmere::native::NativeQuillmereApp> app_on(
+    const std::filesystem::path& folder,
+    quillmere::native::NativeFileViewMode mode = quillmere::native::NativeFileViewMode::Details) {
+  quillmere::native::NativeRunOptions options;
+  options.initial_path = folder;
+  options.initial_path_is_default = false;
+  options.initial_view_mode = mode;
+  return quillmere::native::native_build_app(options);
+}
+
+// The program's window (1280 x 800) on `app` until it closes, as the program
+// starts it: the fonts are built beside the window being made. `wrap` gets
+// the program's window and the creation context and gives the window that
+// measures it.
+template <class Wrap>
+quillmere::Status run_program_window(const char* title, std::unique_ptr<quillmere::native::NativeQuillmereApp> app,
+                                     Wrap wrap) {
+  quillmere::native::NativeAppCreatorOptions creator_options;
+  creator_options.initial_path_is_default = false;
+  quillmere::shell::WindowOptions window_options = quillmere::native::native_window_options(std::pair(1280.0f, 800.0f));
+  window_options.prepare_fonts = quillmere::native::native_font_preparation(creator_options);
+  return quillmere::shell::run_window(
+      title, window_options,
+      [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
+        return wrap(quillmere::native::native_create_app(std::move(app), creator_options, context), context);
+      });
+}
+
 // One window on the run's folder until it has drawn its frames.
 FrameTimes run_window_once(benchmark::State& state, const WindowRun& run) {
   FrameTimes times;
   times.build_start = Clock::now();
-  quillmere::native::NativeRunOptions options;
-  options.initial_path = run.folder;
-  options.initial_path_is_default = false;
-  options.initial_view_mode = run.mode;
-  auto app = quillmere::native::native_build_app(options);
+  auto app = app_on(run.folder, run.mode);
   if (run.tree_root) {
     if (quillmere::Status rooted = app->state.set_tree_root_path(*run.tree_root); !rooted) {
       state.SkipWithError(rooted.error().display_text().c_str());
@@ -381,15 +407,8 @@ FrameTimes run_window_once(benchmark::State& state, const WindowRun& run) {
     }
   }
   const quillmere::native::NativeQuillmereApp* shown = app.get();
-  quillmere::native::NativeAppCreatorOptions creator_options;
-  creator_options.initial_path_is_default = false;
-  // As the program starts: the fonts are built beside the window being made.
-  quillmere::shell::WindowOptions window_options = quillmere::native::native_window_options(std::pair(1280.0f, 800.0f));
-  window_options.prepare_fonts = quillmere::native::native_font_preparation(creator_options);
-  const quillmere::Status result = quillmere::shell::run_window(
-      "frame benchmark", window_options,
-      [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
-        auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
+  const quillmere::Status result = run_program_window(
+      "frame benchmark", std::move(app), [&](auto window, quillmere::shell::WindowCreationContext& context) {
         return std::make_unique<TimedWindow>(std::move(window), shown, context.interface_context, times, run.frames,
                                              run.switch_views, run.select_all);
       });
@@ -666,20 +685,10 @@ void BM_MemoryThroughLargeFolder(benchmark::State& state) {
   use_own_config();
   FolderWalkWindow::Figures figures;
   for (auto _ : state) {
-    quillmere::native::NativeRunOptions options;
-    options.initial_path = home;
-    options.initial_path_is_default = false;
-    auto app = quillmere::native::native_build_app(options);
+    auto app = app_on(home);
     quillmere::native::NativeQuillmereApp* walked = app.get();
-    quillmere::native::NativeAppCreatorOptions creator_options;
-    creator_options.initial_path_is_default = false;
-    quillmere::shell::WindowOptions window_options =
-        quillmere::native::native_window_options(std::pair(1280.0f, 800.0f));
-    window_options.prepare_fonts = quillmere::native::native_font_preparation(creator_options);
-    const quillmere::Status result = quillmere::shell::run_window(
-        "memory benchmark", window_options,
-        [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
-          auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
+    const quillmere::Status result = run_program_window(
+        "memory benchmark", std::move(app), [&](auto window, quillmere::shell::WindowCreationContext&) {
           return std::make_unique<FolderWalkWindow>(std::move(window), walked, home, large,
                                                     static_cast<std::size_t>(files), figures);
         });
@@ -892,20 +901,10 @@ void BM_NavigateInto100kFolder(benchmark::State& state) {
   NavigateWindow::Figures figures;
   for (auto _ : state) {
     figures = {};
-    quillmere::native::NativeRunOptions options;
-    options.initial_path = home;
-    options.initial_path_is_default = false;
-    auto app = quillmere::native::native_build_app(options);
+    auto app = app_on(home);
     quillmere::native::NativeQuillmereApp* driven = app.get();
-    quillmere::native::NativeAppCreatorOptions creator_options;
-    creator_options.initial_path_is_default = false;
-    quillmere::shell::WindowOptions window_options =
-        quillmere::native::native_window_options(std::pair(1280.0f, 800.0f));
-    window_options.prepare_fonts = quillmere::native::native_font_preparation(creator_options);
-    const quillmere::Status result = quillmere::shell::run_window(
-        "navigation benchmark", window_options,
-        [&](quillmere::shell::WindowCreationContext& context) -> std::unique_ptr<quillmere::shell::WindowApp> {
-          auto window = quillmere::native::native_create_app(std::move(app), creator_options, context);
+    const quillmere::Status result = run_program_window(
+        "navigation benchmark", std::move(app), [&](auto window, quillmere::shell::WindowCreationContext& context) {
           return std::make_unique<NavigateWindow>(std::move(window), driven, context.interface_context, large,
                                                   100'000, figures);
         });
