@@ -21,17 +21,18 @@ struct Bar {
   }
 };
 
-TEST(CommandRowLayout, LabelsGoFirstThenTheAddressRowWraps) {
+TEST(CommandRowLayout, LabelsGoFirstThenTheAddressRowWrapsThenTheSearchBox) {
   struct Case {
     float scale, row;
-    bool labels, wrapped;
+    bool labels, wrapped, search_wrapped;
   };
   const Case cases[] = {
-      {1, 1600, true, false},                         // the usual window
-      {2, 3200, true, false},                         // the same window at twice the scale and size
-      {2, 1400, true, true},                          // the labels fit, the address row does not
-      {2, 1000, false, true}, {1, 440, false, true},  // the narrowest window
-      {2, 440, false, true},
+      {1, 1600, true, false, false},                               // the usual window
+      {2, 3200, true, false, false},                               // the same window at twice the scale and size
+      {1, 784, true, true, false},                                 // an 800-pixel window
+      {2, 1400, true, true, false},                                // the labels fit, the address row does not
+      {2, 1000, false, true, true},  {1, 444, false, true, true},  // the narrowest window
+      {2, 444, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << c.row << " at " << c.scale);
@@ -39,6 +40,8 @@ TEST(CommandRowLayout, LabelsGoFirstThenTheAddressRowWraps) {
     const NativeCommandRowLayout layout = native_command_row_layout(bar.items, bar.labels, c.row, c.scale);
     EXPECT_EQ(layout.labels_shown, c.labels);
     EXPECT_EQ(layout.address_row_wrapped, c.wrapped);
+    EXPECT_EQ(layout.search_row_wrapped, c.search_wrapped);
+    EXPECT_EQ(layout.lines(), 1 + int(c.wrapped) + int(c.search_wrapped));
   }
 }
 
@@ -50,6 +53,14 @@ TEST(CommandRowLayout, TheAddressAndSearchControlsAlwaysGetTheirLeastRoom) {
       const NativeCommandRowLayout layout = native_command_row_layout(bar.items, bar.labels, row, scale);
       if (!layout.address_row_wrapped) {
         EXPECT_GE(row - layout.bar_width - 2, (172 + 270) * scale) << row << " at " << scale;
+      } else if (!layout.search_row_wrapped) {
+        // On their own line, the search box keeps room for its hint.
+        const NativeAddressSearchWidths widths = native_address_search_widths(row, scale);
+        EXPECT_GE(widths.search_box, 160 * scale) << row << " at " << scale;
+        EXPECT_LE(172 * scale + widths.address + widths.search, row + 3) << row << " at " << scale;
+      } else {
+        const NativeAddressSearchWidths widths = native_address_search_wrapped_widths(row, scale);
+        EXPECT_LE(widths.search_box, row) << row << " at " << scale;
       }
       // Labels come back only with room.
       if (!layout.labels_shown) {

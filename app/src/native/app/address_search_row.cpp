@@ -140,9 +140,10 @@ void draw_pin_glyph(ImDrawList& draw, ImVec2 min) {
 
 }  // namespace
 
-float native_top_panel_height_for(float scale, bool address_row_wrapped) {
+float native_top_panel_height_for(float scale, int command_row_lines) {
   const float row = native_scaled(kRowHeight, scale);
-  const float rows = address_row_wrapped ? 2 * row + native_command_row_gap : row;
+  const int lines = std::clamp(command_row_lines, 1, 3);
+  const float rows = static_cast<float>(lines) * row + static_cast<float>(lines - 1) * native_command_row_gap;
   return kTopPanelPadding + native_scaled(kTitleRowHeight, scale) + kRowGap + rows + 2 * kRowGap + 2;
 }
 
@@ -158,7 +159,7 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
   // The panel's own padding on both sides; the bar starts at the left one.
   const float padding_x = 8;
   const NativeCommandRowLayout row_layout = command_row_layout(viewport->Size.x - 2 * padding_x);
-  const float panel_height = native_top_panel_height_for(native_ui_scale(), row_layout.address_row_wrapped);
+  const float panel_height = native_top_panel_height_for(native_ui_scale(), row_layout.lines());
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, panel_height));
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -212,8 +213,11 @@ void NativeQuillmereApp::take_address_bar_list_keys_before_drawing(shell::Window
 }
 
 std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_controls(
-    shell::WindowFrame& frame, float row_width, float right_edge, std::vector<NativeQuillmereCommand>& raised) {
-  const NativeAddressSearchWidths widths = native_address_search_widths(row_width, native_ui_scale());
+    shell::WindowFrame& frame, float row_width, float right_edge, bool search_wrapped,
+    std::vector<NativeQuillmereCommand>& raised) {
+  const NativeAddressSearchWidths widths = search_wrapped
+                                               ? native_address_search_wrapped_widths(row_width, native_ui_scale())
+                                               : native_address_search_widths(row_width, native_ui_scale());
   const float search_width = widths.search;
   const float address_width = widths.address;
   const float row_height = native_scaled(kRowHeight);
@@ -262,15 +266,25 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
     show_breadcrumb_address_bar(frame, address_width);
   }
 
-  ImGui::SameLine();
   const float box_width = widths.search_box;
-  const float x = right_edge - box_width - native_scaled(8);
-  const float here = ImGui::GetCursorScreenPos().x;
-  if (x > here)
-    ImGui::SetCursorScreenPos(ImVec2(here + std::round((x - here) * 32) / 32, ImGui::GetCursorScreenPos().y));
-  centre(row_height);
-  show_search_box_with_history(frame.events(), box_width);
-  ImGui::SetCursorPosY(row_top + row_height + 2);
+  float bottom = row_top + row_height;
+  if (search_wrapped) {
+    // The search box under the address bar, across the row.
+    const float line_top = row_top + row_height + native_command_row_gap;
+    ImGui::SetCursorPosY(line_top);
+    ImGui::SetCursorScreenPos(ImVec2(right_edge - row_width, ImGui::GetCursorScreenPos().y));
+    show_search_box_with_history(frame.events(), box_width);
+    bottom = line_top + row_height;
+  } else {
+    ImGui::SameLine();
+    const float x = right_edge - box_width - native_scaled(8);
+    const float here = ImGui::GetCursorScreenPos().x;
+    if (x > here)
+      ImGui::SetCursorScreenPos(ImVec2(here + std::round((x - here) * 32) / 32, ImGui::GetCursorScreenPos().y));
+    centre(row_height);
+    show_search_box_with_history(frame.events(), box_width);
+  }
+  ImGui::SetCursorPosY(bottom + 2);
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 0));
   return {address_width, search_width};

@@ -223,7 +223,7 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
   const float here = ImGui::GetCursorScreenPos().x;
   const float window_right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth();
   const float width = std::max(std::min(right_edge, window_right) - here, 0.0f);
-  return show_command_bar_address_search_controls(frame, width, right_edge, raised);
+  return show_command_bar_address_search_controls(frame, width, right_edge, layout.search_row_wrapped, raised);
 }
 
 void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereCommand>& raised) {

@@ -46,6 +46,10 @@ NativeCommandRowLayout native_command_row_layout(std::span<const NativeCommandBa
   }
   const float controls = native_scaled(172, scale) + native_scaled(270, scale);
   layout.address_row_wrapped = row_width - layout.bar_width - 2 < controls;
+  const float own_line = native_scaled(native_address_row_navigation_width, scale) +
+                         native_scaled(native_address_row_least_address_width, scale) +
+                         native_scaled(native_address_row_least_search_width, scale);
+  layout.search_row_wrapped = layout.address_row_wrapped && row_width < own_line;
   return layout;
 }
 
@@ -56,6 +60,15 @@ NativeAddressSearchWidths native_address_search_widths(float row_width, float sc
   widths.search = std::min(std::max(b - at(190), at(80)), at(320));
   widths.address = std::max(b - widths.search, at(190));
   widths.search_box = std::max(widths.search - at(16), at(80));
+  return widths;
+}
+
+NativeAddressSearchWidths native_address_search_wrapped_widths(float row_width, float scale) {
+  NativeAddressSearchWidths widths;
+  widths.address =
+      std::max(row_width - native_scaled(native_address_row_navigation_width, scale), native_scaled(60, scale));
+  widths.search = std::max(row_width, 0.0f);
+  widths.search_box = std::max(widths.search - native_scaled(8, scale), native_scaled(80, scale));
   return widths;
 }
 

@@ -34,13 +34,25 @@ float native_command_bar_width(std::span<const NativeCommandBarItem> items, std:
 struct NativeCommandRowLayout {
   bool labels_shown = true;
   bool address_row_wrapped = false;  // the address and search controls have a line of their own
+  bool search_row_wrapped = false;   // and the search box one more under them
   float bar_width = 0;
+  // The lines of the row: 1 to 3.
+  int lines() const { return 1 + (address_row_wrapped ? 1 : 0) + (search_row_wrapped ? 1 : 0); }
 };
+
+// The navigation group before the address bar, and the least room of the
+// address bar and of the search box's share beside it (at 100 %).
+inline constexpr float native_address_row_navigation_width = 172;
+inline constexpr float native_address_row_least_address_width = 190;
+inline constexpr float native_address_row_least_search_width = 180;
 
 // `row_width`: from the bar's start to the row's right edge. The address and
 // search controls stay on the bar's line when what is left after the bar
 // and a 2-point gap holds their navigation group and the least room of the
-// address bar and the search box (172 + 270 at 100 %).
+// address bar and the search box (172 + 270 at 100 %). On a line of their
+// own, the search box moves to a further line when the row cannot hold the
+// navigation group, the address bar's least room and the search box's
+// (172 + 190 + 180 at 100 %), so that it is never squeezed out of the window.
 NativeCommandRowLayout native_command_row_layout(std::span<const NativeCommandBarItem> items,
                                                  std::span<const float> label_widths, float row_width, float scale);
 
@@ -54,5 +66,9 @@ struct NativeAddressSearchWidths {
 // b = max(width - 172, 270), the search box's share min(max(b - 190, 80),
 // 320), the address bar max(b - that, 190); every size at the scale.
 NativeAddressSearchWidths native_address_search_widths(float row_width, float scale);
+// With the search box on a line of its own: the address bar takes the row
+// after the navigation group (at least 60 at the scale), the search box the
+// whole of its line.
+NativeAddressSearchWidths native_address_search_wrapped_widths(float row_width, float scale);
 
 }  // namespace quillmere::native
