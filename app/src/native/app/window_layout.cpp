@@ -18,6 +18,7 @@
 #include "native/layout/focus_regions.h"
 #include "native/layout/side_pane_layout.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -193,9 +194,18 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
   }
 
   const float thickness = native_splitter_thickness(kResizeGrabRadius);
+  // The status bar is as much taller as its text.
+  const NativePaneExtent status_metrics{native_scaled(layout.layout_metrics.start),
+                                        native_scaled(layout.layout_metrics.minimum),
+                                        native_scaled(layout.layout_metrics.maximum)};
   const std::optional<NativePaneExtent> status_extent =
-      folder_options.folder_options_view.show_status_bar ? std::optional(layout.layout_metrics) : std::nullopt;
-  const float panes_bottom = native_main_layout_geometry(area, std::nullopt, std::nullopt, status_extent).panes_bottom;
+      folder_options.folder_options_view.show_status_bar ? std::optional(status_metrics) : std::nullopt;
+  // While a toast is up, the panes end a band higher and the toast lies in
+  // that band, above the status bar: it covers no row.
+  const NativeInstant instant = now();
+  const float toast_band_height = toasts_shown(instant) ? std::min(status_metrics.start, area.height() / 4) : 0.0f;
+  const float panes_bottom =
+      native_main_layout_geometry(area, std::nullopt, std::nullopt, status_extent).panes_bottom - toast_band_height;
 
   std::vector<SplitterPaint> splitters;
   std::optional<float> navigation_size;
@@ -220,8 +230,13 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
     right_size = drag.size;
     splitters.push_back({native_side_pane_splitter_rect(area, panes_bottom, drag.size, thickness, false), drag});
   }
-  const NativeMainLayoutGeometry geometry =
-      native_main_layout_geometry(area, navigation_size, right_size, status_extent);
+  NativeMainLayoutGeometry geometry = native_main_layout_geometry(area, navigation_size, right_size, status_extent);
+  const NativeRect toast_band{area.min_x, geometry.panes_bottom - toast_band_height, area.max_x, geometry.panes_bottom};
+  geometry.panes_bottom -= toast_band_height;
+  for (std::optional<NativeRect>* pane : {&geometry.navigation, &geometry.right}) {
+    if (*pane) (*pane)->max_y = geometry.panes_bottom;
+  }
+  geometry.workspace.max_y = geometry.panes_bottom;
 
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
   const ImU32 panel_fill = native_imgui_color_u32(visuals.panel_fill);
@@ -289,7 +304,11 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
                   native_imgui_color_u32(splitter.drag.stroke_color), splitter.drag.stroke_width);
   }
 
-  show_toasts(frame, vec(area.min_x, area.min_y), vec(area.max_x, area.max_y));
+  if (toast_band_height > 0) {
+    ImGui::GetWindowDrawList()->AddRectFilled(vec(toast_band.min_x, toast_band.min_y),
+                                              vec(toast_band.max_x, toast_band.max_y), workspace_fill);
+    show_toasts(frame, toast_band, area.min_x, area.max_x);
+  }
   ImGui::SetCursorScreenPos(vec(area.min_x, area.max_y));
   ImGui::Dummy(vec(0, 0));
 }

@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "native/file_list/item_picture_rules.h"
+#include "native/theme/ui_scale.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -114,11 +115,18 @@ void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, flo
 
 namespace {
 
-NativeRect box_at(ImVec2 min) { return {min.x, min.y, min.x + native_row_icon_box, min.y + native_row_icon_box}; }
+NativeRect box_at(ImVec2 min) {
+  const float box = native_row_icon_box_at(native_ui_scale());
+  return {min.x, min.y, min.x + box, min.y + box};
+}
 
 }  // namespace
 
+float native_row_icon_box_at(float scale) { return native_scaled(native_row_icon_box, scale); }
+
 void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry) {
+  // Drawn at its sizes of 100 % and grown about the box's corner.
+  std::optional<NativeScaledDrawing> grow(std::in_place, draw, min);
   const FileKind kind = entry.is_dir ? FileKind(FileKind::Folder) : entry.kind;
   const NativeRowIconVisual visual = native_row_icon_visual(kind);
   const ImVec2 at(min.x + (native_row_icon_box - visual.body_width) / 2,
@@ -128,8 +136,9 @@ void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry)
   } else {
     paint_file(draw, at, kind, visual);
   }
+  grow.reset();
   if (native_row_icon_shows_shortcut_overlay(entry)) {
-    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale);
+    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale * native_ui_scale());
   }
 }
 
@@ -142,18 +151,23 @@ void paint_file_row_icon_with(ImDrawList& draw, ImVec2 min, const FileEntry& ent
     return;
   }
   // Fitted into the 18-point square in the box's middle, its aspect kept.
+  const float scale = native_ui_scale();
+  const float box = native_row_icon_box_at(scale);
   const float longer = std::max({picture->width, picture->height, 1.0f});
-  const float w = picture->width * 18 / longer, h = picture->height * 18 / longer;
-  const ImVec2 at(min.x + (native_row_icon_box - w) / 2, min.y + (native_row_icon_box - h) / 2);
+  const float side = native_scaled(18, scale);
+  const float w = picture->width * side / longer, h = picture->height * side / longer;
+  const ImVec2 at(min.x + (box - w) / 2, min.y + (box - h) / 2);
   draw.AddImage(picture->texture, at, {at.x + w, at.y + h}, {0, 0}, {1, 1}, picture->tint);
   if (native_row_icon_shows_shortcut_overlay(entry)) {
-    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale, source->shortcut_overlay());
+    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale * scale,
+                                  source->shortcut_overlay());
   }
 }
 
 bool show_file_row_icon(const FileEntry& entry, NativeRowIconTextureSource* source) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
-  const bool released = ImGui::InvisibleButton("##row-icon", {native_row_icon_box, native_row_icon_box},
+  const float box = native_row_icon_box_at(native_ui_scale());
+  const bool released = ImGui::InvisibleButton("##row-icon", {box, box},
                                                ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   // Only a row on screen asks for its picture.
   if (!ImGui::IsItemVisible()) return released;
