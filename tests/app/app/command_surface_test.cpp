@@ -532,7 +532,6 @@ TEST_F(CommandSurfaceFrames, MoreRowsThatCannotActAreDisabled) {
   ASSERT_NE(menu_item("Open"), nullptr);
   EXPECT_TRUE(menu_item("Open")->enabled);
   EXPECT_TRUE(menu_item("Refresh")->enabled);
-  EXPECT_FALSE(menu_item("Open Full Disk Access settings")->enabled);
   EXPECT_FALSE(menu_item("Cancel")->enabled);
   EXPECT_EQ(menu_item("Open With")->enabled, !w.app->command_waits_for_feature(K::OpenWith));
 }

@@ -165,14 +165,6 @@ TEST(DialogOpeners, ABrokenShortcutShowsItsOwnDialog) {
   EXPECT_TRUE(w.app->status.error_message);
 }
 
-TEST(DialogOpeners, FullDiskAccessHasNoPageHere) {
-  Window w;
-  Result<NativeCommandOutcome> result = w.app->perform_command(K::OpenFullDiskAccessSettings);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind(), ErrorKind::Unsupported);
-  EXPECT_EQ(result.error().message(), "this system has no Full Disk Access settings");
-}
-
 // The pop-up command list in the window: a press outside closes it, but not
 // the press of the frame that opened it; a pick closes it before the command.
 class DialogSurfaces : public ::testing::Test {

@@ -55,7 +55,8 @@ TEST(PropertiesSummary, RealFilesModesAndAttributes) {
   EXPECT_EQ(row_value(general, "Permissions"), "0644");
   EXPECT_EQ(row_value(general, "Attributes"), "Normal");
   EXPECT_EQ(row_value(general, "Extended attributes"), "None");
-  EXPECT_EQ(row_value(general, "Quarantine"), "No");
+  // macOS's quarantine flag has no meaning here: no row for it.
+  EXPECT_EQ(row_value(general, "Quarantine"), "<no row Quarantine>");
   EXPECT_EQ(row_value(general, "File system"), "<no row File system>");
   EXPECT_NE(row_value(general, "Modified"), "Unavailable");
 
@@ -79,10 +80,9 @@ TEST(PropertiesSummary, RealFilesModesAndAttributes) {
   std::sort(names.begin(), names.end());
   const auto attributes = summary_of(tagged);
   EXPECT_EQ(attributes.extended_attribute_names, names);
-  EXPECT_TRUE(attributes.quarantined);
   const auto security = native_properties_security_rows(attributes);
   EXPECT_EQ(row_value(security, "Extended attributes"), "user.com.apple.quarantine, user.note");
-  EXPECT_EQ(row_value(security, "Quarantine"), "Yes");
+  EXPECT_EQ(row_value(security, "Quarantine"), "<no row Quarantine>");
   EXPECT_EQ(row_value(security, "Object name"), "tagged.bin");
   EXPECT_EQ(row_value(security, "Permission mode"), attributes.permissions);
 

@@ -19,7 +19,7 @@ constexpr std::array<NativeCommandKind, native_menu_item_tag_count> tagged_comma
     K::FolderOptions,  K::NewTab,           K::CloseTab,
     K::RestoreClosedTab, K::NextTab,        K::PreviousTab,
     K::NewWindow,      K::CloseWindow,      K::ShowAbout,
-    K::OpenFullDiskAccessSettings, K::CopyAsPath, K::NewTextDocument,
+    K::CopyAsPath,     K::NewTextDocument,
     K::Undo,           K::Redo,
 };
 
