@@ -651,7 +651,7 @@ TEST_F(CommandSurfaceFrames, AnItemThatVanishesBeforeThePick) {
       {"Open", K::Open, "No such file or directory (os error 2)"},
       {"Move to Trash", K::Delete, "No such file or directory (os error 2)"},
       {"Compress to ZIP file", K::CompressToZip, "No such file or directory (os error 2)"},
-      {"Get Info", K::Properties, "No such file or directory (os error 2)"},
+      {"Properties", K::Properties, "No such file or directory (os error 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);

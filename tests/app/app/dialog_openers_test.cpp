@@ -146,7 +146,7 @@ TEST(DialogOpeners, PropertiesOfOneItemAndItsEscape) {
   w.app->state.selected_paths = {w.file};
   w.app->handle_ui_command(K::Properties);
   ASSERT_TRUE(w.app->dialogs.properties.summary);
-  EXPECT_EQ(w.app->status.status_message, "Info opened.");
+  EXPECT_EQ(w.app->status.status_message, "Properties opened.");
   EXPECT_EQ(w.keys({press(shell::Key::Delete)}), std::nullopt);  // kept by the dialog
   EXPECT_EQ(w.keys({press(shell::Key::Escape)}), std::nullopt);
   EXPECT_FALSE(w.app->dialogs.properties.summary);

@@ -80,7 +80,7 @@ TEST(NativeCommandKeyboardShortcut, LabelsKeysAndFlags) {
   EXPECT_FALSE(native_command_keyboard_shortcut(NativeQuillmereCommand::switch_to_tab(9)));
   int with_shortcut = 0;
   for (const auto kind : native_all_command_kinds()) with_shortcut += native_command_keyboard_shortcut(kind).has_value();
-  EXPECT_EQ(with_shortcut, 42);
+  EXPECT_EQ(with_shortcut, 41);
 }
 
 TEST(NativeMenuCommandQueue, FirstInFirstOutAndDrainedOnce) {

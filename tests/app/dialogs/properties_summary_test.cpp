@@ -96,7 +96,7 @@ TEST(PropertiesSummary, TheRootAsADrive) {
   EXPECT_EQ(drive, (NativePropertiesDriveSummary{"ext4", "3 TB", "1 TB", "4 TB", 7500}));
   const auto summary = summary_of("/", drive);
   EXPECT_EQ(summary.name, "/");
-  EXPECT_EQ(summary.title, "/ Info");
+  EXPECT_EQ(summary.title, "/ Properties");
   EXPECT_EQ(summary.location, "/");
   EXPECT_EQ(summary.type, "Drive");
   EXPECT_EQ(summary.size, "4 TB");

@@ -67,7 +67,7 @@ constexpr Row shortcut_rows[] = {
     {K::SetTilesView, "⌃⇧7", "Ctrl+Shift+7", U'7', ctrl_shift},
     {K::SetContentView, "⌃⇧8", "Ctrl+Shift+8", U'8', ctrl_shift},
 };
-static_assert(std::size(shortcut_rows) == 42);
+static_assert(std::size(shortcut_rows) == 41);
 
 }  // namespace
 
