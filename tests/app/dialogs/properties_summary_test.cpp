@@ -105,7 +105,7 @@ TEST(PropertiesSummary, TheRootAsADrive) {
   for (const auto& row : native_properties_general_rows(summary)) general.push_back(row.label);
   EXPECT_EQ(general, (std::vector<std::string>{"Type", "Location", "Size", "File system", "Used space", "Free space",
                                                "Capacity", "Created", "Modified", "Accessed", "Attributes",
-                                               "Permissions", "Extended attributes", "Quarantine"}));
+                                               "Permissions", "Extended attributes"}));
   std::vector<std::string> details;
   for (const auto& row : native_properties_details_rows(summary)) details.push_back(row.label);
   EXPECT_EQ(details, (std::vector<std::string>{"Name", "Type", "Folder path", "Size", "File system", "Free space",
