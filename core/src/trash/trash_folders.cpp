@@ -100,6 +100,12 @@ std::optional<fs::path> earlier_home_trash_folder() {
 }
 
 Status create_home_trash(const fs::path& root) {
+  const auto is_folder = [](const fs::path& folder) {
+    auto status = platform::followed_status(folder);
+    return status && status->is_directory();
+  };
+  // The usual case, once per item trashed: both are there already.
+  if (is_folder(root / "files") && is_folder(root / "info")) return {};
   std::vector<fs::path> missing;
   fs::path candidate = root;
   while (!platform::followed_status(candidate)) {

@@ -59,7 +59,10 @@ Status write_trash_record(const TrashDirectory& trash, std::string_view item_nam
   if (!made) return std::unexpected(io_error_from_platform(made.error()));
   const std::string text = format_trash_info(path_value, deleted);
   Status written = from_platform(platform::write_whole(made->get(), text));
-  if (written) written = from_platform(platform::sync_handle(made->get()));
+  // The record is whole in the file, for every reader, before the item
+  // moves; it is not flushed to the disk one by one: a wait per item would
+  // make trashing a thousand items take seconds, and a crash before the
+  // kernel writes it back costs only the item's origin, never the item.
   if (written) written = from_platform(made->close());
   if (!written) (void)platform::remove_file(record);
   return written;

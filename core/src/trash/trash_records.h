@@ -32,7 +32,7 @@ std::filesystem::path trash_record_path(const TrashDirectory& trash, std::string
 std::string trash_record_value(const TrashDirectory& trash, const std::filesystem::path& original);
 
 // Creates the record of `item_name` exclusively (EEXIST when the name is
-// taken), writes `path_value` and `deleted` and flushes it to the disk. A
+// taken), writes `path_value` and `deleted` whole and closes it. A
 // record that could not be written whole is removed again.
 Status write_trash_record(const TrashDirectory& trash, std::string_view item_name, std::string_view path_value,
                           TrashTime deleted);
