@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_process.h"
+#include "quiet_frame.h"
 #include "native/app/native_quillmere_app.h"
 #include "operations/execution/execute_operation.h"
 #include "operations/trash_plan.h"
@@ -29,25 +30,6 @@ using namespace quillmere::native;
 using Clock = std::chrono::steady_clock;
 
 constexpr int item_count = 1000;
-
-class QuietFrame final : public shell::WindowFrame {
- public:
-  shell::InputEventList& events() override { return events_; }
-  void request_repaint() override {}
-  void request_repaint_after(std::chrono::milliseconds) override {}
-  void set_title(const std::string&) override {}
-  void set_fullscreen(bool) override {}
-  void set_maximized(bool) override {}
-  void close() override {}
-  std::optional<std::string> clipboard_text() override { return std::nullopt; }
-  bool set_clipboard_text(const std::string&) override { return true; }
-  float inner_width() const override { return 1200; }
-  float inner_height() const override { return 800; }
-  float scale_factor() const override { return 1; }
-
- private:
-  shell::InputEventList events_;
-};
 
 struct Fixture {
   fs::path root;
@@ -93,7 +75,7 @@ bool all_back(const Fixture& f) {
 // Frame steps until no file work is left, each as soon as the last one
 // returned: the window is woken when a worker finishes.
 bool run_until_idle(NativeQuillmereApp& app) {
-  QuietFrame frame;
+  bench::QuietFrame frame;
   const auto deadline = Clock::now() + std::chrono::minutes(5);
   while (Clock::now() < deadline) {
     app.run_file_operation_frame_steps(frame, Clock::now());
