@@ -24,6 +24,7 @@ e2e_on_failure() {
 
 start_app() {
   export HOME="$work/home"
+  export XDG_DATA_HOME="$HOME/.local/share"
   mkdir -p "$HOME"
   start_app_window --theme "${THEME:-light}" "$1"
   wait_for_drawn_window
@@ -72,7 +73,7 @@ case "$case_name" in
     [ -f "$folder/report.txt" ] || fail "the file went before Yes"
     press_at "$yes_x" "$yes_y"
     wait_for '[ ! -e "$folder/report.txt" ]' || fail "Yes did not move the file away"
-    wait_for 'ls "$HOME/.Trash" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
+    wait_for 'ls "$XDG_DATA_HOME/Trash/files" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
     shot done
     ;;
   paste-keep-both)

@@ -1112,7 +1112,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeQuillmereState state;
   NativeLocationKind location_kind = NativeLocationKind::Folder;
   NativeNavigationHistory history;  // shared by the tabs
-  std::filesystem::path trash_folder;
+  std::filesystem::path trash_folder;  // the home trash
+  // Where earlier builds trashed the home volume's items (~/.Trash): still
+  // listed until restored or emptied.
+  std::optional<std::filesystem::path> earlier_trash_folder;
   NativeStatusTexts status;  // status line, error line, toast
   NativeWindowState window;  // what the shell was told and is to be told
   NativeKeyboardFocusState keyboard_focus;
