@@ -128,10 +128,14 @@ void NativeQuillmereApp::show_tiles_view(std::span<const NativeEntryGroup> group
 void NativeQuillmereApp::show_tiles_row(NativeEntryList entries, std::size_t first, float left,
                                         float row_height, float pitch) {
   const float top = ImGui::GetCursorScreenPos().y;
+  // Two tiles a row; at a large text in a narrow pane they share the
+  // pane's width rather than run past its edge (their names end in "…").
+  const float gap = native_scaled(native_icon_grid_horizontal_gap);
+  const float room = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - left;
+  const float tile = std::max(std::min(native_scaled(native_tiles_view_tile_width), (room - gap) / 2),
+                              native_scaled(native_icon_geometry(NativeFileViewMode::LargeIcons, 1).icon_square));
   for (std::size_t i = first; i < std::min(entries.size(), first + 2); ++i) {
-    const float tile = native_scaled(native_tiles_view_tile_width);
-    ImGui::SetCursorScreenPos(
-        ImVec2(left + static_cast<float>(i - first) * (tile + native_scaled(native_icon_grid_horizontal_gap)), top));
+    ImGui::SetCursorScreenPos(ImVec2(left + static_cast<float>(i - first) * (tile + gap), top));
     show_tile_entry(entries[i], tile, row_height, false);
   }
   ImGui::SetCursorScreenPos(ImVec2(left, top + pitch));
