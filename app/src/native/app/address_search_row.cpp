@@ -219,7 +219,6 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
                                                ? native_address_search_wrapped_widths(row_width, native_ui_scale())
                                                : native_address_search_widths(row_width, native_ui_scale());
   const float search_width = widths.search;
-  const float address_width = widths.address;
   const float row_height = native_scaled(kRowHeight);
 
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(native_scaled(4), 2));
@@ -260,6 +259,10 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
   ImGui::SameLine();
   centre(row_height);
   address_bar.address_bar_left = ImGui::GetCursorScreenPos().x;
+  // On a line of its own the address bar ends at the window's edge however
+  // little room the navigation buttons leave it.
+  const float address_width =
+      search_wrapped ? std::clamp(right_edge - address_bar.address_bar_left, 1.0f, widths.address) : widths.address;
   if (address_bar.address_editing) {
     show_editable_address_bar(address_width);
   } else {

@@ -85,21 +85,35 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   ImGui::SetCursorScreenPos(ImVec2(view_left, text_top));
   ImGui::TextUnformatted(view_label.c_str());
 
-  // The summary from the left, clipped before the view's part.
-  ImGui::PushClipRect(ImVec2(left, bar.Min.y), ImVec2(std::max(view_left - style.ItemSpacing.x, left), bar.Max.y),
-                      true);
+  // The summary from the left, before the view's part; a text that does not
+  // fit ends in "…" there and what follows it is left out.
+  const float summary_right = std::max(view_left - style.ItemSpacing.x, left);
+  ImGui::PushClipRect(ImVec2(left, bar.Min.y), ImVec2(summary_right, bar.Max.y), true);
   ImGui::SetCursorScreenPos(ImVec2(left, text_top));
+  bool room = true;
+  const auto summary_text = [&](const std::string& text) {
+    if (!room) return;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    if (at.x + size.x <= summary_right) {
+      ImGui::TextUnformatted(text.c_str());
+      return;
+    }
+    room = false;
+    ImGui::RenderTextEllipsis(draw, at, ImVec2(summary_right, at.y + size.y), summary_right, summary_right,
+                              text.c_str(), nullptr, &size);
+  };
   std::size_t displayed_count = state.entries.size();
   if (auto shown = displayed_entries_view()) displayed_count = shown->entries.size();
-  ImGui::TextUnformatted(selection_count_text(displayed_count).c_str());
-  if (status.status_message) {
+  summary_text(selection_count_text(displayed_count));
+  if (status.status_message && room) {
     status_separator();
-    ImGui::TextUnformatted(status.status_message->c_str());
+    summary_text(*status.status_message);
   }
-  if (status.error_message) {
+  if (status.error_message && room) {
     status_separator();
     ImGui::PushStyleColor(ImGuiCol_Text, native_imgui_color(native_status_error_color(visuals.panel_fill)));
-    ImGui::TextUnformatted(status.error_message->c_str());
+    summary_text(*status.error_message);
     ImGui::PopStyleColor();
   }
   ImGui::PopClipRect();
