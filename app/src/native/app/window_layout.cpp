@@ -181,13 +181,14 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
   const float content_width = native_layout_content_width(
       available.x, viewport->WorkSize.x > 0 ? std::optional<float>(viewport->WorkSize.x) : std::nullopt,
       std::optional<float>(frame.inner_width()));
-  // The navigation pane is as much wider as its text, so that its section
-  // headers keep their titles beside their three buttons.
-  const NativePaneExtent& navigation_width = navigation_pane.navigation_pane_width;
-  const NativeSidePaneLayout pane_layout{
-      {native_scaled(navigation_width.start), native_scaled(navigation_width.minimum),
-       native_scaled(navigation_width.maximum)},
-      right_pane.right_pane_width};
+  // The side panes are as much wider as their text: the navigation pane's
+  // section headers keep their titles beside their three buttons, the
+  // details' values keep their words whole beside their labels.
+  const auto scaled_extent = [](const NativePaneExtent& extent) {
+    return NativePaneExtent{native_scaled(extent.start), native_scaled(extent.minimum), native_scaled(extent.maximum)};
+  };
+  const NativeSidePaneLayout pane_layout{scaled_extent(navigation_pane.navigation_pane_width),
+                                         scaled_extent(right_pane.right_pane_width)};
   const std::vector<NativeResizablePaneSpec> specs =
       native_responsive_visible_resizable_pane_specs(pane_layout, requested, content_width);
   const NativeResizablePaneSpec* navigation_spec = native_find_pane_spec(specs, kNavigationPaneSplitId);
