@@ -74,9 +74,7 @@ struct BuiltAtlas {
   int texture_width = 0;
   int texture_height = 0;
 
-  static BuiltAtlas of(const ImFontAtlas& atlas) {
-    return {&atlas, atlas.Fonts.Size, atlas.TexWidth, atlas.TexHeight};
-  }
+  static BuiltAtlas of(const ImFontAtlas& atlas) { return {&atlas, atlas.Fonts.Size, atlas.TexWidth, atlas.TexHeight}; }
   bool is(const ImFontAtlas& other) const {
     return atlas == &other && font_count == other.Fonts.Size && texture_width == other.TexWidth &&
            texture_height == other.TexHeight;
@@ -251,6 +249,33 @@ ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, c
   return font;
 }
 
+// A glyph one or two texels tall (the underscore, the hyphen, the dashes)
+// drawn smaller than it was built, as the small text style is, is a quad
+// under a pixel high that can fall between two rows of pixel centres and
+// leave nothing on screen. Such glyphs take the blank padding texel under
+// them (and the one above, away from the atlas's top edge) into their quad:
+// the same ink at its built size, a quad that always covers a pixel row when
+// drawn smaller.
+void thicken_thin_glyph_quads(ImFontAtlas& atlas) {
+  if (atlas.TexHeight <= 0 || atlas.TexGlyphPadding < 1) return;
+  const float texel = 1.0f / static_cast<float>(atlas.TexHeight);
+  for (ImFont* font : atlas.Fonts) {
+    for (ImFontGlyph& glyph : font->Glyphs) {
+      if (!glyph.Visible) continue;
+      const float texels = (glyph.V1 - glyph.V0) * static_cast<float>(atlas.TexHeight);
+      if (texels > 2.5f) continue;
+      const float height = glyph.Y1 - glyph.Y0;
+      const float per_texel = texels > 0 ? height / texels : 1.0f;
+      glyph.Y1 += per_texel;
+      glyph.V1 += texel;
+      if (glyph.V0 >= texel) {
+        glyph.Y0 -= per_texel;
+        glyph.V0 -= texel;
+      }
+    }
+  }
+}
+
 InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text,
                           const std::vector<ImWchar>& added) {
   atlas.Clear();
@@ -280,6 +305,7 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
     fonts.monospace = add_interface_font(atlas, pixel_size, face, ranges, mono, nullptr);
   }
   atlas.Build();
+  thicken_thin_glyph_quads(atlas);
   release_font_data(atlas);
   loaded_fonts() = fonts;
   loaded_fonts_atlas() = BuiltAtlas::of(atlas);

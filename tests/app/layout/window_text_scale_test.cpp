@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/app/startup.h"
 #include "native/navigation_pane/navigation_tree_rows.h"
+#include "native/theme/text_size_scope.h"
 
 namespace quillmere::native {
 namespace {
@@ -303,6 +305,41 @@ TEST(WindowAtTextScale, TilesAndContentKeepTheirMetadataUnderALongName) {
       EXPECT_TRUE(metadata) << "no line under the long name";
       EXPECT_TRUE(layout_faults(window).empty()) << joined(layout_faults(window));
     }
+  }
+}
+
+// Text in the small style is the interface font drawn smaller: its thin
+// glyphs (the underscore, the hyphen) must still cover a row of pixel
+// centres, or they leave nothing on screen.
+TEST(WindowAtTextScale, SmallTextKeepsItsThinGlyphs) {
+  Fixture fixture;
+  for (const float scale : {1.0f, 1.5f, 2.0f}) {
+    SCOPED_TRACE(::testing::Message() << scale * 100 << " %");
+    ScaledWindow window(fixture.here, scale, {600, 400});
+    window.frames(1);
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 400));
+    ImGui::Begin("small text", nullptr, ImGuiWindowFlags_NoDecoration);
+    const float small_sizes[] = {11, 12, 12.5f, 13};
+    for (const float points : small_sizes) {
+      NativeTextSizeScope small(points);
+      ImGui::TextUnformatted("my_file-gjpq_");
+    }
+    ImGui::End();
+    ImGui::Render();
+    int thin = 0;
+    for (const DrawnRun& run : window.runs()) {
+      for (const DrawnGlyph& glyph : run.glyphs) {
+        if (glyph.codepoint != '_' && glyph.codepoint != '-') continue;
+        ++thin;
+        const float centre_row = std::floor(glyph.rect.Min.y - 0.5f) + 1.5f;  // the first centre at or below the top
+        EXPECT_LT(centre_row, glyph.rect.Max.y)
+            << "a '" << static_cast<char>(glyph.codepoint) << "' from " << glyph.rect.Min.y << " to "
+            << glyph.rect.Max.y << " covers no pixel centre";
+      }
+    }
+    EXPECT_EQ(thin, 4 * 3);
   }
 }
 
