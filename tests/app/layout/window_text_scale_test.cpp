@@ -168,20 +168,19 @@ TEST(WindowAtTextScale, NoTextCutOrOverAnotherAtAnyScaleOrWidth) {
     const std::vector<DrawnRun> runs = window.runs();
     const ImGuiWindow* top = ScaledWindow::window("##top-panel");
     ASSERT_NE(top, nullptr);
-    // The current folder's own segment whole, not shortened to "hom".
-    const DrawnRun* last = run_exactly(runs, "home");
-    bool in_address_row = false;
-    for (const DrawnRun& run : runs) {
-      if (run.text == "home" && run.rect.Min.y > top->Rect().Min.y + 30 * s.scale &&
-          run.rect.Max.y <= top->Rect().Max.y)
-        in_address_row = true;
-    }
-    // At 200 % the narrowest window leaves the address bar 100 pixels beside
-    // the navigation buttons: there the current folder may end in "…".
+    // The current folder's own segment whole, not shortened to "hom"; at
+    // 200 % the narrowest window leaves the address bar 100 pixels beside the
+    // navigation buttons, and there it is shortened, but with its "…".
     const bool room_for_the_folder = s.width > native_minimum_window_width || s.scale < 2;
-    if (room_for_the_folder) {
-      EXPECT_TRUE(last != nullptr && in_address_row) << "no whole \"home\" segment in the address bar";
+    const DrawnRun* last = nullptr;
+    for (const DrawnRun& run : runs) {
+      const bool in_address_row =
+          run.rect.Min.y > top->Rect().Min.y + 30 * s.scale && run.rect.Max.y <= top->Rect().Max.y;
+      const bool shown =
+          room_for_the_folder ? run.text == "home" : run.text.starts_with("h") && run.text.ends_with("\u2026");
+      if (in_address_row && shown) last = &run;
     }
+    EXPECT_NE(last, nullptr) << "no whole \"home\" segment in the address bar";
     // The search field on screen, narrower but still one to type in.
     const DrawnRun* hint = nullptr;
     for (const DrawnRun& run : runs) {

@@ -76,9 +76,12 @@ void native_paint_breadcrumb_segment_button(ImDrawList& draw, ImVec2 min, ImVec2
   const float y = std::round((min.y + max.y - text.y) / 2);
   const float margin = native_scaled(native_breadcrumb_segment_text_margin);
   if (text.x > max.x - min.x - 2 * margin) {
-    // A segment given less room than its label: the label's end gives way to "…".
-    ImGui::RenderTextEllipsis(&draw, ImVec2(min.x + margin, y), ImVec2(max.x - margin, max.y), max.x - margin,
-                              max.x - margin, label.c_str(), nullptr, &text);
+    // A segment given less room than its label: the label's end gives way to
+    // "…", on narrower margins, so that the least segment holds a letter and
+    // the "…" after it.
+    const float inset = native_scaled(native_breadcrumb_shortened_text_margin);
+    ImGui::RenderTextEllipsis(&draw, ImVec2(min.x + inset, y), ImVec2(max.x - inset, max.y), max.x - inset,
+                              max.x - inset, label.c_str(), nullptr, &text);
     return;
   }
   const ImVec2 position(std::round((min.x + max.x - text.x) / 2), y);

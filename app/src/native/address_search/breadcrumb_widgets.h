@@ -20,6 +20,8 @@ inline constexpr float native_breadcrumb_bar_height = 28;
 inline constexpr float native_breadcrumb_segment_height = 26;
 // Half of a segment's 20 points beside its label.
 inline constexpr float native_breadcrumb_segment_text_margin = 10;
+// The margins of a segment whose label is shortened.
+inline constexpr float native_breadcrumb_shortened_text_margin = 4;
 
 // A 10 × 28 area with the separator icon (8 points, weak text colour), or a
 // chevron of two strokes of the same height without one.
