@@ -1,5 +1,8 @@
 #include "native/accessibility/accessibility_tree.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -19,6 +22,9 @@ NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId
   }
   nodes_.push_back({});
   nodes_.back().id = id;
+  if (ImGui::GetCurrentContext() != nullptr && GImGui->CurrentWindow != nullptr) {
+    nodes_.back().window = GImGui->CurrentWindow->ID;
+  }
   return nodes_.back();
 }
 

@@ -36,6 +36,8 @@ enum class NativeAccessibilityRole : std::uint8_t {
   MenuItem,
   Splitter,  // a resize handle
   RadioButton,
+  Dialog,
+  Menu,
 };
 
 enum class NativeAccessibilityAction : std::uint8_t { Click, Focus, Increment, Decrement, SetValue, CustomAction };
@@ -46,6 +48,9 @@ inline constexpr std::uint32_t native_accessibility_open_action = 1;
 struct NativeAccessibilityNode {
   NativeAccessibilityNodeId id = 0;
   NativeAccessibilityNodeId parent = 0;  // 0: the root
+  // The toolkit window the node was added in (0 outside a frame): a node
+  // without a parent of its own belongs to the nearest window that has a node.
+  NativeAccessibilityNodeId window = 0;
   NativeAccessibilityRole role = NativeAccessibilityRole::Unknown;
   std::string label;
   std::string identifier;

@@ -1,5 +1,7 @@
 #include "native/dialogs/dialog_frame.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -169,6 +171,13 @@ bool native_begin_dialog_window(NativeDialogKind kind, std::string_view caption,
   bool open = true;
   const bool shown = ImGui::Begin(title.c_str(), frame.close_button ? &open : nullptr, flags);
   if (close_requested != nullptr) *close_requested = !open;
+  // The dialog's own node holds the nodes of its controls.
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); shown && tree.active()) {
+    NativeAccessibilityNode& node = tree.node(ImGui::GetCurrentWindow()->ID);
+    node.role =
+        kind == NativeDialogKind::LegacyContextMenu ? NativeAccessibilityRole::Menu : NativeAccessibilityRole::Dialog;
+    node.label = native_dialog_caption_text(caption);
+  }
   return shown;
 }
 
