@@ -36,7 +36,12 @@ def application():
 def wait_for(what, condition, seconds=20):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        value = condition()
+        try:
+            value = condition()
+        except GLib.GError:
+            # An object went away while the tree was walked (a folder's rows
+            # replaced): walk it again.
+            value = None
         if value:
             return value
         pump(0.1)
