@@ -110,8 +110,11 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
     --command_surface.popup_settling_frames;
     frame.request_repaint();
   }
-  if (native_accessibility_bridge_after_frame(accessibility_bridge, native_accessibility_tree(),
-                                              accessible_window_facts())) {
+  // The window's facts are gathered only while assistive technology is on.
+  NativeAccessibilityTree& accessibility = native_accessibility_tree();
+  if (native_accessibility_bridge_after_frame(
+          accessibility_bridge, accessibility,
+          accessibility.active() ? accessible_window_facts() : NativeAccessibleWindowFacts{})) {
     frame.request_repaint();
   }
   if (timer) timer->finish();
