@@ -168,6 +168,9 @@ TEST(NativeAccessibilityBridge, WithoutTheBusTheTreeStaysOffAndNothingIsPublishe
       native_accessibility_bridge_before_frame(bridge, tree);
       tree.begin_frame();
       EXPECT_FALSE(native_file_entry_accessibility(tree, kRow, "/home/ana/apple", "apple", false));
+      // A writer that does not ask whether the tree is on keeps nothing either.
+      tree.node(kMenuItem).label = "Open";
+      EXPECT_TRUE(tree.nodes().empty());
       native_accessibility_bridge_after_frame(bridge, tree, {});
     }
     EXPECT_FALSE(tree.active());

@@ -17,6 +17,14 @@ void NativeAccessibilityTree::begin_frame() {
 }
 
 NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId id) {
+  if (!active_) {
+    // Writers that do not ask first write here: without assistive
+    // technology the tree keeps nothing and the frame pays no search.
+    static NativeAccessibilityNode scratch;
+    scratch = NativeAccessibilityNode{};
+    scratch.id = id;
+    return scratch;
+  }
   for (auto& existing : nodes_) {
     if (existing.id == id) return existing;
   }

@@ -84,7 +84,7 @@ class NativeAccessibilityTree {
   // last frame become this frame's.
   void begin_frame();
 
-  // Adds a node, or gives the one with the same id added this frame.
+  // Adds a node, or gives the one with the same id added this frame (inactive: a scratch node, never kept).
   NativeAccessibilityNode& node(NativeAccessibilityNodeId id);
   const NativeAccessibilityNode* find(NativeAccessibilityNodeId id) const;
   const NativeAccessibilityNode* find_by_identifier(std::string_view identifier) const;
