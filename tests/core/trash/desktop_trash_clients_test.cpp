@@ -238,8 +238,10 @@ TEST(DesktopTrashClients, WhatTheOthersTrashTheWindowListsAndRestores) {
   for (const std::string name : {"by-gio.txt", "by-trash-cli.txt", odd.c_str()}) {
     EXPECT_EQ(read_file(docs / name), name);
   }
-  EXPECT_EQ(run_program({"trash-list"}).output, "");
-  EXPECT_EQ(run_program({"gio", "trash", "--list"}).output, "");
+  // Both clients list every mounted volume's trash, a test running beside
+  // this one may have items in its own: only this test's folder counts.
+  EXPECT_EQ(run_program({"trash-list"}).output.find(docs.string()), std::string::npos);
+  EXPECT_EQ(run_program({"gio", "trash", "--list"}).output.find(docs.string()), std::string::npos);
 }
 
 // gio refuses to trash on a tmpfs (it counts it as a system mount), so its
