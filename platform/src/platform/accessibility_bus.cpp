@@ -286,19 +286,30 @@ struct AccessibilityBus::Server {
     const std::optional<std::string> address =
         options.session_bus_address ? options.session_bus_address : session_bus_address();
     if (!address || address->empty()) return;
+    connect_to(address->c_str(), cancellable, &Server::session_connected);
+  }
+
+  // A message bus at `address`; `connected` gets the result.
+  void connect_to(const char* address, GCancellable* until, GAsyncReadyCallback connected) {
     ++pending;
-    g_dbus_connection_new_for_address(address->c_str(),
+    g_dbus_connection_new_for_address(address,
                                       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                      nullptr, cancellable, &Server::session_connected, this);
+                                      nullptr, until, connected, this);
+  }
+
+  // The connection `connect_to` made, kept open when the other side goes.
+  static GDBusConnection* connection_made(Server* self, GAsyncResult* result) {
+    --self->pending;
+    GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, nullptr);
+    if (connection != nullptr) g_dbus_connection_set_exit_on_close(connection, FALSE);
+    return connection;
   }
 
   static void session_connected(GObject*, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<Server*>(data);
-    --self->pending;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, nullptr);
+    GDBusConnection* connection = connection_made(self, result);
     if (connection == nullptr) return;
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
     self->session = connection;
     self->status_subscription = g_dbus_connection_signal_subscribe(
         connection, nullptr, "org.freedesktop.DBus.Properties", "PropertiesChanged", kLauncherPath, kStatusInterface,
@@ -387,19 +398,13 @@ struct AccessibilityBus::Server {
   }
 
   void connect_accessibility_bus(const char* address) {
-    ++pending;
-    g_dbus_connection_new_for_address(address,
-                                      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                      nullptr, stay, &Server::accessibility_bus_connected, this);
+    connect_to(address, stay, &Server::accessibility_bus_connected);
   }
 
   static void accessibility_bus_connected(GObject*, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<Server*>(data);
-    --self->pending;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, nullptr);
+    GDBusConnection* connection = connection_made(self, result);
     if (connection == nullptr) return;
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
     self->bus = connection;
     self->serve();
   }
