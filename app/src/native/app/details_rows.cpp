@@ -380,8 +380,10 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   NativeAccessibilityTree& tree = native_accessibility_tree();
   bool open_requested = false;
   if (!renaming && row_id != 0) {
-    native_file_entry_accessibility(tree, row_id, path.native(),
-                                    native_file_item_accessibility_label(entry, options, selected), selected);
+    if (native_file_entry_accessibility(tree, row_id, path.native(),
+                                        native_file_item_accessibility_label(entry, options, selected), selected)) {
+      tree.node(row_id).focused = keyboard_row;
+    }
     open_requested = native_file_entry_accessibility_open_requested(tree, row_id);
   }
 

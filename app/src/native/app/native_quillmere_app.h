@@ -79,6 +79,7 @@
 #include <vector>
 
 #include "clipboard/finder_pasteboard_plan.h"
+#include "native/accessibility/accessibility_bridge.h"
 #include "native/address_search/address_bar.h"
 #include "native/address_search/address_bar_list.h"
 #include "native/address_search/search_box.h"
@@ -175,6 +176,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void raw_input(shell::WindowFrame& frame, shell::InputEvent& event) override;
   void frame_logic(shell::WindowFrame& frame) override;
   void draw(shell::WindowFrame& frame) override;
+  // The window's title, language and keyboard focus for the accessibility bus.
+  NativeAccessibleWindowFacts accessible_window_facts() const;
   void save(platform::SettingsStore& store) override;
 
   // -- Stored settings (settings_persistence.cpp)
@@ -1189,6 +1192,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeThemeState theme;
   NativeAccessibilityDisplayState accessibility_display;
   NativeDesktopColorSchemeState desktop_color_scheme;
+  // The accessibility tree on the desktop's accessibility bus (AT-SPI).
+  NativeAccessibilityBridgeState accessibility_bridge;
   NativeFolderOptionsState folder_options;
 
   // -- Clipboard, drag and drop

@@ -11,6 +11,7 @@
 #include "native/file_list_locations/volume_roots.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
+#include "platform/accessibility_bus.h"
 #include "platform/desktop_color_scheme.h"
 #include "platform/gio_mounts.h"
 #include "platform/mount_table.h"
@@ -128,6 +129,10 @@ Status run_native_app_with_options(NativeRunOptions options) {
   const InterruptedOperationsReport recovered = recover_interrupted_operations(default_home_trash_folder());
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
   app->desktop_color_scheme.watch = std::move(color_scheme);
+  // The accessibility bus is joined after the first frame, on its own thread.
+  app->accessibility_bridge.start_bus = [] {
+    return platform::AccessibilityBus::start([] { shell::request_window_repaint_from_any_thread(); });
+  };
   // GIO's network shares, asked on a job of their own (D-Bus may be slow):
   // Network lists them once the answer comes.
   app->volumes.gio_network.reader = platform::gio_network_mounts;
