@@ -73,14 +73,14 @@ TEST(OperationRuntime, OneOperationRunsAtATimeInQueueOrderWithTheCountSoFar) {
   app->file_operations.executor = gate.executor();
   copy_to_clipboard(*app, sources, DropEffect::Copy);
   ASSERT_TRUE(app->paste_into_current_folder());
-  EXPECT_EQ(app->status.status_message, "0 items pasted. 3 operations pending.");
+  EXPECT_EQ(app->status.status_message, "0 items pasted. 3 queued items pending.");
   // Three entries were open when it started: the dialog shows at once.
   EXPECT_TRUE(app->operation_progress_summary(app->file_operations.running_file_operation->started));
 
   ASSERT_TRUE(gate.wait_started(1));
   gate.open_once();
   ASSERT_TRUE(run_frames_until(*app, [&] { return app->state.operation_queue.entries[0].state == State::Completed; }));
-  EXPECT_EQ(app->status.status_message, "1 item pasted. 2 operations pending.");
+  EXPECT_EQ(app->status.status_message, "1 item pasted. 2 queued items pending.");
   gate.open_once();
   gate.open_once();
   ASSERT_TRUE(run_until_idle(*app));
@@ -102,10 +102,10 @@ TEST(OperationRuntime, ACancelReportsEveryEntryItStoppedAndKeepsThatCount) {
   ASSERT_TRUE(run_frames_until(*app, [&] { return app->state.operation_queue.entries[0].state == State::Completed; }));
   ASSERT_TRUE(gate.wait_started(2));
   ASSERT_TRUE(app->cancel_latest_pending_file_work());
-  EXPECT_EQ(app->status.status_message, "4 operations cancelled.");
+  EXPECT_EQ(app->status.status_message, "4 queued items cancelled.");
   ASSERT_TRUE(run_until_idle(*app));
   // The worker's own "1 cancelled" does not replace the larger count.
-  EXPECT_EQ(app->status.status_message, "4 operations cancelled.");
+  EXPECT_EQ(app->status.status_message, "4 queued items cancelled.");
   EXPECT_EQ(states_of(*app), (std::vector<State>{State::Completed, State::Cancelled, State::Cancelled, State::Cancelled,
                                                  State::Cancelled}));
   EXPECT_FALSE(fs::exists(f.dst / "b"));
@@ -395,7 +395,7 @@ TEST(OperationRuntime, ADeleteGoesThroughItsConfirmationToTheTrash) {
 
   ASSERT_TRUE(app->begin_delete_confirmation(false));
   ASSERT_TRUE(app->confirm_pending_delete());
-  EXPECT_EQ(app->status.status_message, "0 items moved to Trash. 1 operation pending.");
+  EXPECT_EQ(app->status.status_message, "0 items moved to Trash. 1 queued item pending.");
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_FALSE(fs::exists(doomed));
   EXPECT_TRUE(fs::exists(f.trash / "doomed.txt"));
