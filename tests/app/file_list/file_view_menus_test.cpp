@@ -62,7 +62,7 @@ TEST(FileViewMenusTest, ItemAndCheckBoxAccessibilityLabels) {
   NativeViewOptions hidden_extensions;
   NativeViewOptions shown_extensions;
   shown_extensions.show_extensions = true;
-  const std::string document = native_text("file_type.document");
+  const std::string document = "Text Document";
   const std::string selected = native_text("common.selected");
 
   EXPECT_EQ(native_file_item_accessibility_label(report, hidden_extensions, false), "report, " + document);
