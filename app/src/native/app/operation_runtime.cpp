@@ -242,7 +242,7 @@ void NativeQuillmereApp::begin_file_operation_error_dialog(NativeFileOperationEr
   file_operation_dialogs.file_operation_error_dialog =
       native_file_operation_error_dialog_for_io_error(action, path, error);
   status.status_message = failed_status(action);
-  status.error_message = error.display_text();
+  status.error_message = native_file_operation_error_sentence(action, path, error);
 }
 
 void NativeQuillmereApp::begin_clipboard_file_operation_error_dialog(const IoError& error) {
