@@ -327,7 +327,7 @@ TEST(OperationRuntime, ADropEndsWithItsDestinationInTheMessage) {
   ASSERT_TRUE(app->begin_drop_conflict(DragDropPayload::from_paths(DropEffect::Move, sources), f.dst));
   ASSERT_TRUE(app->resolve_pending_paste_conflict(PasteConflictChoice::KeepBoth));
   ASSERT_TRUE(run_until_idle(*app));
-  EXPECT_EQ(app->status.toast->first, "2 dropped item moved to dst.");
+  EXPECT_EQ(app->status.toast->first, "2 dropped items moved to dst.");
   EXPECT_TRUE(fs::exists(f.dst / "a 2"));
   EXPECT_FALSE(fs::exists(sources[0]));
   EXPECT_EQ(app->undo.undo_history.undo_stack.back().kind, UndoKind::Move);
@@ -371,8 +371,8 @@ TEST(OperationRuntime, ADropsOutcomeStaysOnTheStatusLineWhileTheFolderIsReadAgai
   const auto until = std::chrono::steady_clock::now() + 400ms;
   frames_until([&] { return std::chrono::steady_clock::now() >= until; });
   ASSERT_TRUE(app->status.toast);
-  EXPECT_EQ(app->status.toast->first, "2 dropped item copied to dst.");
-  EXPECT_EQ(app->status.status_message, "2 dropped item copied to dst.");
+  EXPECT_EQ(app->status.toast->first, "2 dropped items copied to dst.");
+  EXPECT_EQ(app->status.status_message, "2 dropped items copied to dst.");
 
   app->handle_ui_command(NativeCommandKind::Refresh);
   EXPECT_EQ(app->status.status_message, native_text("status.folder_refreshed"));

@@ -146,10 +146,9 @@ void NativeQuillmereApp::finish_background_file_operation(Result<FileOperationOu
           NativeFileOperationBatch finished = std::move(*file_operations.file_operation_batch);
           file_operations.file_operation_batch.reset();
           if (finished.label.is_destination()) {
-            status.status_message = native_format_text(
-                "status.drop_completed",
-                {{"count", std::to_string(finished.item_count)},
-                 {"action", native_text(finished.label.effect == DropEffect::Move ? "status.action.moved"
+            status.status_message = native_count_text(
+                finished.item_count, "status.drop_completed_one", "status.drop_completed",
+                {{"action", native_text(finished.label.effect == DropEffect::Move ? "status.action.moved"
                                                                                   : "status.action.copied")},
                  {"destination", native_path_title(finished.label.destination)}});
           } else {
