@@ -291,6 +291,20 @@ TEST(OperationRuntime, KeepBothForAllNeverGivesTwoItemsOrAQueuedOperationOneName
   EXPECT_EQ(read(f.dst / "x.txt"), "old");
 }
 
+TEST(OperationRuntime, KeepBothKeepsTheBytesOfANameThatIsNotUtf8) {
+  Folders f;
+  const fs::path source = f.temp.file("src/caf\xe9 menu.txt", "new");
+  f.temp.file("dst/caf\xe9 menu.txt", "old");
+  auto app = window_on(f.dst, f.trash);
+  copy_to_clipboard(*app, {source}, DropEffect::Copy);
+  ASSERT_TRUE(app->paste_into_current_folder());
+  ASSERT_TRUE(app->resolve_pending_paste_conflict(PasteConflictChoice::KeepBoth));
+  ASSERT_TRUE(run_until_idle(*app));
+  EXPECT_EQ(read(f.dst / "caf\xe9 menu.txt"), "old");
+  EXPECT_EQ(read(f.dst / "caf\xe9 menu 2.txt"), "new");
+  EXPECT_FALSE(fs::exists(f.dst / "item 2.txt"));
+}
+
 TEST(OperationRuntime, SkippingEveryConflictOrCancellingQueuesNothing) {
   Folders f;
   auto sources = f.files({"a", "b"});
