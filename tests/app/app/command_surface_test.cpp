@@ -532,7 +532,6 @@ TEST_F(CommandSurfaceFrames, MoreRowsThatCannotActAreDisabled) {
   ASSERT_NE(menu_item("Open"), nullptr);
   EXPECT_TRUE(menu_item("Open")->enabled);
   EXPECT_TRUE(menu_item("Refresh")->enabled);
-  EXPECT_FALSE(menu_item("Open Full Disk Access settings")->enabled);
   EXPECT_FALSE(menu_item("Cancel")->enabled);
   EXPECT_EQ(menu_item("Open With")->enabled, !w.app->command_waits_for_feature(K::OpenWith));
 }
@@ -652,7 +651,7 @@ TEST_F(CommandSurfaceFrames, AnItemThatVanishesBeforeThePick) {
       {"Open", K::Open, "“notes.txt” can't be found. It may have been moved or deleted."},
       {"Move to Trash", K::Delete, "“notes.txt” can't be found. It may have been moved or deleted."},
       {"Compress to ZIP file", K::CompressToZip, "“notes.txt” can't be found. It may have been moved or deleted."},
-      {"Get Info", K::Properties, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Properties", K::Properties, "“notes.txt” can't be found. It may have been moved or deleted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);

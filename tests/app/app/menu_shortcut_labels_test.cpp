@@ -114,7 +114,7 @@ TEST(MenuShortcutLabels, EveryLabelOfEveryMenuRunsItsRowsCommand) {
   EXPECT_GT(labelled, 20u);
 }
 
-TEST(MenuShortcutLabels, TheMacsCommandShortcutsReadAsTheKeysOfThisDesktop) {
+TEST(MenuShortcutLabels, CommandKeyShortcutsReadAsTheKeysOfThisDesktop) {
   const struct {
     NativeCommandKind command;
     std::optional<std::string> label;

@@ -49,7 +49,6 @@ constexpr Row shortcut_rows[] = {
     {K::StartRename, "F2", "F2", native_key_equivalent_f2, none},
     {K::Properties, "⌘I", "Alt+Enter", U'i', cmd},
     {K::FolderOptions, "⌘J", "Ctrl+Shift+O", U'j', cmd},
-    {K::OpenFullDiskAccessSettings, "⌃⇧P", "Ctrl+Shift+P", U'p', ctrl_shift},
     {K::MapNetworkDrive, "⌘K", "Command+K", U'k', cmd},
     {K::EjectDrive, "⌘E", "Command+E", U'e', cmd},
     {K::CancelLatestPending, "Esc", "Esc", U'\x1b', none},
@@ -68,7 +67,7 @@ constexpr Row shortcut_rows[] = {
     {K::SetTilesView, "⌃⇧7", "Ctrl+Shift+7", U'7', ctrl_shift},
     {K::SetContentView, "⌃⇧8", "Ctrl+Shift+8", U'8', ctrl_shift},
 };
-static_assert(std::size(shortcut_rows) == 42);
+static_assert(std::size(shortcut_rows) == 41);
 
 }  // namespace
 
@@ -86,8 +85,8 @@ std::optional<std::string> native_menu_shortcut_label(const NativeQuillmereComma
   switch (command.kind) {
     // Control+E is the search box here; no key ejects.
     case K::EjectDrive: return std::nullopt;
-    // Copy as path is Super with Alt, as the Mac has it on Command with
-    // Option (Control+Alt+C copies, as Control+C does).
+    // Copy as path is Super with Alt: Control+Alt+C copies, as Control+C
+    // does.
     case K::CopyAsPath: return std::string("Super+Alt+C");
     default: break;
   }
