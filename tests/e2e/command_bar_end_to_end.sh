@@ -252,7 +252,10 @@ EOF
     point_and_click "$list_x" "$alpha_y" 3
     # Cut, Copy, Rename, Share, Delete.
     point_and_click "$(strip_button_x "$list_x" 3)" "$(strip_y "$alpha_y")"
-    click_last_word Email
+    # The dialog opens with the keyboard on its first answer, Email (its
+    # word on the button is not read back reliably; the option's is).
+    sleep 1
+    key Return
     wait_for_file "$work/emailed"
     grep -q -- "--attach $fixture/source/alpha.txt" "$work/emailed" || fail "xdg-email got '$(cat "$work/emailed")'"
     # While the helper still looks, nothing is reported.
