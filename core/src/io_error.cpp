@@ -21,9 +21,12 @@ IoError IoError::from_error_code(const std::error_code& code) {
   return make(ErrorKind::Other, code.message());
 }
 
-std::string IoError::display_text() const {
-  if (os_error_ == 0) return message_;
-  return message_ + " (os error " + std::to_string(os_error_) + ")";
+std::string IoError::display_text() const { return message_; }
+
+IoError IoError::reworded(std::string message) const {
+  IoError worded(kind_, std::move(message), os_error_);
+  worded.reworded_ = true;
+  return worded;
 }
 
 ErrorKind error_kind_from_errno(int error_number) {

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
+#include "native/shortcuts_drag/shortcut_creation.h"
 
 namespace quillmere::native {
 namespace {
@@ -163,6 +165,29 @@ TEST(DialogOpeners, ABrokenShortcutShowsItsOwnDialog) {
   EXPECT_EQ(w.app->dialogs.shortcut_error_dialog->target_text, shortcut.string());
   EXPECT_EQ(w.app->status.status_message, "Shortcut failed.");
   EXPECT_TRUE(w.app->status.error_message);
+}
+
+// A shortcut that leads to its item is not broken when the item's
+// application fails: that failure is reported, not "changed or moved".
+TEST(DialogOpeners, AShortcutWhoseItemNoAppOpensNamesTheItem) {
+  Window w;
+  const fs::path report = w.folder.file("report.pdf", "%PDF");
+  const fs::path shortcut = w.folder.path() / "report.lnk";
+  ASSERT_TRUE(create_native_shortcut(report, w.folder.path() / "report").has_value());
+  // Launchers that start and fail, as they do for a type no program takes.
+  const fs::path bin = w.folder.folder("bin");
+  for (const char* launcher : {"gio", "xdg-open"}) {
+    const fs::path script = w.folder.file(std::string("bin/") + launcher, "#!/bin/sh\nexit 4\n");
+    fs::permissions(script, fs::perms::owner_all);
+  }
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  w.app->state.selected_paths = {shortcut};
+  w.app->state.focus_path = shortcut;
+  w.app->handle_ui_command(K::Open);
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(w.app->dialogs.shortcut_error_dialog);
+  EXPECT_EQ(w.app->status.error_message, "No app could open “report.pdf”.");
 }
 
 // The pop-up command list in the window: a press outside closes it, but not

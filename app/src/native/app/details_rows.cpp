@@ -114,7 +114,8 @@ void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>
   const bool all_empty = std::all_of(shown->groups.begin(), shown->groups.end(),
                                      [](const NativeEntryGroup& group) { return group.entries.empty(); });
   if (all_empty) {
-    if (std::optional<std::string> message = native_empty_view_message(location_kind, search_box.search_query)) {
+    if (std::optional<std::string> message = native_empty_view_message(location_kind, search_box.search_query,
+                                                                       native_window_search_running(search))) {
       show_empty_folder_content_message(*message);
     }
     return;

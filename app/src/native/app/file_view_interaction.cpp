@@ -18,6 +18,7 @@
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
 #include "native/shortcuts_drag/shell_link_reader.h"
@@ -246,7 +247,9 @@ Status NativeQuillmereApp::open_file_view_entry(const fs::path& path) {
   Result<fs::path> target = resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(*target, true);
-  if (!metadata) return fail_errno(metadata.error());
+  if (!metadata) {
+    return std::unexpected(native_item_error(NativeItemAction::Open, *target, IoError::from_errno(metadata.error())));
+  }
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
   // A folder named like an application bundle has no meaning here: it opens as a folder.
   if (is_folder) return open_folder_entry_from_file_view(path);
@@ -266,7 +269,9 @@ Status NativeQuillmereApp::open_folder_entry_from_file_view(const fs::path& path
   Result<fs::path> target = resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(*target, true);
-  if (!metadata) return fail_errno(metadata.error());
+  if (!metadata) {
+    return std::unexpected(native_item_error(NativeItemAction::Open, *target, IoError::from_errno(metadata.error())));
+  }
   if (metadata->type != platform::DirectoryEntryType::Directory) {
     state.select_path_with_mode(*target, NativeSelectionMode::Replace);
     status.error_message.reset();
@@ -317,7 +322,7 @@ void NativeQuillmereApp::take_default_application_launch_result(shell::WindowFra
   launch.receiver.reset();
   if (!*answer) {
     // The selection stays as it was.
-    status.error_message = answer->error().display_text();
+    status.error_message = native_no_application_error(launch.target, answer->error()).display_text();
     return;
   }
   state.select_path_with_mode(launch.target, NativeSelectionMode::Replace);

@@ -286,7 +286,8 @@ bool NativeQuillmereApp::take_system_request_result() {
     case R::Email:
       if (!system_dialogs.share_dialog) break;
       if (!*result) {
-        system_dialogs.share_dialog->error_text = result->error().display_text();
+        system_dialogs.share_dialog->error_text =
+            native_share_email_error_text(system_dialogs.share_dialog->paths, result->error());
         break;
       }
       system_dialogs.share_dialog.reset();
