@@ -232,5 +232,42 @@ TEST(SevenZipArchive, APackedHeaderIsCheckedBeforeItIsDecoded) {
   }
 }
 
+// A 7z file of `files` empty files with a plain header naming `names`.
+std::string seven_zip_of_empty_files(std::uint64_t files, const std::vector<std::string>& names) {
+  std::string name_data(1, '\0');  // not external
+  for (const std::string& name : names) {
+    for (const char c : name) name_data += std::string{c, '\0'};
+    name_data += std::string(2, '\0');
+  }
+  const std::string all_empty(1, static_cast<char>(0xFF << (8 - files)));
+  const std::string header = std::string("\x01\x05", 2) + seven_zip_number(files) + "\x0E\x01" + all_empty +
+                             "\x0F\x01" + all_empty + "\x11" + seven_zip_number(name_data.size()) + name_data +
+                             std::string(2, '\0');
+  std::string bytes("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+  bytes.resize(32, '\0');
+  put_le(bytes, 20, header.size(), 8);
+  put_le(bytes, 28, crc_of(header), 4);
+  put_le(bytes, 8, crc_of(std::string_view(bytes).substr(12, 20)), 4);
+  return bytes + header;
+}
+
+// The names are taken one to one with the entries: a header with a name
+// left over is damaged, not read with the names shifted onto other files.
+TEST(SevenZipArchive, NamesMustMatchTheEntriesOneToOne) {
+  TempFolder tmp;
+  write_file(tmp / "two.7z", seven_zip_of_empty_files(2, {"first.txt", "second.txt"}));
+  auto two = SevenZipExtractPlan::for_archive(tmp / "two.7z")->execute();
+  ASSERT_TRUE(two) << two.error().message();
+  EXPECT_EQ(tree_listing(tmp / "two"), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+  write_file(tmp / "more.7z", seven_zip_of_empty_files(2, {"first.txt", "second.txt", "third.txt"}));
+  auto more = SevenZipExtractPlan::for_archive(tmp / "more.7z")->execute();
+  ASSERT_FALSE(more);
+  EXPECT_EQ(more.error().kind(), ErrorKind::Other);
+  EXPECT_EQ(more.error().message(), "7z archive header is damaged");
+  EXPECT_FALSE(fs::exists(tmp / "more"));
+  EXPECT_FALSE(list_7z_archive_entries(tmp / "more.7z"));
+}
+
 }  // namespace
 }  // namespace quillmere
