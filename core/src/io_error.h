@@ -45,6 +45,11 @@ class IoError {
   const std::string& message() const { return message_; }
   // What the interface shows: the message, with "(os error N)" for OS errors.
   std::string display_text() const;
+  // An operating-system error that gives only the system's text ("Device or
+  // resource busy") led by the path it concerns: "path: text", same kind
+  // and errno. Any other error already says what it is about and comes back
+  // as it is.
+  IoError concerning(std::string_view path_text) const;
 
   bool operator==(const IoError&) const = default;
 
