@@ -117,8 +117,8 @@ class ZipLzmaDecoder final : public xar::Decoder {
         lzma_filter filter{LZMA_FILTER_LZMA1, nullptr};
         if (lzma_properties_decode(&filter, nullptr, &header_[4], 5) != LZMA_OK) return damaged_data();
         auto* options = static_cast<lzma_options_lzma*>(filter.options);
-        options->dict_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            options->dict_size, std::max<std::uint64_t>(unpacked_size_, LZMA_DICT_SIZE_MIN)));
+        options->dict_size = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(options->dict_size, std::max<std::uint64_t>(unpacked_size_, LZMA_DICT_SIZE_MIN)));
         if (options->dict_size > kMaxLzmaDictionary) {
           free(filter.options);
           return damaged("ZIP entry asks for an LZMA dictionary that is too large");
@@ -342,7 +342,8 @@ Status ZipReader::check_readable(const ZipDirectoryEntry& entry) {
 Status ZipReader::read_data(const ZipDirectoryEntry& entry, const DataSink& sink) const {
   if (auto readable = check_readable(entry); !readable) return readable;
   const RandomAccessSource& in = *source_;
-  if (!in.contains(base_offset_, entry.local_header_offset)) return damaged("ZIP entry offset lies outside the archive");
+  if (!in.contains(base_offset_, entry.local_header_offset))
+    return damaged("ZIP entry offset lies outside the archive");
   const std::uint64_t header_at = base_offset_ + entry.local_header_offset;
   std::array<std::uint8_t, kLocalSize> local{};
   if (!in.contains(header_at, kLocalSize) || !in.read_at(header_at, local) || le(local.data(), 4) != kLocalSignature) {

@@ -4,7 +4,6 @@
 // Also the cancel flag and the progress reports the plans take.
 
 #include <gtest/gtest.h>
-#include <lzma.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -438,18 +437,23 @@ std::uint32_t crc_of(const std::string& data) {
       crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
-std::string local_header(const RawZipEntry& e) {
-  std::string out;
-  put(out, 0x04034b50, 4);
-  put(out, 20, 2);
-  put(out, 0, 2);
+// The fields a local header and a directory entry share, from the method on.
+void put_entry_fields(std::string& out, const RawZipEntry& e, std::size_t extra_size) {
   put(out, e.method, 2);
-  put(out, 0, 4);
+  put(out, 0, 4);  // time and date
   put(out, e.crc, 4);
   put(out, e.stored.size(), 4);
   put(out, e.uncompressed, 4);
   put(out, e.name.size(), 2);
-  put(out, 0, 2);
+  put(out, extra_size, 2);
+}
+
+std::string local_header(const RawZipEntry& e) {
+  std::string out;
+  put(out, 0x04034b50, 4);
+  put(out, 20, 2);  // version needed
+  put(out, 0, 2);   // flags
+  put_entry_fields(out, e, 0);
   return out + e.name + e.stored;
 }
 
@@ -459,18 +463,12 @@ std::string one_entry_zip(const RawZipEntry& e, std::optional<std::uint64_t> zip
   std::string out = local_header(e);
   std::string directory;
   put(directory, 0x02014b50, 4);
-  put(directory, 45, 2);
-  put(directory, 45, 2);
-  put(directory, 0, 2);
-  put(directory, e.method, 2);
-  put(directory, 0, 4);
-  put(directory, e.crc, 4);
-  put(directory, e.stored.size(), 4);
-  put(directory, e.uncompressed, 4);
-  put(directory, e.name.size(), 2);
-  put(directory, zip64_offset ? 12 : 0, 2);  // extra
-  put(directory, 0, 2);                      // comment
-  put(directory, 0, 8);                      // disk, attributes
+  put(directory, 45, 2);  // made by
+  put(directory, 45, 2);  // version needed
+  put(directory, 0, 2);   // flags
+  put_entry_fields(directory, e, zip64_offset ? 12 : 0);
+  put(directory, 0, 2);  // comment
+  put(directory, 0, 8);  // disk, attributes
   put(directory, zip64_offset ? 0xFFFFFFFFu : 0u, 4);
   directory += e.name;
   if (zip64_offset) {
@@ -493,32 +491,16 @@ std::string one_entry_zip(const RawZipEntry& e, std::optional<std::uint64_t> zip
 // ZIP's LZMA data: version, the size of the properties, the five properties
 // (with `dictionary` in them), then a raw LZMA stream of `text`.
 std::string zip_lzma_data(const std::string& text, std::uint32_t dictionary) {
-  lzma_options_lzma options{};
-  lzma_lzma_preset(&options, 0);
-  options.dict_size = 1u << 16;
-  std::array<lzma_filter, 2> filters{lzma_filter{LZMA_FILTER_LZMA1, &options}, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
-  std::array<std::uint8_t, 5> properties{};
-  EXPECT_EQ(lzma_properties_encode(filters.data(), properties.data()), LZMA_OK);
-  lzma_stream stream = LZMA_STREAM_INIT;
-  EXPECT_EQ(lzma_raw_encoder(&stream, filters.data()), LZMA_OK);
-  std::string packed(4096, '\0');
-  stream.next_in = reinterpret_cast<const std::uint8_t*>(text.data());
-  stream.avail_in = text.size();
-  stream.next_out = reinterpret_cast<std::uint8_t*>(packed.data());
-  stream.avail_out = packed.size();
-  while (lzma_code(&stream, LZMA_FINISH) == LZMA_OK) {
-  }
-  packed.resize(packed.size() - stream.avail_out);
-  lzma_end(&stream);
+  const auto [packed, properties] = testing::lzma1_stream_of(text);
   std::string data("\x09\x14\x05\x00", 4);
-  data += static_cast<char>(properties[0]);
+  data += properties[0];
   put(data, dictionary, 4);
   return data + packed;
 }
 
 Result<std::string> read_only_entry(const std::string& archive) {
-  auto reader = ZipReader::open(memory_source(std::span(reinterpret_cast<const std::uint8_t*>(archive.data()),
-                                                        archive.size())));
+  auto reader =
+      ZipReader::open(memory_source(std::span(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size())));
   if (!reader) return std::unexpected(reader.error());
   std::string out;
   auto read = reader->read_data(reader->entries().at(0), [&](std::span<const std::uint8_t> bytes) -> Status {
@@ -534,8 +516,8 @@ Result<std::string> read_only_entry(const std::string& archive) {
 // entry, and an entry whose own size still asks for too much is refused.
 TEST(ArchiveFidelity, AZipLzmaDictionaryIsHeldToTheEntrysSize) {
   const std::string text = "hello, small file";
-  const std::string modest =
-      one_entry_zip({"a.txt", 14, zip_lzma_data(text, 0xFFFFFFFFu), crc_of(text), static_cast<std::uint32_t>(text.size())});
+  const std::string modest = one_entry_zip(
+      {"a.txt", 14, zip_lzma_data(text, 0xFFFFFFFFu), crc_of(text), static_cast<std::uint32_t>(text.size())});
   // Where the process may take no more than 512 MiB, the 4 GiB asked for
   // would fail; an address sanitizer's own reservations rule such a limit out.
 #if !defined(__SANITIZE_ADDRESS__)

@@ -3,18 +3,16 @@
 
 #include "archives/rar/rar_archive.h"
 
-#include "archives/plans/archive_plans.h"
-#include "archives/preview/archive_preview.h"
-
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
+#include "archives/plans/archive_plans.h"
+#include "archives/preview/archive_preview.h"
 #include "core/archives/archive_test_support.h"
 #include "core/archives/rar_test_bytes.h"
 
@@ -406,8 +404,8 @@ std::vector<std::uint8_t> rar5_file_header(const Rar5Member& member) {
     extra.insert(extra.end(), record.begin(), record.end());
   }
   std::vector<std::uint8_t> body;
-  put_vint(body, 2);                        // file header
-  put_vint(body, link ? 0x03 : 0x02);       // an extra area for a link; a data area follows
+  put_vint(body, 2);                   // file header
+  put_vint(body, link ? 0x03 : 0x02);  // an extra area for a link; a data area follows
   if (link) put_vint(body, extra.size());
   put_vint(body, data.size());
   put_vint(body, dir ? 0x01 : member.unknown_size ? 0x0C : 0x04);  // folder, or CRC32 (and size unknown)
@@ -415,7 +413,7 @@ std::vector<std::uint8_t> rar5_file_header(const Rar5Member& member) {
   // Unix attributes for a link (a symbolic link's mode), else DOS ones.
   put_vint(body, link ? 0120777 : dir ? 0x10 : 0x20);
   if (!dir) put_u32(body, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-  put_vint(body, 0);         // stored
+  put_vint(body, 0);             // stored
   put_vint(body, link ? 1 : 0);  // Unix, else Windows
   put_vint(body, stored.size());
   body.insert(body.end(), stored.begin(), stored.end());
@@ -524,11 +522,13 @@ TEST(RarReader, Rar5HeaderFieldsPastTheHeaderAreDamage) {
   };
   const std::string name = "inner.txt";
   const std::vector<Case> cases = {
-      {"a name running past the header", [&](std::vector<std::uint8_t>& body) {
+      {"a name running past the header",
+       [&](std::vector<std::uint8_t>& body) {
          const auto at = std::search(body.begin(), body.end(), name.begin(), name.end());
          *(at - 1) = 40;  // the name's length
        }},
-      {"an extra area larger than the header", [](std::vector<std::uint8_t>& body) {
+      {"an extra area larger than the header",
+       [](std::vector<std::uint8_t>& body) {
          body[1] = 0x03;  // an extra area, and its size
          body.insert(body.begin() + 2, 100);
        }},
@@ -539,7 +539,8 @@ TEST(RarReader, Rar5HeaderFieldsPastTheHeaderAreDamage) {
     TempFolder temp;
     std::vector<std::uint8_t> body = rar5_file_header({name, "data"});
     c.damage(body);
-    write_bytes(temp / "damaged.rar", rar5_archive({rar5_file_header({"first.txt", "first"}), body}, {"first", "data"}));
+    write_bytes(temp / "damaged.rar",
+                rar5_archive({rar5_file_header({"first.txt", "first"}), body}, {"first", "data"}));
     auto opened = RarArchive::open(temp / "damaged.rar");
     ASSERT_FALSE(opened) << opened->members().size() << " members";
     EXPECT_EQ(opened.error().message, "RAR archive is damaged");

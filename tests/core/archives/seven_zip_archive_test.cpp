@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <lzma.h>
 #include <zlib.h>
 
 #include <array>
@@ -56,27 +55,11 @@ std::string seven_zip_with_encoded_header(const EncodedHeaderShape& shape) {
   for (const char c : std::string("a.txt")) header += std::string{c, '\0'};
   header += std::string(4, '\0');
 
-  lzma_options_lzma options{};
-  lzma_lzma_preset(&options, 0);
-  options.dict_size = 1u << 16;
-  std::array<lzma_filter, 2> filters{lzma_filter{LZMA_FILTER_LZMA1, &options}, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
-  std::array<std::uint8_t, 5> properties{};
-  EXPECT_EQ(lzma_properties_encode(filters.data(), properties.data()), LZMA_OK);
-  lzma_stream stream = LZMA_STREAM_INIT;
-  EXPECT_EQ(lzma_raw_encoder(&stream, filters.data()), LZMA_OK);
-  std::string packed(4096, '\0');
-  stream.next_in = reinterpret_cast<const std::uint8_t*>(header.data());
-  stream.avail_in = header.size();
-  stream.next_out = reinterpret_cast<std::uint8_t*>(packed.data());
-  stream.avail_out = packed.size();
-  while (lzma_code(&stream, LZMA_FINISH) == LZMA_OK) {
-  }
-  packed.resize(packed.size() - stream.avail_out);
-  lzma_end(&stream);
+  const auto [packed, properties] = testing::lzma1_stream_of(header);
 
   // kEncodedHeader: kPackInfo (at 0, one stream, its size), kUnPackInfo (one
   // folder of one LZMA coder with its properties, its unpacked size), kEnd.
-  std::string coder_properties(reinterpret_cast<const char*>(properties.data()), properties.size());
+  std::string coder_properties = properties;
   put_le(coder_properties, 1, shape.dictionary, 4);
   const std::string encoded = std::string("\x17\x06\x00\x01\x09", 5) + seven_zip_number(packed.size() + shape.extra_packed) +
                               std::string("\x00\x07\x0B\x01\x00\x01\x23\x03\x01\x01\x05", 11) + coder_properties +

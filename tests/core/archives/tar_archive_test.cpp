@@ -270,7 +270,10 @@ std::string tar_header(const std::string& name, const std::string& size_field) {
   size_field.copy(&block[124], 12);
   std::memcpy(&block[136], "00000000000", 11);
   block[156] = '0';
-  std::memcpy(&block[257], "ustar\0" "00", 8);
+  std::memcpy(&block[257],
+              "ustar\0"
+              "00",
+              8);
   std::memset(&block[148], ' ', 8);
   unsigned sum = 0;
   for (const char c : block) sum += static_cast<unsigned char>(c);

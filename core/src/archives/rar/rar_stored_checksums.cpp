@@ -263,8 +263,8 @@ Result<std::optional<RarStoredChecksums>> rar5_stored_member_checksums(const Ran
                               static_cast<std::size_t>(*name_size));
         }
         const bool stored = ((*compression >> 7) & 0x07) == 0;
-        const bool plain_stored = crc && stored && (*file_flags & rar5_file_directory) == 0 &&
-                                  (*flags & rar5_flag_split) == 0 && !*unchecked;
+        const bool plain_stored =
+            crc && stored && (*file_flags & rar5_file_directory) == 0 && (*flags & rar5_flag_split) == 0 && !*unchecked;
         checksums.push_back(plain_stored ? crc : std::nullopt);
       }
     }

@@ -392,7 +392,8 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
         if (!*child) return in_source(child->error());
         std::string name = std::move((*child)->name);
         auto status = reader->status_of(name);
-        if (!status) return std::unexpected(error_concerning(io_error_from_platform(status.error()), item.source / name));
+        if (!status)
+          return std::unexpected(error_concerning(io_error_from_platform(status.error()), item.source / name));
         fs::path child_source = item.source / name;
         if (options_.stay_on_device && !status->same_volume(volume)) {
           return std::unexpected(mounted_volume_inside(child_source));
@@ -818,7 +819,8 @@ IoError CopyRun::roll_back(IoError error) {
     }
     if (!now->same_identity(item->metadata)) continue;  // not ours any more
     auto removed = from_platform(platform::remove_in_directory(*folder, item->name, now->is_directory()));
-    const bool not_empty = !removed && (removed.error().raw_os_error() == ENOTEMPTY || removed.error().raw_os_error() == EEXIST);
+    const bool not_empty =
+        !removed && (removed.error().raw_os_error() == ENOTEMPTY || removed.error().raw_os_error() == EEXIST);
     // A folder that holds only another program's link is not left behind
     // under its hidden name.
     if (not_empty && now->is_directory() && remove_links_left_in(*folder, item->name, item->metadata)) {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,8 +76,9 @@ TEST(OperationJournal, RecordsComeBackExactlyWithTheirHeaderAndResolvedOnesDrop)
     EXPECT_EQ(contents.operation_id, operation_id);
     EXPECT_EQ(contents.folders, (std::vector<fs::path>{"/data/a b\nc%41", "/d", "/home/u/.Trash"}));
     ASSERT_EQ(contents.open_records.size(), 3u);
-    EXPECT_EQ(contents.open_records[0],
-              (JournalRecord{copy, JournalRecord::Kind::PartialCopy, odd, {}, std::nullopt, ItemIdentity{7, 1ull << 40}}));
+    EXPECT_EQ(
+        contents.open_records[0],
+        (JournalRecord{copy, JournalRecord::Kind::PartialCopy, odd, {}, std::nullopt, ItemIdentity{7, 1ull << 40}}));
     EXPECT_EQ(contents.open_records[1].id, unmade);
     EXPECT_EQ(contents.open_records[1].identity, std::nullopt);
     const JournalRecord& aside_record = contents.open_records[2];
@@ -266,8 +267,8 @@ TEST(InterruptedOperations, ForgedJournalsTouchNothing) {
        "left alone: it is not the item its operation made"},
       {"a set-aside record with the item's identity but not a name its operation makes",
        [&](const Scene& s) {
-         return s.header(uid, machine) + "aside 1 " + id(s.victims / ".ssh") + " " + encoded(s.victims / "free") +
-                " " + encoded(s.victims / ".ssh") + "\n";
+         return s.header(uid, machine) + "aside 1 " + id(s.victims / ".ssh") + " " + encoded(s.victims / "free") + " " +
+                encoded(s.victims / ".ssh") + "\n";
        },
        "left alone: its name is not one its operation made"},
       {"a set-aside record sending the item to a folder outside its operation's",
@@ -389,11 +390,12 @@ TEST(InterruptedOperations, AStaleRecordNeverTakesTheSetAsideItemOfAnotherReplac
 
   std::optional<InterruptedOperationsReport> third_window;
   const CancelFlag never{false};
-  auto replaced = execute_file_operation_with_outcome(
-      {temp / "second", temp / "tree", FileOperationKind::CopyReplacing}, temp / ".Trash", never,
-      [&](FileOperationProgress) {
-        if (!third_window) third_window = recover_interrupted_operations(temp / ".Trash");
-      });
+  auto replaced =
+      execute_file_operation_with_outcome({temp / "second", temp / "tree", FileOperationKind::CopyReplacing},
+                                          temp / ".Trash", never, [&](FileOperationProgress) {
+                                            if (!third_window)
+                                              third_window = recover_interrupted_operations(temp / ".Trash");
+                                          });
   ASSERT_TRUE(replaced) << replaced.error().message();
   ASSERT_TRUE(third_window);
   EXPECT_TRUE(third_window->recovered.empty());
