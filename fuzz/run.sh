@@ -48,9 +48,10 @@ core_sources=(
   operations/execution/temporary_names.cpp operations/execution/delete_tree.cpp
   operations/execution/exclusive_rename.cpp operations/execution/replace_destination.cpp
   operations/execution/crash_points.cpp operations/destination_reservations.cpp operations/entry_paths.cpp
-  paths/file_url.cpp trash/trash_folders.cpp
+  operations/execution/copy_with_progress.cpp paths/file_url.cpp trash/trash_folders.cpp
   ../../platform/src/platform/journal_file.cpp ../../platform/src/platform/directory_reader.cpp
-  ../../platform/src/platform/exclusive_rename.cpp
+  ../../platform/src/platform/exclusive_rename.cpp ../../platform/src/platform/access_lists.cpp
+  ../../platform/src/platform/extended_attributes.cpp ../../platform/src/platform/file_clone.cpp
 )
 
 # The application's search rules the query target needs (no window code).
