@@ -24,6 +24,7 @@
 #include "paths/file_url.h"
 #include "platform/file_status.h"
 #include "platform/journal_file.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ using namespace quillmere;
 
 constexpr std::string_view mine_content = "made by the operation";
 
-const fs::path& scratch() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "operation-journal-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return fs::path(pattern);
-  }();
-  return folder;
-}
+const fs::path& scratch() { return fuzz_scratch_folder("operation-journal-fuzz"); }
 
 void write(const fs::path& path, std::string_view text) {
   fs::create_directories(path.parent_path());
