@@ -406,6 +406,30 @@ TEST(InterruptedOperations, AStaleRecordNeverTakesTheSetAsideItemOfAnotherReplac
   EXPECT_TRUE(platform::journal_files_in(*default_journal_folder()).empty());
 }
 
+// A folder that cannot be written while this lives: a read-only mount of
+// itself where mounting is allowed (modes do not bind root), else its mode.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder), mount_(ScopedMount::read_only(folder)) {
+    if (!mount_.mounted() && ::geteuid() != 0) by_mode_ = ::chmod(folder.c_str(), 0555) == 0;
+  }
+  ~ReadOnlyFolder() {
+    if (by_mode_) ::chmod(folder_.c_str(), 0755);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool holds() const { return mount_.mounted() || by_mode_; }
+  const std::string& skip_reason() const { return mount_.skip_reason(); }
+  // What a change inside it fails with.
+  int error() const { return by_mode_ ? EACCES : EROFS; }
+
+ private:
+  fs::path folder_;
+  ScopedMount mount_;
+  bool by_mode_ = false;
+};
+
 // A recovery that fails (the folder is read-only at that start) keeps the
 // journal; the next start, with the folder writable again, finishes it.
 TEST(InterruptedOperations, AFailedRecoveryIsTriedAgainAtTheNextStart) {
@@ -416,13 +440,14 @@ TEST(InterruptedOperations, AFailedRecoveryIsTriedAgainAtTheNextStart) {
   const fs::path aside = hidden_item_of(temp / "place" / "doc", ".zqm-replace-");
   ASSERT_FALSE(aside.empty());
 
-  std::optional<ScopedMount> read_only(ScopedMount::read_only(temp / "place"));
-  if (!read_only->mounted()) GTEST_SKIP() << read_only->skip_reason();
+  std::optional<ReadOnlyFolder> read_only(std::in_place, temp / "place");
+  if (!read_only->holds()) GTEST_SKIP() << read_only->skip_reason();
+  const int expected_error = read_only->error();
   const auto failed = recover_interrupted_operations(temp / ".Trash");
   EXPECT_TRUE(failed.recovered.empty());
   ASSERT_EQ(failed.failures.size(), 1u);
   EXPECT_EQ(failed.failures[0].first, aside);
-  EXPECT_EQ(failed.failures[0].second.raw_os_error(), EROFS);
+  EXPECT_EQ(failed.failures[0].second.raw_os_error(), expected_error);
   EXPECT_EQ(failed.kept_journals, 1u);
   EXPECT_EQ(platform::journal_files_in(*default_journal_folder()).size(), 1u);
 
