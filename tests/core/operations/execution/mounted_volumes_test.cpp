@@ -141,7 +141,7 @@ TEST(MountedVolumes, AMountPointThatCannotBeMovedIsNamedInTheError) {
     std::optional<fs::path> trash;
   };
   const Case cases[] = {
-      {{temp / "new", temp / "place" / "mounted", FileOperationKind::CopyReplacing}, temp / ".Trash"},
+      {{temp / "new", temp / "place" / "mounted", FileOperationKind::CopyReplacing}, temp / "Trash"},
       {{temp / "new", temp / "place" / "mounted", FileOperationKind::MoveReplacing}, std::nullopt},
       {{temp / "place" / "mounted", temp / "moved", FileOperationKind::Move}, std::nullopt},
       // Last: a deletion takes what the folder shows, and stops at the mount

@@ -157,12 +157,12 @@ TEST(InterruptedOperations, JournalOfARunningProcessIsLeftAlone) {
   ASSERT_EQ(::read(ready[0], &signal_byte, 1), 1);
 
   const fs::path aside = hidden_item_of(temp / "report", ".zqm-replace-");
-  EXPECT_TRUE(recover_interrupted_operations(temp / ".Trash", temp / "journal").empty());
+  EXPECT_TRUE(recover_interrupted_operations(temp / "Trash", temp / "journal").empty());
   EXPECT_EQ(read_file(aside), "the old report");
 
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  const auto report = recover_interrupted_operations(temp / ".Trash", temp / "journal");
+  const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
   EXPECT_EQ(report.recovered, (std::vector<RecoveredItem>{{Action::PutBack, temp / "report"}}));
   EXPECT_TRUE(report.failures.empty());
   EXPECT_EQ(read_file(temp / "report"), "the old report");
@@ -197,20 +197,21 @@ TEST(InterruptedOperations, EachLeftoverIsFinishedAsItsOperationWould) {
   }
   ::waitpid(child, nullptr, 0);
 
-  const auto report = recover_interrupted_operations(temp / ".Trash", temp / "journal");
+  const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
   EXPECT_TRUE(report.failures.empty()) << report.failures.front().second.message();
   ASSERT_EQ(report.recovered.size(), 3u);
   EXPECT_EQ(report.recovered[0].action, Action::RemovedPartialCopy);
   EXPECT_EQ(report.recovered[1], (RecoveredItem{Action::PutBack, temp / "undone" / "old.txt"}));
-  EXPECT_EQ(report.recovered[2], (RecoveredItem{Action::MovedToTrash, temp / "trash-of-the-operation" / "new.txt"}));
+  EXPECT_EQ(report.recovered[2],
+            (RecoveredItem{Action::MovedToTrash, temp / "trash-of-the-operation" / "files" / "new.txt"}));
   EXPECT_EQ(read_file(temp / "done" / "new.txt"), "new, complete");
-  EXPECT_EQ(read_file(temp / "trash-of-the-operation" / "new.txt"), "old, replaced");
+  EXPECT_EQ(read_file(temp / "trash-of-the-operation" / "files" / "new.txt"), "old, replaced");
   EXPECT_EQ(read_file(temp / "undone" / "old.txt"), "old, never replaced");
   EXPECT_TRUE(names_in(temp / "copies").empty());
   EXPECT_EQ(names_in(temp / "done"), std::vector<std::string>{"new.txt"});
   EXPECT_EQ(report.kept_journals, 0u);
   // Done once; a second start finds nothing to do.
-  EXPECT_TRUE(recover_interrupted_operations(temp / ".Trash", temp / "journal").empty());
+  EXPECT_TRUE(recover_interrupted_operations(temp / "Trash", temp / "journal").empty());
 }
 
 // A journal is outside input: one written by no run of this program (a home
@@ -325,7 +326,7 @@ TEST(InterruptedOperations, ForgedJournalsTouchNothing) {
     const fs::path journal = temp / "journal" / "operation-1-forged.journal";
     write_file(journal, c.journal(scene));
 
-    const auto report = recover_interrupted_operations(temp / ".Trash", temp / "journal");
+    const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
     EXPECT_TRUE(report.recovered.empty());
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].second.message(), c.reason);
@@ -346,7 +347,7 @@ TEST(InterruptedOperations, FirstFormatJournalsAreReportedUntilTheirItemsAreGone
              "quillmere operation journal 1\npartial 1 " + encoded(temp / ".report.zqm-partial-0badc0de") +
                  "\naside 2 " + encoded(temp / "notes.txt") + " " + encoded(temp / ".notes.txt.zqm-replace-1") + "\n");
   for (int start = 0; start < 2; ++start) {
-    const auto report = recover_interrupted_operations(temp / ".Trash", temp / "journal");
+    const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
     EXPECT_TRUE(report.recovered.empty());
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].first, temp / ".notes.txt.zqm-replace-1");
@@ -354,7 +355,7 @@ TEST(InterruptedOperations, FirstFormatJournalsAreReportedUntilTheirItemsAreGone
     EXPECT_EQ(read_file(temp / ".notes.txt.zqm-replace-1"), "the only copy");
   }
   fs::rename(temp / ".notes.txt.zqm-replace-1", temp / "notes.txt");  // the user puts it back
-  EXPECT_TRUE(recover_interrupted_operations(temp / ".Trash", temp / "journal").empty());
+  EXPECT_TRUE(recover_interrupted_operations(temp / "Trash", temp / "journal").empty());
   EXPECT_TRUE(names_in(temp / "journal").empty());
 }
 
@@ -385,24 +386,24 @@ TEST(InterruptedOperations, AStaleRecordNeverTakesTheSetAsideItemOfAnotherReplac
   write_file(temp / "first" / "a.txt", "first window's");
   write_file(temp / "second" / "b.txt", "second window's");
   write_file(temp / "tree" / "old.txt", "the old tree");
-  replace_killed_at(CrashPoint::JournalRecordWritten, temp / "first", temp / "tree", temp / ".Trash");
+  replace_killed_at(CrashPoint::JournalRecordWritten, temp / "first", temp / "tree", temp / "Trash");
   ASSERT_EQ(platform::journal_files_in(*default_journal_folder()).size(), 1u);
 
   std::optional<InterruptedOperationsReport> third_window;
   const CancelFlag never{false};
   auto replaced =
       execute_file_operation_with_outcome({temp / "second", temp / "tree", FileOperationKind::CopyReplacing},
-                                          temp / ".Trash", never, [&](FileOperationProgress) {
+                                          temp / "Trash", never, [&](FileOperationProgress) {
                                             if (!third_window)
-                                              third_window = recover_interrupted_operations(temp / ".Trash");
+                                              third_window = recover_interrupted_operations(temp / "Trash");
                                           });
   ASSERT_TRUE(replaced) << replaced.error().message();
   ASSERT_TRUE(third_window);
   EXPECT_TRUE(third_window->recovered.empty());
   EXPECT_TRUE(third_window->failures.empty());
   EXPECT_EQ(read_file(temp / "tree" / "b.txt"), "second window's");
-  EXPECT_EQ(read_file(temp / ".Trash" / "tree" / "old.txt"), "the old tree");
-  EXPECT_EQ(names_in(temp.path()), (std::vector<std::string>{".Trash", "first", "second", "tree"}));
+  EXPECT_EQ(read_file(temp / "Trash" / "files" / "tree" / "old.txt"), "the old tree");
+  EXPECT_EQ(names_in(temp.path()), (std::vector<std::string>{"Trash", "first", "second", "tree"}));
   EXPECT_TRUE(platform::journal_files_in(*default_journal_folder()).empty());
 }
 
@@ -436,14 +437,14 @@ TEST(InterruptedOperations, AFailedRecoveryIsTriedAgainAtTheNextStart) {
   TempFolder temp;
   write_file(temp / "new" / "n.txt", "new");
   write_file(temp / "place" / "doc" / "old.txt", "the only copy");
-  replace_killed_at(CrashPoint::ReplacedItemSetAside, temp / "new", temp / "place" / "doc", temp / ".Trash");
+  replace_killed_at(CrashPoint::ReplacedItemSetAside, temp / "new", temp / "place" / "doc", temp / "Trash");
   const fs::path aside = hidden_item_of(temp / "place" / "doc", ".zqm-replace-");
   ASSERT_FALSE(aside.empty());
 
   std::optional<ReadOnlyFolder> read_only(std::in_place, temp / "place");
   if (!read_only->holds()) GTEST_SKIP() << read_only->skip_reason();
   const int expected_error = read_only->error();
-  const auto failed = recover_interrupted_operations(temp / ".Trash");
+  const auto failed = recover_interrupted_operations(temp / "Trash");
   EXPECT_TRUE(failed.recovered.empty());
   ASSERT_EQ(failed.failures.size(), 1u);
   EXPECT_EQ(failed.failures[0].first, aside);
@@ -452,7 +453,7 @@ TEST(InterruptedOperations, AFailedRecoveryIsTriedAgainAtTheNextStart) {
   EXPECT_EQ(platform::journal_files_in(*default_journal_folder()).size(), 1u);
 
   read_only.reset();
-  const auto finished = recover_interrupted_operations(temp / ".Trash");
+  const auto finished = recover_interrupted_operations(temp / "Trash");
   EXPECT_EQ(finished.recovered, (std::vector<RecoveredItem>{{Action::PutBack, temp / "place" / "doc"}}));
   EXPECT_TRUE(finished.failures.empty());
   EXPECT_EQ(finished.kept_journals, 0u);
