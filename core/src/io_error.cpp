@@ -29,6 +29,14 @@ IoError IoError::reworded(std::string message) const {
   return worded;
 }
 
+IoError IoError::concerning(std::string_view path_text) const {
+  if (os_error_ == 0 || message_ != std::strerror(os_error_) || path_text.empty()) return *this;
+  std::string message(path_text);
+  message += ": ";
+  message += message_;
+  return IoError(kind_, std::move(message), os_error_);
+}
+
 ErrorKind error_kind_from_errno(int error_number) {
   switch (error_number) {
     case ENOENT: return ErrorKind::NotFound;

@@ -46,6 +46,11 @@ class IoError {
   // What the interface shows: the message (an operating-system error's
   // number is for the program, not for the person reading it).
   std::string display_text() const;
+  // An operating-system error that gives only the system's text ("Device or
+  // resource busy") led by the path it concerns: "path: text", same kind
+  // and errno. Any other error already says what it is about and comes back
+  // as it is.
+  IoError concerning(std::string_view path_text) const;
 
   // The same error in words for the person who asked (a sentence that names
   // the item); the kind and the error number stay.

@@ -336,6 +336,7 @@ status.only_one_tab=Only one tab is open.
 status.close_window_requested=Close window requested.
 status.interrupted_operations_finished=Interrupted operations finished. Unfinished copies removed: {removed}. Replaced items put back: {put_back}. Replaced items moved to the Trash: {trashed}.
 status.interrupted_operations_left=Items of interrupted operations left where they are: {count}. {path}: {reason}
+status.interrupted_operations_kept=Interrupted operations to try again at the next start: {count}.
 status.no_closed_tabs=No closed tabs to reopen.
 status.tab_not_open=Tab {number} is not open.
 status.opened_new_tab={name} opened in a new tab.

@@ -336,6 +336,7 @@ status.only_one_tab=開いているタブは 1 つだけです。
 status.close_window_requested=ウィンドウを閉じるよう要求しました。
 status.interrupted_operations_finished=中断された操作を完了しました: 未完了のコピー {removed} 個を削除、置き換えられた項目 {put_back} 個を元に戻し、{trashed} 個をごみ箱に移動しました。
 status.interrupted_operations_left=中断された操作の項目 {count} 個をそのままにしました。{path}: {reason}
+status.interrupted_operations_kept=次回の起動時にもう一度試す中断された操作: {count} 件。
 status.no_closed_tabs=再度開く閉じたタブはありません。
 status.tab_not_open=タブ {number} は開いていません。
 status.opened_new_tab={name} を新しいタブで開きました。

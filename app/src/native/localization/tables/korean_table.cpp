@@ -336,6 +336,7 @@ status.only_one_tab=탭이 하나만 열려 있습니다.
 status.close_window_requested=창 닫기를 요청했습니다.
 status.interrupted_operations_finished=중단된 작업을 마무리했습니다: 완료되지 않은 복사본 {removed}개 제거, 대체된 항목 {put_back}개 복원, 대체된 항목 {trashed}개 휴지통으로 이동.
 status.interrupted_operations_left=중단된 작업의 항목 {count}개를 그대로 두었습니다. {path}: {reason}
+status.interrupted_operations_kept=다음 시작 때 다시 시도할 중단된 작업: {count}개.
 status.no_closed_tabs=다시 열 닫은 탭이 없습니다.
 status.tab_not_open={number}번 탭이 열려 있지 않습니다.
 status.opened_new_tab={name}을(를) 새 탭에서 열었습니다.

@@ -336,6 +336,7 @@ status.only_one_tab=只打开了一个标签页。
 status.close_window_requested=已请求关闭窗口。
 status.interrupted_operations_finished=已完成中断的操作：删除了 {removed} 个未完成的副本，恢复了 {put_back} 个被替换的项目，将 {trashed} 个被替换的项目移到了回收站。
 status.interrupted_operations_left=中断的操作中有 {count} 个项目保持原样。{path}: {reason}
+status.interrupted_operations_kept=下次启动时将重试的中断操作：{count} 个。
 status.no_closed_tabs=没有可重新打开的已关闭标签页。
 status.tab_not_open=标签页 {number} 未打开。
 status.opened_new_tab=已在新标签页中打开 {name}。
