@@ -39,9 +39,11 @@ packages=(
   attr libplist-utils
   # tests: the texts of the window read back from its screenshots
   tesseract-ocr
-  # servers: gio mount's backends and their session bus; in tests a WebDAV server,
+  # servers: GIO's mount backends and their session bus; in tests a WebDAV server,
   # and a local HTTPS server with a test key for the updater
   gvfs gvfs-backends gvfs-fuse dbus dbus-user-session rclone python3 openssl
+  # tests: the desktop's keyring (its secret service) and its command-line reader
+  gnome-keyring libsecret-tools
 )
 
 missing=()

@@ -10,12 +10,16 @@
 #                      Cancel changes nothing; OK hides the status bar and closes; both
 #                      choices are in the settings after the program ends
 #   webdav-connect     Connect to Server to a WebDAV server (rclone on 127.0.0.1 with a
-#                      password) through gio and gvfs in a private D-Bus session: the
-#                      address, the user name and the password typed into the dialogs,
-#                      the share then mounted and listed on the Network page (where the
-#                      window started); Disconnect Server offers it and unmounts it
-#                      through gio; afterwards the password is in no file of HOME, no
-#                      argument list (ps, sampled while it ran) and no log
+#                      password) through GIO and gvfs in a private D-Bus session with
+#                      the desktop's keyring (gnome-keyring, unlocked): the address, the
+#                      user name and the password typed into the dialogs with "Remember
+#                      my credentials" ticked, the share then mounted and listed on the
+#                      Network page (where the window started); Disconnect Server offers
+#                      it and unmounts it; the keyring holds the password (secret-tool),
+#                      and Connect to Server to the same address connects again without
+#                      asking; afterwards the password is in no file of HOME but the
+#                      keyring's (encrypted), no argument list (ps, sampled while it
+#                      ran) and no log
 #   disconnect         a FUSE share (rclone mount) is listed by Disconnect Server; OK
 #                      unmounts it
 #   about-update       from a local HTTPS server (its own certificate): Check for Updates
@@ -312,9 +316,11 @@ serve_webdav() {
 }
 
 server_pid=""
+keyring_pid=""
 mounted=""
 e2e_extra_cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$keyring_pid" ]; then kill "$keyring_pid" 2>/dev/null || true; fi
   if [ -n "$mounted" ]; then fusermount -u "$mounted" 2>/dev/null || umount "$mounted" 2>/dev/null || true; fi
   if [ -n "${sampler_pid:-}" ]; then kill "$sampler_pid" 2>/dev/null || true; fi
 }
@@ -327,6 +333,15 @@ echo "notes" >"$work/folder/notes.txt"
 if [ "$case_name" = about-update ]; then serve_update; fi
 start_location=""
 if [ "$case_name" = webdav-connect ]; then
+  # The desktop's secret service: a login keyring made and unlocked with a
+  # password of its own.
+  printf 'keyring-pw' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
+  keyring_pid=$!
+  for _ in $(seq 1 100); do
+    if secret-tool search --all nothing here >/dev/null 2>&1; then break; fi
+    sleep 0.1
+  done
+  secret-tool search --all nothing here >/dev/null 2>&1 || fail "the secret service did not start: $(cat "$work/keyring.log")"
   serve_webdav
   start_location=--network
 fi
@@ -446,6 +461,7 @@ case "$case_name" in
     xdotool type --window "$(window_id)" --delay 40 --file - <"$QUILLMERE_E2E_SESSION/secret"
     sleep "$e2e_pause"
     shot typed-password 0.3
+    press_dialog_word typed-password Remember
     press_dialog_button typed-password 1
     wait_for_region status_bar_text connected "Connected to" || fail "no connection: $(text_of connected)"
     kill "$sampler_pid" 2>/dev/null || true
@@ -454,7 +470,6 @@ case "$case_name" in
     [ -n "$share" ] || fail "no gvfs share under $XDG_RUNTIME_DIR/gvfs: $(ls "$XDG_RUNTIME_DIR/gvfs" 2>&1)"
     [ "$(cat "$share/hello.txt")" = "shared words" ] || fail "the share does not hold the server's file"
     if grep -qF -f "$QUILLMERE_E2E_SESSION/secret" "$work/ps.log"; then fail "an argument list held the password"; fi
-    grep -q "gio mount" "$work/ps.log" || echo "note: no gio run was sampled"
     # GIO is asked on a job of its own; the page lists the share once it
     # answers, by its gvfs folder "dav:host=127.0.0.1,port=…" (the toast of
     # the connection names no "host").
@@ -479,6 +494,22 @@ case "$case_name" in
     if gio mount -l 2>/dev/null | grep -qF "$dav_port"; then fail "gio still lists the share: $(gio mount -l 2>&1)"; fi
     wait_for_region status_bar_text done "disconnected" || fail "the status bar says $(status_bar_text done)"
     wait_for_region list_text gone "host" no || fail "the Network page still lists the share: $(list_text gone)"
+    # "Remember my credentials": the keyring holds the password (compared,
+    # never printed), and the same address connects again without asking.
+    [ "$(secret-tool lookup server 127.0.0.1 port "$dav_port" 2>/dev/null || true)" = "$(cat "$QUILLMERE_E2E_SESSION/secret")" ] ||
+      fail "the keyring does not hold the password after Remember"
+    keys ctrl+k
+    wait_for_region dialog_text again "Folder" || fail "Ctrl+K did not open Connect to Server again"
+    read -r at_x at_y <<<"$(dialog_word_at again Folder)"
+    [ -n "${at_x:-}" ] || fail "no Folder field in Connect to Server"
+    press_at $((at_x + 200)) "$at_y"
+    type_text "webdav://127.0.0.1:$dav_port/"
+    wait_for_region dialog_text retyped "127.0.0.1" || fail "the address was not typed: $(dialog_text retyped)"
+    press_dialog_button retyped 1
+    wait_for_region status_bar_text reconnected "Connected to" ||
+      fail "no connection from the keyring: $(text_of reconnected)"
+    [ -e "$share/hello.txt" ] || fail "the second connection mounted no share"
+    gio mount -u -- "dav://127.0.0.1:$dav_port/" 2>/dev/null || true
     ;;
   disconnect)
     open_disconnect_server
