@@ -58,11 +58,17 @@ fail() {
 # The secret service: a login keyring made and unlocked with a password of its own.
 printf 'keyring-pw' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
 keyring_pid=$!
+# Waited for by its name: a question to the service itself would have the bus
+# start another keyring daemon, one nobody unlocked.
+secret_service_running() {
+  [[ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null)" == *true* ]]
+}
 for _ in $(seq 1 100); do
-  if secret-tool search --all nothing here >/dev/null 2>&1; then break; fi
+  if secret_service_running; then break; fi
   sleep 0.1
 done
-secret-tool search --all nothing here >/dev/null 2>&1 || fail "the secret service did not start: $(cat "$work/keyring.log")"
+secret_service_running || fail "the secret service did not start: $(cat "$work/keyring.log")"
 
 # The WebDAV server, given only the password's hash.
 printf 'tester:%s\n' "$(openssl passwd -apr1 -stdin <"$session/secret")" >"$work/htpasswd"

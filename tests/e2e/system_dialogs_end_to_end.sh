@@ -315,6 +315,12 @@ serve_webdav() {
   [ -n "$dav_port" ] || fail "rclone did not serve: $(cat "$work/rclone.log")"
 }
 
+# Whether the session bus has a secret service (asked of the bus, not of the service).
+secret_service_running() {
+  [[ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null)" == *true* ]]
+}
+
 server_pid=""
 keyring_pid=""
 mounted=""
@@ -337,11 +343,13 @@ if [ "$case_name" = webdav-connect ]; then
   # password of its own.
   printf 'keyring-pw' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
   keyring_pid=$!
+  # Waited for by its name: a question to the service itself would have the
+  # bus start another keyring daemon, one nobody unlocked.
   for _ in $(seq 1 100); do
-    if secret-tool search --all nothing here >/dev/null 2>&1; then break; fi
+    if secret_service_running; then break; fi
     sleep 0.1
   done
-  secret-tool search --all nothing here >/dev/null 2>&1 || fail "the secret service did not start: $(cat "$work/keyring.log")"
+  secret_service_running || fail "the secret service did not start: $(cat "$work/keyring.log")"
   serve_webdav
   start_location=--network
 fi
@@ -461,8 +469,26 @@ case "$case_name" in
     xdotool type --window "$(window_id)" --delay 40 --file - <"$QUILLMERE_E2E_SESSION/secret"
     sleep "$e2e_pause"
     shot typed-password 0.3
-    press_dialog_word typed-password Remember
-    press_dialog_button typed-password 1
+    # "Remember my credentials", pressed again only when its box has shown no
+    # tick for a while (a press on a loaded machine can be lost).
+    read -r remember_x remember_y <<<"$(dialog_word_at typed-password Remember)"
+    [ -n "${remember_x:-}" ] || fail "no Remember my credentials box: $(dialog_text typed-password)"
+    ticked=""
+    for _ in 1 2 3; do
+      press_at "$remember_x" "$remember_y"
+      park_pointer
+      for _ in 1 2 3 4 5; do
+        shot ticked 0.4
+        # The tick is blue; the empty box white and grey.
+        if [ "$(convert "$work/ticked.png" -crop "32x24+$((remember_x - 64))+$((remember_y - 12))" +repage \
+          -fx '(b-r)>0.3' -format '%[fx:mean>0.05]' info:)" = 1 ]; then
+          ticked=yes
+          break 2
+        fi
+      done
+    done
+    [ -n "$ticked" ] || fail "Remember my credentials was not ticked"
+    press_dialog_button ticked 1
     wait_for_region status_bar_text connected "Connected to" || fail "no connection: $(text_of connected)"
     kill "$sampler_pid" 2>/dev/null || true
     sampler_pid=""

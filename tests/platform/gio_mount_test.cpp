@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "core/support/temp_folder.h"
+
 namespace quillmere::platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(GioMount, EachRequestIsAnsweredOnceFromTheCredentials) {
   const std::optional<GioMountCredentials> typed(std::in_place, "alice", "", "s3cret", true);
@@ -37,8 +44,8 @@ TEST(GioMount, EachRequestIsAnsweredOnceFromTheCredentials) {
   EXPECT_TRUE(anonymous.asked_for_credentials());
 }
 
-// A location no GIO backend serves fails at once with GIO's reason, and a
-// folder outside every mount cannot be unmounted; neither asked anything.
+// A location no GIO backend serves fails at once with GIO's reason, having
+// asked nothing.
 TEST(GioMount, ALocationGioCannotServeFailsWithItsReason) {
   const std::optional<GioMountCredentials> typed(std::in_place, "alice", "", "s3cret");
   const auto mounted = gio_mount_location("no-such-scheme://host/share", typed, {std::chrono::seconds(20), nullptr});
@@ -46,10 +53,27 @@ TEST(GioMount, ALocationGioCannotServeFailsWithItsReason) {
   EXPECT_FALSE(mounted.error().message.empty());
   EXPECT_FALSE(mounted.error().needs_credentials);
   EXPECT_EQ(mounted.error().message.find("s3cret"), std::string::npos);
+}
 
-  const auto unmounted = gio_unmount_location("/", {std::chrono::seconds(20), nullptr});
+// The unmount runs gio with the location after "--" and reports its error
+// output without the library's warnings.
+TEST(GioMount, AnUnmountRunsGioWithTheLocationLast) {
+  quillmere::testing::TempFolder folder;
+  const fs::path gio = folder.path() / "gio";
+  std::ofstream(gio) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (folder.path() / "argv").string()
+                     << "'\necho '(gio:1): GVFS-WARNING **: noise' >&2\necho 'gio: -x: not mounted' >&2\nexit 2\n";
+  fs::permissions(gio, fs::perms::owner_all);
+  GioRunOptions options{std::chrono::seconds(10), nullptr, gio.string()};
+  const auto unmounted = gio_unmount_location("-x", options);
   ASSERT_FALSE(unmounted);
-  EXPECT_FALSE(unmounted.error().message.empty());
+  EXPECT_EQ(unmounted.error().message, "gio: -x: not mounted");
+  std::ifstream argv(folder.path() / "argv");
+  std::stringstream given;
+  given << argv.rdbuf();
+  EXPECT_EQ(given.str(), "mount\n-u\n--\n-x\n");
+
+  options.gio_program = (folder.path() / "no-such-gio").string();
+  EXPECT_EQ(gio_unmount_location("/x", options).error().message, "gio is not installed");
 }
 
 TEST(GioMount, ACancelledMountEndsAtOnce) {

@@ -2,7 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/process_runner.h"
 
 namespace quillmere::platform {
 
@@ -25,13 +28,12 @@ struct GioRun {
   GMainContext* context = g_main_context_new();
   GCancellable* cancellable = g_cancellable_new();
   GMountOperation* operation = g_mount_operation_new();
-  GioPasswordAnswerer* answerer = nullptr;
+  GioPasswordAnswerer& answerer;
   std::optional<std::string> refusal;
   bool done = false;
   GError* error = nullptr;
-  GMount* mount = nullptr;
 
-  GioRun() { g_main_context_push_thread_default(context); }
+  explicit GioRun(GioPasswordAnswerer& answers) : answerer(answers) { g_main_context_push_thread_default(context); }
   GioRun(const GioRun&) = delete;
   GioRun& operator=(const GioRun&) = delete;
   ~GioRun() {
@@ -40,7 +42,6 @@ struct GioRun {
       wipe_bytes(const_cast<char*>(kept), std::strlen(kept));
     }
     g_object_unref(operation);
-    if (mount != nullptr) g_object_unref(mount);
     if (error != nullptr) g_error_free(error);
     g_object_unref(cancellable);
     g_main_context_unref(context);
@@ -62,8 +63,7 @@ void refuse(GioRun& run, GMountOperation* operation, std::string reason) {
 void on_ask_password(GMountOperation* operation, const char* /*message*/, const char* /*default_user*/,
                      const char* default_domain, GAskPasswordFlags flags, gpointer data) {
   auto& run = *static_cast<GioRun*>(data);
-  if (run.answerer == nullptr) return refuse(run, operation, "the server asks for a user name and password");
-  const GioPasswordAnswer answer = run.answerer->answer(default_domain != nullptr ? default_domain : "");
+  const GioPasswordAnswer answer = run.answerer.answer(default_domain != nullptr ? default_domain : "");
   if (answer.credentials == nullptr) return refuse(run, operation, answer.refusal);
   if ((flags & G_ASK_PASSWORD_NEED_USERNAME) != 0) {
     g_mount_operation_set_username(operation, answer.credentials->user.c_str());
@@ -89,19 +89,31 @@ void on_mounted(GObject* source, GAsyncResult* result, gpointer data) {
   run.done = true;
 }
 
-void on_found_mount(GObject* source, GAsyncResult* result, gpointer data) {
-  auto& run = *static_cast<GioRun*>(data);
-  run.mount = g_file_find_enclosing_mount_finish(G_FILE(source), result, &run.error);
-  run.done = true;
-}
-
-void on_unmounted(GObject* source, GAsyncResult* result, gpointer data) {
-  auto& run = *static_cast<GioRun*>(data);
-  g_mount_unmount_with_operation_finish(G_MOUNT(source), result, &run.error);
-  run.done = true;
-}
-
 gboolean keep_ticking(gpointer) { return G_SOURCE_CONTINUE; }
+
+std::string trimmed(std::string_view text) {
+  constexpr std::string_view spaces = " \t\r\n\f\v";
+  const std::size_t first = text.find_first_not_of(spaces);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(spaces) - first + 1));
+}
+
+// gio's error output without the library warnings it prints beside it.
+std::string gio_error_text(std::string_view output) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start <= output.size()) {
+    const std::size_t end = std::min(output.find('\n', start), output.size());
+    const std::string line = trimmed(output.substr(start, end - start));
+    const bool warning = line.starts_with("(") && line.find("WARNING") != std::string::npos;
+    if (!line.empty() && !warning) {
+      if (!kept.empty()) kept += ' ';
+      kept += line;
+    }
+    start = end + 1;
+  }
+  return kept;
+}
 
 enum class WaitEnd { Done, TimedOut, Cancelled, Abandoned };
 
@@ -179,8 +191,7 @@ std::expected<void, GioMountFailure> gio_mount_location(const std::string& uri,
                                                         const GioRunOptions& options) {
   const Clock::time_point deadline = Clock::now() + options.time_limit;
   GioPasswordAnswerer answerer(credentials);
-  auto* run = new GioRun;
-  run->answerer = &answerer;
+  auto* run = new GioRun(answerer);
   g_signal_connect(run->operation, "ask-password", G_CALLBACK(on_ask_password), run);
   g_signal_connect(run->operation, "ask-question", G_CALLBACK(on_ask_question), run);
   GFile* location = g_file_new_for_uri(uri.c_str());
@@ -202,29 +213,23 @@ std::expected<void, GioMountFailure> gio_mount_location(const std::string& uri,
 }
 
 std::expected<void, GioMountFailure> gio_unmount_location(const std::string& location, const GioRunOptions& options) {
-  const Clock::time_point deadline = Clock::now() + options.time_limit;
-  auto* run = new GioRun;
-  g_signal_connect(run->operation, "ask-password", G_CALLBACK(on_ask_password), run);
-  g_signal_connect(run->operation, "ask-question", G_CALLBACK(on_ask_question), run);
-  GFile* file = g_file_new_for_commandline_arg(location.c_str());
-  g_file_find_enclosing_mount_async(file, G_PRIORITY_DEFAULT, run->cancellable, on_found_mount, run);
-  WaitEnd end = wait_for(*run, options, deadline);
-  g_object_unref(file);
-  if (end == WaitEnd::Done && run->error == nullptr && run->mount != nullptr) {
-    run->done = false;
-    g_mount_unmount_with_operation(run->mount, G_MOUNT_UNMOUNT_NONE, run->operation, run->cancellable, on_unmounted,
-                                   run);
-    end = wait_for(*run, options, deadline);
+  ProcessRequest request;
+  request.arguments = {options.gio_program, "mount", "-u", "--", location};
+  request.time_limit = options.time_limit;
+  request.cancel = options.cancel;
+  request.output_limit = 1 << 20;
+  SysResult<ProcessOutcome> outcome = run_process(request);
+  if (!outcome) {
+    return std::unexpected(GioMountFailure{outcome.error() == ENOENT ? "gio is not installed" : "gio cannot be started",
+                                           false});
   }
-  if (end == WaitEnd::Abandoned) {
-    GioRun::end(run, false);
-    return std::unexpected(GioMountFailure{"the server did not answer in time", false});
+  if (outcome->timed_out) return std::unexpected(GioMountFailure{"the server did not answer in time", false});
+  if (!outcome->succeeded()) {
+    std::string message = gio_error_text(outcome->standard_error);
+    if (message.empty()) message = "gio mount -u failed";
+    return std::unexpected(GioMountFailure{std::move(message), false});
   }
-  std::expected<void, GioMountFailure> result;
-  if (end != WaitEnd::Done || run->refusal || run->error != nullptr)
-    result = std::unexpected(failure_of(*run, end, false));
-  GioRun::end(run, true);
-  return result;
+  return {};
 }
 
 }  // namespace quillmere::platform

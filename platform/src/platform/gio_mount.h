@@ -9,7 +9,10 @@
 // the desktop's secret service (the keyring), and the next connection to
 // that server is answered from there without asking; without it nothing is
 // kept. A request asked a second time (the server refused the answer), or a
-// question nobody can answer here, ends the mount.
+// question nobody can answer here, ends the mount. Leaving a server is
+// "gio mount -u -- LOCATION", which takes a share's gvfs folder as well as
+// its URI (GIO's own lookup of a gvfs folder waits on the process's default
+// main context, which no job runs).
 
 #include <atomic>
 #include <chrono>
@@ -66,6 +69,7 @@ struct GioMountFailure {
 struct GioRunOptions {
   std::chrono::milliseconds time_limit{60000};
   const std::atomic<bool>* cancel = nullptr;
+  std::string gio_program = "gio";  // the unmount's
 };
 
 // Mounts the location (a URI such as "dav://host/share" or "smb://host/share").
@@ -73,7 +77,7 @@ std::expected<void, GioMountFailure> gio_mount_location(const std::string& uri,
                                                         const std::optional<GioMountCredentials>& credentials,
                                                         const GioRunOptions& options = {});
 
-// Unmounts the mount that holds the location (a mount's folder or its URI).
+// "gio mount -u -- LOCATION" (a mount's folder or its URI).
 std::expected<void, GioMountFailure> gio_unmount_location(const std::string& location,
                                                           const GioRunOptions& options = {});
 

@@ -25,7 +25,7 @@ std::string ascii_lower(std::string_view text) {
 }
 
 platform::GioRunOptions gio_options(const NativeServerCommandOptions& options) {
-  return {options.time_limit, options.cancel};
+  return {options.time_limit, options.cancel, "gio"};
 }
 
 }  // namespace
