@@ -127,9 +127,10 @@ void NativeQuillmereApp::install_staged_update(const fs::path& bundle, const fs:
   const NativeUpdateState failed{Kind::Failed, manifest.version, 0};
   platform::SysResult<fs::path> executable = platform::running_executable_path();
   const std::optional<fs::path> root = executable ? native_app_bundle_root_from_exe(*executable) : std::nullopt;
-  // Only an installed program folder the user can write is replaced: a
-  // build tree, or a folder only an administrator may change, is left alone.
-  if (!root || !native_parent_is_writable(*root)) {
+  // Only an installed program folder of its own that the user can write is
+  // replaced: a build tree, a prefix shared with other programs, or a folder
+  // only an administrator may change, is left alone.
+  if (!root || !native_parent_is_writable(*root) || !platform::installed_folder_is_its_own(*root)) {
     update_state = failed;
     return;
   }

@@ -28,12 +28,7 @@ std::optional<fs::path> native_update_workdir(const char* xdg_cache_home, const 
 }
 
 std::optional<fs::path> native_app_bundle_root_from_exe(const fs::path& executable) {
-  const fs::path folder = executable.parent_path();
-  if (folder.filename() != "bin") return std::nullopt;
-  const fs::path root = folder.parent_path();
-  std::error_code error;
-  if (root.empty() || !fs::is_regular_file(root / native_update_bundle_marker, error)) return std::nullopt;
-  return root;
+  return platform::installed_folder_of(executable);
 }
 
 Result<fs::path> native_find_app_bundle(const fs::path& folder) {
@@ -157,13 +152,18 @@ Result<fs::path> native_download_and_stage(const NativeUpdateStageInputs& inputs
   progress(90);
   Result<fs::path> bundle = native_find_app_bundle(extracted);
   if (!bundle) return bundle;
-  // The archive keeps no modes: the programs of the folder are made runnable.
-  for (fs::directory_iterator it(*bundle / "bin", error), end; !error && it != end; it.increment(error)) {
-    std::error_code ignored;
-    if (it->is_regular_file(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec,
-                      fs::perm_options::replace, ignored);
+  // The archive keeps no modes: the programs of the folder (bin/, and the
+  // helper program beside the modules) are made runnable.
+  for (const fs::path& programs : {fs::path("bin"), fs::path(platform::kInstalledPartsFolder)}) {
+    error.clear();
+    for (fs::directory_iterator it(*bundle / programs, error), end; !error && it != end; it.increment(error)) {
+      std::error_code ignored;
+      if (it->is_regular_file(ignored)) {
+        fs::permissions(it->path(),
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec,
+                        fs::perm_options::replace, ignored);
+      }
     }
   }
   progress(100);

@@ -1,8 +1,9 @@
 #pragma once
 // Staging and installing an update. The installed program is the folder
 // `cmake --install` filled (the program in its "bin"), marked as ours by
-// "share/quillmere/bundle"; a program run from anywhere else (the build
-// tree) is never replaced. The new folder is staged under the user's cache,
+// "share/quillmere/bundle" (platform/program_layout.h); a program run from
+// anywhere else (the build tree), or a folder that holds files of other
+// programs too, is never replaced. The new folder is staged under the user's cache,
 // and a generated script swaps it in once the program has exited, keeping
 // the old one as a backup until the copy succeeded.
 
@@ -15,11 +16,12 @@
 #include "io_error.h"
 #include "native/update/update_manifest.h"
 #include "native/update/update_transfer.h"
+#include "platform/program_layout.h"
 
 namespace quillmere::native {
 
 // Inside an installed program folder.
-inline constexpr std::string_view native_update_bundle_marker = "share/quillmere/bundle";
+inline constexpr std::string_view native_update_bundle_marker = platform::kInstalledFolderMark;
 
 // $XDG_CACHE_HOME (else HOME/.cache)/quillmere/update/<major.minor.patch>.
 std::optional<std::filesystem::path> native_update_workdir(const char* xdg_cache_home, const char* home,
