@@ -98,7 +98,7 @@ TEST_F(Keyboard, TheWindowsShortcutsInTheirOrder) {
       {"Ctrl+1 switches to tab 1", {press(Key::Num1, ctrl)}, Cmd::switch_to_tab(1)},
       {"Ctrl+E focuses the search box", {press(Key::E, ctrl)}, K::FocusSearchBox},
       {"Ctrl+Shift+E expands the tree", {press(Key::E, ctrl_shift)}, K::ExpandNavigationTreeToSelection},
-      {"Ctrl+Shift+P", {press(Key::P, ctrl_shift)}, K::OpenFullDiskAccessSettings},
+      {"Ctrl+Shift+P gives nothing", {press(Key::P, ctrl_shift)}, std::nullopt, 1},
       {"Ctrl+Up moves the keyboard item", {press(Key::Up, ctrl)}, Cmd::move_file_list_focus(false)},
       // View modes, from the key or from the text a layout types with it.
       {"Ctrl+Shift+2", {press(Key::Num2, ctrl_shift)}, K::SetLargeIconsView},

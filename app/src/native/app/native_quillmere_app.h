@@ -142,6 +142,7 @@
 #include "native/shortcuts_drag/clipboard_drag_state.h"
 #include "native/status_bar/status_bar_texts.h"
 #include "native/theme/accessibility_display_observer.h"
+#include "native/theme/desktop_color_scheme_state.h"
 #include "native/theme/theme_state.h"
 #include "native/update/update_runtime.h"
 #include "native/update/update_state.h"
@@ -1171,6 +1172,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Look and options
   NativeThemeState theme;
   NativeAccessibilityDisplayState accessibility_display;
+  NativeDesktopColorSchemeState desktop_color_scheme;
   NativeFolderOptionsState folder_options;
 
   // -- Clipboard, drag and drop

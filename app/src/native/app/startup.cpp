@@ -11,7 +11,9 @@
 #include "native/file_list_locations/volume_roots.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
+#include "platform/desktop_color_scheme.h"
 #include "platform/gio_mounts.h"
+#include "shell/window_shell.h"
 
 namespace quillmere::native {
 
@@ -112,12 +114,16 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 }
 
 Status run_native_app_with_options(NativeRunOptions options) {
+  // The desktop's light or dark preference is asked first, on the watch's
+  // own thread, so that the answer is there by the first frame.
+  auto color_scheme = platform::DesktopColorSchemeWatch::start([] { shell::request_window_repaint_from_any_thread(); });
   shell::WindowOptions window = native_window_options(options.window_inner_size);
   // Before the start folder is read and this run starts operations of its
   // own: what earlier runs left unfinished is finished, and the status bar
   // says what was done.
   const InterruptedOperationsReport recovered = recover_interrupted_operations(default_macos_trash_dir());
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
+  app->desktop_color_scheme.watch = std::move(color_scheme);
   // GIO's network shares, asked on a job of their own (D-Bus may be slow):
   // Network lists them once the answer comes.
   app->volumes.gio_network.reader = platform::gio_network_mounts;

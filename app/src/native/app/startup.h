@@ -15,7 +15,7 @@
 
 namespace quillmere::native {
 
-inline constexpr const char* kNativeApplicationName = "Quillmere for Mac";
+inline constexpr const char* kNativeApplicationName = "Quillmere";
 
 // The shell's default options with the inner size (1680 by 1000 points when
 // none is given) and the minimum inner size 460 by 700.

@@ -171,9 +171,6 @@ void NativeQuillmereApp::show_trash_workspace(std::vector<NativeQuillmereCommand
   const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
   if (snapshot.access_error) {
     ImGui::TextUnformatted(native_text("trash.access_denied").c_str());
-    if (ImGui::Button(native_text("command.full_disk_access").c_str())) {
-      raised.push_back(NativeCommandKind::OpenFullDiskAccessSettings);
-    }
     return;
   }
   auto shown = trash_displayed_entries();
