@@ -40,48 +40,20 @@ if [ -z "${QUILLMERE_KEYRING_SESSION:-}" ]; then
 fi
 
 session=$QUILLMERE_KEYRING_SESSION
-work="$session/work"
-mkdir -p "$work/share"
-echo "shared words" >"$work/share/hello.txt"
-server_pid=""
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init keyring "$session"
 keyring_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+dav_pid=""
+e2e_extra_cleanup() {
+  if [ -n "$dav_pid" ]; then kill "$dav_pid" 2>/dev/null || true; fi
   if [ -n "$keyring_pid" ]; then kill "$keyring_pid" 2>/dev/null || true; fi
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 
-# The secret service: a login keyring made and unlocked with a password of its own.
-printf 'keyring-pw' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
-keyring_pid=$!
-# Waited for by its name: a question to the service itself would have the bus
-# start another keyring daemon, one nobody unlocked.
-secret_service_running() {
-  [[ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null)" == *true* ]]
-}
-for _ in $(seq 1 100); do
-  if secret_service_running; then break; fi
-  sleep 0.1
-done
-secret_service_running || fail "the secret service did not start: $(cat "$work/keyring.log")"
-
-# The WebDAV server, given only the password's hash.
-printf 'tester:%s\n' "$(openssl passwd -apr1 -stdin <"$session/secret")" >"$work/htpasswd"
-rclone serve webdav "$work/share" --addr 127.0.0.1:0 --htpasswd "$work/htpasswd" --config /dev/null \
-  >"$work/rclone.log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 1 100); do
-  port=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/rclone.log" | head -n1 | sed 's/.*://' || true)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "rclone did not serve: $(cat "$work/rclone.log")"
+start_keyring
+mkdir -p "$work/share"
+echo "shared words" >"$work/share/hello.txt"
+serve_webdav_folder "$work/share" "$session/secret"
+port=$dav_port
 location="dav://127.0.0.1:$port/"
 
 # probe ARGS... < STDIN: its one line of output.
@@ -90,7 +62,7 @@ expect() {
   local got=$1 wanted=$2 what=$3
   [ "$got" = "$wanted" ] || fail "$what: \"$got\" (expected \"$wanted\")"
 }
-# The keyring's passwords for the server (any user, port and protocol); none is empty.
+# The password the keyring holds for the server and its port; empty when none.
 kept_password() { secret-tool lookup server 127.0.0.1 port "$port" 2>/dev/null || true; }
 
 expect "$(run_probe mount "$location" </dev/null)" \

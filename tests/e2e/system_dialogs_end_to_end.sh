@@ -297,28 +297,23 @@ PY
 }
 
 # A WebDAV server of $work/share on a free port of 127.0.0.1 for the user
-# "tester" with the session's password (only its hash is given to rclone);
-# sets dav_port.
+# "tester" with the session's password; sets dav_port.
 serve_webdav() {
   mkdir -p "$work/share"
   echo "shared words" >"$work/share/hello.txt"
-  printf 'tester:%s\n' "$(openssl passwd -apr1 -stdin <"$QUILLMERE_E2E_SESSION/secret")" >"$work/htpasswd"
-  rclone serve webdav "$work/share" --addr 127.0.0.1:0 --htpasswd "$work/htpasswd" --config /dev/null \
-    >"$work/rclone.log" 2>&1 &
-  server_pid=$!
-  dav_port=""
-  for _ in $(seq 1 100); do
-    dav_port=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/rclone.log" | head -n1 | sed 's/.*://' || true)
-    [ -n "$dav_port" ] && break
-    sleep 0.1
-  done
-  [ -n "$dav_port" ] || fail "rclone did not serve: $(cat "$work/rclone.log")"
+  serve_webdav_folder "$work/share" "$QUILLMERE_E2E_SESSION/secret"
+  server_pid=$dav_pid
 }
 
-# Whether the session bus has a secret service (asked of the bus, not of the service).
-secret_service_running() {
-  [[ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null)" == *true* ]]
+# Opens Connect to Server (shot NAME) and types the WebDAV server's address
+# into its Folder field.
+type_server_address() {
+  keys ctrl+k
+  wait_for_region dialog_text "$1" "Folder" || fail "Ctrl+K did not open Connect to Server"
+  read -r at_x at_y <<<"$(dialog_word_at "$1" Folder)"
+  [ -n "${at_x:-}" ] || fail "no Folder field in Connect to Server"
+  press_at $((at_x + 200)) "$at_y"
+  type_text "webdav://127.0.0.1:$dav_port/"
 }
 
 server_pid=""
@@ -339,17 +334,7 @@ echo "notes" >"$work/folder/notes.txt"
 if [ "$case_name" = about-update ]; then serve_update; fi
 start_location=""
 if [ "$case_name" = webdav-connect ]; then
-  # The desktop's secret service: a login keyring made and unlocked with a
-  # password of its own.
-  printf 'keyring-pw' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
-  keyring_pid=$!
-  # Waited for by its name: a question to the service itself would have the
-  # bus start another keyring daemon, one nobody unlocked.
-  for _ in $(seq 1 100); do
-    if secret_service_running; then break; fi
-    sleep 0.1
-  done
-  secret_service_running || fail "the secret service did not start: $(cat "$work/keyring.log")"
+  start_keyring
   serve_webdav
   start_location=--network
 fi
@@ -448,12 +433,7 @@ case "$case_name" in
       sleep 0.2
     done >"$work/ps.log" 2>/dev/null &
     sampler_pid=$!
-    keys ctrl+k
-    wait_for_region dialog_text connect "Folder" || fail "Ctrl+K did not open Connect to Server"
-    read -r at_x at_y <<<"$(dialog_word_at connect Folder)"
-    [ -n "${at_x:-}" ] || fail "no Folder field in Connect to Server"
-    press_at $((at_x + 200)) "$at_y"
-    type_text "webdav://127.0.0.1:$dav_port/"
+    type_server_address connect
     press_dialog_word connect different
     wait_for_region dialog_text typed "127.0.0.1" || fail "the address was not typed: $(dialog_text typed)"
     press_dialog_button typed 1
@@ -524,12 +504,7 @@ case "$case_name" in
     # never printed), and the same address connects again without asking.
     [ "$(secret-tool lookup server 127.0.0.1 port "$dav_port" 2>/dev/null || true)" = "$(cat "$QUILLMERE_E2E_SESSION/secret")" ] ||
       fail "the keyring does not hold the password after Remember"
-    keys ctrl+k
-    wait_for_region dialog_text again "Folder" || fail "Ctrl+K did not open Connect to Server again"
-    read -r at_x at_y <<<"$(dialog_word_at again Folder)"
-    [ -n "${at_x:-}" ] || fail "no Folder field in Connect to Server"
-    press_at $((at_x + 200)) "$at_y"
-    type_text "webdav://127.0.0.1:$dav_port/"
+    type_server_address again
     wait_for_region dialog_text retyped "127.0.0.1" || fail "the address was not typed: $(dialog_text retyped)"
     press_dialog_button retyped 1
     wait_for_region status_bar_text reconnected "Connected to" ||
