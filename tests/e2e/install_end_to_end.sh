@@ -91,11 +91,13 @@ PY
 
 start_display 1280x900
 # The programs running are sampled while the window works (the renderer runs
-# for over a second: WebKit's processes start with it).
+# for over a second: WebKit's processes start with it); only the window's own
+# are looked at afterwards (other tests may run programs of the build tree).
 while :; do
-  ps -eo args
+  ps -eo pid=,ppid=,args=
+  echo --
   sleep 0.2
-done >"$work/ps.log" 2>/dev/null &
+done >"$work/ps-all.log" 2>/dev/null &
 sampler_pid=$!
 # Started as the desktop starts it: its entry, the folder as its argument.
 gio launch "$XDG_DATA_HOME/applications/quillmere.desktop" "$folder" >"$work/app.out" 2>"$work/app.err" ||
@@ -142,7 +144,7 @@ pdf_thumb=$(preview_picture doc.pdf)
 # The next row: typed again, the name could join the last one typed.
 keys Down
 html_thumb=$(preview_picture page.html)
-[ -n "$html_thumb" ] || fail "no HTML thumbnail in the cache (the renderer seen in $(grep -cF quillmere-html-renderer "$work/ps.log") samples; status: $(xdotool getwindowname "$wid")): $(find "$XDG_CACHE_HOME" -name '*.png' | head)"
+[ -n "$html_thumb" ] || fail "no HTML thumbnail in the cache (the renderer seen in $(grep -cF quillmere-html-renderer "$work/ps-all.log") samples; status: $(xdotool getwindowname "$wid")): $(find "$XDG_CACHE_HOME" -name '*.png' | head)"
 near "$(centre_colour "$html_thumb")" "20 160 60" || fail "the HTML thumbnail is $(centre_colour "$html_thumb") at its middle"
 near "$(centre_colour "$pdf_thumb")" "25 51 229" || fail "the PDF thumbnail is $(centre_colour "$pdf_thumb") at its middle"
 
@@ -151,6 +153,17 @@ grep -qF "$prefix/lib/quillmere/quillmere-pdf.so" <<<"$pdf_modules" || fail "the
 [ -z "$(grep -vF "$prefix/" <<<"$pdf_modules")" ] || fail "a PDF module outside the install is loaded"
 kill "$sampler_pid" 2>/dev/null || true
 sampler_pid=""
+# The programs the window started, and theirs, in each sample.
+awk -v root="$app_pid" '
+  $0 == "--" {
+    for (pid in args) {
+      for (at = pid; at != "" && at != root && at != 0; at = parent[at]) {}
+      if (at == root && pid != root) print args[pid]
+    }
+    delete args; delete parent; next
+  }
+  { pid = $1; parent[pid] = $2; $1 = ""; $2 = ""; args[pid] = substr($0, 3) }
+' "$work/ps-all.log" >"$work/ps.log"
 grep -qF "$prefix/lib/quillmere/quillmere-html-renderer " "$work/ps.log" || fail "the installed renderer was not seen running"
 if grep -qF "$build/" "$work/ps.log"; then fail "a program of the build tree ran: $(grep -F "$build/" "$work/ps.log" | head -n 3)"; fi
 
