@@ -134,10 +134,17 @@ void NativeQuillmereApp::install_staged_update(const fs::path& bundle, const fs:
     update_state = failed;
     return;
   }
+  // The archive's desktop entry names the folder it was made in; the
+  // desktop starts the program where the swap puts it.
+  const fs::path program = *root / "bin" / executable->filename();
+  if (Status pointed = native_point_desktop_entry_at(bundle, program); !pointed) {
+    update_state = failed;
+    return;
+  }
   fs::path backup = *root;
   backup += ".bak";
-  const std::string script = native_render_updater_script(*root, bundle, backup, workdir, static_cast<long>(::getpid()),
-                                                           *root / "bin" / executable->filename());
+  const std::string script =
+      native_render_updater_script(*root, bundle, backup, workdir, static_cast<long>(::getpid()), program);
   if (Status started = native_spawn_updater(workdir / "updater.sh", script); !started) {
     update_state = failed;
     return;

@@ -47,6 +47,21 @@ std::string native_render_updater_script(const std::filesystem::path& target, co
                                          const std::filesystem::path& backup, const std::filesystem::path& log_folder,
                                          long process_id, const std::filesystem::path& relaunch_program);
 
+// The desktop entry of an installed program folder, inside it.
+inline constexpr std::string_view native_desktop_entry_file = "share/applications/quillmere.desktop";
+
+// The program part of a desktop entry's Exec value for `program` (Desktop
+// Entry Specification): the path as is when it holds only plain characters,
+// else in double quotes with ", `, $ and \ escaped; % doubled; then the key
+// file's own escaping doubles every \.
+std::string native_desktop_entry_exec(const std::filesystem::path& program);
+
+// Points the Exec of the staged folder's desktop entry at `program`, the
+// path the swap puts it at (an archive's entry names the folder it was
+// installed into when it was made), keeping the entry's field codes. The
+// entry is replaced whole or not at all; a folder without one is left alone.
+Status native_point_desktop_entry_at(const std::filesystem::path& staged, const std::filesystem::path& program);
+
 // Writes the script (mode 0700) and starts bash on it, detached.
 Status native_spawn_updater(const std::filesystem::path& script_path, const std::string& script);
 
