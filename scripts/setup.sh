@@ -47,6 +47,8 @@ packages=(
   gvfs gvfs-backends gvfs-fuse dbus dbus-user-session rclone python3 openssl
   # tests: the desktop's keyring (its secret service) and its command-line reader
   gnome-keyring libsecret-tools
+  # tests: the desktop's Trash as other programs use it (trash-put, trash-list, trash-restore)
+  trash-cli
 )
 
 missing=()
