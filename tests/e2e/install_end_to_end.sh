@@ -125,10 +125,11 @@ near() {
   read -r wr wg wb <<<"$2"
   [ -n "${r:-}" ] && [ $(((r - wr) ** 2 + (g - wg) ** 2 + (b - wb) ** 2)) -le 1200 ]
 }
-# Waits for the preview picture of the file NAME (at most 30 s); prints its path.
+# Waits for the preview picture of the file NAME (at most 60 s: WebKit starts
+# slowly on a busy machine); prints its path.
 preview_picture() {
   local found=""
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     # Not the one being written in a temporary folder, only the one renamed into place.
     found=$(find "$XDG_CACHE_HOME" -name '.qltmp-*' -prune -o -path "*/preview-*/$1.*.png" -print -quit 2>/dev/null ||
       true)
