@@ -359,6 +359,10 @@ case "$case_name" in
     keys F1
     wait_for_text about "Version" || fail "About did not show the version"
     text_of about | grep -qF "Check for Updates" || fail "About has no Check for Updates button"
+    # About opens with the keyboard on OK, whose focus ring hides the word
+    # from the reader: Shift+Tab takes the focus back to Check for Updates.
+    key shift+Tab
+    shot about 0.5
     read -r ok_x ok_y <<<"$(word_at about OK)"
     [ -n "${ok_x:-}" ] || fail "About's OK button was not found"
     press_at "$ok_x" "$ok_y"
@@ -438,10 +442,9 @@ case "$case_name" in
     press_dialog_word connect different
     wait_for_region dialog_text typed "127.0.0.1" || fail "the address was not typed: $(dialog_text typed)"
     press_dialog_button typed 1
-    wait_for_region dialog_text credentials "User name" || fail "no Network Credentials after Finish: $(dialog_text credentials)"
-    read -r at_x at_y <<<"$(dialog_word_at credentials User)"
-    [ -n "${at_x:-}" ] || fail "no User name field"
-    press_at $((at_x + 200)) "$at_y"
+    wait_for_region dialog_text credentials "Password" || fail "no Network Credentials after Finish: $(dialog_text credentials)"
+    # The dialog opens with the keyboard in its User name field, whose focus
+    # ring can hide the label from the reader: the name is typed straight in.
     type_text tester
     read -r at_x at_y <<<"$(dialog_word_at credentials Password)"
     [ -n "${at_x:-}" ] || fail "no Password field"
