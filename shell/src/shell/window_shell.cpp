@@ -24,6 +24,7 @@
 #include "platform/memory_reuse.h"
 #include "shell/font_atlas_texture.h"
 #include "shell/frame_input_split.h"
+#include "shell/frame_presentation.h"
 #include "shell/glyph_demand.h"
 #include "shell/outside_drag_hover.h"
 #include "shell/window_fonts.h"
@@ -585,6 +586,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   constexpr Clock::time_point kNoRepaint = Clock::time_point::max();
   bool trailing_frame = false;
   bool first_frame = true;
+  FramePresentation presentation;  // frames a timer asked for that show nothing new are not shown
   bool running = true;
 
   while (running) {
@@ -685,6 +687,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     }
     frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
     if (!frame_due) continue;
+    const bool timer_only = !first_frame && !had_input && !trailing_frame;
     // The toolkit settles hover and release states one frame after input.
     trailing_frame = had_input;
     if (repaint_at <= now) repaint_at = kNoRepaint;
@@ -711,7 +714,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     // A frame whose text asked for glyphs the atlas lacks would show them
     // as '?': it is not shown, and drawn again at once with them built.
     const bool glyphs_missing = interface_glyphs_missing();
-    if (!glyphs_missing) {
+    if (!glyphs_missing && presentation.needs_showing(timer_only, [] {
+          return frame_draw_digest(*ImGui::GetDrawData(), textures_made());
+        })) {
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(session.window, &width, &height);
       glViewport(0, 0, width, height);
