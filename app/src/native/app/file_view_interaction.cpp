@@ -248,15 +248,17 @@ Status NativeQuillmereApp::open_file_view_entry(const fs::path& path) {
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
   // A folder named like an application bundle has no meaning here: it opens as a folder.
   if (is_folder) return open_folder_entry_from_file_view(path);
-  if (native_is_extractable_archive_path(*target)) {
-    state.select_path_with_mode(*target, NativeSelectionMode::Replace);
-    Result<NativeCommandOutcome> extracted = perform_command(NativeCommandKind::ExtractAll);
-    if (!extracted) return std::unexpected(extracted.error());
-    items_view.file_list_keyboard_focus = state.focus_path;
-    finish_file_view_open_interaction();
-    return {};
-  }
+  if (native_is_extractable_archive_path(*target)) return extract_archive_from_file_view(*target);
   start_default_application_launch(*target);
+  return {};
+}
+
+Status NativeQuillmereApp::extract_archive_from_file_view(const fs::path& archive) {
+  state.select_path_with_mode(archive, NativeSelectionMode::Replace);
+  Result<NativeCommandOutcome> extracted = perform_command(NativeCommandKind::ExtractAll);
+  if (!extracted) return std::unexpected(extracted.error());
+  items_view.file_list_keyboard_focus = state.focus_path;
+  finish_file_view_open_interaction();
   return {};
 }
 

@@ -1069,6 +1069,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // in a new window by the folder options), a file started in its default
   // application on a helper thread.
   Status open_file_view_entry(const std::filesystem::path& path);
+  // The archive selected alone and Extract All run on it: the double-click's
+  // and the preview's Extract All button's way.
+  Status extract_archive_from_file_view(const std::filesystem::path& archive);
+  // After the window is drawn: the archive the preview's Extract All button
+  // asked for is extracted. Whether one was.
+  bool extract_archive_asked_by_preview();
   Status open_folder_entry_from_file_view(const std::filesystem::path& path);
   void finish_file_view_open_interaction();
   void start_default_application_launch(const std::filesystem::path& target);

@@ -92,6 +92,7 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();
+  if (extract_archive_asked_by_preview()) frame.request_repaint();
   // A picture that arrived, or a retry that falls due, draws the window again.
   thumbnails.repaints.hand_to(frame);
   // A row icon still being decoded is drawn once it is ready; those decoded
