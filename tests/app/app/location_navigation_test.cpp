@@ -86,6 +86,19 @@ TEST(LocationNavigation, BackTwiceAndForwardTwiceReturnWithTheStacksAsTheyWere) 
   EXPECT_EQ(app->go_forward().error().message(), "no forward navigation history");
 }
 
+TEST(LocationNavigation, BackAndForwardShowEachFolderInTheViewStoredForIt) {
+  Folders f;
+  auto app = app_on(f.a);
+  app->set_file_view_mode(NativeFileViewMode::LargeIcons);  // stored for a
+  ASSERT_TRUE(app->navigate_to_with_history(f.b).has_value());
+  ASSERT_TRUE(run_frames_until(*app, [&] { return !app->listing.awaited_listing_path; }));
+  EXPECT_EQ(app->file_view.view_mode, NativeFileViewMode::Details);
+  ASSERT_TRUE(app->go_back().has_value());
+  EXPECT_EQ(app->file_view.view_mode, NativeFileViewMode::LargeIcons);
+  ASSERT_TRUE(app->go_forward().has_value());
+  EXPECT_EQ(app->file_view.view_mode, NativeFileViewMode::Details);
+}
+
 TEST(LocationNavigation, BackToADeletedFolderFailsButTheHistoryHasMoved) {
   Folders f;
   auto app = app_on(f.a);

@@ -67,9 +67,20 @@ void NativeQuillmereApp::finish_items_view_frame() {
     carry_window_drag_payload(clipboard_drag.drags.drag_payload->paths.size());
   }
   finish_stopped_item_drag();
-  if (std::optional<fs::path> pending = std::exchange(item_interaction.pending_open, std::nullopt)) {
-    if (Status opened = open_file_view_entry(*pending); !opened) status.error_message = opened.error().display_text();
+  open_pending_file_view_entry();
+}
+
+void NativeQuillmereApp::open_pending_file_view_entry() {
+  const std::optional<fs::path> pending = std::exchange(item_interaction.pending_open, std::nullopt);
+  if (!pending) return;
+  Status opened = open_file_view_entry(*pending);
+  if (opened) return;
+  // A shortcut that cannot be followed has a dialog of its own, as for Open.
+  if (native_is_shell_link_path(*pending)) {
+    begin_shortcut_error_dialog(*pending, opened.error());
+    return;
   }
+  status.error_message = opened.error().display_text();
 }
 
 void NativeQuillmereApp::finish_stopped_item_drag() {

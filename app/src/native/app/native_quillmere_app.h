@@ -1060,6 +1060,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // After the view is drawn, when an item's drag stopped in it: the range
   // anchor, the window's drag and the hand-off to other programs end.
   void finish_stopped_item_drag();
+  // After every view is drawn: the item a double-click (or the accessibility
+  // tree) asked to open is opened, by open_file_view_entry.
+  void open_pending_file_view_entry();
   // Focus, accessibility, clicks, the double-click, the secondary click,
   // drops onto folders and the start of a drag. Icon tiles start a marquee
   // on a quick drag.
