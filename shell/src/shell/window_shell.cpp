@@ -217,6 +217,11 @@ class ShellFrame final : public WindowFrame {
     }
   }
   bool maximized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+  std::optional<std::pair<int, int>> position() const override {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    return std::pair(x, y);
+  }
   void close() override { close_requested_ = true; }
   std::optional<std::string> clipboard_text() override {
     if (!SDL_HasClipboardText()) return std::nullopt;
@@ -512,7 +517,8 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     minimum =
         std::pair(static_cast<int>(options.min_inner_size->first), static_cast<int>(options.min_inner_size->second));
   }
-  if (std::optional<WindowPlacement> placed = place_window_in_display(width, height, minimum, usable)) {
+  if (std::optional<WindowPlacement> placed =
+          place_window_in_display(width, height, minimum, usable, options.position)) {
     x = placed->x;
     y = placed->y;
     width = placed->width;

@@ -278,11 +278,10 @@ TEST(FolderWatchInTheWindow, AWatchedFolderThatIsDeletedLeavesTheWindowWorking) 
   auto app = app_on(f.a);
   app->restart_current_folder_watcher();
   fs::remove_all(f.a);
-  ASSERT_TRUE(run_frames_until(
-      *app, [&] { return !app->folder_watch.folder_watcher && app->status.error_message.has_value(); }));
-  EXPECT_FALSE(app->folder_watch.watched_folder.has_value());
-  // The window goes on: moving away works, and the rescan reports its error
-  // rather than failing.
+  // The watch sees it go: the window moves to the folder above, and watches that.
+  ASSERT_TRUE(run_frames_until(*app, [&] { return app->state.current_path == f.temp.path(); }));
+  EXPECT_EQ(app->folder_watch.watched_folder, f.temp.path());
+  EXPECT_EQ(app->status.error_message, std::nullopt);
   ASSERT_TRUE(app->navigate_to_with_history(f.b).has_value());
   EXPECT_EQ(app->folder_watch.watched_folder, f.b);
 }

@@ -188,6 +188,8 @@ TEST(SystemDialogsWindow, AShareGioMountedIsListedAndDisconnectUnmountsItThrough
   take_gio_answer();
   EXPECT_EQ(w.app->volumes.network_volume_roots, std::vector<fs::path>{share});
 
+  // Shown from inside the share, the window goes to Network once it is gone.
+  ASSERT_TRUE(w.app->navigate_to_with_history(share));
   w.app->handle_ui_command(K::DisconnectNetworkDrive);
   ASSERT_TRUE(w.app->system_dialogs.disconnect_network_drive_dialog);
   EXPECT_EQ(w.app->system_dialogs.disconnect_network_drive_dialog->selected_path, share);
@@ -195,6 +197,8 @@ TEST(SystemDialogsWindow, AShareGioMountedIsListedAndDisconnectUnmountsItThrough
   ASSERT_TRUE(w.driver.click(*w.app, "OK"));
   w.settle();
   EXPECT_FALSE(w.app->system_dialogs.network_error_dialog);
+  EXPECT_EQ(w.app->location_kind, NativeLocationKind::Network);
+  EXPECT_EQ(w.app->status.status_message, "dav:host=far disconnected.");
   EXPECT_NE(read(w.folder.path() / "gio-argv").find("mount\n-u\n--\n" + share.string() + "\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(share));
   EXPECT_TRUE(w.app->volumes.network_volume_roots.empty());

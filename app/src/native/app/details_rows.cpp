@@ -500,7 +500,7 @@ std::string NativeQuillmereApp::details_text_cell_text(NativeDetailsColumnKey ke
         }
         return native_text("trash.original_location_unknown");
       }
-      return native_details_location_cell_text(entry.path(), state.current_path);
+      return native_details_location_cell_text(entry.path(), location_column_base_folder());
     case NativeDetailsColumnKey::Name: return native_details_name_cell_text(entry, folder_options.folder_options_view);
   }
   return {};

@@ -20,6 +20,7 @@
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
+#include "native/navigation/window_size.h"
 #include "native/shortcuts_drag/shell_link_reader.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
@@ -287,7 +288,7 @@ Status NativeQuillmereApp::open_folder_entry_from_file_view(const fs::path& path
     status.error_message.reset();
     const std::string name = native_path_title(*target);
     status.status_message = native_format_text("status.new_window_requested", {{"name", name}});
-    return execute_native_new_window_request(*target);
+    return execute_native_new_window_request(*target, native_new_window_position(window.position));
   }
   finish_file_view_open_interaction();
   return navigate_to_with_history(*target);

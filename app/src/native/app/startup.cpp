@@ -113,6 +113,7 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
 
 Status run_native_app_with_options(NativeRunOptions options) {
   shell::WindowOptions window = native_window_options(options.window_inner_size);
+  window.position = options.window_position;
   // Before the start folder is read and this run starts operations of its
   // own: what earlier runs left unfinished is finished, and the status bar
   // says what was done.
