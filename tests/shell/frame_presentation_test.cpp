@@ -50,19 +50,19 @@ TEST(FramePresentation, OnlyATimersFrameThatDrawsWhatIsShownIsSkipped) {
       return digest;
     };
   };
-  // Frames after input are shown without a digest being made.
+  // Frames after input are shown, whatever they draw.
   EXPECT_TRUE(presentation.needs_showing(false, drawn(1)));
-  EXPECT_EQ(digests, 0);
-  // A timer's first frame after them is shown; the next one drawing the same
-  // is not, one drawing something else is.
-  EXPECT_TRUE(presentation.needs_showing(true, drawn(1)));
+  EXPECT_TRUE(presentation.needs_showing(false, drawn(1)));
+  // A timer's frame that draws what input's frame showed is not shown; one
+  // drawing something else is, and the next one drawing that again is not.
   EXPECT_FALSE(presentation.needs_showing(true, drawn(1)));
   EXPECT_TRUE(presentation.needs_showing(true, drawn(2)));
   EXPECT_FALSE(presentation.needs_showing(true, drawn(2)));
-  // After input the timer's frame is shown again, even if it draws the same.
+  // Input in between: shown again even if it draws the same.
   EXPECT_TRUE(presentation.needs_showing(false, drawn(2)));
-  EXPECT_TRUE(presentation.needs_showing(true, drawn(2)));
-  EXPECT_EQ(digests, 5);
+  EXPECT_FALSE(presentation.needs_showing(true, drawn(2)));
+  EXPECT_TRUE(presentation.needs_showing(true, drawn(1)));
+  EXPECT_EQ(digests, 8);
 }
 
 }  // namespace

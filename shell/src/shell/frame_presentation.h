@@ -2,10 +2,11 @@
 // Whether a frame is worth showing. A frame that only a timer asked for (the
 // frame loop's 5-second steps, a job's wake-up) and that draws exactly what
 // the window shows already is not rendered and swapped again: on a software
-// renderer that is most of what a window at rest costs. A frame after input,
-// the first one and the one after input are always shown; so is any frame
-// once a texture was made since the last one shown (a new texture can take
-// the name of one deleted, with other pixels).
+// renderer that is most of what a window at rest costs. The first frame, a
+// frame after input and the one after it are always shown (input can mean
+// the window was uncovered); so is any frame once a texture was made since
+// the last one shown (a new texture can take the name of one deleted, with
+// other pixels).
 
 #include <cstdint>
 
@@ -25,22 +26,20 @@ void note_texture_made();
 class FramePresentation {
  public:
   // Whether the frame is rendered and swapped. `timer_only`: no input, not
-  // the first frame nor the one after input. `digest` is asked for only then.
+  // the first frame nor the one after input. Every shown frame's digest is
+  // kept, so that a timer's frame after input that draws the same is not
+  // shown either.
   template <class Digest>
   bool needs_showing(bool timer_only, Digest digest) {
-    if (!timer_only) {
-      known_ = false;
-      return true;
-    }
     const std::uint64_t drawn = digest();
-    if (known_ && shown_ == drawn) return false;
+    if (timer_only && known_ && shown_ == drawn) return false;
     known_ = true;
     shown_ = drawn;
     return true;
   }
 
  private:
-  // The digest of the frame on screen, when a timer asked for it.
+  // The digest of the frame on screen.
   bool known_ = false;
   std::uint64_t shown_ = 0;
 };

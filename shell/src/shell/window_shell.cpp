@@ -667,6 +667,13 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     }
     if (!running) break;
 
+    // A worker's wake-up is no input: its frame shows only what changed,
+    // and no trailing frame follows it.
+    bool woken = false;
+    auto note_event = [&](const SDL_Event& event) {
+      const Uint32 wake_type = g_wake_event_type.load();
+      (wake_type != 0 && event.type == wake_type ? woken : had_input) = true;
+    };
     Clock::time_point now = Clock::now();
     bool frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
     SDL_Event event;
@@ -676,12 +683,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
       int timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
       if (SDL_WaitEventTimeout(&event, timeout) != 0) {
-        had_input = true;
+        note_event(event);
         handle(event);
       }
     }
     while (running && SDL_PollEvent(&event) != 0) {
-      had_input = true;
+      note_event(event);
       handle(event);
     }
     if (!running) break;
@@ -691,7 +698,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       save();
       next_save = now + kAutoSaveInterval;
     }
-    frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
+    frame_due = first_frame || had_input || woken || trailing_frame || repaint_at <= now;
     if (!frame_due) continue;
     const bool timer_only = !first_frame && !had_input && !trailing_frame;
     // The toolkit settles hover and release states one frame after input.
