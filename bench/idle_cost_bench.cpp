@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_folder_fixture.h"
 #include "bench_process.h"
 #include "native/app/app_creation.h"
 #include "native/app/startup.h"
@@ -68,19 +69,13 @@ fs::path small_fixture() {
 }
 
 fs::path large_fixture() {
-  const fs::path folder = fs::temp_directory_path() / "quillmere-bench-idle-100000-files";
-  const fs::path done = folder.string() + ".ready";
-  if (fs::exists(done)) return folder;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  for (int i = 0; i < kLargeFiles; ++i) {
-    const std::string name = (folder / ("report-" + std::to_string(i) + ".txt")).string();
-    const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0) ::close(fd);
-  }
-  ::close(::open(done.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-  return folder;
+  return quillmere::bench::prepared_folder("quillmere-bench-idle-100000-files", kLargeFiles, [](const fs::path& folder) {
+    for (int i = 0; i < kLargeFiles; ++i) {
+      quillmere::bench::write_small_file(folder / ("report-" + std::to_string(i) + ".txt"), 0);
+    }
+  });
 }
+
 
 // User and system time of a /proc stat file, in clock ticks.
 long long stat_ticks(const char* file) {

@@ -1,26 +1,17 @@
 #include "platform/folder_names_stamp.h"
 
 #include <fcntl.h>
-#include <sys/vfs.h>
 #include <unistd.h>
+
+#include "platform/file_system.h"
 
 namespace quillmere::platform {
 
 namespace {
 
-bool times_follow_names(int fd) {
-  struct statfs volume {};
-  if (::fstatfs(fd, &volume) != 0) return false;
-  switch (static_cast<unsigned long>(volume.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0xF2F52010:  // f2fs
-    case 0x01021994:  // tmpfs
-      return true;
-    default: return false;
-  }
-}
+// The local file systems of the kernel's own (ext2/3/4, XFS, Btrfs, F2FS,
+// tmpfs): the same ones whose one flush covers every file.
+bool times_follow_names(int fd) { return volume_flush_covers_every_file(fd); }
 
 }  // namespace
 
