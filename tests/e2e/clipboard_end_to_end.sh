@@ -320,7 +320,7 @@ case "$case_name" in
       fail "the dragged file is not on the clipboard: $(clipboard text/uri-list)"
     [ "$(clipboard x-special/gnome-copied-files)" = "$(printf 'copy\n%s' "$dragged")" ] ||
       fail "the dragged file is not a copy on the clipboard: $(clipboard x-special/gnome-copied-files)"
-    wait_for_words 0 660 900 40 "*item ready for Finder clipboard fallback*" "the status bar does not say so"
+    wait_for_words 0 660 900 40 "*clipboard for other apps*" "the status bar does not say so"
     # The drag ended in the window: moving on outside does not write again,
     # so a copy made meanwhile by another program stays.
     printf 'other\n' | xclip -i -quiet -selection clipboard 2>/dev/null &

@@ -22,6 +22,12 @@ e2e_cleanup() {
   if declare -F e2e_extra_cleanup >/dev/null; then e2e_extra_cleanup || true; fi
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  # Services a case's session starts may mount FUSE folders inside it (gvfs,
+  # the document portal): they are let go before the folder is removed.
+  local mount_point
+  while read -r mount_point; do
+    fusermount -u -z "$mount_point" 2>/dev/null || umount -l "$mount_point" 2>/dev/null || true
+  done < <(findmnt -rn -o TARGET 2>/dev/null | grep -F "$work/" | sort -r || true)
   # Cases that take permissions away give them back, so everything goes.
   chmod -R u+rwx "$work" 2>/dev/null || true
   rm -rf "$work"

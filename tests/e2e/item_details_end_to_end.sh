@@ -230,7 +230,8 @@ PY
       case "$(text_of <<<"$found")" in *Permissions*) break ;; esac
     done
     expect_text "$(text_of <<<"$found")" "the General tab" "report.txt" General Security Details Type Location \
-      Size "2 KB" Permissions 0644 "user.note" Quarantine Normal
+      Size "2 KB" Permissions 0644 "user.note" Normal Properties
+    case "$(text_of <<<"$found")" in *Quarantine*) fail "the General tab has a Quarantine row" ;; esac
     click_word "$found" Security
     shot security
     found=$(dialog_words security)

@@ -198,11 +198,11 @@ case "$case_name" in
     keys alt+p
     select_item red
     expect_colour picture "230,20,20" 0.15 "the picture"
-    ls "$XDG_CACHE_HOME/Quillmere for Mac/quicklook/v2/"preview-*/red.*.png >/dev/null 2>&1 ||
+    ls "$XDG_CACHE_HOME/quillmere/quicklook/v2/"preview-*/red.*.png >/dev/null 2>&1 ||
       fail "no cached picture under $XDG_CACHE_HOME"
     close_app
     # The next start reads the cached picture; the source is not read again.
-    cached=$(ls "$XDG_CACHE_HOME/Quillmere for Mac/quicklook/v2/"preview-*/red.*.png | head -n1)
+    cached=$(ls "$XDG_CACHE_HOME/quillmere/quicklook/v2/"preview-*/red.*.png | head -n1)
     before=$(stat -c %Y "$cached")
     start_app "$folder"
     select_item red

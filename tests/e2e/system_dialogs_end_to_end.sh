@@ -174,13 +174,14 @@ open_disconnect_server() {
   [ -n "${at_x:-}" ] || fail "no Filter in the command bar"
   press_at $((at_x + 59)) "$at_y"
   park_pointer
-  # Over the Network page's text the reader may take the "D" for another
-  # letter: the rest of the word is enough.
+  # Over the Network page's text the reader may take the "Di" for other
+  # letters: a lower-case letter before "connect" is enough ("Connect to
+  # Server..." has none).
   at_x=""
   for _ in $(seq 1 10); do
     shot menu 0.4
     read -r at_x at_y <<<"$(python3 "$here/read_words.py" "$work/menu.png" "$X" $((Y + 40)) 1000 600 |
-      awk '$3 ~ /^.?isconnect$/ { print $1, $2; exit }')"
+      awk '$3 ~ /[a-z]connect$/ { print $1, $2; exit }')"
     [ -z "${at_x:-}" ] || break
   done
   [ -n "${at_x:-}" ] || fail "the See more menu has no Disconnect Server: $(region_text menu 0 40 1000 600)"

@@ -14,10 +14,19 @@
 #                             goes, its set-aside item comes back
 #   tree-and-pane-width       the folder tree from the keyboard, a dragged navigation
 #                             pane kept after a restart, screenshots at two sizes
+#   follows-desktop-colour-scheme
+#                             in a private D-Bus session with the desktop portal and
+#                             dconf: "Follow the system" turns dark, high contrast and
+#                             light again as gsettings changes the desktop's settings
+#                             while the window is open
 set -euo pipefail
 
 app=$1
 case_name=$2
+# The colour-scheme case runs itself again in a D-Bus session of its own.
+if [ "$case_name" = follows-desktop-colour-scheme ] && [ -z "${QUILLMERE_E2E_SESSION:-}" ]; then
+  exec env QUILLMERE_E2E_SESSION=1 dbus-run-session -- "$0" "$@"
+fi
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_init e2e
 
@@ -239,6 +248,48 @@ case "$case_name" in
     close_app
     [ "$(sed -n 's/^native_navigation_pane_width=//p' "$settings")" = "$width" ] ||
       fail "the width changed in the second run"
+    ;;
+  follows-desktop-colour-scheme)
+    start_display
+    # Everything the session starts on demand (the portal and its GTK
+    # backend, dconf's service) keeps to this case's folders and display.
+    export XDG_RUNTIME_DIR="$work/run" XDG_CURRENT_DESKTOP=GNOME
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    # The window's network places start gvfs, whose FUSE mount sits in it.
+    e2e_extra_cleanup() { fusermount -u "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null || true; }
+    dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP
+    gsettings set org.gnome.desktop.interface color-scheme default
+    fixture="$work/desktop-themed"
+    mkdir -p "$fixture"
+    start_app_titled "desktop-themed" "$fixture" --window-size 900x760
+    sleep 0.5
+    [ "$(window_brightness)" -gt 60 ] || fail "the window is not light at the start ($(window_brightness))"
+    # Waits up to ten seconds for the window's brightness to pass the test.
+    wait_for_brightness() {
+      local test=$1 value=$2 what=$3
+      for _ in $(seq 1 40); do
+        now=$(window_brightness)
+        [ "$now" "$test" "$value" ] && return 0
+        sleep 0.25
+      done
+      fail "$what (brightness $now)"
+    }
+    gsettings set org.gnome.desktop.interface color-scheme prefer-dark
+    wait_for_brightness -lt 40 "the window did not turn dark with the desktop"
+    dark=$now
+    # The answer came from the portal, which the window started.
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner org.freedesktop.portal.Desktop | grep -q true ||
+      fail "the desktop portal is not running"
+    gsettings set org.gnome.desktop.a11y.interface high-contrast true
+    wait_for_brightness -lt "$((dark - 3))" "the window did not turn to high contrast"
+    gsettings set org.gnome.desktop.a11y.interface high-contrast false
+    wait_for_brightness -ge "$((dark - 1))" "the window did not leave high contrast"
+    [ "$now" -lt 40 ] || fail "the window left high contrast for light, not the desktop's dark ($now)"
+    gsettings set org.gnome.desktop.interface color-scheme prefer-light
+    wait_for_brightness -gt 60 "the window did not turn light again"
+    close_app
+    grep -qx "native_theme_mode=system" "$settings" || fail "the theme stored is not the system's"
     ;;
   *)
     fail "unknown case $case_name"

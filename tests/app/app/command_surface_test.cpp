@@ -563,7 +563,6 @@ TEST_F(CommandSurfaceFrames, MoreRowsThatCannotActAreDisabled) {
   ASSERT_NE(menu_item("Open"), nullptr);
   EXPECT_TRUE(menu_item("Open")->enabled);
   EXPECT_TRUE(menu_item("Refresh")->enabled);
-  EXPECT_FALSE(menu_item("Open Full Disk Access settings")->enabled);
   EXPECT_FALSE(menu_item("Cancel")->enabled);
   EXPECT_EQ(menu_item("Open With")->enabled, !w.app->command_waits_for_feature(K::OpenWith));
 }
@@ -683,7 +682,7 @@ TEST_F(CommandSurfaceFrames, AnItemThatVanishesBeforeThePick) {
       {"Open", K::Open, "No such file or directory (os error 2)"},
       {"Move to Trash", K::Delete, "No such file or directory (os error 2)"},
       {"Compress to ZIP file", K::CompressToZip, "No such file or directory (os error 2)"},
-      {"Get Info", K::Properties, "No such file or directory (os error 2)"},
+      {"Properties", K::Properties, "No such file or directory (os error 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);

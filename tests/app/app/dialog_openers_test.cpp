@@ -146,7 +146,7 @@ TEST(DialogOpeners, PropertiesOfOneItemAndItsEscape) {
   w.app->state.selected_paths = {w.file};
   w.app->handle_ui_command(K::Properties);
   ASSERT_TRUE(w.app->dialogs.properties.summary);
-  EXPECT_EQ(w.app->status.status_message, "Info opened.");
+  EXPECT_EQ(w.app->status.status_message, "Properties opened.");
   EXPECT_EQ(w.keys({press(shell::Key::Delete)}), std::nullopt);  // kept by the dialog
   EXPECT_EQ(w.keys({press(shell::Key::Escape)}), std::nullopt);
   EXPECT_FALSE(w.app->dialogs.properties.summary);
@@ -163,14 +163,6 @@ TEST(DialogOpeners, ABrokenShortcutShowsItsOwnDialog) {
   EXPECT_EQ(w.app->dialogs.shortcut_error_dialog->target_text, shortcut.string());
   EXPECT_EQ(w.app->status.status_message, "Shortcut failed.");
   EXPECT_TRUE(w.app->status.error_message);
-}
-
-TEST(DialogOpeners, FullDiskAccessHasNoPageHere) {
-  Window w;
-  Result<NativeCommandOutcome> result = w.app->perform_command(K::OpenFullDiskAccessSettings);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind(), ErrorKind::Unsupported);
-  EXPECT_EQ(result.error().message(), "this system has no Full Disk Access settings");
 }
 
 // The pop-up command list in the window: a press outside closes it, but not

@@ -109,7 +109,7 @@ TEST(FolderOptionsWindow, ClickingASearchOptionsTextChoosesIt) {
 TEST(FolderOptionsWindow, TheClearButtonsActAtOnceAndClearSearchHistoryWaitsForAHistory) {
   quillmere::testing::TempFolder home;
   const fs::path cache = home.path() / "cache";
-  const fs::path icons = cache / "Quillmere for Mac" / "quicklook" / "v2" / "icon-64";
+  const fs::path icons = cache / "quillmere" / "quicklook" / "v2" / "icon-64";
   fs::create_directories(icons);
   std::ofstream(icons / "a.png") << "png";
   // The window takes its cache folder when it is made.
@@ -133,7 +133,7 @@ TEST(FolderOptionsWindow, TheClearButtonsActAtOnceAndClearSearchHistoryWaitsForA
 
   ASSERT_TRUE(w.driver.click(*w.app, "View"));
   ASSERT_TRUE(w.driver.click(*w.app, "Clear icon cache"));
-  EXPECT_FALSE(fs::exists(cache / "Quillmere for Mac" / "quicklook" / "v2"));
+  EXPECT_FALSE(fs::exists(cache / "quillmere" / "quicklook" / "v2"));
   EXPECT_EQ(w.app->status.status_message, "Icon cache cleared.");
   // Cancelling afterwards undoes neither.
   ASSERT_TRUE(w.driver.click(*w.app, "Cancel"));

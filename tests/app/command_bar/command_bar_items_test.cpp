@@ -57,7 +57,7 @@ TEST(CommandBarItems, EnableRulesFollowTheFlags) {
 
 TEST(CommandBarItems, MoreMenuRowsAndTheirFlags) {
   const auto none = native_command_bar_more_menu_items(Flags{});
-  ASSERT_EQ(none.size(), 13u);
+  ASSERT_EQ(none.size(), 12u);
   const std::vector<K> order = {K::Open,
                                 K::OpenWith,
                                 K::PinToQuickAccess,
@@ -66,7 +66,6 @@ TEST(CommandBarItems, MoreMenuRowsAndTheirFlags) {
                                 K::EjectDrive,
                                 K::Properties,
                                 K::FolderOptions,
-                                K::OpenFullDiskAccessSettings,
                                 K::CompressToZip,
                                 K::ExtractAll,
                                 K::Refresh,
@@ -76,11 +75,11 @@ TEST(CommandBarItems, MoreMenuRowsAndTheirFlags) {
     Flags flags;
     std::vector<bool> enabled;
   } cases[] = {
-      {"nothing", {}, {0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0}},
-      {"a selection", {.any_selected = true}, {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 0}},
-      {"a pending operation", {.operation_pending = true}, {0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1}},
-      {"one archive", {.extractable_archive_selected = true}, {0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 0}},
-      {"one volume", {.ejectable_volume_selected = true}, {0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 1, 0}},
+      {"nothing", {}, {0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0}},
+      {"a selection", {.any_selected = true}, {1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 0}},
+      {"a pending operation", {.operation_pending = true}, {0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 1}},
+      {"one archive", {.extractable_archive_selected = true}, {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0}},
+      {"one volume", {.ejectable_volume_selected = true}, {0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,7 +93,7 @@ TEST(CommandBarItems, MoreMenuRowsAndTheirFlags) {
   }
   EXPECT_EQ(none[0].label, "Open");
   EXPECT_EQ(none[3].label, "Connect to Server...");
-  EXPECT_EQ(none[12].label, "Cancel");
+  EXPECT_EQ(none[11].label, "Cancel");
   // Shortcuts are shown as this platform writes them.
   const auto shortcut_of = [&](std::size_t row) {
     return none[row].shortcut ? native_menu_shortcut_text(*none[row].shortcut) : std::string("<none>");
@@ -103,7 +102,7 @@ TEST(CommandBarItems, MoreMenuRowsAndTheirFlags) {
   EXPECT_EQ(shortcut_of(1), "<none>");
   EXPECT_EQ(shortcut_of(3), "Super+K");  // the Mac's Command key is Super here
   EXPECT_EQ(shortcut_of(7), "Ctrl+Shift+O");
-  EXPECT_EQ(shortcut_of(11), "F5");
+  EXPECT_EQ(shortcut_of(10), "F5");
 }
 
 TEST(CommandBarItems, FilterRowsMarkTheCurrentFilter) {

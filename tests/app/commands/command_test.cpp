@@ -18,17 +18,17 @@ TEST(NativeQuillmereCommand, FixedOrderAndNames) {
     const char* name;
   } anchors[] = {{0, "Back"},           {12, "SwitchToTab"},       {25, "SelectNextItem"},
                  {44, "MoveFileListFocus"}, {53, "SelectAll"},     {62, "Delete"},
-                 {81, "ExtractAll"},    {91, "CancelLatestPending"}, {101, "SetDetailsView"},
-                 {108, "SetContentView"}};
+                 {80, "ExtractAll"},    {90, "CancelLatestPending"}, {100, "SetDetailsView"},
+                 {107, "SetContentView"}};
   for (const auto& anchor : anchors) {
     const auto kind = native_command_kind_at(anchor.position);
     ASSERT_TRUE(kind) << anchor.position;
     EXPECT_EQ(native_command_kind_name(*kind), anchor.name);
   }
-  EXPECT_FALSE(native_command_kind_at(109));
+  EXPECT_FALSE(native_command_kind_at(108));
   std::set<std::string_view> names;
   for (const auto kind : native_all_command_kinds()) names.insert(native_command_kind_name(kind));
-  EXPECT_EQ(names.size(), 109u);
+  EXPECT_EQ(names.size(), 108u);
 }
 
 TEST(NativeQuillmereCommand, ValuesAndDebugText) {
@@ -80,7 +80,7 @@ TEST(NativeCommandKeyboardShortcut, LabelsKeysAndFlags) {
   EXPECT_FALSE(native_command_keyboard_shortcut(NativeQuillmereCommand::switch_to_tab(9)));
   int with_shortcut = 0;
   for (const auto kind : native_all_command_kinds()) with_shortcut += native_command_keyboard_shortcut(kind).has_value();
-  EXPECT_EQ(with_shortcut, 42);
+  EXPECT_EQ(with_shortcut, 41);
 }
 
 TEST(NativeMenuCommandQueue, FirstInFirstOutAndDrainedOnce) {
@@ -104,17 +104,17 @@ TEST(NativeMacosSystemMenuTarget, TagsMapBothWaysAndOthersAreIgnored) {
     tags.insert(*tag);
     EXPECT_EQ(native_macos_system_menu_command_for_tag(*tag), NativeQuillmereCommand(kind));
   }
-  EXPECT_EQ(tags.size(), 38u);
+  EXPECT_EQ(tags.size(), 37u);
   EXPECT_EQ(*tags.begin(), 40001);
-  EXPECT_EQ(*tags.rbegin(), 40038);
-  EXPECT_EQ(native_macos_system_menu_tag_for_command(K::Redo), 40038);
+  EXPECT_EQ(*tags.rbegin(), 40037);
+  EXPECT_EQ(native_macos_system_menu_tag_for_command(K::Redo), 40037);
   EXPECT_EQ(native_macos_system_menu_tag_for_command(K::ShowAbout), 40033);
 
   const auto target = native_macos_system_menu_action_target();
   EXPECT_EQ(target, native_macos_system_menu_action_target());
   native_drain_macos_system_menu_commands();
   const auto* menu_target = reinterpret_cast<const NativeMacosSystemMenuTarget*>(target);
-  for (const std::int64_t tag : {40000, 40006, 40039, -1, 0}) menu_target->menu_item_selected(tag);
+  for (const std::int64_t tag : {40000, 40006, 40038, -1, 0}) menu_target->menu_item_selected(tag);
   const auto queued = native_drain_macos_system_menu_commands();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0], NativeQuillmereCommand(K::Refresh));

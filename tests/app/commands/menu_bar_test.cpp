@@ -18,12 +18,12 @@ TEST(MenuBar, FiveMenusWithTheirItemsAndKeyEquivalents) {
   const std::vector<std::string> titles = {groups[0].title, groups[1].title, groups[2].title, groups[3].title,
                                            groups[4].title};
   EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Window", "Help"}));
-  EXPECT_EQ(groups[0].items.size(), 8u);
+  EXPECT_EQ(groups[0].items.size(), 7u);
   EXPECT_EQ(groups[1].items.size(), 11u);
   EXPECT_EQ(groups[2].items.size(), 15u);
   EXPECT_EQ(groups[3].items.size(), 7u);
   ASSERT_EQ(groups[4].items.size(), 1u);
-  EXPECT_EQ(groups[4].items[0].label, "Quillmere for Mac");
+  EXPECT_EQ(groups[4].items[0].label, "Quillmere");
   EXPECT_EQ(groups[4].items[0].command, NativeQuillmereCommand(K::ShowAbout));
 
   // Every item with a command has a tag, so that choosing it reaches the window.
@@ -87,8 +87,8 @@ TEST(MenuBar, ChosenItemsReachTheQueueInOrder) {
   // Refresh from the File menu and from the View menu: the same tag.
   const auto refresh_tag = native_macos_system_menu_tag_for_command(K::Refresh);
   ASSERT_TRUE(refresh_tag);
-  for (std::int64_t tag : {std::int64_t{*refresh_tag}, std::int64_t{40000}, std::int64_t{40039}, std::int64_t{0},
-                           std::int64_t{40001}, std::int64_t{40038}}) {
+  for (std::int64_t tag : {std::int64_t{*refresh_tag}, std::int64_t{40000}, std::int64_t{40038}, std::int64_t{0},
+                           std::int64_t{40001}, std::int64_t{40037}}) {
     target.menu_item_selected(tag);
   }
   EXPECT_EQ(native_drain_macos_system_menu_commands(),

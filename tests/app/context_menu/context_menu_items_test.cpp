@@ -33,25 +33,25 @@ TEST(ContextMenuItems, FileListRowsForEachSituation) {
        false,
        "New folder, New Text Document | (Open), (Open in new tab), (Open in new window), (Open With) | (Copy as path), "
        "(Create shortcut), Paste | (Pin to Quick access), (Add to Favorites), (Compress to ZIP file), (Extract All), "
-       "(Move to Trash) | (Get Info) | Refresh"},
+       "(Move to Trash) | (Properties) | Refresh"},
       {"only redo possible",
        {.location_is_folder = true, .can_redo = true},
        false,
        "New folder, New Text Document | (Open), (Open in new tab), (Open in new window), (Open With) | (Copy as path), "
        "(Create shortcut), Paste, (Undo), Redo | (Pin to Quick access), (Add to Favorites), (Compress to ZIP file), "
-       "(Extract All), (Move to Trash) | (Get Info) | Refresh"},
+       "(Extract All), (Move to Trash) | (Properties) | Refresh"},
       {"two folders selected",
        {.has_selection = true, .location_is_folder = true},
        false,
        "New folder, New Text Document | Open, (Open in new tab), (Open in new window), Open With | Copy as path, "
        "Create shortcut, Paste | Pin to Quick access, (Add to Favorites), Compress to ZIP file, (Extract All), "
-       "Move to Trash | Get Info | Refresh"},
+       "Move to Trash | Properties | Refresh"},
       {"a pinned volume on This PC",
        {.has_selection = true, .single_item_outside_trash = true, .single_mounted_volume_selected = true},
        true,
        "New folder, New Text Document | Open, (Open in new tab), (Open in new window), Open With | Copy as path, "
        "Create shortcut, (Paste) | Unpin from Quick access, Eject, (Add to Favorites), Compress to ZIP file, "
-       "(Extract All), Move to Trash | Get Info | Refresh"},
+       "(Extract All), Move to Trash | Properties | Refresh"},
       {"one archive",
        {.has_selection = true,
         .single_item_outside_trash = true,
@@ -61,7 +61,7 @@ TEST(ContextMenuItems, FileListRowsForEachSituation) {
        false,
        "New folder, New Text Document | Open, (Open in new tab), (Open in new window), Open With | Copy as path, "
        "Create shortcut, Paste, Undo, (Redo) | Pin to Quick access, (Add to Favorites), Compress to ZIP file, "
-       "Extract All, Move to Trash | Get Info | Refresh"},
+       "Extract All, Move to Trash | Properties | Refresh"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,9 +112,9 @@ TEST(ContextMenuItems, TrashRows) {
     std::string rows;
   } cases[] = {
       {"an empty Trash", false, false, false, false, false,
-       "(Restore) | (Cut) | (Delete permanently) | (Get Info) | (Restore all items), (Empty Trash) | Refresh"},
+       "(Restore) | (Cut) | (Delete permanently) | (Properties) | (Restore all items), (Empty Trash) | Refresh"},
       {"a restorable selection with undo", true, true, true, true, false,
-       "Restore | Cut | Delete permanently | Get Info | Restore all items, Empty Trash | Undo, (Redo) | Refresh"},
+       "Restore | Cut | Delete permanently | Properties | Restore all items, Empty Trash | Undo, (Redo) | Refresh"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -58,7 +58,7 @@ TEST(LegacyContextMenu, SeparatorsStandWhereTheGroupChanges) {
     if (row.starts_group) starts.push_back(row.command.kind);
   }
   // Open With (1) | Cut (2) ... Paste (2) | Pin (3) ... Delete (3) |
-  // Get Info (4) | Refresh (7); none inside the compression rows.
+  // Properties (4) | Refresh (7); none inside the compression rows.
   EXPECT_EQ(starts, (std::vector<K>{K::Cut, K::PinToQuickAccess, K::Properties, K::Refresh}));
   EXPECT_FALSE(rows.front().starts_group);
   EXPECT_EQ(rows.front().glyph, "\xE2\x86\xB5");

@@ -35,7 +35,7 @@ const NativeAccessibilityNode* node_labelled(NativeAccessibilityRole role, const
 NativePropertiesSummary drive_summary() {
   NativePropertiesSummary summary;
   summary.name = "/";
-  summary.title = "/ Info";
+  summary.title = "/ Properties";
   summary.type = "Drive";
   summary.location = "/";
   summary.size = "4 TB";

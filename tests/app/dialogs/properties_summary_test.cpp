@@ -55,7 +55,8 @@ TEST(PropertiesSummary, RealFilesModesAndAttributes) {
   EXPECT_EQ(row_value(general, "Permissions"), "0644");
   EXPECT_EQ(row_value(general, "Attributes"), "Normal");
   EXPECT_EQ(row_value(general, "Extended attributes"), "None");
-  EXPECT_EQ(row_value(general, "Quarantine"), "No");
+  // macOS's quarantine flag has no meaning here: no row for it.
+  EXPECT_EQ(row_value(general, "Quarantine"), "<no row Quarantine>");
   EXPECT_EQ(row_value(general, "File system"), "<no row File system>");
   EXPECT_NE(row_value(general, "Modified"), "Unavailable");
 
@@ -79,10 +80,9 @@ TEST(PropertiesSummary, RealFilesModesAndAttributes) {
   std::sort(names.begin(), names.end());
   const auto attributes = summary_of(tagged);
   EXPECT_EQ(attributes.extended_attribute_names, names);
-  EXPECT_TRUE(attributes.quarantined);
   const auto security = native_properties_security_rows(attributes);
   EXPECT_EQ(row_value(security, "Extended attributes"), "user.com.apple.quarantine, user.note");
-  EXPECT_EQ(row_value(security, "Quarantine"), "Yes");
+  EXPECT_EQ(row_value(security, "Quarantine"), "<no row Quarantine>");
   EXPECT_EQ(row_value(security, "Object name"), "tagged.bin");
   EXPECT_EQ(row_value(security, "Permission mode"), attributes.permissions);
 
@@ -96,7 +96,7 @@ TEST(PropertiesSummary, TheRootAsADrive) {
   EXPECT_EQ(drive, (NativePropertiesDriveSummary{"ext4", "3 TB", "1 TB", "4 TB", 7500}));
   const auto summary = summary_of("/", drive);
   EXPECT_EQ(summary.name, "/");
-  EXPECT_EQ(summary.title, "/ Info");
+  EXPECT_EQ(summary.title, "/ Properties");
   EXPECT_EQ(summary.location, "/");
   EXPECT_EQ(summary.type, "Drive");
   EXPECT_EQ(summary.size, "4 TB");
@@ -105,7 +105,7 @@ TEST(PropertiesSummary, TheRootAsADrive) {
   for (const auto& row : native_properties_general_rows(summary)) general.push_back(row.label);
   EXPECT_EQ(general, (std::vector<std::string>{"Type", "Location", "Size", "File system", "Used space", "Free space",
                                                "Capacity", "Created", "Modified", "Accessed", "Attributes",
-                                               "Permissions", "Extended attributes", "Quarantine"}));
+                                               "Permissions", "Extended attributes"}));
   std::vector<std::string> details;
   for (const auto& row : native_properties_details_rows(summary)) details.push_back(row.label);
   EXPECT_EQ(details, (std::vector<std::string>{"Name", "Type", "Folder path", "Size", "File system", "Free space",

@@ -78,7 +78,7 @@ TEST(ShareDialog, EachItemIsOneAttachmentAndAMailProgramStillOpenCountsAsStarted
   std::ofstream(failing) << "z";
   const Status failed = execute_native_share_request({{failing}});
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message(), "macOS sharing failed: no mail client");
+  EXPECT_EQ(failed.error().message(), "sharing failed: no mail client");
   ::setenv("PATH", path.c_str(), 1);
 }
 

@@ -1,7 +1,9 @@
 // The four built-in tables must agree: the same keys, the same placeholders per
-// key, no empty text; and every key the program looks up must exist.
+// key, no empty text; every key the program looks up must exist; and no text
+// the window shows names the other desktop or its products.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -17,6 +19,46 @@ namespace {
 
 constexpr NativeLanguage all_languages[] = {NativeLanguage::English, NativeLanguage::Korean, NativeLanguage::Japanese,
                                             NativeLanguage::SimplifiedChinese};
+
+// The other desktop's names, as whole words.
+const std::regex& other_desktop_words() {
+  static const std::regex words(R"(\b(Mac|macOS|Finder|Get Info|Gatekeeper|Spotlight|Quick Look)\b)");
+  return words;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// The string literals of a C++ source, comments and character literals left
+// out ("a\"b" is one literal; a quote after a digit separates digits; raw
+// strings do not occur outside the tables).
+std::vector<std::string> string_literals(const std::string& source) {
+  std::vector<std::string> literals;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source.compare(i, 2, "//") == 0) {
+      i = source.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (source.compare(i, 2, "/*") == 0) {
+      i = source.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      ++i;
+    } else if (source[i] == '\'' && (i == 0 || !std::isdigit(static_cast<unsigned char>(source[i - 1])))) {
+      for (++i; i < source.size() && source[i] != '\''; ++i) i += source[i] == '\\';
+    } else if (source[i] == '"') {
+      std::string literal;
+      for (++i; i < source.size() && source[i] != '"'; ++i) {
+        if (source[i] == '\\') literal += source[i++];
+        literal += source[i];
+      }
+      literals.push_back(std::move(literal));
+    }
+  }
+  return literals;
+}
 
 std::set<std::string> keys_of(NativeLanguage language) {
   std::set<std::string> keys;
@@ -37,7 +79,7 @@ std::multiset<std::string> placeholders_of(std::string_view text) {
 
 TEST(NativeLanguageTables, SameKeysAndPlaceholdersInEveryLanguage) {
   const auto english_keys = keys_of(NativeLanguage::English);
-  EXPECT_EQ(english_keys.size(), 764u);
+  EXPECT_EQ(english_keys.size(), 744u);
   for (const auto language : all_languages) {
     SCOPED_TRACE(static_cast<int>(language));
     EXPECT_EQ(keys_of(language), english_keys);
@@ -53,9 +95,9 @@ TEST(NativeLanguageTables, SameKeysAndPlaceholdersInEveryLanguage) {
 TEST(NativeLanguageTables, FormatOfTheBuiltInText) {
   for (const auto language : all_languages) {
     const std::string_view table = native_language_resource(language);
-    EXPECT_TRUE(table.starts_with("# Quillmere for Mac native UI strings\n"));
+    EXPECT_TRUE(table.starts_with("# Quillmere native UI strings\n"));
     const auto lines = native_language_resource_lines(table);
-    EXPECT_EQ(lines.size(), 765u);  // one key is written twice; the later line wins
+    EXPECT_EQ(lines.size(), 745u);  // one key is written twice; the later line wins
     std::size_t twice = 0;
     for (const auto& [key, text] : lines) twice += key == "window.open_or_drag_tab";
     EXPECT_EQ(twice, 2u);
@@ -64,8 +106,41 @@ TEST(NativeLanguageTables, FormatOfTheBuiltInText) {
   EXPECT_NE(native_text_for_language(NativeLanguage::English, "dialog.map_network_drive.folder_hint")
                 .find("\\\\\\\\server\\\\share"),
             std::string_view::npos);
-  EXPECT_EQ(native_text_for_language(NativeLanguage::English, "app.name"), "Quillmere for Mac");
+  EXPECT_EQ(native_text_for_language(NativeLanguage::English, "app.name"), "Quillmere");
   EXPECT_EQ(native_text_for_language(NativeLanguage::English, "undo.action_many"), "{kind} ({count} items)");
+}
+
+TEST(NativeLanguageTables, NoTextNamesTheOtherDesktop) {
+  for (const auto language : all_languages) {
+    SCOPED_TRACE(static_cast<int>(language));
+    std::istringstream table{std::string(native_language_resource(language))};
+    for (std::string line; std::getline(table, line);) {
+      // Everything but the key: the text, and the comment lines whole.
+      const std::string text = line.starts_with("#") ? line : line.substr(line.find('=') + 1);
+      EXPECT_FALSE(std::regex_search(text, other_desktop_words())) << line;
+    }
+  }
+  // The scanner sees literals, not comments or characters.
+  EXPECT_EQ(string_literals("// \"Finder\"\nf('\"', \"a\\\"b\"); /* \"Mac\" */ g(1'000, \"c\");"),
+            (std::vector<std::string>{"a\\\"b", "c"}));
+}
+
+// The texts the code writes itself (error messages, names, paths) reach the
+// window too. Names of the other system's files that are only read (a
+// bundle's "MacOS" folder, the "com.apple.FinderInfo" attribute) are not
+// whole words of the list.
+TEST(NativeLanguageTables, NoLiteralOfTheApplicationNamesTheOtherDesktop) {
+  std::size_t literals = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(QUILLMERE_APP_SOURCE_DIR)) {
+    const auto extension = entry.path().extension();
+    if (extension != ".cpp" && extension != ".h") continue;
+    if (entry.path().parent_path().filename() == "tables") continue;
+    for (const std::string& literal : string_literals(read_file(entry.path()))) {
+      ++literals;
+      EXPECT_FALSE(std::regex_search(literal, other_desktop_words())) << '"' << literal << "\" in " << entry.path();
+    }
+  }
+  EXPECT_GT(literals, 1000u);
 }
 
 TEST(NativeLanguageTables, EveryKeyLookedUpInTheSourcesExists) {

@@ -31,7 +31,7 @@ TEST(NativeParseLanguageResource, LinesCommentsDuplicatesAndRawTexts) {
 }
 
 TEST(NativeTextForLanguage, FallsBackToEnglishThenTheKey) {
-  EXPECT_EQ(native_text_for_language(NativeLanguage::English, "app.name"), "Quillmere for Mac");
+  EXPECT_EQ(native_text_for_language(NativeLanguage::English, "app.name"), "Quillmere");
   EXPECT_EQ(native_text_for_language(NativeLanguage::English, "no.such.key"), "no.such.key");
   EXPECT_EQ(native_text_for_language(NativeLanguage::Korean, "no.such.key"), "no.such.key");
   // Lookups are exact: another letter case is another key.

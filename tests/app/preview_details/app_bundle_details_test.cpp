@@ -126,7 +126,6 @@ TEST(AppBundleDetails, BundlesWithXmlAndBinaryInfoPlists) {
   testing::TempFolder temp;
   for (bool binary : {false, true}) {
     const fs::path bundle = make_bundle(temp, binary ? "Binary.app" : "Xml.app", binary);
-    if (binary) temp.file("Binary.app/Contents/_MASReceipt/receipt", "r");
     const auto app = native_app_bundle_details(bundle);
     EXPECT_EQ(app.kind, NativeApplicationKind::Bundle);
     EXPECT_EQ(app.name, "Sketch & Paint");
@@ -138,9 +137,6 @@ TEST(AppBundleDetails, BundlesWithXmlAndBinaryInfoPlists) {
     EXPECT_EQ(app.category, "Graphics Design");
     EXPECT_EQ(app.copyright, "© 2024 Example");
     EXPECT_EQ(app.architectures, (std::vector<std::string>{"x86_64", "arm64"}));
-    EXPECT_EQ(app.from_app_store, binary);
-    EXPECT_EQ(app.signature.state, NativeAppSignatureState::Checking);
-    EXPECT_EQ(app.gatekeeper.state, NativeGatekeeperState::Checking);
   }
 }
 

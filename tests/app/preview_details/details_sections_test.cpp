@@ -119,12 +119,11 @@ TEST(DetailsSections, PlainFolderAndBundleDates) {
 
   details.app = NativeAppBundleDetails{};
   const auto bundle = native_folder_details_sections(folder("/Applications/Empty.app"), details);
-  ASSERT_EQ(bundle.size(), 3u);
+  // No signature or Gatekeeper section: this system has neither.
+  ASSERT_EQ(bundle.size(), 2u);
   EXPECT_EQ(value_of(bundle[0], "Date installed"), format_system_time(*details.date_added));
   EXPECT_EQ(bundle[1].title, "Application");
   EXPECT_TRUE(bundle[1].rows.empty());  // nothing known: no rows
-  EXPECT_EQ(bundle[2].title, "Signature and security");
-  EXPECT_EQ(bundle[2].rows, (Rows{{"Source", "Checking…"}, {"Signed by", "Checking…"}, {"Gatekeeper", "Checking…"}}));
 }
 
 NativeAppBundleDetails sketch() {
@@ -148,9 +147,9 @@ TEST(DetailsSections, ApplicationRowsAndSummary) {
     std::vector<std::string> architectures;
     const char* text;
   } architectures[] = {
-      {{"x86_64", "arm64"}, "Universal (Apple Silicon, Intel)"},
-      {{"arm64", "i386"}, "Apple Silicon"},
-      {{"x86_64"}, "Intel"},
+      {{"x86_64", "arm64"}, "Universal (ARM64, x86-64)"},
+      {{"arm64", "i386"}, "ARM64"},
+      {{"x86_64"}, "x86-64"},
       {{"i386", "ppc"}, "i386, ppc"},
       {{}, "<no row Architecture>"},
   };
@@ -159,7 +158,7 @@ TEST(DetailsSections, ApplicationRowsAndSummary) {
     EXPECT_EQ(value_of(native_folder_details_sections(folder("/A/Sketch.app"), details)[1], "Architecture"), c.text);
   }
   EXPECT_EQ(labels_of(native_folder_details_sections(folder("/A/Sketch.app"), details)[1]),
-            (std::vector<std::string>{"App name", "Version", "Build", "Bundle ID", "Executable", "Minimum macOS",
+            (std::vector<std::string>{"App name", "Version", "Build", "Bundle ID", "Executable", "Minimum system version",
                                       "Category", "Copyright"}));
 
   const struct {
@@ -179,66 +178,7 @@ TEST(DetailsSections, ApplicationRowsAndSummary) {
   }
 }
 
-TEST(DetailsSections, SignatureAndSecurityRows) {
-  using G = NativeGatekeeperState;
-  using S = NativeAppSignatureState;
-  const NativeAppSignature signed_stapled{S::Signed, "Developer ID Application: Example", "AB12", true};
-  const struct {
-    NativeGatekeeperStatus gatekeeper;
-    NativeAppSignature signature;
-    bool app_store;
-    Rows rows;
-  } cases[] = {
-      {{G::Assessed, false, "Notarized Developer ID"},
-       signed_stapled,
-       false,
-       {{"Source", "Identified developer (notarized by Apple)"},
-        {"Signed by", "Developer ID Application: Example"},
-        {"Team ID", "AB12"},
-        {"Notarization ticket", "Stapled to app"},
-        {"Gatekeeper", "Blocked"}}},
-      {{G::Assessed, true, "Developer ID"},
-       {S::AdHoc, "", {}, false},
-       false,
-       {{"Source", "Identified developer (not notarized)"},
-        {"Signed by", "Ad-hoc signature (no developer certificate)"},
-        {"Gatekeeper", "Allowed to run"}}},
-      {{G::Assessed, true, "Apple System"},
-       {S::NotSigned, "", {}, false},
-       true,
-       {{"Source", "Apple (built into macOS)"}, {"Signed by", "Not signed"}, {"Gatekeeper", "Allowed to run"}}},
-      {{G::Assessed, true, "Homebrew"},
-       {S::Signed, "Me", {}, false},
-       false,
-       {{"Source", "Homebrew"}, {"Signed by", "Me"}, {"Gatekeeper", "Allowed to run"}}},
-      {{G::Assessed, false, "Homebrew"},
-       {S::Unavailable, "", {}, false},
-       false,
-       {{"Source", "Unidentified developer"}, {"Signed by", "Unavailable"}, {"Gatekeeper", "Blocked"}}},
-      {{G::Assessed, true, {}},
-       {S::Unavailable, "", {}, false},
-       true,
-       {{"Source", "Mac App Store"}, {"Signed by", "Unavailable"}, {"Gatekeeper", "Allowed to run"}}},
-      {{G::Unavailable, false, {}},
-       {S::Unavailable, "", {}, false},
-       false,
-       {{"Source", "Unavailable"}, {"Signed by", "Unavailable"}, {"Gatekeeper", "Unavailable"}}},
-      {{G::Checking, false, {}},
-       {S::Checking, "", {}, false},
-       true,
-       {{"Source", "Mac App Store"}, {"Signed by", "Checking…"}, {"Gatekeeper", "Checking…"}}},
-  };
-  for (const auto& c : cases) {
-    NativeFolderDetails details;
-    details.app = sketch();
-    details.app->gatekeeper = c.gatekeeper;
-    details.app->signature = c.signature;
-    details.app->from_app_store = c.app_store;
-    EXPECT_EQ(native_folder_details_sections(folder("/A/Sketch.app"), details)[2].rows, c.rows);
-  }
-}
-
-TEST(DetailsSections, ADesktopEntryKeepsItsSizeAndHasNoSecuritySection) {
+TEST(DetailsSections, ADesktopEntryKeepsItsSize) {
   FileEntry entry;
   entry.set_path("/usr/share/applications/org.example.Paint.desktop");
   entry.name = "org.example.Paint.desktop";

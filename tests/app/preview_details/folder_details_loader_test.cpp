@@ -20,7 +20,6 @@ struct FakeWork {
   std::atomic<int> scans = 0;
   std::atomic<int> repaints = 0;
   std::shared_future<void> basic_gate;  // basic details wait for it when set
-  NativeGatekeeperStatus verdict{NativeGatekeeperState::Assessed, true, "Notarized Developer ID"};
 
   NativeFolderDetailsWork work() {
     NativeFolderDetailsWork work;
@@ -33,10 +32,6 @@ struct FakeWork {
       if (target == NativeFolderDetailsTarget::AppBundle) basic.app = NativeAppBundleDetails{};
       return basic;
     };
-    work.signature = [](const fs::path&, const std::atomic<bool>&) {
-      return NativeAppSignature{.state = NativeAppSignatureState::AdHoc, .authority = {}, .team_identifier = {}};
-    };
-    work.gatekeeper = [this](const fs::path&, const std::atomic<bool>&) { return verdict; };
     // "slow" folders report progress, then run until cancelled.
     work.scan = [this](const fs::path& path, const std::atomic<bool>& cancel, NativeFolderScanClock::time_point&,
                        const NativeFolderScanProgress& progress) {
@@ -125,46 +120,20 @@ TEST(FolderDetailsLoader, ASwitchMidScanNeverShowsTheOldTotals) {
   EXPECT_EQ(loader.details.permissions, "rwxr-xr-x (0755) fast");
 }
 
-TEST(FolderDetailsLoader, AnEarlyGatekeeperVerdictIsKeptForTheBundle) {
-  FakeWork fake;
-  std::promise<void> release;
-  fake.basic_gate = release.get_future().share();
-  NativeFolderDetailsLoader loader(fake.work());
-  const auto repaint = fake.repaint();
-
-  // Only the Gatekeeper thread can send while the basic details wait.
-  loader.details_for(repaint, "/Applications/Tool.APP");
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (fake.repaints == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(fake.repaints, 1);
-  EXPECT_FALSE(loader.details_for(repaint, "/Applications/Tool.APP").app);
-
-  release.set_value();
-  const auto details = frames_until(loader, repaint, "/Applications/Tool.APP", [&](auto&) { return loader.loaded(); });
-  ASSERT_TRUE(details.app);
-  EXPECT_EQ(details.app->gatekeeper, fake.verdict);
-  EXPECT_EQ(details.app->signature.state, NativeAppSignatureState::AdHoc);
-  EXPECT_TRUE(details.contents.complete);
-}
-
-// The real work on a bundle made on disk: where codesign and spctl are not
-// installed both read Unavailable, and the contents are counted.
-TEST(FolderDetailsLoader, ARealBundleGetsItsRecordVerdictsAndTotals) {
+// The real work on a bundle made on disk: its record, and the contents counted.
+TEST(FolderDetailsLoader, ARealBundleGetsItsRecordAndTotals) {
   testing::TempFolder temp;
   temp.file("Tool.app/Contents/Info.plist", "<key>CFBundleName</key><string>Tool</string>");
   temp.file("Tool.app/Contents/MacOS/Tool", std::string(3000, 'x'));
   std::atomic<int> repaints = 0;
   const NativeRepaintRequest repaint = [&repaints] { ++repaints; };
-  NativeFolderDetailsLoader loader(
-      native_folder_details_work({"/usr/bin/quillmere-no-codesign", "/usr/sbin/quillmere-no-spctl"}));
+  NativeFolderDetailsLoader loader(native_folder_details_work());
   const auto details = frames_until(loader, repaint, temp / "Tool.app", [&](auto&) { return loader.loaded(); });
   ASSERT_TRUE(details.app);
   EXPECT_EQ(details.app->name, "Tool");
-  EXPECT_EQ(details.app->signature.state, NativeAppSignatureState::Unavailable);
-  EXPECT_EQ(details.app->gatekeeper.state, NativeGatekeeperState::Unavailable);
   EXPECT_EQ(details.contents, (NativeFolderContentsSummary{2, 2, 3000 + 44, details.contents.allocated_bytes, true}));
   EXPECT_TRUE(details.permissions.has_value());
-  EXPECT_GE(repaints, 4);  // basic, signature, verdict and the final totals
+  EXPECT_GE(repaints, 2);  // basic and the final totals
 }
 
 }  // namespace

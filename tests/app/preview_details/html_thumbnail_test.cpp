@@ -153,7 +153,7 @@ TEST_F(HtmlRendererRun, AHangingRendererIsKilledWithItsChildrenAtTheLimit) {
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(hung);
   EXPECT_EQ(hung.error().kind(), ErrorKind::TimedOut);
-  EXPECT_EQ(hung.error().message(), "Quick Look thumbnail timed out after 400 ms: still working\n");
+  EXPECT_EQ(hung.error().message(), "thumbnail timed out after 400 ms: still working\n");
   EXPECT_LT(took, 3s);
   std::this_thread::sleep_for(1500ms);
   EXPECT_FALSE(fs::exists(survivor));

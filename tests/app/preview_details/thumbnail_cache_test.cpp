@@ -397,15 +397,15 @@ TEST(ThumbnailServiceThreads, WorkersOnRealThreadsDeliverThroughTheChannel) {
 
 TEST(ThumbnailServiceRules, TheCacheRoot) {
   const fs::path temporary = "/tmp";
-  EXPECT_EQ(native_thumbnail_cache_root("/x/cache", "/home/a", temporary), "/x/cache/Quillmere for Mac/quicklook/v2");
+  EXPECT_EQ(native_thumbnail_cache_root("/x/cache", "/home/a", temporary), "/x/cache/quillmere/quicklook/v2");
   EXPECT_EQ(native_thumbnail_cache_root(nullptr, "/home/a", temporary),
-            "/home/a/.cache/Quillmere for Mac/quicklook/v2");
-  EXPECT_EQ(native_thumbnail_cache_root("", "/home/a", temporary), "/home/a/.cache/Quillmere for Mac/quicklook/v2");
+            "/home/a/.cache/quillmere/quicklook/v2");
+  EXPECT_EQ(native_thumbnail_cache_root("", "/home/a", temporary), "/home/a/.cache/quillmere/quicklook/v2");
   EXPECT_EQ(native_thumbnail_cache_root("relative", "/home/a", temporary),
-            "/home/a/.cache/Quillmere for Mac/quicklook/v2");
+            "/home/a/.cache/quillmere/quicklook/v2");
   EXPECT_EQ(native_thumbnail_cache_root(nullptr, "", temporary), "/tmp/quillmere-quicklook/v2");
   EXPECT_EQ(native_thumbnail_cache_root(nullptr, nullptr, temporary), "/tmp/quillmere-quicklook/v2");
-  EXPECT_EQ(native_thumbnail_cache_root("/x", nullptr, temporary), "/x/Quillmere for Mac/quicklook/v2");
+  EXPECT_EQ(native_thumbnail_cache_root("/x", nullptr, temporary), "/x/quillmere/quicklook/v2");
 }
 
 TEST(ThumbnailServiceRules, OlderCacheVersionsAreDeletedButNothingThroughALink) {

@@ -200,7 +200,7 @@ TEST_F(ThumbnailGeneration, FailuresKeepTheirKind) {
   auto refused = generate_thumbnail_color_image(request(bomb, NativeThumbnailMode::Preview, 256), tools);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::InvalidData);
-  EXPECT_TRUE(refused.error().message().starts_with("Quick Look thumbnail failed for " + bomb.string() + ": "))
+  EXPECT_TRUE(refused.error().message().starts_with("thumbnail failed for " + bomb.string() + ": "))
       << refused.error().message();
 
   auto missing = generate_thumbnail_color_image(request(temp / "gone.jpg", NativeThumbnailMode::Preview, 256), tools);

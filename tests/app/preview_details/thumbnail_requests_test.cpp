@@ -120,7 +120,7 @@ TEST(ThumbnailRequests, WithoutAFileNameNothingIsAsked) {
   EXPECT_FALSE(native_pdf_page_preview_request_for_entry(slash_file, root, 320, 0));
   auto quick_look = native_quicklook_thumbnail_output_path("/tmp", "/");
   ASSERT_FALSE(quick_look);
-  EXPECT_EQ(quick_look.error().message(), "selected file has no filename for Quick Look thumbnail");
+  EXPECT_EQ(quick_look.error().message(), "selected file has no filename for a thumbnail");
 }
 
 TEST(ThumbnailRequests, IconViewRequestsByKind) {

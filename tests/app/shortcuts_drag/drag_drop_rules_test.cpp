@@ -325,7 +325,7 @@ TEST(FinderExternalDragRequest, HoldsThePayloadInOrder) {
   EXPECT_EQ(request->pasteboard_types[1], "text/uri-list");
   auto empty = FinderExternalDragRequest::from_payload(DragDropPayload::from_paths(DropEffect::Copy, {}));
   ASSERT_FALSE(empty.has_value());
-  EXPECT_EQ(empty.error().message(), "no selected file for Finder drag command");
+  EXPECT_EQ(empty.error().message(), "no selected file to drag to other apps");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(AliasCompanion, WritingNeverReplacesAndChecksWhatItWrote) {
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error().kind(), ErrorKind::Other);
   EXPECT_EQ(again.error().message(),
-            "Finder alias file could not be written for " + (temp / "a.alias").string() + ": File exists");
+            "alias file could not be written for " + (temp / "a.alias").string() + ": File exists");
   EXPECT_EQ(native_write_finder_alias("t.txt", temp / "b.alias").error().message(),
             "alias source is not a valid file URL: t.txt");
   EXPECT_EQ(native_write_finder_alias(target, "b.alias").error().message(),

@@ -182,7 +182,7 @@ TEST(ShortcutCreation, AFailingLaterStepRemovesWhatTheEarlierOnesMade) {
   const Case cases[] = {
       {"x.txt - Alias.lnk", ErrorKind::AlreadyExists, "File exists"},
       {"x.txt - Alias.alias", ErrorKind::Other,
-       "Finder alias file could not be written for " + shortcut.string() + ".alias: File exists"},
+       "alias file could not be written for " + shortcut.string() + ".alias: File exists"},
       {"x.txt - Alias", ErrorKind::AlreadyExists, "File exists"},
   };
   for (const Case& c : cases) {

@@ -99,14 +99,19 @@ TEST(NativeWindows11Visuals, ModesWriteTheirColoursIntoTheStyle) {
   EXPECT_EQ(style.WindowBorderSize, 2);
   EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Header]), IM_COL32(255, 255, 0, 255));
 
-  // Following the system keeps a light style light and a dark one dark.
-  ImGuiStyle light;
-  native_apply_windows11_visuals_to_style(light, Mode::Light);
-  EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(light, std::nullopt, false), Mode::Light);
-  EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(light, std::nullopt, true), Mode::HighContrast);
+  // Following the system: the desktop's preference, high contrast over it,
+  // and back to the preference (never the last style's darkness) when the
+  // contrast setting goes off.
+  ImGuiStyle followed;
+  EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(followed, std::nullopt, false, false), Mode::Light);
+  EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(followed, std::nullopt, false, true), Mode::Dark);
+  EXPECT_TRUE(native_style_is_dark(followed));
+  EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(followed, std::nullopt, true, false), Mode::HighContrast);
   EXPECT_EQ(native_current_windows11_visuals().hyperlink, (NativeColor{0, 255, 255, 255}));
   EXPECT_EQ(native_selected_text_color(), IM_COL32(0, 0, 0, 255));  // readable on the yellow selection
-  EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(light, std::nullopt, false), Mode::Dark);
+  EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(followed, std::nullopt, false, false), Mode::Light);
+  EXPECT_FALSE(native_style_is_dark(followed));
+  EXPECT_EQ(apply_native_windows11_visuals_with_system_contrast(followed, Mode::Light, true, true), Mode::Light);
   EXPECT_EQ(native_windows11_visuals(Mode::Dark).hyperlink, native_accent_color);
 }
 

@@ -96,10 +96,11 @@ std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillm
   ImGui::SetCurrentContext(context.interface_context);
   shell::set_interface_font_scale(text_scale);
   if (!shell::interface_fonts_built_into(*ImGui::GetIO().Fonts)) configure_native_fonts(*ImGui::GetIO().Fonts);
-  // The desktop's own light or dark choice is not read here: start light.
-  ImGui::StyleColorsLight();
+  // The desktop's light or dark preference as far as its watch has answered;
+  // a later answer repaints.
   apply_native_windows11_visuals_with_system_contrast(ImGui::GetStyle(), options.theme_mode,
-                                                      native_system_increase_contrast());
+                                                      native_system_increase_contrast(),
+                                                      app->desktop_color_scheme.prefers_dark());
   apply_native_windows11_text_scale(ImGui::GetIO(), text_scale);
   // The observer replaces an earlier one, which stops polling when dropped.
   NativeAccessibilityDisplayState& display = app->accessibility_display;

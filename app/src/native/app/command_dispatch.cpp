@@ -401,10 +401,6 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
       case K::EjectDrive:
         if (Status ejected = eject_selected_drive(); !ejected) return std::unexpected(ejected.error());
         break;
-      // The desktop has no settings page that grants a program access to
-      // every file: permissions are the files' own.
-      case K::OpenFullDiskAccessSettings:
-        return fail(ErrorKind::Unsupported, "this system has no Full Disk Access settings");
 
       // The file operations: the clipboard, the queue, new items, renames,
       // undo, the Trash, archives.
@@ -572,8 +568,7 @@ bool NativeQuillmereApp::command_waits_for_feature(const NativeQuillmereCommand&
 }
 
 bool NativeQuillmereApp::command_can_act(const NativeQuillmereCommand& command) const {
-  // This system has no settings page that grants access to every file.
-  return command.kind != K::OpenFullDiskAccessSettings && !command_waits_for_feature(command);
+  return !command_waits_for_feature(command);
 }
 
 void NativeQuillmereApp::show_current_status_toast() {

@@ -362,12 +362,12 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
                  text.c_str(), text.c_str() + text.size(), 0, &cell_clip);
   }
 
-  // The focus ring: on a selected row, and on the keyboard's row while the
-  // Items view has the keyboard.
+  // The focus ring: on the keyboard's row alone, while the Items view has
+  // the keyboard, so that it shows apart from the selected rows' fill.
   const bool keyboard_row = keyboard_focus.focus_region == NativeFocusRegion::ItemsView &&
                             !address_bar.address_list_open && items_view.file_list_keyboard_focus &&
                             paths_equal(*items_view.file_list_keyboard_focus, path);
-  if (selected || keyboard_row) {
+  if (keyboard_row) {
     paint_native_focus_indicator(draw, {response_min.x, response_min.y, response_max.x, response_max.y}, true);
   }
   // The drop-target look over the row's parts; the selected rows are what

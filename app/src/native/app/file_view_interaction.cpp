@@ -131,11 +131,12 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
     }
   }
 
-  // 3. The focus ring.
+  // 3. The focus ring: on the keyboard's item alone, apart from the
+  // selection's fill.
   ImDrawList* draw = ImGui::GetWindowDrawList();
   paint_native_focus_indicator(*draw,
                                {response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y},
-                               selected || took_focus_request || keyboard_item);
+                               took_focus_request || keyboard_item);
 
   // 4. Scrolling the item into view.
   if (items_view.file_list_scroll_target && paths_equal(*items_view.file_list_scroll_target, path)) {

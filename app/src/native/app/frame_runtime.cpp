@@ -154,7 +154,7 @@ void NativeQuillmereApp::apply_frame_theme_and_text_scale(shell::WindowFrame& fr
   // The stored theme, or a toggled one, applies from this frame on; labels
   // of the toolkit hold no selectable text, so nothing is switched off.
   if (native_apply_frame_visuals_and_text_scale(ImGui::GetStyle(), ImGui::GetIO(), theme.theme_mode, theme.text_scale,
-                                                theme.text_scale_from_command_line,
+                                                theme.text_scale_from_command_line, desktop_color_scheme.prefers_dark(),
                                                 *accessibility_display.accessibility_display_changed)) {
     frame.request_repaint();
   }

@@ -38,12 +38,12 @@ constexpr NativeKeyTest plain(Key key) { return {.key = key}; }
 // the command. Option and Shift held beyond what a test names do not stop
 // it, so the test with more modifiers comes first.
 //
-// Since Command is Control here, six of the macOS shortcuts would take keys
+// Since Command is Control here, five of the macOS shortcuts would take keys
 // that the table binds to something else with Control: Cmd+1 and Cmd+2
 // (Control+1 and 2 switch tabs), Cmd+Up and Cmd+Down (Control+Up and Down
-// move the Items view's keyboard item), Cmd+E (Control+E is the search box)
-// and Shift+Cmd+P (Control+Shift+P opens the Full Disk Access settings).
-// They are left out so that the Control binding holds.
+// move the Items view's keyboard item) and Cmd+E (Control+E is the search
+// box). They are left out so that the Control binding holds. Shift+Cmd+P is
+// left out too: the preview pane keeps the Windows key, Alt+P.
 const Shortcut kWindowShortcuts[] = {
     {ctrl_shift(Key::Num6), K::SetDetailsView},
     {ctrl_shift(Key::Num5), K::SetListView},
@@ -91,7 +91,6 @@ const Shortcut kWindowShortcuts[] = {
     {ctrl(Key::Num8), NativeQuillmereCommand::switch_to_tab(8)},
     {ctrl(Key::Num9), NativeQuillmereCommand::switch_to_tab(9)},
     {ctrl_shift(Key::N), K::NewFolder},
-    {ctrl_shift(Key::P), K::OpenFullDiskAccessSettings},
     {ctrl(Key::N), K::NewWindow},
     {ctrl_shift(Key::E), K::ExpandNavigationTreeToSelection},
     {plain(Key::F1), K::ShowAbout},

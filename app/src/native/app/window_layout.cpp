@@ -70,6 +70,8 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   // The views raise commands while they draw; they run once the window is
   // drawn, as the list they came from may change under them.
   std::vector<NativeQuillmereCommand> raised;
+  // A modal dialog takes the frame's keys before anything else sees them.
+  take_modal_dialog_input_before_drawing(frame.events());
   // The top panel first: its text fields and lists take the keys they use
   // before the window's shortcuts read the rest.
   const float top = show_top_panel(frame, raised);

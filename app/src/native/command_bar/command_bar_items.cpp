@@ -112,7 +112,6 @@ std::vector<NativeCommandBarMoreMenuItem> native_command_bar_more_menu_items(
       {"command.eject", K::EjectDrive, flags.ejectable_volume_selected},
       {"command.properties", K::Properties, flags.any_selected},
       {"command.options", K::FolderOptions, true},
-      {"command.full_disk_access", K::OpenFullDiskAccessSettings, true},
       {"command.compress_zip", K::CompressToZip, flags.any_selected},
       {"command.extract_all", K::ExtractAll, flags.extractable_archive_selected},
       {"command.refresh", K::Refresh, true},

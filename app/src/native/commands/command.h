@@ -27,7 +27,7 @@ namespace quillmere::native {
   X(ExpandAllNavigationTreeSubfolders) X(SelectAll) X(CopyAsPath) X(CopyNavigationFolderAsPath) X(Paste) X(Undo)   \
   X(Redo) X(RestoreFromTrash) X(RestoreAllFromTrash) X(EmptyTrash) X(Delete) X(PermanentDelete) X(CreateShortcut)  \
   X(PinToQuickAccess) X(AddToFavorites) X(UnpinFromQuickAccess) X(StartRename) X(Properties) X(FolderOptions)      \
-  X(OpenFullDiskAccessSettings) X(CompressToZip) X(CompressToTar) X(CompressToTarGzip) X(CompressToSevenZip)       \
+  X(CompressToZip) X(CompressToTar) X(CompressToTarGzip) X(CompressToSevenZip)       \
   X(CompressToRar) X(CompressToCpio) X(CompressToNuPkg) X(CompressToUu) X(CompressToXar) X(ExtractAll)             \
   X(MapNetworkDrive) X(DisconnectNetworkDrive) X(EjectDrive) X(FocusNextRegion) X(FocusPreviousRegion)             \
   X(FocusSearchBox) X(FocusAddressBar) X(ShowAddressBarList) X(ExpandNavigationTreeToSelection)                    \
@@ -42,7 +42,7 @@ enum class NativeCommandKind : std::uint8_t {
 #undef QUILLMERE_NATIVE_COMMAND_ENUMERATOR
 };
 
-inline constexpr std::size_t native_command_kind_count = 109;
+inline constexpr std::size_t native_command_kind_count = 108;
 static_assert(static_cast<std::size_t>(NativeCommandKind::SetContentView) + 1 == native_command_kind_count);
 
 // A command: its kind and, for SwitchToTab (the tab number from 1) and the three

@@ -49,7 +49,6 @@ constexpr Row shortcut_rows[] = {
     {K::StartRename, "F2", "F2", native_key_equivalent_f2, none},
     {K::Properties, "⌘I", "Alt+Enter", U'i', cmd},
     {K::FolderOptions, "⌘J", "Ctrl+Shift+O", U'j', cmd},
-    {K::OpenFullDiskAccessSettings, "⌃⇧P", "Ctrl+Shift+P", U'p', ctrl_shift},
     {K::MapNetworkDrive, "⌘K", "Command+K", U'k', cmd},
     {K::EjectDrive, "⌘E", "Command+E", U'e', cmd},
     {K::CancelLatestPending, "Esc", "Esc", U'\x1b', none},
@@ -68,7 +67,7 @@ constexpr Row shortcut_rows[] = {
     {K::SetTilesView, "⌃⇧7", "Ctrl+Shift+7", U'7', ctrl_shift},
     {K::SetContentView, "⌃⇧8", "Ctrl+Shift+8", U'8', ctrl_shift},
 };
-static_assert(std::size(shortcut_rows) == 42);
+static_assert(std::size(shortcut_rows) == 41);
 
 }  // namespace
 

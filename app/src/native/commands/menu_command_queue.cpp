@@ -7,7 +7,7 @@ namespace {
 
 using K = NativeCommandKind;
 // Position i holds the command of tag 40001 + i.
-constexpr std::array<NativeCommandKind, native_menu_item_tag_count> tagged_commands = {
+constexpr auto tagged_commands = std::to_array<NativeCommandKind>({
     K::Back,           K::Forward,          K::Up,
     K::Open,           K::NewFolder,        K::Refresh,
     K::Cut,            K::Copy,             K::Paste,
@@ -19,9 +19,10 @@ constexpr std::array<NativeCommandKind, native_menu_item_tag_count> tagged_comma
     K::FolderOptions,  K::NewTab,           K::CloseTab,
     K::RestoreClosedTab, K::NextTab,        K::PreviousTab,
     K::NewWindow,      K::CloseWindow,      K::ShowAbout,
-    K::OpenFullDiskAccessSettings, K::CopyAsPath, K::NewTextDocument,
+    K::CopyAsPath,     K::NewTextDocument,
     K::Undo,           K::Redo,
-};
+});
+static_assert(tagged_commands.size() == native_menu_item_tag_count);
 
 }  // namespace
 

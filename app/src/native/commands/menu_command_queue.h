@@ -27,7 +27,7 @@ std::vector<NativeQuillmereCommand> native_drain_macos_system_menu_commands();
 
 // Menu-item tags: 40001 to 40038, one for each of 38 commands.
 inline constexpr std::uint16_t native_first_menu_item_tag = 40001;
-inline constexpr std::uint16_t native_menu_item_tag_count = 38;
+inline constexpr std::uint16_t native_menu_item_tag_count = 37;
 
 std::optional<std::uint16_t> native_macos_system_menu_tag_for_command(const NativeQuillmereCommand& command);
 std::optional<NativeQuillmereCommand> native_macos_system_menu_command_for_tag(std::int64_t tag);

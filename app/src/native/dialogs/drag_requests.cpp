@@ -3,7 +3,7 @@
 namespace quillmere::native {
 
 Result<FinderExternalDragRequest> FinderExternalDragRequest::from_payload(const DragDropPayload& payload) {
-  if (payload.paths.empty()) return fail(ErrorKind::InvalidInput, "no selected file for Finder drag command");
+  if (payload.paths.empty()) return fail(ErrorKind::InvalidInput, "no selected file to drag to other apps");
   FinderExternalDragRequest request;
   request.paths = payload.paths;
   request.urls = payload.urls;

@@ -27,7 +27,7 @@ struct FinderExternalDragRequest {
   bool clipboard_fallback = false;
 
   // Copies of the payload's paths and URLs with its effect; a payload
-  // without paths is InvalidInput "no selected file for Finder drag command".
+  // without paths is InvalidInput "no selected file to drag to other apps".
   static Result<FinderExternalDragRequest> from_payload(const DragDropPayload& payload);
 };
 

@@ -123,8 +123,6 @@ NativePropertiesSummary native_properties_summary_from_facts(NativePropertiesIte
   } else {
     summary.size = drive ? drive->capacity : native_text("common.folder");
   }
-  summary.quarantined = std::find(facts.extended_attribute_names.begin(), facts.extended_attribute_names.end(),
-                                  native_quarantine_attribute_name) != facts.extended_attribute_names.end();
   summary.extended_attribute_names = std::move(facts.extended_attribute_names);
   for (std::size_t i = 0; i < tab_keys.size(); ++i) summary.tab_labels[i] = native_text(tab_keys[i]);
   summary.drive = std::move(drive);
@@ -162,7 +160,6 @@ std::vector<NativePropertiesRow> native_properties_general_rows(const NativeProp
       row("dialog.properties.attributes", native_text(summary.read_only ? "common.read_only" : "common.normal")));
   rows.push_back(row("dialog.properties.permissions", value_or_unavailable(summary.permissions)));
   rows.push_back(row("dialog.properties.extended_attributes", joined_names_or_none(summary.extended_attribute_names)));
-  rows.push_back(row("dialog.properties.quarantine", native_yes_no(summary.quarantined)));
   return rows;
 }
 
@@ -171,7 +168,6 @@ std::vector<NativePropertiesRow> native_properties_security_rows(const NativePro
       row("dialog.properties.object_name", summary.name),
       row("dialog.properties.permission_mode", value_or_unavailable(summary.permissions)),
       row("common.read_only", native_yes_no(summary.read_only)),
-      row("dialog.properties.quarantine", native_yes_no(summary.quarantined)),
       row("dialog.properties.extended_attributes", joined_names_or_none(summary.extended_attribute_names)),
   };
 }

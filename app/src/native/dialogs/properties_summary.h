@@ -39,7 +39,6 @@ struct NativePropertiesSummary {
   std::optional<std::string> modified{};
   std::optional<std::string> accessed{};
   bool read_only = false;
-  bool quarantined = false;
   bool operator==(const NativePropertiesSummary&) const = default;
 };
 
@@ -55,9 +54,6 @@ enum class NativePropertiesTab : std::uint8_t { General = 0, Security = 1, Detai
 // a label exactly.
 std::string native_properties_tab_label(NativePropertiesTab tab);
 std::optional<NativePropertiesTab> native_properties_tab_from_label(std::string_view label);
-
-// The name Linux keeps macOS's quarantine attribute under.
-inline constexpr std::string_view native_quarantine_attribute_name = "user.com.apple.quarantine";
 
 // The item's attribute names (links followed), every namespace, sorted and
 // without repeats; any failure gives none.

@@ -66,7 +66,7 @@ Status execute_native_share_request(const NativeShareRequest& request, std::chro
   platform::SysResult<platform::ProcessOutcome> outcome = platform::run_process(run);
   if (!outcome) return fail_errno(outcome.error());
   if (outcome->left_running || outcome->succeeded()) return {};
-  return fail(ErrorKind::Other, "macOS sharing failed: " + trimmed(outcome->standard_error));
+  return fail(ErrorKind::Other, "sharing failed: " + trimmed(outcome->standard_error));
 }
 
 }  // namespace quillmere::native

@@ -51,7 +51,7 @@ std::vector<std::string> native_share_email_arguments(const NativeShareRequest& 
 
 // Runs xdg-email and waits up to `patience`: an exit with success, or a mail
 // program still running by then, is success; any other exit is Other
-// "macOS sharing failed: " and the tool's error output. Blocks: the window
+// "sharing failed: " and the tool's error output. Blocks: the window
 // runs it as a background job.
 Status execute_native_share_request(const NativeShareRequest& request,
                                     std::chrono::milliseconds patience = std::chrono::seconds(5));

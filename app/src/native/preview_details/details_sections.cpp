@@ -40,69 +40,16 @@ std::optional<std::string> architecture_text(const std::vector<std::string>& arc
   if (architectures.empty()) return std::nullopt;
   const bool arm = contains(architectures, "arm64");
   const bool intel = contains(architectures, "x86_64");
-  if (arm && intel) {
-    return native_format_text("preview.app.architecture_universal", {{"architectures", "Apple Silicon, Intel"}});
-  }
-  if (intel) return std::string("Intel");
-  if (arm) return std::string("Apple Silicon");
+  // Named as Linux names them (uname -m), not by the other platform's products.
+  if (arm && intel) return native_format_text("preview.app.architecture_universal", {{"architectures", "ARM64, x86-64"}});
+  if (intel) return std::string("x86-64");
+  if (arm) return std::string("ARM64");
   std::string joined;
   for (const auto& name : architectures) {
     if (!joined.empty()) joined += ", ";
     joined += name;
   }
   return joined;
-}
-
-std::string source_text(const NativeAppBundleDetails& app) {
-  const auto& gatekeeper = app.gatekeeper;
-  const char* app_store = "preview.app.source_app_store";
-  switch (gatekeeper.state) {
-    case NativeGatekeeperState::Checking: return native_text(app.from_app_store ? app_store : "preview.app.checking");
-    case NativeGatekeeperState::Unavailable: return native_text(app.from_app_store ? app_store : "common.unavailable");
-    case NativeGatekeeperState::Assessed: break;
-  }
-  const std::optional<std::string>& source = gatekeeper.source;
-  if (source == "Notarized Developer ID") return native_text("preview.app.source_notarized");
-  if (source == "Unnotarized Developer ID" || source == "Developer ID") {
-    return native_text("preview.app.source_unnotarized");
-  }
-  if (source == "Mac App Store") return native_text(app_store);
-  if (source == "Apple System") return native_text("preview.app.source_apple_system");
-  if (app.from_app_store) return native_text(app_store);
-  if (!source || !gatekeeper.accepted) return native_text("preview.app.source_unknown");
-  return *source;
-}
-
-std::vector<NativeDetailsPaneProperty> security_rows(const NativeAppBundleDetails& app) {
-  std::vector<NativeDetailsPaneProperty> rows;
-  rows.push_back({native_text("preview.app.source"), source_text(app)});
-  const std::string signed_by = native_text("preview.app.signed_by");
-  switch (app.signature.state) {
-    case NativeAppSignatureState::Checking: rows.push_back({signed_by, native_text("preview.app.checking")}); break;
-    case NativeAppSignatureState::NotSigned:
-      rows.push_back({signed_by, native_text("preview.app.signature_none")});
-      break;
-    case NativeAppSignatureState::AdHoc: rows.push_back({signed_by, native_text("preview.app.signature_adhoc")}); break;
-    case NativeAppSignatureState::Unavailable: rows.push_back({signed_by, native_text("common.unavailable")}); break;
-    case NativeAppSignatureState::Signed:
-      rows.push_back({signed_by, app.signature.authority});
-      add_row(rows, "preview.app.team_id", app.signature.team_identifier);
-      if (app.signature.notarization_ticket_stapled) {
-        rows.push_back(
-            {native_text("preview.app.notarization_ticket"), native_text("preview.app.notarization_ticket_stapled")});
-      }
-      break;
-  }
-  const char* verdict = "common.unavailable";
-  switch (app.gatekeeper.state) {
-    case NativeGatekeeperState::Checking: verdict = "preview.app.checking"; break;
-    case NativeGatekeeperState::Assessed:
-      verdict = app.gatekeeper.accepted ? "preview.app.gatekeeper_accepted" : "preview.app.gatekeeper_rejected";
-      break;
-    case NativeGatekeeperState::Unavailable: break;
-  }
-  rows.push_back({native_text("preview.app.gatekeeper"), native_text(verdict)});
-  return rows;
 }
 
 }  // namespace
@@ -163,11 +110,6 @@ std::vector<NativeDetailsPaneSection> native_folder_details_sections(const FileE
   add_row(application.rows, "preview.app.category", app.category);
   add_row(application.rows, "preview.app.copyright", app.copyright);
   sections.push_back(std::move(application));
-
-  // A desktop entry has no signature and no Gatekeeper verdict.
-  if (app.kind == NativeApplicationKind::Bundle) {
-    sections.push_back({native_text("preview.app.security_section"), security_rows(app)});
-  }
   return sections;
 }
 

@@ -16,7 +16,7 @@ Result<NativeQuickLookCommandOutput> run_quicklook_thumbnail_command(const std::
   auto outcome = platform::run_process(request);
   if (!outcome) return std::unexpected(io_error_from_platform(outcome.error()));
   if (outcome->timed_out) {
-    return fail(ErrorKind::TimedOut, "Quick Look thumbnail timed out after " + std::to_string(limit.count()) +
+    return fail(ErrorKind::TimedOut, "thumbnail timed out after " + std::to_string(limit.count()) +
                                          " ms: " + lossy_utf8(outcome->standard_error));
   }
   return NativeQuickLookCommandOutput{outcome->exit_status, std::move(outcome->standard_output),

@@ -49,7 +49,7 @@ Result<NativeColorImage> native_generate_quicklook_picture(const std::filesystem
   if (!image) {
     if (image.error().kind() != ErrorKind::InvalidData) return std::unexpected(image.error());
     return fail(ErrorKind::InvalidData,
-                "Quick Look thumbnail failed for " + lossy_utf8(source.native()) + ": " + image.error().message());
+                "thumbnail failed for " + lossy_utf8(source.native()) + ": " + image.error().message());
   }
   auto png = native_encode_png(*image);
   if (!png) return std::unexpected(png.error());

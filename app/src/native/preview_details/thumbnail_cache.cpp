@@ -303,7 +303,7 @@ std::filesystem::path native_thumbnail_cache_root(const char* xdg_cache_home, co
   } else {
     return temporary_folder / "quillmere-quicklook" / "v2";
   }
-  return caches / "Quillmere for Mac" / "quicklook" / "v2";
+  return caches / "quillmere" / "quicklook" / "v2";
 }
 
 void native_delete_old_thumbnail_cache_versions(const std::filesystem::path& root) {

@@ -210,7 +210,7 @@ class NativeThumbnailCache {
 };
 
 // The cache root: $XDG_CACHE_HOME (unset, empty or relative: ~/.cache), then
-// "Quillmere for Mac/quicklook/v2"; without a home folder, the temporary
+// "quillmere/quicklook/v2"; without a home folder, the temporary
 // folder's "quillmere-quicklook/v2".
 std::filesystem::path native_thumbnail_cache_root(const char* xdg_cache_home, const char* home,
                                                   const std::filesystem::path& temporary_folder);

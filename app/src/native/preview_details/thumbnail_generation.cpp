@@ -132,7 +132,7 @@ Result<NativeColorImage> generate_preview(const NativeThumbnailRequest& request,
   if (!made) return std::unexpected(made.error());
   if (!entry_exists(*made)) {
     return fail(ErrorKind::Other,
-                "Quick Look did not create expected thumbnail for " + lossy_utf8(request.source.native()));
+                "the thumbnail generator did not create the expected thumbnail for " + lossy_utf8(request.source.native()));
   }
   std::error_code moved;
   std::filesystem::rename(*made, request.output_path, moved);

@@ -168,7 +168,7 @@ Result<std::filesystem::path> native_versioned_thumbnail_output_path(
 Result<std::filesystem::path> native_quicklook_thumbnail_output_path(const std::filesystem::path& folder,
                                                                      const std::filesystem::path& input) {
   const auto name = path_file_name_view(input);
-  if (!name) return fail(ErrorKind::InvalidInput, "selected file has no filename for Quick Look thumbnail");
+  if (!name) return fail(ErrorKind::InvalidInput, "selected file has no filename for a thumbnail");
   return folder / native_fit_file_name(*name, ".png");
 }
 

@@ -80,9 +80,9 @@ Status native_write_finder_alias(const fs::path& target, const fs::path& alias_p
     return fail(ErrorKind::InvalidInput, "alias destination is not a valid file URL: " + display(alias_path));
   }
   auto data = native_finder_alias_data(target);
-  if (!data) return fail(ErrorKind::Other, "Finder alias bookmark data could not be created for " + display(target));
+  if (!data) return fail(ErrorKind::Other, "alias bookmark data could not be created for " + display(target));
   const auto write_failed = [&](int error_number) {
-    return fail(ErrorKind::Other, "Finder alias file could not be written for " + display(alias_path) + ": " +
+    return fail(ErrorKind::Other, "alias file could not be written for " + display(alias_path) + ": " +
                                       std::strerror(error_number > 0 ? error_number : EINVAL));
   };
   auto file = platform::create_exclusive(alias_path, 0666);
@@ -97,7 +97,7 @@ Status native_write_finder_alias(const fs::path& target, const fs::path& alias_p
   if (!native_is_finder_alias_path(alias_path)) {
     (void)platform::remove_file(alias_path);
     return fail(ErrorKind::InvalidData,
-                "created Finder alias companion is not recognized as an alias: " + display(alias_path));
+                "created alias companion is not recognized as an alias: " + display(alias_path));
   }
   return {};
 }

@@ -46,10 +46,10 @@ NativeWindows11ThemeMode native_toggled_theme_mode(std::optional<NativeWindows11
 }
 
 NativeWindows11ThemeMode native_effective_theme_mode(std::optional<NativeWindows11ThemeMode> mode,
-                                                     bool system_increase_contrast, bool current_style_is_dark) {
+                                                     bool system_increase_contrast, bool system_prefers_dark) {
   if (mode) return *mode;
   if (system_increase_contrast) return NativeWindows11ThemeMode::HighContrast;
-  return current_style_is_dark ? NativeWindows11ThemeMode::Dark : NativeWindows11ThemeMode::Light;
+  return system_prefers_dark ? NativeWindows11ThemeMode::Dark : NativeWindows11ThemeMode::Light;
 }
 
 }  // namespace quillmere::native

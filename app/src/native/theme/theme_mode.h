@@ -33,8 +33,8 @@ NativeWindows11ThemeMode native_toggled_theme_mode(std::optional<NativeWindows11
 
 // The mode the window draws in: an explicit mode as it is; following the
 // system, high contrast when the system asks for more contrast, else dark or
-// light by the dark flag of the style now in use.
+// light as the desktop prefers.
 NativeWindows11ThemeMode native_effective_theme_mode(std::optional<NativeWindows11ThemeMode> mode,
-                                                     bool system_increase_contrast, bool current_style_is_dark);
+                                                     bool system_increase_contrast, bool system_prefers_dark);
 
 }  // namespace quillmere::native

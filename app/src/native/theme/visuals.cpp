@@ -122,9 +122,10 @@ void native_apply_windows11_visuals_to_style(ImGuiStyle& style, NativeWindows11T
 }
 
 NativeWindows11ThemeMode apply_native_windows11_visuals_with_system_contrast(
-    ImGuiStyle& style, std::optional<NativeWindows11ThemeMode> mode, bool system_increase_contrast) {
+    ImGuiStyle& style, std::optional<NativeWindows11ThemeMode> mode, bool system_increase_contrast,
+    bool system_prefers_dark) {
   const NativeWindows11ThemeMode effective =
-      native_effective_theme_mode(mode, system_increase_contrast, native_style_is_dark(style));
+      native_effective_theme_mode(mode, system_increase_contrast, system_prefers_dark);
   native_apply_windows11_visuals_to_style(style, effective);
   current_visuals() = native_windows11_visuals(effective);
   current_mode() = effective;
@@ -156,11 +157,13 @@ namespace quillmere::native {
 
 bool native_apply_frame_visuals_and_text_scale(ImGuiStyle& style, ImGuiIO& io,
                                                std::optional<NativeWindows11ThemeMode> mode, float window_text_scale,
-                                               bool text_scale_from_command_line, std::atomic<bool>& change_flag) {
+                                               bool text_scale_from_command_line, bool system_prefers_dark,
+                                               std::atomic<bool>& change_flag) {
   const bool changed = change_flag.exchange(false, std::memory_order_acq_rel);
   const float scale = native_effective_text_scale(window_text_scale, text_scale_from_command_line,
                                                   native_system_preferred_text_scale());
-  apply_native_windows11_visuals_with_system_contrast(style, mode, native_system_increase_contrast());
+  apply_native_windows11_visuals_with_system_contrast(style, mode, native_system_increase_contrast(),
+                                                      system_prefers_dark);
   apply_native_windows11_text_scale(io, scale);
   // A scale the atlas is not built at yet wants the frame after the build.
   return changed || shell::interface_font_built_scale() != shell::interface_font_scale_asked();

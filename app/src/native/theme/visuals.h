@@ -50,9 +50,10 @@ bool native_style_is_dark(const ImGuiStyle& style);
 // stripes, frames and scroll bars, pop-ups, windows and child areas).
 void native_apply_windows11_visuals_to_style(ImGuiStyle& style, NativeWindows11ThemeMode mode);
 
-// The effective mode for the style now in use, applied to it; gives the mode.
+// The effective mode, applied to the style; gives the mode.
 NativeWindows11ThemeMode apply_native_windows11_visuals_with_system_contrast(
-    ImGuiStyle& style, std::optional<NativeWindows11ThemeMode> mode, bool system_increase_contrast);
+    ImGuiStyle& style, std::optional<NativeWindows11ThemeMode> mode, bool system_increase_contrast,
+    bool system_prefers_dark);
 
 // The desktop's high-contrast setting.
 bool native_system_increase_contrast();
@@ -79,11 +80,13 @@ ImU32 native_selected_text_color();
 namespace quillmere::native {
 
 // One frame's theme step, before anything is drawn: swaps the shared change
-// flag with false, applies the effective visuals and the effective text scale
-// (the system's when the window's is 1.0 and not from the command line). Gives
-// whether the flag was set, so the caller asks for a repaint.
+// flag with false, applies the effective visuals (following the system, by
+// its contrast setting and the desktop's dark preference) and the effective
+// text scale (the system's when the window's is 1.0 and not from the command
+// line). Gives whether the flag was set, so the caller asks for a repaint.
 bool native_apply_frame_visuals_and_text_scale(ImGuiStyle& style, ImGuiIO& io,
                                                std::optional<NativeWindows11ThemeMode> mode, float window_text_scale,
-                                               bool text_scale_from_command_line, std::atomic<bool>& change_flag);
+                                               bool text_scale_from_command_line, bool system_prefers_dark,
+                                               std::atomic<bool>& change_flag);
 
 }  // namespace quillmere::native

@@ -4,9 +4,9 @@
 namespace quillmere::native {
 
 std::string_view native_english_language_table() {
-  static constexpr std::string_view table = R"QMTABLE(# Quillmere for Mac native UI strings
+  static constexpr std::string_view table = R"QMTABLE(# Quillmere native UI strings
 
-app.name=Quillmere for Mac
+app.name=Quillmere
 
 common.ok=OK
 common.cancel=Cancel
@@ -75,7 +75,6 @@ command.new=New
 command.new_folder=New folder
 command.new_text_document=New Text Document
 command.refresh=Refresh
-command.full_disk_access=Open Full Disk Access settings
 command.cut=Cut
 command.copy=Copy
 command.paste=Paste
@@ -85,7 +84,7 @@ command.select_all=Select all
 command.rename=Rename
 command.delete=Delete
 command.move_to_trash=Move to Trash
-command.get_info=Get Info
+command.get_info=Properties
 command.properties=Properties
 command.cancel=Cancel
 command.preview_pane=Preview pane
@@ -252,7 +251,7 @@ dialog.operation.deleting=Deleting
 dialog.operation.more_details=More details
 dialog.operation.fewer_details=Fewer details
 
-dialog.properties.title={name} Info
+dialog.properties.title={name} Properties
 dialog.properties.general=General
 dialog.properties.security=Security
 dialog.properties.details=Details
@@ -269,7 +268,6 @@ dialog.properties.modified=Modified
 dialog.properties.attributes=Attributes
 dialog.properties.permissions=Permissions
 dialog.properties.extended_attributes=Extended attributes
-dialog.properties.quarantine=Quarantine
 dialog.properties.object_name=Object name
 dialog.properties.permission_mode=Permission mode
 dialog.properties.folder_path=Folder path
@@ -378,7 +376,7 @@ status.git_checkout_excluded_shown=Git checkout excluded items shown.
 status.git_checkout_excluded_hidden=Git checkout excluded items hidden.
 status.git_checkout_excluded_unavailable=Git checkout excluded items are available only in a sparse Git checkout.
 status.quick_access_opened=Quick access opened.
-status.properties_opened=Info opened.
+status.properties_opened=Properties opened.
 status.folder_options_opened=View Options opened.
 status.folder_options_applied=View Options applied.
 status.folder_options_cancelled=View Options cancelled.
@@ -487,7 +485,6 @@ status.share_cancelled=Share cancelled.
 status.more_options_opened=Compatibility context menu opened.
 status.more_options_cancelled=Compatibility context menu cancelled.
 status.compression_formats_opened=Advanced compression formats opened.
-status.full_disk_access_opened=Full Disk Access settings opened.
 status.network_connection_failed=Network connection failed.
 status.network_credentials_required=Network credentials required.
 status.network_credentials_failed=Network credentials failed.
@@ -557,16 +554,16 @@ navigation.sections=Navigation pane sections
 navigation.section_hidden_toast={title} section hidden. Check its item in the Navigation pane sections group of the View menu to show it again.
 
 boundary.recommended.title=Recommended
-boundary.recommended.reason=Recommended files come from a Microsoft account and cloud activity, which this macOS build does not use.
+boundary.recommended.reason=Recommended files come from a Microsoft account and cloud activity, which this Linux build does not use.
 boundary.recommended.local_fallback=Recent local files are shown instead.
 
 boundary.network_discovery.title=Network discovery
-boundary.network_discovery.message=Network discovery and Function Discovery services make Windows network computers visible in Quillmere. This macOS build lists mounted SMB, AFP, WebDAV, and NFS locations only. Use Connect to Server to add a server/share path.
+boundary.network_discovery.message=Network discovery and Function Discovery services make Windows network computers visible in Quillmere. This Linux build lists mounted SMB, AFP, WebDAV, and NFS locations only. Use Connect to Server to add a server/share path.
 boundary.network_discovery.action=Connect to Server...
 
 boundary.mobile_devices.title=Mobile devices
-boundary.mobile_devices.message=Quillmere mobile device browsing uses Link to Windows, a paired Android 11 or later device, a Windows 11 PC, and the Show mobile device in Quillmere setting. This macOS build lists mounted local and external volumes only.
-boundary.mobile_devices.status=Phone Link mobile file browsing is not available in this macOS build.
+boundary.mobile_devices.message=Quillmere mobile device browsing uses Link to Windows, a paired Android 11 or later device, a Windows 11 PC, and the Show mobile device in Quillmere setting. This Linux build lists mounted local and external volumes only.
+boundary.mobile_devices.status=Phone Link mobile file browsing is not available in this Linux build.
 
 dialog.open_with.title=Open with
 dialog.open_with.choose=Choose an app to open this file.
@@ -574,10 +571,10 @@ dialog.open_with.no_apps=No local applications were found.
 
 dialog.legacy_context.choose=Choose an option
 
-dialog.about.description=A file manager for macOS with the look and habits of Windows 11 File Explorer.
+dialog.about.description=A file manager for Linux with the look and habits of Windows 11 File Explorer.
 dialog.about.version=Version {version}
 dialog.about.tech_stack=Built with C++23, Dear ImGui, SDL2, OpenGL and libarchive.
-dialog.about.function_keys_note=On a Mac keyboard, function-key shortcuts such as F2 and F5 may need the fn key, unless the keyboard setting to use F1, F2 and the other keys as standard function keys is on.
+dialog.about.function_keys_note=On some laptop keyboards, function-key shortcuts such as F2 and F5 need the Fn key, unless Fn Lock is on.
 dialog.about.check_update=Check for Updates
 dialog.about.install_now=Install Now
 dialog.about.checking=Checking for updates…
@@ -628,8 +625,8 @@ dialog.file_operation_error.generic_message=Check the item and destination, then
 
 status.action.selected=selected
 status.action.ready_to_drag=ready to drag
-status.action.ready_for_finder_drag=ready for Finder drag
-status.action.ready_for_finder_clipboard=ready for Finder clipboard fallback
+status.action.ready_for_finder_drag=ready to drag to other apps
+status.action.ready_for_finder_clipboard=on the clipboard for other apps
 status.action.ready_to_share=ready to share
 status.action.ready_to_move=ready to move
 status.action.ready_to_copy=ready to copy
@@ -654,8 +651,8 @@ status.action.compressed_uu=compressed to UU
 status.action.compressed_xar=compressed to XAR
 status.action.extracted=extracted
 status.action.shared_email=shared by Email
-status.action.dragging_finder=dragging to Finder
-status.action.synced_finder_clipboard=synced to Finder clipboard
+status.action.dragging_finder=dragging to other apps
+status.action.synced_finder_clipboard=copied to the clipboard
 status.action.processed=processed
 status.action.restored=restored
 
@@ -760,7 +757,6 @@ preview.folder.date_installed=Date installed
 preview.folder.last_opened=Last opened
 
 preview.app.section=Application
-preview.app.security_section=Signature and security
 preview.app.name=App name
 preview.app.version=Version
 preview.app.build=Build
@@ -768,27 +764,11 @@ preview.app.version_summary=Version {version} ({build})
 preview.app.version_only=Version {version}
 preview.app.bundle_id=Bundle ID
 preview.app.executable=Executable
-preview.app.minimum_os=Minimum macOS
+preview.app.minimum_os=Minimum system version
 preview.app.category=Category
 preview.app.copyright=Copyright
 preview.app.architecture=Architecture
 preview.app.architecture_universal=Universal ({architectures})
-preview.app.source=Source
-preview.app.source_app_store=Mac App Store
-preview.app.source_apple_system=Apple (built into macOS)
-preview.app.source_notarized=Identified developer (notarized by Apple)
-preview.app.source_unnotarized=Identified developer (not notarized)
-preview.app.source_unknown=Unidentified developer
-preview.app.signed_by=Signed by
-preview.app.signature_adhoc=Ad-hoc signature (no developer certificate)
-preview.app.signature_none=Not signed
-preview.app.team_id=Team ID
-preview.app.notarization_ticket=Notarization ticket
-preview.app.notarization_ticket_stapled=Stapled to app
-preview.app.gatekeeper=Gatekeeper
-preview.app.gatekeeper_accepted=Allowed to run
-preview.app.gatekeeper_rejected=Blocked
-preview.app.checking=Checking…
 
 details.items_unavailable=Items unavailable
 
@@ -834,7 +814,7 @@ undo.tooltip.undo_none=Nothing to undo
 undo.tooltip.redo_none=Nothing to redo
 
 trash.original_location_unknown=Unknown
-trash.access_denied=Full Disk Access is required to view the Trash.
+trash.access_denied=You don't have permission to view the Trash.
 trash.empty=The Trash is empty.
 
 trash.column.original_location=Original location

@@ -4,9 +4,9 @@
 namespace quillmere::native {
 
 std::string_view native_japanese_language_table() {
-  static constexpr std::string_view table = R"QMTABLE(# Quillmere for Mac native UI strings
+  static constexpr std::string_view table = R"QMTABLE(# Quillmere native UI strings
 
-app.name=Quillmere for Mac
+app.name=Quillmere
 
 common.ok=OK
 common.cancel=キャンセル
@@ -75,7 +75,6 @@ command.new=新規作成
 command.new_folder=新しいフォルダー
 command.new_text_document=新しいテキスト ドキュメント
 command.refresh=最新の情報に更新
-command.full_disk_access=フルディスクアクセスの設定を開く
 command.cut=切り取り
 command.copy=コピー
 command.paste=貼り付け
@@ -85,7 +84,7 @@ command.select_all=すべて選択
 command.rename=名前の変更
 command.delete=削除
 command.move_to_trash=ごみ箱に移動
-command.get_info=情報を見る
+command.get_info=プロパティ
 command.properties=プロパティ
 command.cancel=キャンセル
 command.preview_pane=プレビュー ウィンドウ
@@ -252,7 +251,7 @@ dialog.operation.deleting=削除中
 dialog.operation.more_details=詳細情報
 dialog.operation.fewer_details=簡易表示
 
-dialog.properties.title={name} の情報
+dialog.properties.title={name} のプロパティ
 dialog.properties.general=全般
 dialog.properties.security=セキュリティ
 dialog.properties.details=詳細
@@ -269,7 +268,6 @@ dialog.properties.modified=更新日時
 dialog.properties.attributes=属性
 dialog.properties.permissions=アクセス許可
 dialog.properties.extended_attributes=拡張属性
-dialog.properties.quarantine=検疫
 dialog.properties.object_name=オブジェクト名
 dialog.properties.permission_mode=アクセス許可モード
 dialog.properties.folder_path=フォルダーのパス
@@ -378,7 +376,7 @@ status.git_checkout_excluded_shown=Git チェックアウト除外項目を表�
 status.git_checkout_excluded_hidden=Git チェックアウト除外項目を非表示にしました。
 status.git_checkout_excluded_unavailable=Git チェックアウト除外項目はスパース Git チェックアウトでのみ利用できます。
 status.quick_access_opened=クイック アクセスを開きました。
-status.properties_opened=情報を開きました。
+status.properties_opened=プロパティを開きました。
 status.folder_options_opened=表示オプションを開きました。
 status.folder_options_applied=表示オプションを適用しました。
 status.folder_options_cancelled=表示オプションをキャンセルしました。
@@ -487,7 +485,6 @@ status.share_cancelled=共有をキャンセルしました。
 status.more_options_opened=互換性コンテキスト メニューを開きました。
 status.more_options_cancelled=互換性コンテキスト メニューをキャンセルしました。
 status.compression_formats_opened=詳細な圧縮形式を開きました。
-status.full_disk_access_opened=フルディスクアクセスの設定を開きました。
 status.network_connection_failed=ネットワークに接続できませんでした。
 status.network_credentials_required=ネットワーク資格情報が必要です。
 status.network_credentials_failed=ネットワーク資格情報が正しくありません。
@@ -557,16 +554,16 @@ navigation.sections=ナビゲーション ウィンドウのセクション
 navigation.section_hidden_toast={title} セクションを非表示にしました。再び表示するには、[表示] メニューの [ナビゲーション ウィンドウのセクション] グループで項目をオンにしてください。
 
 boundary.recommended.title=おすすめ
-boundary.recommended.reason=おすすめのファイルは Microsoft アカウントとクラウドのアクティビティから取得されますが、この macOS ビルドでは使用しません。
+boundary.recommended.reason=おすすめのファイルは Microsoft アカウントとクラウドのアクティビティから取得されますが、この Linux ビルドでは使用しません。
 boundary.recommended.local_fallback=代わりに最近使ったローカル ファイルを表示します。
 
 boundary.network_discovery.title=ネットワーク探索
-boundary.network_discovery.message=ネットワーク探索と Function Discovery サービスによって、Windows ネットワーク上のコンピューターが Quillmere に表示されます。この macOS ビルドは、マウントされた SMB、AFP、WebDAV、NFS の場所のみを表示します。サーバー/共有パスを追加するには、サーバーへ接続を使用してください。
+boundary.network_discovery.message=ネットワーク探索と Function Discovery サービスによって、Windows ネットワーク上のコンピューターが Quillmere に表示されます。この Linux ビルドは、マウントされた SMB、AFP、WebDAV、NFS の場所のみを表示します。サーバー/共有パスを追加するには、サーバーへ接続を使用してください。
 boundary.network_discovery.action=サーバーへ接続...
 
 boundary.mobile_devices.title=モバイル デバイス
-boundary.mobile_devices.message=Quillmere のモバイル デバイスの参照には、Windows にリンク、ペアリングされた Android 11 以降のデバイス、Windows 11 PC、および [Quillmere にモバイル デバイスを表示する] 設定が必要です。この macOS ビルドは、マウントされたローカルおよび外部ボリュームのみを表示します。
-boundary.mobile_devices.status=この macOS ビルドでは、スマートフォン連携のモバイル ファイル参照を利用できません。
+boundary.mobile_devices.message=Quillmere のモバイル デバイスの参照には、Windows にリンク、ペアリングされた Android 11 以降のデバイス、Windows 11 PC、および [Quillmere にモバイル デバイスを表示する] 設定が必要です。この Linux ビルドは、マウントされたローカルおよび外部ボリュームのみを表示します。
+boundary.mobile_devices.status=この Linux ビルドでは、スマートフォン連携のモバイル ファイル参照を利用できません。
 
 dialog.open_with.title=プログラムから開く
 dialog.open_with.choose=このファイルを開くアプリを選んでください。
@@ -574,10 +571,10 @@ dialog.open_with.no_apps=ローカル アプリケーションが見つかりま
 
 dialog.legacy_context.choose=オプションを選択
 
-dialog.about.description=Windows 11 のエクスプローラーの外観と操作性を備えた macOS 用ファイル マネージャーです。
+dialog.about.description=Windows 11 のエクスプローラーの外観と操作性を備えた Linux 用ファイル マネージャーです。
 dialog.about.version=バージョン {version}
 dialog.about.tech_stack=C++23、Dear ImGui、SDL2、OpenGL、libarchive で構築されています。
-dialog.about.function_keys_note=Mac のキーボードでは、F2 や F5 などのファンクション キーのショートカットに fn キーが必要な場合があります。F1、F2 などのキーを標準のファンクション キーとして使用するキーボード設定をオンにすると不要になります。
+dialog.about.function_keys_note=一部のノート PC のキーボードでは、F2 や F5 などのファンクション キーのショートカットに Fn キーが必要です。Fn Lock をオンにすると不要になります。
 dialog.about.check_update=更新プログラムの確認
 dialog.about.install_now=今すぐインストール
 dialog.about.checking=更新プログラムを確認しています…
@@ -628,8 +625,8 @@ dialog.file_operation_error.generic_message=項目と宛先を確認してから
 
 status.action.selected=選択しました
 status.action.ready_to_drag=ドラッグの準備ができました
-status.action.ready_for_finder_drag=Finder へのドラッグの準備ができました
-status.action.ready_for_finder_clipboard=Finder クリップボードへの代替の準備ができました
+status.action.ready_for_finder_drag=他のアプリへのドラッグの準備ができました
+status.action.ready_for_finder_clipboard=他のアプリ用にクリップボードに置きました
 status.action.ready_to_share=共有の準備ができました
 status.action.ready_to_move=移動の準備ができました
 status.action.ready_to_copy=コピーの準備ができました
@@ -654,8 +651,8 @@ status.action.compressed_uu=UU に圧縮しました
 status.action.compressed_xar=XAR に圧縮しました
 status.action.extracted=展開しました
 status.action.shared_email=メールで共有しました
-status.action.dragging_finder=Finder へドラッグしています
-status.action.synced_finder_clipboard=Finder クリップボードと同期しました
+status.action.dragging_finder=他のアプリへドラッグしています
+status.action.synced_finder_clipboard=クリップボードにコピーしました
 status.action.processed=処理しました
 status.action.restored=元に戻しました
 
@@ -760,7 +757,6 @@ preview.folder.date_installed=インストール日時
 preview.folder.last_opened=最終オープン日時
 
 preview.app.section=アプリケーション
-preview.app.security_section=署名とセキュリティ
 preview.app.name=アプリ名
 preview.app.version=バージョン
 preview.app.build=ビルド
@@ -768,27 +764,11 @@ preview.app.version_summary=バージョン {version} ({build})
 preview.app.version_only=バージョン {version}
 preview.app.bundle_id=バンドル ID
 preview.app.executable=実行可能ファイル
-preview.app.minimum_os=最小 macOS
+preview.app.minimum_os=最小システム バージョン
 preview.app.category=カテゴリ
 preview.app.copyright=著作権
 preview.app.architecture=アーキテクチャ
 preview.app.architecture_universal=ユニバーサル ({architectures})
-preview.app.source=入手元
-preview.app.source_app_store=Mac App Store
-preview.app.source_apple_system=Apple (macOS に組み込み)
-preview.app.source_notarized=確認済みの開発元 (Apple による公証済み)
-preview.app.source_unnotarized=確認済みの開発元 (未公証)
-preview.app.source_unknown=未確認の開発元
-preview.app.signed_by=署名者
-preview.app.signature_adhoc=アドホック署名 (開発者証明書なし)
-preview.app.signature_none=署名なし
-preview.app.team_id=チーム ID
-preview.app.notarization_ticket=公証チケット
-preview.app.notarization_ticket_stapled=アプリに添付済み
-preview.app.gatekeeper=Gatekeeper
-preview.app.gatekeeper_accepted=実行を許可
-preview.app.gatekeeper_rejected=ブロック
-preview.app.checking=確認しています…
 
 details.items_unavailable=項目を利用できません
 
@@ -834,7 +814,7 @@ undo.tooltip.undo_none=元に戻す操作はありません
 undo.tooltip.redo_none=やり直す操作はありません
 
 trash.original_location_unknown=不明
-trash.access_denied=ごみ箱を表示するにはフルディスクアクセスが必要です。
+trash.access_denied=ごみ箱を表示するためのアクセス許可がありません。
 trash.empty=ごみ箱は空です。
 
 trash.column.original_location=元の場所

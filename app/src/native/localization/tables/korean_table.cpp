@@ -4,9 +4,9 @@
 namespace quillmere::native {
 
 std::string_view native_korean_language_table() {
-  static constexpr std::string_view table = R"QMTABLE(# Quillmere for Mac native UI strings
+  static constexpr std::string_view table = R"QMTABLE(# Quillmere native UI strings
 
-app.name=Quillmere for Mac
+app.name=Quillmere
 
 common.ok=확인
 common.cancel=취소
@@ -75,7 +75,6 @@ command.new=새로 만들기
 command.new_folder=새 폴더
 command.new_text_document=새 텍스트 문서
 command.refresh=새로 고침
-command.full_disk_access=전체 디스크 접근 권한 설정 열기
 command.cut=잘라내기
 command.copy=복사
 command.paste=붙여넣기
@@ -85,7 +84,7 @@ command.select_all=모두 선택
 command.rename=이름 바꾸기
 command.delete=삭제
 command.move_to_trash=휴지통으로 이동
-command.get_info=정보 가져오기
+command.get_info=속성
 command.properties=속성
 command.cancel=취소
 command.preview_pane=미리 보기 창
@@ -252,7 +251,7 @@ dialog.operation.deleting=삭제하는 중
 dialog.operation.more_details=자세히
 dialog.operation.fewer_details=간단히
 
-dialog.properties.title={name} 정보
+dialog.properties.title={name} 속성
 dialog.properties.general=일반
 dialog.properties.security=보안
 dialog.properties.details=자세히
@@ -269,7 +268,6 @@ dialog.properties.modified=수정한 날짜
 dialog.properties.attributes=특성
 dialog.properties.permissions=사용 권한
 dialog.properties.extended_attributes=확장 특성
-dialog.properties.quarantine=격리
 dialog.properties.object_name=개체 이름
 dialog.properties.permission_mode=사용 권한 모드
 dialog.properties.folder_path=폴더 경로
@@ -378,7 +376,7 @@ status.git_checkout_excluded_shown=Git 체크아웃 제외 항목이 표시되�
 status.git_checkout_excluded_hidden=Git 체크아웃 제외 항목이 숨겨졌습니다.
 status.git_checkout_excluded_unavailable=Git 체크아웃 제외 항목은 스파스 Git 체크아웃에서만 사용할 수 있습니다.
 status.quick_access_opened=빠른 실행을 열었습니다.
-status.properties_opened=정보를 열었습니다.
+status.properties_opened=속성을 열었습니다.
 status.folder_options_opened=보기 옵션을 열었습니다.
 status.folder_options_applied=보기 옵션을 적용했습니다.
 status.folder_options_cancelled=보기 옵션을 취소했습니다.
@@ -487,7 +485,6 @@ status.share_cancelled=공유를 취소했습니다.
 status.more_options_opened=호환성 상황에 맞는 메뉴를 열었습니다.
 status.more_options_cancelled=호환성 상황에 맞는 메뉴를 취소했습니다.
 status.compression_formats_opened=고급 압축 형식을 열었습니다.
-status.full_disk_access_opened=전체 디스크 접근 권한 설정을 열었습니다.
 status.network_connection_failed=네트워크에 연결하지 못했습니다.
 status.network_credentials_required=네트워크 자격 증명이 필요합니다.
 status.network_credentials_failed=네트워크 자격 증명이 올바르지 않습니다.
@@ -557,16 +554,16 @@ navigation.sections=탐색 창 섹션
 navigation.section_hidden_toast={title} 섹션을 숨겼습니다. 다시 표시하려면 보기 메뉴의 탐색 창 섹션 그룹에서 해당 항목을 선택하세요.
 
 boundary.recommended.title=추천
-boundary.recommended.reason=추천 파일은 Microsoft 계정 및 클라우드 활동에서 가져오며, 이 macOS 빌드에서는 사용하지 않습니다.
+boundary.recommended.reason=추천 파일은 Microsoft 계정 및 클라우드 활동에서 가져오며, 이 Linux 빌드에서는 사용하지 않습니다.
 boundary.recommended.local_fallback=대신 최근 로컬 파일이 표시됩니다.
 
 boundary.network_discovery.title=네트워크 검색
-boundary.network_discovery.message=네트워크 검색 및 Function Discovery 서비스를 사용하면 Quillmere에서 Windows 네트워크 컴퓨터를 볼 수 있습니다. 이 macOS 빌드는 마운트된 SMB, AFP, WebDAV 및 NFS 위치만 나열합니다. 서버/공유 경로를 추가하려면 서버에 연결을 사용하세요.
+boundary.network_discovery.message=네트워크 검색 및 Function Discovery 서비스를 사용하면 Quillmere에서 Windows 네트워크 컴퓨터를 볼 수 있습니다. 이 Linux 빌드는 마운트된 SMB, AFP, WebDAV 및 NFS 위치만 나열합니다. 서버/공유 경로를 추가하려면 서버에 연결을 사용하세요.
 boundary.network_discovery.action=서버에 연결...
 
 boundary.mobile_devices.title=모바일 장치
-boundary.mobile_devices.message=Quillmere 모바일 장치 찾아보기에는 Windows와 연결, 페어링된 Android 11 이상 장치, Windows 11 PC 및 Quillmere에 모바일 장치 표시 설정이 필요합니다. 이 macOS 빌드는 마운트된 로컬 및 외부 볼륨만 나열합니다.
-boundary.mobile_devices.status=이 macOS 빌드에서는 휴대폰과 연결 모바일 파일 찾아보기를 사용할 수 없습니다.
+boundary.mobile_devices.message=Quillmere 모바일 장치 찾아보기에는 Windows와 연결, 페어링된 Android 11 이상 장치, Windows 11 PC 및 Quillmere에 모바일 장치 표시 설정이 필요합니다. 이 Linux 빌드는 마운트된 로컬 및 외부 볼륨만 나열합니다.
+boundary.mobile_devices.status=이 Linux 빌드에서는 휴대폰과 연결 모바일 파일 찾아보기를 사용할 수 없습니다.
 
 dialog.open_with.title=연결 프로그램
 dialog.open_with.choose=이 파일을 열 앱을 선택하세요.
@@ -574,10 +571,10 @@ dialog.open_with.no_apps=로컬 응용 프로그램을 찾을 수 없습니다.
 
 dialog.legacy_context.choose=옵션 선택
 
-dialog.about.description=Windows 11 파일 탐색기의 모양과 사용 습관을 따르는 macOS용 파일 관리자입니다.
+dialog.about.description=Windows 11 파일 탐색기의 모양과 사용 습관을 따르는 Linux용 파일 관리자입니다.
 dialog.about.version=버전 {version}
 dialog.about.tech_stack=C++23, Dear ImGui, SDL2, OpenGL 및 libarchive로 빌드되었습니다.
-dialog.about.function_keys_note=Mac 키보드에서는 F2, F5 같은 기능 키 바로 가기에 fn 키가 필요할 수 있습니다. F1, F2 등의 키를 표준 기능 키로 사용하는 키보드 설정을 켜면 fn 키가 필요하지 않습니다.
+dialog.about.function_keys_note=일부 노트북 키보드에서는 F2, F5 같은 기능 키 바로 가기에 Fn 키가 필요합니다. Fn Lock을 켜면 Fn 키가 필요하지 않습니다.
 dialog.about.check_update=업데이트 확인
 dialog.about.install_now=지금 설치
 dialog.about.checking=업데이트를 확인하는 중…
@@ -628,8 +625,8 @@ dialog.file_operation_error.generic_message=항목과 대상을 확인한 후 �
 
 status.action.selected=선택됨
 status.action.ready_to_drag=끌 준비됨
-status.action.ready_for_finder_drag=Finder로 끌 준비됨
-status.action.ready_for_finder_clipboard=Finder 클립보드 대체 준비됨
+status.action.ready_for_finder_drag=다른 앱으로 끌 준비됨
+status.action.ready_for_finder_clipboard=다른 앱에서 쓸 수 있도록 클립보드에 있음
 status.action.ready_to_share=공유 준비됨
 status.action.ready_to_move=이동 준비됨
 status.action.ready_to_copy=복사 준비됨
@@ -654,8 +651,8 @@ status.action.compressed_uu=UU로 압축됨
 status.action.compressed_xar=XAR로 압축됨
 status.action.extracted=압축 풀림
 status.action.shared_email=전자 메일로 공유됨
-status.action.dragging_finder=Finder로 끄는 중
-status.action.synced_finder_clipboard=Finder 클립보드와 동기화됨
+status.action.dragging_finder=다른 앱으로 끄는 중
+status.action.synced_finder_clipboard=클립보드에 복사됨
 status.action.processed=처리됨
 status.action.restored=복원됨
 
@@ -760,7 +757,6 @@ preview.folder.date_installed=설치한 날짜
 preview.folder.last_opened=마지막으로 연 날짜
 
 preview.app.section=응용 프로그램
-preview.app.security_section=서명 및 보안
 preview.app.name=앱 이름
 preview.app.version=버전
 preview.app.build=빌드
@@ -768,27 +764,11 @@ preview.app.version_summary=버전 {version}({build})
 preview.app.version_only=버전 {version}
 preview.app.bundle_id=번들 ID
 preview.app.executable=실행 파일
-preview.app.minimum_os=최소 macOS
+preview.app.minimum_os=최소 시스템 버전
 preview.app.category=범주
 preview.app.copyright=저작권
 preview.app.architecture=아키텍처
 preview.app.architecture_universal=유니버설({architectures})
-preview.app.source=출처
-preview.app.source_app_store=Mac App Store
-preview.app.source_apple_system=Apple(macOS 기본 제공)
-preview.app.source_notarized=확인된 개발자(Apple 공증)
-preview.app.source_unnotarized=확인된 개발자(공증 안 됨)
-preview.app.source_unknown=확인되지 않은 개발자
-preview.app.signed_by=서명자
-preview.app.signature_adhoc=임시 서명(개발자 인증서 없음)
-preview.app.signature_none=서명되지 않음
-preview.app.team_id=팀 ID
-preview.app.notarization_ticket=공증 티켓
-preview.app.notarization_ticket_stapled=앱에 첨부됨
-preview.app.gatekeeper=Gatekeeper
-preview.app.gatekeeper_accepted=실행 허용됨
-preview.app.gatekeeper_rejected=차단됨
-preview.app.checking=확인하는 중…
 
 details.items_unavailable=항목을 사용할 수 없음
 
@@ -834,7 +814,7 @@ undo.tooltip.undo_none=실행 취소할 작업 없음
 undo.tooltip.redo_none=다시 실행할 작업 없음
 
 trash.original_location_unknown=알 수 없음
-trash.access_denied=휴지통을 보려면 전체 디스크 접근 권한이 필요합니다.
+trash.access_denied=휴지통을 볼 권한이 없습니다.
 trash.empty=휴지통이 비어 있습니다.
 
 trash.column.original_location=원래 위치

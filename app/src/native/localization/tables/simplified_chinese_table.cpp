@@ -4,9 +4,9 @@
 namespace quillmere::native {
 
 std::string_view native_simplified_chinese_language_table() {
-  static constexpr std::string_view table = R"QMTABLE(# Quillmere for Mac native UI strings
+  static constexpr std::string_view table = R"QMTABLE(# Quillmere native UI strings
 
-app.name=Quillmere for Mac
+app.name=Quillmere
 
 common.ok=确定
 common.cancel=取消
@@ -75,7 +75,6 @@ command.new=新建
 command.new_folder=新建文件夹
 command.new_text_document=新建文本文档
 command.refresh=刷新
-command.full_disk_access=打开完全磁盘访问权限设置
 command.cut=剪切
 command.copy=复制
 command.paste=粘贴
@@ -85,7 +84,7 @@ command.select_all=全选
 command.rename=重命名
 command.delete=删除
 command.move_to_trash=移到回收站
-command.get_info=显示简介
+command.get_info=属性
 command.properties=属性
 command.cancel=取消
 command.preview_pane=预览窗格
@@ -252,7 +251,7 @@ dialog.operation.deleting=正在删除
 dialog.operation.more_details=详细信息
 dialog.operation.fewer_details=简略信息
 
-dialog.properties.title={name} 简介
+dialog.properties.title={name} 属性
 dialog.properties.general=常规
 dialog.properties.security=安全
 dialog.properties.details=详细信息
@@ -269,7 +268,6 @@ dialog.properties.modified=修改时间
 dialog.properties.attributes=属性
 dialog.properties.permissions=权限
 dialog.properties.extended_attributes=扩展属性
-dialog.properties.quarantine=隔离
 dialog.properties.object_name=对象名称
 dialog.properties.permission_mode=权限模式
 dialog.properties.folder_path=文件夹路径
@@ -378,7 +376,7 @@ status.git_checkout_excluded_shown=已显示 Git 检出排除的项目。
 status.git_checkout_excluded_hidden=已隐藏 Git 检出排除的项目。
 status.git_checkout_excluded_unavailable=Git 检出排除的项目仅在稀疏 Git 检出中可用。
 status.quick_access_opened=已打开快速访问。
-status.properties_opened=已打开简介。
+status.properties_opened=已打开属性。
 status.folder_options_opened=已打开查看选项。
 status.folder_options_applied=已应用查看选项。
 status.folder_options_cancelled=已取消查看选项。
@@ -487,7 +485,6 @@ status.share_cancelled=已取消共享。
 status.more_options_opened=已打开兼容性上下文菜单。
 status.more_options_cancelled=已取消兼容性上下文菜单。
 status.compression_formats_opened=已打开高级压缩格式。
-status.full_disk_access_opened=已打开完全磁盘访问权限设置。
 status.network_connection_failed=网络连接失败。
 status.network_credentials_required=需要网络凭据。
 status.network_credentials_failed=网络凭据无效。
@@ -557,16 +554,16 @@ navigation.sections=导航窗格部分
 navigation.section_hidden_toast=已隐藏 {title} 部分。要再次显示,请在“查看”菜单的“导航窗格部分”组中勾选该项。
 
 boundary.recommended.title=推荐
-boundary.recommended.reason=推荐的文件来自 Microsoft 帐户和云活动,此 macOS 版本不使用这些内容。
+boundary.recommended.reason=推荐的文件来自 Microsoft 帐户和云活动,此 Linux 版本不使用这些内容。
 boundary.recommended.local_fallback=改为显示最近使用的本地文件。
 
 boundary.network_discovery.title=网络发现
-boundary.network_discovery.message=网络发现和 Function Discovery 服务可让 Windows 网络中的计算机显示在 Quillmere 中。此 macOS 版本仅列出已装载的 SMB、AFP、WebDAV 和 NFS 位置。要添加服务器/共享路径,请使用“连接服务器”。
+boundary.network_discovery.message=网络发现和 Function Discovery 服务可让 Windows 网络中的计算机显示在 Quillmere 中。此 Linux 版本仅列出已装载的 SMB、AFP、WebDAV 和 NFS 位置。要添加服务器/共享路径,请使用“连接服务器”。
 boundary.network_discovery.action=连接服务器...
 
 boundary.mobile_devices.title=移动设备
-boundary.mobile_devices.message=Quillmere 的移动设备浏览需要“连接至 Windows”、已配对的 Android 11 或更高版本设备、Windows 11 电脑以及“在 Quillmere 中显示移动设备”设置。此 macOS 版本仅列出已装载的本地卷和外部卷。
-boundary.mobile_devices.status=此 macOS 版本不支持“手机连接”移动文件浏览。
+boundary.mobile_devices.message=Quillmere 的移动设备浏览需要“连接至 Windows”、已配对的 Android 11 或更高版本设备、Windows 11 电脑以及“在 Quillmere 中显示移动设备”设置。此 Linux 版本仅列出已装载的本地卷和外部卷。
+boundary.mobile_devices.status=此 Linux 版本不支持“手机连接”移动文件浏览。
 
 dialog.open_with.title=打开方式
 dialog.open_with.choose=选择用于打开此文件的应用。
@@ -574,10 +571,10 @@ dialog.open_with.no_apps=未找到本地应用程序。
 
 dialog.legacy_context.choose=选择一个选项
 
-dialog.about.description=具有 Windows 11 文件资源管理器外观和使用习惯的 macOS 文件管理器。
+dialog.about.description=具有 Windows 11 文件资源管理器外观和使用习惯的 Linux 文件管理器。
 dialog.about.version=版本 {version}
 dialog.about.tech_stack=使用 C++23、Dear ImGui、SDL2、OpenGL 和 libarchive 构建。
-dialog.about.function_keys_note=在 Mac 键盘上,F2、F5 等功能键快捷键可能需要同时按 fn 键;打开将 F1、F2 等键用作标准功能键的键盘设置后则不需要。
+dialog.about.function_keys_note=在某些笔记本电脑键盘上,F2、F5 等功能键快捷键需要同时按 Fn 键;打开 Fn Lock 后则不需要。
 dialog.about.check_update=检查更新
 dialog.about.install_now=立即安装
 dialog.about.checking=正在检查更新…
@@ -628,8 +625,8 @@ dialog.file_operation_error.generic_message=请检查项目和目标位置,然�
 
 status.action.selected=已选择
 status.action.ready_to_drag=已准备拖动
-status.action.ready_for_finder_drag=已准备拖到 Finder
-status.action.ready_for_finder_clipboard=已准备使用 Finder 剪贴板备用方式
+status.action.ready_for_finder_drag=已准备拖到其他应用
+status.action.ready_for_finder_clipboard=已放到剪贴板供其他应用使用
 status.action.ready_to_share=已准备共享
 status.action.ready_to_move=已准备移动
 status.action.ready_to_copy=已准备复制
@@ -654,8 +651,8 @@ status.action.compressed_uu=已压缩为 UU
 status.action.compressed_xar=已压缩为 XAR
 status.action.extracted=已解压缩
 status.action.shared_email=已通过电子邮件共享
-status.action.dragging_finder=正在拖到 Finder
-status.action.synced_finder_clipboard=已同步到 Finder 剪贴板
+status.action.dragging_finder=正在拖到其他应用
+status.action.synced_finder_clipboard=已复制到剪贴板
 status.action.processed=已处理
 status.action.restored=已还原
 
@@ -760,7 +757,6 @@ preview.folder.date_installed=安装日期
 preview.folder.last_opened=上次打开时间
 
 preview.app.section=应用程序
-preview.app.security_section=签名和安全
 preview.app.name=应用名称
 preview.app.version=版本
 preview.app.build=内部版本
@@ -768,27 +764,11 @@ preview.app.version_summary=版本 {version} ({build})
 preview.app.version_only=版本 {version}
 preview.app.bundle_id=Bundle ID
 preview.app.executable=可执行文件
-preview.app.minimum_os=最低 macOS 版本
+preview.app.minimum_os=最低系统版本
 preview.app.category=类别
 preview.app.copyright=版权
 preview.app.architecture=体系结构
 preview.app.architecture_universal=通用 ({architectures})
-preview.app.source=来源
-preview.app.source_app_store=Mac App Store
-preview.app.source_apple_system=Apple (macOS 内置)
-preview.app.source_notarized=已识别的开发者 (已经过 Apple 公证)
-preview.app.source_unnotarized=已识别的开发者 (未经公证)
-preview.app.source_unknown=身份不明的开发者
-preview.app.signed_by=签名者
-preview.app.signature_adhoc=临时签名 (无开发者证书)
-preview.app.signature_none=未签名
-preview.app.team_id=团队 ID
-preview.app.notarization_ticket=公证票据
-preview.app.notarization_ticket_stapled=已附加到应用
-preview.app.gatekeeper=Gatekeeper
-preview.app.gatekeeper_accepted=允许运行
-preview.app.gatekeeper_rejected=已阻止
-preview.app.checking=正在检查…
 
 details.items_unavailable=项目不可用
 
@@ -834,7 +814,7 @@ undo.tooltip.undo_none=没有可撤消的操作
 undo.tooltip.redo_none=没有可重做的操作
 
 trash.original_location_unknown=未知
-trash.access_denied=需要完全磁盘访问权限才能查看回收站。
+trash.access_denied=你没有查看回收站的权限。
 trash.empty=回收站为空。
 
 trash.column.original_location=原位置

@@ -216,8 +216,6 @@ NativeAppBundleDetails native_app_bundle_details(const fs::path& bundle) {
   if (auto category = native_info_plist_string_value(text, "LSApplicationCategoryType")) {
     app.category = native_app_category_label(*category);
   }
-  std::error_code error;
-  app.from_app_store = fs::is_regular_file(contents / "_MASReceipt" / "receipt", error);
   return app;
 }
 

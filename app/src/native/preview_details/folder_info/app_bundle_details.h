@@ -43,8 +43,7 @@ std::string native_app_category_label(std::string_view identifier);
 std::vector<std::string> native_mach_o_architectures(std::string_view bytes);
 
 // An application bundle's details from Contents/Info.plist (XML or binary,
-// at most 1 MiB), its executable and its receipt. Signature and Gatekeeper
-// start as Checking.
+// at most 1 MiB) and its executable.
 NativeAppBundleDetails native_app_bundle_details(const std::filesystem::path& bundle);
 
 // A desktop entry GIO accepts as an application, with Name in the interface

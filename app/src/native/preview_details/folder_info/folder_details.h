@@ -27,27 +27,6 @@ inline bool native_folder_contents_known(const NativeFolderContentsSummary& cont
   return contents.complete || contents.file_count != 0 || contents.folder_count != 0;
 }
 
-enum class NativeAppSignatureState : std::uint8_t { Checking, NotSigned, AdHoc, Signed, Unavailable };
-
-struct NativeAppSignature {
-  NativeAppSignatureState state = NativeAppSignatureState::Checking;
-  // Signed only:
-  std::string authority{};
-  std::optional<std::string> team_identifier{};
-  bool notarization_ticket_stapled = false;
-  bool operator==(const NativeAppSignature&) const = default;
-};
-
-enum class NativeGatekeeperState : std::uint8_t { Checking, Assessed, Unavailable };
-
-struct NativeGatekeeperStatus {
-  NativeGatekeeperState state = NativeGatekeeperState::Checking;
-  // Assessed only:
-  bool accepted = false;
-  std::optional<std::string> source{};  // "Notarized Developer ID", ...
-  bool operator==(const NativeGatekeeperStatus&) const = default;
-};
-
 // An application bundle (a folder whose extension is "app"), or a desktop
 // entry file, which is how Linux desktops describe applications.
 enum class NativeApplicationKind : std::uint8_t { Bundle, DesktopEntry };
@@ -63,9 +42,6 @@ struct NativeAppBundleDetails {
   std::optional<std::string> minimum_system_version{};
   std::optional<std::string> category{};
   std::optional<std::string> copyright{};
-  NativeGatekeeperStatus gatekeeper{};
-  NativeAppSignature signature{};
-  bool from_app_store = false;
   bool operator==(const NativeAppBundleDetails&) const = default;
 };
 
@@ -92,9 +68,8 @@ struct NativeFolderDetails {
   bool operator==(const NativeFolderDetails&) const = default;
 };
 
-// One message of a worker thread: Basic, Signature, Gatekeeper or Contents
-// (progress with complete false, or the final totals).
-using NativeFolderDetailsUpdate =
-    std::variant<NativeFolderBasicDetails, NativeAppSignature, NativeGatekeeperStatus, NativeFolderContentsSummary>;
+// One message of the worker thread: Basic or Contents (progress with
+// complete false, or the final totals).
+using NativeFolderDetailsUpdate = std::variant<NativeFolderBasicDetails, NativeFolderContentsSummary>;
 
 }  // namespace quillmere::native

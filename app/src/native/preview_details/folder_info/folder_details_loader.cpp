@@ -30,12 +30,6 @@ void run_details_thread(const fs::path& path, NativeFolderDetailsTarget target, 
   if (!send(sender, repaint, std::move(basic))) return;
   if (file) return;
 
-  if (target == NativeFolderDetailsTarget::AppBundle) {
-    NativeAppSignature signature = work.signature(path, *cancel);
-    if (cancelled(cancel)) return;
-    if (!send(sender, repaint, std::move(signature))) return;
-  }
-
   auto progress_timer = NativeFolderScanClock::now();
   NativeFolderContentsSummary totals =
       work.scan(path, *cancel, progress_timer, [&](const NativeFolderContentsSummary& so_far) {
@@ -47,15 +41,9 @@ void run_details_thread(const fs::path& path, NativeFolderDetailsTarget target, 
 
 }  // namespace
 
-NativeFolderDetailsWork native_folder_details_work(NativeAppSecurityTools tools) {
+NativeFolderDetailsWork native_folder_details_work() {
   NativeFolderDetailsWork work;
   work.basic_details = native_folder_basic_details;
-  work.signature = [tools](const fs::path& path, const std::atomic<bool>& cancel) {
-    return native_app_signature(path, cancel, tools);
-  };
-  work.gatekeeper = [tools](const fs::path& path, const std::atomic<bool>& cancel) {
-    return native_run_gatekeeper_assessment(path, cancel, tools);
-  };
   work.scan = native_scan_folder_contents;
   return work;
 }
@@ -85,7 +73,6 @@ void NativeFolderDetailsLoader::reset() {
   path.reset();
   details = NativeFolderDetails{};
   receiver.reset();
-  early_gatekeeper_.reset();
 }
 
 bool NativeFolderDetailsLoader::loaded() const {
@@ -96,13 +83,6 @@ void NativeFolderDetailsLoader::start(const NativeRepaintRequest& repaint, Nativ
   auto [sender, new_receiver] = platform::make_channel<NativeFolderDetailsUpdate>();
   receiver.emplace(std::move(new_receiver));
   cancel = platform::make_cancel_flag();
-  if (target == NativeFolderDetailsTarget::AppBundle) {
-    platform::spawn_background_job([path = *path, sender, cancel = cancel, repaint, work = work_.gatekeeper] {
-      NativeGatekeeperStatus status = work(path, *cancel);
-      if (cancelled(cancel)) return;
-      send(sender, repaint, std::move(status));
-    });
-  }
   platform::spawn_background_job([path = *path, target, sender = std::move(sender), cancel = cancel, repaint,
                                   work = work_] { run_details_thread(path, target, sender, cancel, repaint, work); });
 }
@@ -116,15 +96,6 @@ void NativeFolderDetailsLoader::apply(NativeFolderDetailsUpdate update) {
     details.date_added = basic->date_added;
     details.last_opened = basic->last_opened;
     details.app = std::move(basic->app);
-    if (details.app && early_gatekeeper_) details.app->gatekeeper = *std::exchange(early_gatekeeper_, std::nullopt);
-  } else if (auto* signature = std::get_if<NativeAppSignature>(&update)) {
-    if (details.app) details.app->signature = std::move(*signature);
-  } else if (auto* gatekeeper = std::get_if<NativeGatekeeperStatus>(&update)) {
-    if (details.app) {
-      details.app->gatekeeper = std::move(*gatekeeper);
-    } else {
-      early_gatekeeper_ = std::move(*gatekeeper);
-    }
   }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// The folder details loader: for the one folder a pane shows, background
-// threads gather its details (basic facts, then an application's signature,
-// then the contents scan with progress; a Gatekeeper thread beside them for
-// an application bundle) and the window takes what has arrived each frame.
+// The folder details loader: for the one folder a pane shows, a background
+// thread gathers its details (basic facts, then the contents scan with
+// progress) and the window takes what has arrived each frame.
 //
 // Demand-driven: a pane calls details_for in every frame that draws the
 // folder. The frame code calls begin_frame before the side pane is drawn and
@@ -20,7 +19,6 @@
 #include <optional>
 
 #include "native/preview_details/folder_info/app_bundle_details.h"
-#include "native/preview_details/folder_info/app_security.h"
 #include "native/preview_details/folder_info/folder_contents_scan.h"
 #include "native/preview_details/folder_info/folder_details.h"
 #include "platform/background_job.h"
@@ -30,15 +28,13 @@ namespace quillmere::native {
 // What the loader's threads run: the real work, or a test's stand-ins.
 struct NativeFolderDetailsWork {
   std::function<NativeFolderBasicDetails(const std::filesystem::path&, NativeFolderDetailsTarget)> basic_details;
-  std::function<NativeAppSignature(const std::filesystem::path&, const std::atomic<bool>&)> signature;
-  std::function<NativeGatekeeperStatus(const std::filesystem::path&, const std::atomic<bool>&)> gatekeeper;
   std::function<NativeFolderContentsSummary(const std::filesystem::path&, const std::atomic<bool>&,
                                             NativeFolderScanClock::time_point&, const NativeFolderScanProgress&)>
       scan;
 };
 
-// The real work, asking the given security tools.
-NativeFolderDetailsWork native_folder_details_work(NativeAppSecurityTools tools = {});
+// The real work.
+NativeFolderDetailsWork native_folder_details_work();
 
 // Asks the window for another frame; called from the loader's threads.
 using NativeRepaintRequest = std::function<void()>;
@@ -76,8 +72,6 @@ struct NativeFolderDetailsLoader {
   void apply(NativeFolderDetailsUpdate update);
 
   NativeFolderDetailsWork work_;
-  // A Gatekeeper verdict that came before the application record.
-  std::optional<NativeGatekeeperStatus> early_gatekeeper_;
 };
 
 }  // namespace quillmere::native
