@@ -481,14 +481,14 @@ case "$case_name" in
     [ "$(cat "$share/hello.txt")" = "shared words" ] || fail "the share does not hold the server's file"
     if grep -qF -f "$QUILLMERE_E2E_SESSION/secret" "$work/ps.log"; then fail "an argument list held the password"; fi
     # GIO is asked on a job of its own; the page lists the share once it
-    # answers, by its gvfs folder "dav:host=127.0.0.1,port=…" (the toast of
-    # the connection names no "host").
-    wait_for_region list_text network "host" || fail "the Network page does not list the share: $(list_text network)"
+    # answers, by GIO's name for it, which names the server's address.
+    wait_for_region list_text network "127.0.0.1" || fail "the Network page does not list the share: $(list_text network)"
+    if list_text network | grep -q "dav:host"; then fail "the share is named by its gvfs folder: $(list_text network)"; fi
     open_disconnect_server
-    wait_for_region dialog_text servers "host" || fail "Disconnect Server does not offer the share: $(dialog_text servers)"
+    wait_for_region dialog_text servers "127.0.0.1" || fail "Disconnect Server does not offer the share: $(dialog_text servers)"
     # Other network mounts of this machine may be listed too: the share is chosen.
     read -r at_x at_y <<<"$(python3 "$here/read_words.py" "$work/servers.png" $((X + WIDTH / 2 - 350)) \
-      $((Y + HEIGHT / 2 - 260)) 700 520 | awk '$3 ~ /host/ { print $1, $2; exit }')"
+      $((Y + HEIGHT / 2 - 260)) 700 520 | awk '$3 ~ /127\.0\.0\.1/ { print $1, $2; exit }')"
     [ -n "${at_x:-}" ] || fail "the share's row was not found: $(dialog_text servers)"
     press_at "$at_x" "$at_y"
     park_pointer
@@ -503,7 +503,7 @@ case "$case_name" in
     fi
     if gio mount -l 2>/dev/null | grep -qF "$dav_port"; then fail "gio still lists the share: $(gio mount -l 2>&1)"; fi
     wait_for_region status_bar_text done "disconnected" || fail "the status bar says $(status_bar_text done)"
-    wait_for_region list_text gone "host" no || fail "the Network page still lists the share: $(list_text gone)"
+    wait_for_region list_text gone "127.0.0.1" no || fail "the Network page still lists the share: $(list_text gone)"
     # "Remember my credentials": the keyring holds the password (compared,
     # never printed), and the same address connects again without asking.
     [ "$(secret-tool lookup server 127.0.0.1 port "$dav_port" 2>/dev/null || true)" = "$(cat "$QUILLMERE_E2E_SESSION/secret")" ] ||

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "shell/frame_presentation.h"
+
 namespace quillmere::shell {
 
 namespace {
@@ -56,6 +58,7 @@ bool upload_font_atlas_alpha8(ImFontAtlas& atlas) {
     glDeleteTextures(1, &name);
     return false;
   }
+  note_texture_made();
   atlas_texture() = name;
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name)));
   // The pixels live on the GPU now.

@@ -25,6 +25,7 @@
 #include "platform/memory_reuse.h"
 #include "shell/font_atlas_texture.h"
 #include "shell/frame_input_split.h"
+#include "shell/frame_presentation.h"
 #include "shell/glyph_demand.h"
 #include "shell/outside_drag_hover.h"
 #include "shell/window_fonts.h"
@@ -226,6 +227,11 @@ class ShellFrame final : public WindowFrame {
     }
   }
   bool maximized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+  std::optional<std::pair<int, int>> position() const override {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    return std::pair(x, y);
+  }
   void close() override { close_requested_ = true; }
   std::optional<std::string> clipboard_text() override {
     if (!SDL_HasClipboardText()) return std::nullopt;
@@ -536,7 +542,8 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     minimum =
         std::pair(static_cast<int>(options.min_inner_size->first), static_cast<int>(options.min_inner_size->second));
   }
-  if (std::optional<WindowPlacement> placed = place_window_in_display(width, height, minimum, usable)) {
+  if (std::optional<WindowPlacement> placed =
+          place_window_in_display(width, height, minimum, usable, options.position)) {
     x = placed->x;
     y = placed->y;
     width = placed->width;
@@ -611,6 +618,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   bool trailing_frame = false;
   int frames_held_back = 0;
   bool first_frame = true;
+  FramePresentation presentation;  // frames a timer asked for that show nothing new are not shown
   bool running = true;
 
   while (running) {
@@ -687,6 +695,13 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     }
     if (!running) break;
 
+    // A worker's wake-up is no input: its frame shows only what changed,
+    // and no trailing frame follows it.
+    bool woken = false;
+    auto note_event = [&](const SDL_Event& event) {
+      const Uint32 wake_type = g_wake_event_type.load();
+      (wake_type != 0 && event.type == wake_type ? woken : had_input) = true;
+    };
     Clock::time_point now = Clock::now();
     bool frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
     SDL_Event event;
@@ -696,12 +711,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
       int timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
       if (SDL_WaitEventTimeout(&event, timeout) != 0) {
-        had_input = true;
+        note_event(event);
         handle(event);
       }
     }
     while (running && SDL_PollEvent(&event) != 0) {
-      had_input = true;
+      note_event(event);
       handle(event);
     }
     if (!running) break;
@@ -711,8 +726,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       save();
       next_save = now + kAutoSaveInterval;
     }
-    frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
+    frame_due = first_frame || had_input || woken || trailing_frame || repaint_at <= now;
     if (!frame_due) continue;
+    const bool timer_only = !first_frame && !had_input && !trailing_frame;
     // The toolkit settles hover and release states one frame after input.
     trailing_frame = had_input;
     if (repaint_at <= now) repaint_at = kNoRepaint;
@@ -742,7 +758,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     const bool glyphs_missing = interface_glyphs_missing();
     const bool held_back = frame.take_held_back() && frames_held_back < 2;
     frames_held_back = held_back ? frames_held_back + 1 : 0;
-    if (!glyphs_missing && !held_back) {
+    if (!glyphs_missing && !held_back && presentation.needs_showing(timer_only, [] {
+          return frame_draw_digest(*ImGui::GetDrawData(), textures_made());
+        })) {
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(session.window, &width, &height);
       glViewport(0, 0, width, height);

@@ -16,6 +16,7 @@
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
+#include "native/file_operations/undo_job.h"
 
 namespace quillmere::native {
 namespace {
@@ -260,6 +261,36 @@ TEST_F(CommandSurfaceFrames, TheBarsButtonsCarryTheirIdentifiersAndRaiseTheirCom
   EXPECT_TRUE(frame(*w.app).empty());
   click(tree.find_by_identifier("command-bar-Command-Some(NewFolder)"));
   EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::NewFolder});
+}
+
+// The title bar's arrows follow the undo history: enabled with an entry to
+// replay (its hover text naming it), disabled while a dialog holds the
+// window, and a click raises the command.
+TEST_F(CommandSurfaceFrames, TheTitleBarsUndoAndRedoFollowTheHistory) {
+  Window w;
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  frame(*w.app);
+  ASSERT_NE(tree.find_by_identifier("tab-bar-undo"), nullptr);
+  EXPECT_FALSE(tree.find_by_identifier("tab-bar-undo")->enabled);
+  EXPECT_FALSE(tree.find_by_identifier("tab-bar-redo")->enabled);
+
+  w.app->undo.undo_history.record(UndoEntry{{UndoMoveStep{w.text, w.docs / "notes.txt"}}, 1, UndoKind::Move});
+  frame(*w.app);
+  EXPECT_TRUE(tree.find_by_identifier("tab-bar-undo")->enabled);
+  EXPECT_FALSE(tree.find_by_identifier("tab-bar-redo")->enabled);
+  click(tree.find_by_identifier("tab-bar-undo"));
+  EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::Undo});
+
+  const NativeUndoButtonState undo = native_undo_button_state(w.app->undo.undo_history, false, true);
+  EXPECT_EQ(undo.tooltip, "Undo Move 'notes.txt' (Ctrl+Z)");
+  EXPECT_EQ(native_undo_button_state(w.app->undo.undo_history, true, false).tooltip, "Nothing to redo");
+  // Busy, the entry is still named but cannot run.
+  const NativeUndoButtonState busy = native_undo_button_state(w.app->undo.undo_history, false, false);
+  EXPECT_FALSE(busy.enabled);
+  EXPECT_EQ(busy.tooltip, undo.tooltip);
+  w.app->file_operation_dialogs.delete_confirmation.emplace();
+  frame(*w.app);
+  EXPECT_FALSE(tree.find_by_identifier("tab-bar-undo")->enabled);
 }
 
 // The window asks for the bar: the request is used up by one frame, which

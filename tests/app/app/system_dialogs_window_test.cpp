@@ -237,6 +237,8 @@ TEST(SystemDialogsWindow, AShareGioMountedIsListedAndDisconnectUnmountsItThrough
   take_gio_answer();
   EXPECT_EQ(w.app->volumes.network_volume_roots, std::vector<fs::path>{share});
 
+  // Shown from inside the share, the window goes to Network once it is gone.
+  ASSERT_TRUE(w.app->navigate_to_with_history(share));
   w.app->handle_ui_command(K::DisconnectNetworkDrive);
   ASSERT_TRUE(w.app->system_dialogs.disconnect_network_drive_dialog);
   EXPECT_EQ(w.app->system_dialogs.disconnect_network_drive_dialog->selected_path, share);
@@ -245,6 +247,8 @@ TEST(SystemDialogsWindow, AShareGioMountedIsListedAndDisconnectUnmountsItThrough
   w.settle();
   EXPECT_FALSE(w.app->system_dialogs.network_error_dialog);
   EXPECT_EQ(w.servers->unmounts, std::vector<std::string>{share.string()});
+  EXPECT_EQ(w.app->location_kind, NativeLocationKind::Network);
+  EXPECT_EQ(w.app->status.status_message, "dav:host=far disconnected.");
   EXPECT_FALSE(fs::exists(share));
   EXPECT_TRUE(w.app->volumes.network_volume_roots.empty());
   // GIO's next answer keeps it away.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/navigation/window_size.h"
 #include "native/app/startup.h"
 #include "native/context_menu/copy_as_path.h"
 #include "native/file_list/keyboard_commands.h"
@@ -590,8 +591,9 @@ void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command
     if (!written) status.error_message = written.error().display_text();
   }
   if (result->new_window_folder) {
-    Status opened = window.open_new_window ? window.open_new_window(*result->new_window_folder)
-                                           : Status(fail(ErrorKind::Unsupported, "no new window can be opened"));
+    Status opened = window.open_new_window
+                        ? window.open_new_window(*result->new_window_folder, native_new_window_position(window.position))
+                        : Status(fail(ErrorKind::Unsupported, "no new window can be opened"));
     if (!opened) status.error_message = opened.error().display_text();
   }
   if (result->close_window) window.close_requested = true;

@@ -216,11 +216,14 @@ void NativeQuillmereApp::begin_details_scroll_area_marquee(bool runs_marquee) {
 }
 
 void NativeQuillmereApp::finish_details_scroll_area_marquee(bool runs_marquee, float content_height) {
-  // Every row is drawn: a drag that stopped on one lets go of what it carried.
+  // Every row is drawn: a drag that stopped on one lets go of what it
+  // carried, and a double-clicked one opens (last, as it may change folder).
   finish_stopped_item_drag();
-  if (!runs_marquee) return;
-  marquee.file_list_content_height = content_height;
-  process_file_list_marquee(ImGui::GetCurrentWindow()->InnerRect, ImGui::GetScrollY());
+  if (runs_marquee) {
+    marquee.file_list_content_height = content_height;
+    process_file_list_marquee(ImGui::GetCurrentWindow()->InnerRect, ImGui::GetScrollY());
+  }
+  open_pending_file_view_entry();
 }
 
 void NativeQuillmereApp::show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry) {
@@ -401,7 +404,9 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     items_view.last_plain_click = std::pair(path, now());
     state.select_path_with_mode(path, NativeSelectionMode::Replace);
     items_view.file_list_keyboard_focus = path;
-    frame.raised->push_back(NativeCommandKind::Open);
+    // Opened as the other views open it (an archive is extracted, a
+    // shortcut followed), once every row is drawn.
+    item_interaction.pending_open = path;
   } else if (!renaming && (row_primary_click || cell_primary_click)) {
     const NativeSelectionMode mode = native_details_click_selection_mode(frame.shift, frame.command);
     if (Status clicked = handle_file_list_primary_click_for_path(path, mode, now()); !clicked) {
@@ -498,7 +503,7 @@ std::string NativeQuillmereApp::details_text_cell_text(NativeDetailsColumnKey ke
         }
         return native_text("trash.original_location_unknown");
       }
-      return native_details_location_cell_text(entry.path(), state.current_path);
+      return native_details_location_cell_text(entry.path(), location_column_base_folder());
     case NativeDetailsColumnKey::Name: return native_details_name_cell_text(entry, folder_options.folder_options_view);
   }
   return {};

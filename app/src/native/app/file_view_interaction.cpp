@@ -21,6 +21,7 @@
 #include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
+#include "native/navigation/window_size.h"
 #include "native/shortcuts_drag/shell_link_reader.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
@@ -68,9 +69,20 @@ void NativeQuillmereApp::finish_items_view_frame() {
     carry_window_drag_payload(clipboard_drag.drags.drag_payload->paths.size());
   }
   finish_stopped_item_drag();
-  if (std::optional<fs::path> pending = std::exchange(item_interaction.pending_open, std::nullopt)) {
-    if (Status opened = open_file_view_entry(*pending); !opened) status.error_message = opened.error().display_text();
+  open_pending_file_view_entry();
+}
+
+void NativeQuillmereApp::open_pending_file_view_entry() {
+  const std::optional<fs::path> pending = std::exchange(item_interaction.pending_open, std::nullopt);
+  if (!pending) return;
+  Status opened = open_file_view_entry(*pending);
+  if (opened) return;
+  // A shortcut that cannot be followed has a dialog of its own, as for Open.
+  if (native_is_shell_link_path(*pending)) {
+    begin_shortcut_error_dialog(*pending, opened.error());
+    return;
   }
+  status.error_message = opened.error().display_text();
 }
 
 void NativeQuillmereApp::finish_stopped_item_drag() {
@@ -253,15 +265,17 @@ Status NativeQuillmereApp::open_file_view_entry(const fs::path& path) {
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
   // A folder named like an application bundle has no meaning here: it opens as a folder.
   if (is_folder) return open_folder_entry_from_file_view(path);
-  if (native_is_extractable_archive_path(*target)) {
-    state.select_path_with_mode(*target, NativeSelectionMode::Replace);
-    Result<NativeCommandOutcome> extracted = perform_command(NativeCommandKind::ExtractAll);
-    if (!extracted) return std::unexpected(extracted.error());
-    items_view.file_list_keyboard_focus = state.focus_path;
-    finish_file_view_open_interaction();
-    return {};
-  }
+  if (native_is_extractable_archive_path(*target)) return extract_archive_from_file_view(*target);
   start_default_application_launch(*target);
+  return {};
+}
+
+Status NativeQuillmereApp::extract_archive_from_file_view(const fs::path& archive) {
+  state.select_path_with_mode(archive, NativeSelectionMode::Replace);
+  Result<NativeCommandOutcome> extracted = perform_command(NativeCommandKind::ExtractAll);
+  if (!extracted) return std::unexpected(extracted.error());
+  items_view.file_list_keyboard_focus = state.focus_path;
+  finish_file_view_open_interaction();
   return {};
 }
 
@@ -281,7 +295,7 @@ Status NativeQuillmereApp::open_folder_entry_from_file_view(const fs::path& path
     status.error_message.reset();
     const std::string name = native_path_title(*target);
     status.status_message = native_format_text("status.new_window_requested", {{"name", name}});
-    return execute_native_new_window_request(*target);
+    return execute_native_new_window_request(*target, native_new_window_position(window.position));
   }
   finish_file_view_open_interaction();
   return navigate_to_with_history(*target);

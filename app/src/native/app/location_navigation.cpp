@@ -141,6 +141,8 @@ Status step_through_history(NativeQuillmereApp& app, std::vector<fs::path>& from
     if (Status listed = app.state.navigate_to(*target); !listed) return listed;
     app.location_kind = NativeLocationKind::Folder;
     app.restart_current_folder_watcher();
+    // No listing job follows to apply it: the folder's stored view comes now.
+    app.apply_resolved_view_mode_for_current_folder();
   }
   app.sync_address_bar_to_current_path();
   app.sync_active_tab_to_current_location();

@@ -241,11 +241,16 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // changed them; true while a read is under way.
   bool take_gio_network_roots(NativeInstant now);
   // An error of reading the shown folder again. When the folder itself is
-  // gone the view empties and the error names the folder (NotFound "folder
-  // does not exist: ..."); otherwise it is the error as it came. The report
-  // puts it in the error line.
-  IoError handle_current_folder_read_error(const IoError& error);
+  // gone the window goes to its nearest folder that exists and says so
+  // (leave_vanished_current_folder), and there is no error; otherwise it is
+  // the error as it came. The report puts it in the error line.
+  std::optional<IoError> handle_current_folder_read_error(const IoError& error);
   void report_current_folder_read_error(const IoError& error);
+  // The shown folder was deleted or moved away: the window shows the nearest
+  // of its parents that exists, with a status text naming both; the gone
+  // folder is no place to go back to, and the folder tree reads its folders
+  // again. False when the folder is there (or no parent is).
+  bool leave_vanished_current_folder();
 
   // -- Keys and commands (keyboard.cpp, command_dispatch.cpp)
   // Turns the frame's keys into at most one command, or into a type-ahead
@@ -383,6 +388,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Trash and in a folder search).
   std::vector<NativeDetailsColumnKey> visible_details_columns() const;
   float details_column_fit_width_for_entries(NativeDetailsColumnKey key, NativeEntryList entries) const;
+  // What the Location column's folders are shown below: the current folder
+  // in a folder (its search), none elsewhere (the whole folder path).
+  std::filesystem::path location_column_base_folder() const;
   Result<float> details_column_fit_width_for_current_entries(NativeDetailsColumnKey key);
   // Fits one column, or the four main ones, to the displayed entries.
   Status auto_fit_details_column(NativeDetailsColumnKey key);
@@ -1076,6 +1084,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // After the view is drawn, when an item's drag stopped in it: the range
   // anchor, the window's drag and the hand-off to other programs end.
   void finish_stopped_item_drag();
+  // After every view is drawn: the item a double-click (or the accessibility
+  // tree) asked to open is opened, by open_file_view_entry.
+  void open_pending_file_view_entry();
   // Focus, accessibility, clicks, the double-click, the secondary click,
   // drops onto folders and the start of a drag. Icon tiles start a marquee
   // on a quick drag.
@@ -1085,6 +1096,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // in a new window by the folder options), a file started in its default
   // application on a helper thread.
   Status open_file_view_entry(const std::filesystem::path& path);
+  // The archive selected alone and Extract All run on it: the double-click's
+  // and the preview's Extract All button's way.
+  Status extract_archive_from_file_view(const std::filesystem::path& archive);
+  // After the window is drawn: the archive the preview's Extract All button
+  // asked for is extracted. Whether one was.
+  bool extract_archive_asked_by_preview();
   Status open_folder_entry_from_file_view(const std::filesystem::path& path);
   void finish_file_view_open_interaction();
   void start_default_application_launch(const std::filesystem::path& target);

@@ -21,10 +21,12 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/app_state/native_quillmere_state.h"
 #include "native/formatting_files/item_counts.h"
+#include "native/dialogs/dialog_frame.h"
 #include "native/localization/localization.h"
 #include "native/preview_details/thumbnail_requests.h"
 #include "native/theme/text_size_scope.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/widget_response.h"
 #include "shell/window_fonts.h"
 
 namespace quillmere::native {
@@ -480,6 +482,12 @@ void NativeQuillmereApp::show_text_preview(const FileEntry& entry) {
     wrapped_label(native_format_text("preview.text_unavailable", {{"error", error}}));
     return;
   }
+  // A file named as text that holds zero bytes is not text: shown as one it
+  // would be a wall of replacement characters.
+  if ((*sample)->holds_zero_byte) {
+    show_centered_preview_message(native_text("preview.unavailable"));
+    return;
+  }
   const std::string& text = (*sample)->text;
   if (text.empty()) {
     ImGui::TextUnformatted(native_text("preview.empty_file").c_str());
@@ -703,6 +711,11 @@ void NativeQuillmereApp::show_archive_preview(const FileEntry& entry) {
   const ArchivePreviewSummary& listed = **summary;
   ImGui::TextUnformatted(
       native_count_text(listed.total_entries, "preview.archive_count_one", "preview.archive_count").c_str());
+  // Extracted as a double-click extracts it, after the window is drawn.
+  const std::string extract_label = native_text("command.extract_all");
+  const bool extract = ImGui::Button(extract_label.c_str()) || native_take_accessibility_click(ImGui::GetItemID());
+  native_button_accessibility(ImGui::GetItemID(), extract_label, true, std::nullopt, "preview-extract-all");
+  if (extract) preview_pane.extract_requested = entry.path();
   if (listed.entries.empty()) {
     weak_label(native_text("preview.archive_empty"));
     return;
@@ -713,6 +726,15 @@ void NativeQuillmereApp::show_archive_preview(const FileEntry& entry) {
   if (listed.truncated) {
     weak_label(native_format_text("preview.archive_truncated", {{"count", std::to_string(listed.entries.size())}}));
   }
+}
+
+bool NativeQuillmereApp::extract_archive_asked_by_preview() {
+  const std::optional<std::filesystem::path> archive = std::exchange(preview_pane.extract_requested, std::nullopt);
+  if (!archive) return false;
+  if (Status extracted = extract_archive_from_file_view(*archive); !extracted) {
+    status.error_message = extracted.error().display_text();
+  }
+  return true;
 }
 
 std::optional<std::string> NativeQuillmereApp::show_native_archive_preview_table(

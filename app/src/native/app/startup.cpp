@@ -123,6 +123,7 @@ Status run_native_app_with_options(NativeRunOptions options) {
   // own thread, so that the answer is there by the first frame.
   auto color_scheme = platform::DesktopColorSchemeWatch::start([] { shell::request_window_repaint_from_any_thread(); });
   shell::WindowOptions window = native_window_options(options.window_inner_size);
+  window.position = options.window_position;
   // Before the start folder is read and this run starts operations of its
   // own: what earlier runs left unfinished is finished, and the status bar
   // says what was done.

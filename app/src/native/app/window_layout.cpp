@@ -95,11 +95,12 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();
+  if (extract_archive_asked_by_preview()) frame.request_repaint();
   // A picture that arrived, or a retry that falls due, draws the window again.
   thumbnails.repaints.hand_to(frame);
   // A row icon still being decoded is drawn once it is ready; those decoded
-  // ahead are uploaded, not kept as pictures.
-  icon_textures.upload_row_icons_decoded_ahead();
+  // are uploaded, not kept as pictures, whether or not a row still asks.
+  icon_textures.upload_decoded_row_icons();
   if (icon_textures.awaits_row_icons()) frame.request_repaint_after(std::chrono::milliseconds(16));
   // A pop-up that has just opened is measured in its first frames and drawn
   // after them: without input in between, those frames must be asked for.

@@ -6,6 +6,8 @@
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
+#include "paths/path_parts.h"
+#include "platform/gio_mount.h"
 #include "platform/process_runner.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
@@ -105,9 +107,16 @@ std::string native_disconnect_network_drive_label(const fs::path& root) {
   return native_precompose_hangul_syllables_for_display(name);
 }
 
-NativeDisconnectNetworkDriveDialog native_disconnect_network_drive_dialog_for_roots(const std::vector<fs::path>& roots) {
+NativeDisconnectNetworkDriveDialog native_disconnect_network_drive_dialog_for_roots(
+    const std::vector<fs::path>& roots, const std::vector<platform::MountRecord>& gio_mounts) {
   NativeDisconnectNetworkDriveDialog dialog;
-  for (const fs::path& root : roots) dialog.items.push_back({root, native_disconnect_network_drive_label(root)});
+  for (const fs::path& root : roots) {
+    const auto gio = std::ranges::find_if(
+        gio_mounts, [&](const platform::MountRecord& mount) { return paths_equal(mount.mount_point, root); });
+    dialog.items.push_back({root, gio != gio_mounts.end() && !gio->display_name.empty()
+                                      ? gio->display_name
+                                      : native_disconnect_network_drive_label(root)});
+  }
   std::stable_sort(dialog.items.begin(), dialog.items.end(),
                    [](const NativeDisconnectNetworkDriveItem& a, const NativeDisconnectNetworkDriveItem& b) {
                      const std::string left = unicode_lower(a.label);

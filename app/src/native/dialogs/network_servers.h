@@ -16,6 +16,7 @@
 
 #include "io_error.h"
 #include "platform/gio_mount.h"
+#include "platform/mount_table.h"
 
 namespace quillmere::native {
 
@@ -89,9 +90,10 @@ struct NativeDisconnectNetworkDriveDialog {
 // The last component when it is valid UTF-8 and not empty, else "/";
 // Hangul composed for display.
 std::string native_disconnect_network_drive_label(const std::filesystem::path& root);
-// Sorted by lower-cased label, equal labels by path; the first selected.
+// Sorted by lower-cased label, equal labels by path; the first selected. A
+// share GIO mounted is labelled with GIO's name for it.
 NativeDisconnectNetworkDriveDialog native_disconnect_network_drive_dialog_for_roots(
-    const std::vector<std::filesystem::path>& roots);
+    const std::vector<std::filesystem::path>& roots, const std::vector<platform::MountRecord>& gio_mounts = {});
 
 enum class NativeNetworkErrorKind : std::uint8_t { Connect = 0, Disconnect = 1 };
 

@@ -118,7 +118,8 @@ bool native_text_preview_sample_is_text(std::string_view sample) {
 Result<NativeTextPreviewSample> native_text_preview_sample_for_path(const std::filesystem::path& path) {
   auto bytes = native_text_preview_sample_bytes_for_path(path);
   if (!bytes) return std::unexpected(bytes.error());
-  return NativeTextPreviewSample{lossy_utf8(*bytes), native_text_preview_sample_is_text(*bytes)};
+  return NativeTextPreviewSample{lossy_utf8(*bytes), native_text_preview_sample_is_text(*bytes),
+                                 bytes->find('\0') != std::string::npos};
 }
 
 Result<ArchivePreviewSummary> native_archive_preview_for_path(const std::filesystem::path& path) {

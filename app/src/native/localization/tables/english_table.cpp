@@ -479,6 +479,7 @@ status.selection_cleared=Selection cleared.
 status.network_refreshed=Network refreshed.
 status.this_pc_refreshed=Locations refreshed.
 status.folder_refreshed=Folder refreshed.
+status.folder_vanished={name} no longer exists; showing {folder}.
 status.paste_conflict_pending=Paste conflict pending.
 status.drop_conflict_pending=Drop conflict pending.
 status.paste_conflict_cancelled=Paste conflict cancelled.

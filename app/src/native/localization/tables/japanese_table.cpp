@@ -479,6 +479,7 @@ status.selection_cleared=選択を解除しました。
 status.network_refreshed=ネットワークを最新の情報に更新しました。
 status.this_pc_refreshed=場所を最新の情報に更新しました。
 status.folder_refreshed=フォルダーを最新の情報に更新しました。
+status.folder_vanished={name} は存在しなくなったため、{folder} を表示しています。
 status.paste_conflict_pending=貼り付けの競合を解決しています。
 status.drop_conflict_pending=ドロップの競合を解決しています。
 status.paste_conflict_cancelled=貼り付けの競合をキャンセルしました。

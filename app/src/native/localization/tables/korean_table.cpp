@@ -479,6 +479,7 @@ status.selection_cleared=선택을 해제했습니다.
 status.network_refreshed=네트워크를 새로 고쳤습니다.
 status.this_pc_refreshed=위치를 새로 고쳤습니다.
 status.folder_refreshed=폴더를 새로 고쳤습니다.
+status.folder_vanished={name}이(가) 더 이상 없어 {folder}을(를) 표시합니다.
 status.paste_conflict_pending=붙여넣기 충돌을 해결하는 중입니다.
 status.drop_conflict_pending=놓기 충돌을 해결하는 중입니다.
 status.paste_conflict_cancelled=붙여넣기 충돌을 취소했습니다.

@@ -479,6 +479,7 @@ status.selection_cleared=已清除选择。
 status.network_refreshed=已刷新网络。
 status.this_pc_refreshed=已刷新位置。
 status.folder_refreshed=已刷新文件夹。
+status.folder_vanished={name} 已不存在，正在显示 {folder}。
 status.paste_conflict_pending=正在等待解决粘贴冲突。
 status.drop_conflict_pending=正在等待解决放置冲突。
 status.paste_conflict_cancelled=已取消粘贴冲突。
