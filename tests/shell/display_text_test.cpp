@@ -21,7 +21,7 @@ TEST(DisplayText, RightToLeftNamesAreLaidOutForDrawing) {
       {"\u05E9\u05DC\u05D5\u05DD.pdf", "pdf.\u05DD\u05D5\u05DC\u05E9"},
       // Arabic: "تقرير" joined (initial, medial, final; isolated reh breaks
       // the word) and reversed.
-      {"\u062A\u0642\u0631\u064A\u0631.pdf", "pdf.\uFEAE\uFEF3\uFEAE\uFED4\uFE97"},
+      {"\u062A\u0642\u0631\u064A\u0631.pdf", "pdf.\uFEAE\uFEF3\uFEAE\uFED8\uFE97"},
       // A left-to-right name keeps its order around a Hebrew word; the number
       // after the word goes with it (to its left), its digits in order.
       {"Notes \u05E9\u05DC\u05D5\u05DD 2024.txt", "Notes 2024 \u05DD\u05D5\u05DC\u05E9.txt"},

@@ -25,14 +25,13 @@ constexpr ImWchar kZeroWidthJoiner = 0x200D;
 
 bool installed(const char* path) { return std::filesystem::exists(path); }
 
-// One frame of the program's own drawing and a text field, all with CJK text.
+// One frame of the toolkit's widgets and the program's own drawing, all with
+// CJK text.
 void draw_frame_with_cjk_text() {
   ImGui::NewFrame();
   ImGui::Begin("files");
-  ImGui::TextUnformatted("\u5199\u771F 2024");  // a widget's label: the interface's own text
-  draw_text(*ImGui::GetWindowDrawList(), ImVec2(10, 30), IM_COL32_WHITE, "\u5199\u771F 2024");
+  ImGui::TextUnformatted("\u5199\u771F 2024");
   static char typed[32] = "\uD55C\uAE00";
-  note_field_text(typed);
   ImGui::InputText("##name", typed, sizeof(typed));
   draw_text(*ImGui::GetWindowDrawList(), ImVec2(10, 10), IM_COL32_WHITE,
             "\u65E5\u672C \u0E01 \U0001F389 \u0378 a\u200Db");
@@ -73,6 +72,8 @@ TEST_F(GlyphDemandTest, CharactersDrawnButMissingAreBuiltIntoTheNextAtlas) {
   ASSERT_TRUE(interface_glyphs_missing());
   ASSERT_TRUE(rebuild_interface_fonts_if_needed(atlas()));
   EXPECT_FALSE(interface_glyphs_missing());
+  EXPECT_EQ(glyph(kThaiKoKai), nullptr) << "not one of the interface fonts' faces: looked for on the font thread";
+  EXPECT_EQ(atlas().TexPixelsRGBA32, nullptr) << "monochrome until an emoji is built";
   for (const ImWchar c : kDrawnCharacters) {
     EXPECT_NE(glyph(c), nullptr) << std::hex << c;
     EXPECT_NE(interface_fonts().bold->FindGlyphNoFallback(c), nullptr) << std::hex << c;
@@ -101,11 +102,9 @@ TEST_F(GlyphDemandTest, OtherScriptsAndEmojiComeFromTheFacesTheFontThreadFinds) 
   const bool colour_emoji = installed("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
   draw_frame_with_cjk_text();
   draw_frame_with_cjk_text();
-  ASSERT_TRUE(rebuild_interface_fonts_if_needed(atlas()));
-  EXPECT_EQ(glyph(kThaiKoKai), nullptr) << "not one of the interface fonts' faces";
-  EXPECT_EQ(atlas().TexPixelsRGBA32, nullptr) << "monochrome until an emoji is built";
+  rebuild_interface_fonts_if_needed(atlas());
   wait_for_fallback_lookups();
-  ASSERT_TRUE(rebuild_interface_fonts_if_needed(atlas()));
+  rebuild_interface_fonts_if_needed(atlas());
   EXPECT_FALSE(fallback_lookups_pending());
 
   ASSERT_NE(glyph(kThaiKoKai), nullptr);

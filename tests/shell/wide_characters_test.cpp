@@ -35,12 +35,12 @@ TEST(WideCharacters, ATextFieldTakesTypedAndPastedCharactersBeyondSixteenBits) {
   io.GetClipboardTextFn = [](void*) { return clipboard().c_str(); };
   clipboard() = "\U0001F1EF\U0001F1F5\U00020000";  // a flag and a Han character of plane 2
 
-  std::string text = "a";
+  std::string text;
   field_frame(text, true);
   field_frame(text, false);
   io.AddInputCharactersUTF8("\U0001F389");  // committed by the input method
   field_frame(text, false);
-  EXPECT_EQ(text, "a\U0001F389");
+  EXPECT_EQ(text, "\U0001F389");
 
   io.KeyCtrl = true;
   io.KeysDown[kV] = true;
@@ -48,7 +48,7 @@ TEST(WideCharacters, ATextFieldTakesTypedAndPastedCharactersBeyondSixteenBits) {
   io.KeysDown[kV] = false;
   io.KeyCtrl = false;
   field_frame(text, false);
-  EXPECT_EQ(text, "a\U0001F389\U0001F1EF\U0001F1F5\U00020000");
+  EXPECT_EQ(text, "\U0001F389\U0001F1EF\U0001F1F5\U00020000");
 
   // One step left passes the whole plane-2 character: typed there, the new
   // letter comes before it.
@@ -58,7 +58,7 @@ TEST(WideCharacters, ATextFieldTakesTypedAndPastedCharactersBeyondSixteenBits) {
   field_frame(text, false);
   io.AddInputCharactersUTF8("b");
   field_frame(text, false);
-  EXPECT_EQ(text, "a\U0001F389\U0001F1EF\U0001F1F5b\U00020000");
+  EXPECT_EQ(text, "\U0001F389\U0001F1EF\U0001F1F5b\U00020000");
   ImGui::DestroyContext(context);
 }
 

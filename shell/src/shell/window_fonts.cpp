@@ -75,9 +75,7 @@ struct BuiltAtlas {
   int texture_width = 0;
   int texture_height = 0;
 
-  static BuiltAtlas of(const ImFontAtlas& atlas) {
-    return {&atlas, atlas.Fonts.Size, atlas.TexWidth, atlas.TexHeight};
-  }
+  static BuiltAtlas of(const ImFontAtlas& atlas) { return {&atlas, atlas.Fonts.Size, atlas.TexWidth, atlas.TexHeight}; }
   bool is(const ImFontAtlas& other) const {
     return atlas == &other && font_count == other.Fonts.Size && texture_width == other.TexWidth &&
            texture_height == other.TexHeight;
@@ -426,11 +424,16 @@ bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas) {
   bool changed = false;
   // Characters drawn for the first time: tried with the interface fonts'
   // own faces first (CJK text needs no lookup), then looked for elsewhere.
+  // Emoji go to the font thread at once: the symbol face has monochrome
+  // emoticons that would stand in for the colour ones.
   std::vector<ImWchar> tried;
+  std::vector<char32_t> look_up;
   for (const char32_t drawn : take_missing_glyphs()) {
     const auto c = static_cast<ImWchar>(drawn);
     if (draws_as_nothing(c)) {
       changed = insert_sorted(load.invisible, c) || changed;
+    } else if (is_emoji_character(drawn)) {
+      look_up.push_back(drawn);
     } else if (insert_sorted(load.added, c)) {
       tried.push_back(c);
       changed = true;
@@ -442,10 +445,12 @@ bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas) {
   for (const char32_t c : answers.unavailable) insert_sorted(load.unavailable, static_cast<ImWchar>(c));
   // A character no face has is drawn as the replacement mark.
   if (!answers.unavailable.empty()) changed = insert_sorted(load.added, kReplacementCharacter) || changed;
-  if (!new_scale && !changed) return false;
+  if (!new_scale && !changed) {
+    find_fallback_faces(look_up);
+    return false;
+  }
   load.built_scale = load.asked_scale;
   const InterfaceFonts built = load_fonts(atlas, load.pixel_size * load.built_scale, load.face, load);
-  std::vector<char32_t> look_up;
   for (const ImWchar c : tried) {
     if (built.regular != nullptr && built.regular->FindGlyphNoFallback(c) == nullptr) look_up.push_back(c);
   }

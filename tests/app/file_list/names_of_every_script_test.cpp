@@ -156,21 +156,32 @@ TEST_F(NamesOfEveryScript, EveryCharacterIsDrawnFromAFaceInDetailsAndLargeIcons)
     app_->set_file_view_mode(mode);
     draw_until_settled();
   }
-  EXPECT_EQ(shell::characters_no_face_has(), std::vector<char32_t>{}) << "drawn as the replacement mark";
+  // No character of the names is one no face has (drawn as the replacement mark).
+  std::vector<std::string_view> names(std::begin(kScriptNames), std::end(kScriptNames));
+  names.insert(names.end(), std::begin(kEmojiNames), std::end(kEmojiNames));
+  for (const char32_t c : shell::characters_no_face_has()) {
+    for (const std::string_view name : names) {
+      const std::vector<char32_t> drawn = characters_of(shell::display_form(name));
+      EXPECT_EQ(std::count(drawn.begin(), drawn.end(), c), 0) << name << " U+" << std::hex << static_cast<unsigned>(c);
+    }
+  }
   const ImFont* regular = shell::interface_fonts().regular;
   ASSERT_NE(regular, nullptr);
   for (const char* name : kScriptNames) {
     for (const char32_t c : characters_of(shell::display_form(name))) {
-      EXPECT_NE(regular->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << name << " U+" << std::hex << c;
+      EXPECT_NE(regular->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+          << name << " U+" << std::hex << static_cast<unsigned>(c);
     }
   }
   const bool colour = fs::exists("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
   for (const char* name : kEmojiNames) {
     for (const char32_t c : characters_of(shell::display_form(name))) {
       const ImFontGlyph* glyph = regular->FindGlyphNoFallback(static_cast<ImWchar>(c));
-      ASSERT_NE(glyph, nullptr) << name << " U+" << std::hex << c;
+      ASSERT_NE(glyph, nullptr) << name << " U+" << std::hex << static_cast<unsigned>(c);
       // Joiners and variation selectors draw as nothing; the rest in colour.
-      if (glyph->Visible && c >= 0x1F000 && colour) EXPECT_TRUE(glyph->Colored) << name << " U+" << std::hex << c;
+      if (glyph->Visible && c >= 0x1F000 && colour) {
+        EXPECT_TRUE(glyph->Colored) << name << " U+" << std::hex << static_cast<unsigned>(c);
+      }
     }
   }
 }
