@@ -51,6 +51,10 @@ packages=(
   # servers: gio mount's backends and their session bus; in tests a WebDAV server,
   # and a local HTTPS server with a test key for the updater
   gvfs gvfs-backends gvfs-fuse dbus dbus-user-session rclone python3 openssl
+  # tests: the desktop's accessibility bus (launcher and registry) and a real client of it
+  at-spi2-core python3-pyatspi
+  # tests: the desktop's Trash as other programs use it (trash-put, trash-list, trash-restore)
+  trash-cli
 )
 
 missing=()

@@ -154,6 +154,7 @@ class CommandSurfaceFrames : public ::testing::Test {
                                             shell::InputEventList events = {}) {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     io.MousePos = pointer;
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;
@@ -198,6 +199,7 @@ class CommandSurfaceFrames : public ::testing::Test {
   void column_menu_frame(NativeQuillmereApp& app, NativeDetailsColumnKey key, bool open = false,
                          std::optional<shell::Key> pressed = std::nullopt) {
     quillmere::testing::prepare_headless_toolkit_io({1400, 800});
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     shell::InputEventList events;
@@ -747,6 +749,7 @@ TEST_F(CommandSurfaceFrames, TheEmptyTrashOpensItsMenuToo) {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     io.MousePos = ImVec2(600, 400);
     io.MouseDown[1] = right_down;
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     std::vector<NativeQuillmereCommand> raised;

@@ -18,7 +18,7 @@ using Paths = std::vector<fs::path>;
 struct Folders {
   testing::TempFolder temp;
   fs::path dst = temp.folder("dst");
-  fs::path trash = temp / "home/.Trash";
+  fs::path trash = temp / "home/.local/share/Trash";
 };
 
 TEST(ItemJobs, ACompressedSelectionExtractsBackBesideIt) {

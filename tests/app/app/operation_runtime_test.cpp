@@ -30,7 +30,7 @@ struct Folders {
   testing::TempFolder temp;
   fs::path src = temp.folder("src");
   fs::path dst = temp.folder("dst");
-  fs::path trash = temp / "home/.Trash";
+  fs::path trash = temp / "home/.local/share/Trash";
 
   std::vector<fs::path> files(std::initializer_list<const char*> names) {
     std::vector<fs::path> made;
@@ -261,7 +261,7 @@ TEST(OperationRuntime, ConflictsAreResolvedOneByOneIntoOneBatch) {
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_EQ(read(f.dst / "2"), "old 2");
   EXPECT_EQ(read(f.dst / "4"), "content of 4");
-  EXPECT_EQ(read(f.trash / "4"), "old 4");  // the replaced item went to the Trash
+  EXPECT_EQ(read(f.trash / "files" / "4"), "old 4");  // the replaced item went to the Trash
   EXPECT_EQ(app->status.toast->first, "4 items pasted.");
   EXPECT_EQ(app->resolve_current_paste_conflict(PasteConflictChoice::Skip).error().message(),
             "no pending paste conflict");
@@ -398,7 +398,7 @@ TEST(OperationRuntime, ADeleteGoesThroughItsConfirmationToTheTrash) {
   EXPECT_EQ(app->status.status_message, "0 items moved to Trash. 1 operation pending.");
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_FALSE(fs::exists(doomed));
-  EXPECT_TRUE(fs::exists(f.trash / "doomed.txt"));
+  EXPECT_TRUE(fs::exists(f.trash / "files" / "doomed.txt"));
   EXPECT_EQ(app->undo.undo_history.undo_stack.back().kind, UndoKind::Delete);
 
   // A permanent delete adds nothing to undo.

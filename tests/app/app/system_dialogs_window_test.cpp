@@ -142,6 +142,31 @@ TEST(SystemDialogsWindow, CredentialsGoOnlyToGioAndAFailureEmptiesThePassword) {
   }
 }
 
+// Typed and sent from the keyboard: the password field still has the
+// keyboard when the sign-in fails, and yet is emptied, and the next attempt
+// sends only what was typed after.
+TEST(SystemDialogsWindow, AFailedSignInFromTheKeyboardEmptiesThePasswordField) {
+  Window w;
+  w.app->system_dialogs.network_credential_dialog = native_network_credential_dialog_for_map("smb://nas/media", "");
+  w.driver.frame(*w.app);
+  w.driver.frame(*w.app);
+  w.driver.frame(*w.app, {}, "alice");
+  w.driver.frame(*w.app, {testing::press(shell::Key::Tab)});
+  w.driver.frame(*w.app, {}, "wrong");
+  w.driver.frame(*w.app, {testing::press(shell::Key::Enter)});
+  w.settle();
+  ASSERT_TRUE(w.app->system_dialogs.network_credential_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Network credentials failed.");
+  w.driver.frame(*w.app);
+  EXPECT_EQ(w.app->system_dialogs.network_credential_dialog->password, "");
+  w.driver.frame(*w.app, {testing::press(shell::Key::Space), testing::typed(" ")}, "pa ss");
+  EXPECT_EQ(w.app->system_dialogs.network_credential_dialog->password, "pa ss");
+  w.driver.frame(*w.app, {testing::press(shell::Key::Enter)});
+  w.settle();
+  EXPECT_FALSE(w.app->system_dialogs.network_credential_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Connected to smb://nas/media.");
+}
+
 TEST(SystemDialogsWindow, DisconnectFailureOpensTheErrorAndKeepsTheServer) {
   Window w;
   w.app->volumes.network_volume_roots = {"/run/user/1/gvfs/dav:host=b", "/run/user/1/gvfs/dav:host=a"};

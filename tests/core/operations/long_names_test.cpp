@@ -103,7 +103,6 @@ TEST(LongNames, ReplacingAndTrashingTwiceWork) {
   EXPECT_EQ(read_file(temp / "here" / name), "new");
 
   // A second item of the same name goes into the trash beside the first.
-  fs::create_directories(temp / "trash");
   const fs::path sources[] = {temp / "here" / name};
   auto plan = TrashPlan::for_trash_dir(sources, temp / "trash");
   ASSERT_TRUE(plan);
@@ -112,7 +111,9 @@ TEST(LongNames, ReplacingAndTrashingTwiceWork) {
   auto trashed = execute_file_operation_with_outcome(plan->operations.front(), temp / "trash", never_cancelled, {});
   ASSERT_TRUE(trashed) << trashed.error().message();
   EXPECT_EQ(read_file(second), "new");
-  EXPECT_EQ(read_file(temp / "trash" / name), "old");
+  // Within the trash a name leaves room for its record's ".trashinfo".
+  EXPECT_EQ(read_file(*replaced->replaced_trash_path), "old");
+  expect_fitting_name(fs::path(replaced->replaced_trash_path->native() + ".trashinfo"));
 }
 
 }  // namespace

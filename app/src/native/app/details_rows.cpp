@@ -361,12 +361,12 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
                      text.c_str() + text.size(), 0, &cell_clip);
   }
 
-  // The focus ring: on a selected row, and on the keyboard's row while the
-  // Items view has the keyboard.
+  // The focus ring: on the keyboard's row alone, while the Items view has
+  // the keyboard, so that it shows apart from the selected rows' fill.
   const bool keyboard_row = keyboard_focus.focus_region == NativeFocusRegion::ItemsView &&
                             !address_bar.address_list_open && items_view.file_list_keyboard_focus &&
                             paths_equal(*items_view.file_list_keyboard_focus, path);
-  if (selected || keyboard_row) {
+  if (keyboard_row) {
     paint_native_focus_indicator(draw, {response_min.x, response_min.y, response_max.x, response_max.y}, true);
   }
   // The drop-target look over the row's parts; the selected rows are what
@@ -382,8 +382,10 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   NativeAccessibilityTree& tree = native_accessibility_tree();
   bool open_requested = false;
   if (!renaming && row_id != 0) {
-    native_file_entry_accessibility(tree, row_id, path.native(),
-                                    native_file_item_accessibility_label(entry, options, selected), selected);
+    if (native_file_entry_accessibility(tree, row_id, path.native(),
+                                        native_file_item_accessibility_label(entry, options, selected), selected)) {
+      tree.node(row_id).focused = keyboard_row;
+    }
     open_requested = native_file_entry_accessibility_open_requested(tree, row_id);
   }
 

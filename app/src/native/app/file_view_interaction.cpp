@@ -109,6 +109,7 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
       native_file_entry_accessibility(
           tree, node_id, path.native(),
           native_file_item_accessibility_label(entry, folder_options.folder_options_view, selected), selected);
+      tree.node(node_id).focused = keyboard_item;
       if (native_file_entry_accessibility_open_requested(tree, node_id)) {
         item_interaction.pending_open = path;
       }
@@ -119,11 +120,12 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
     }
   }
 
-  // 3. The focus ring.
+  // 3. The focus ring: on the keyboard's item alone, apart from the
+  // selection's fill.
   ImDrawList* draw = ImGui::GetWindowDrawList();
   paint_native_focus_indicator(*draw,
                                {response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y},
-                               selected || took_focus_request || keyboard_item);
+                               took_focus_request || keyboard_item);
 
   // 4. Scrolling the item into view.
   if (items_view.file_list_scroll_target && paths_equal(*items_view.file_list_scroll_target, path)) {

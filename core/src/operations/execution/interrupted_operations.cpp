@@ -63,7 +63,11 @@ void recover_set_aside(const JournalRecord& record, const fs::path& trash_folder
   }
   const auto name = path_file_name(record.destination);
   if (!name) return;
-  auto trashed = trash_replaced_item(record.path, *name, record.trash_folder.value_or(trash_folder));
+  // A journal of an earlier build names the folder it trashed into then
+  // (~/.Trash): the item goes to the desktop's home trash instead.
+  const bool earlier_layout = record.trash_folder && path_file_name(*record.trash_folder) == ".Trash";
+  auto trashed = trash_replaced_item(record.path, *name,
+                                     earlier_layout ? trash_folder : record.trash_folder.value_or(trash_folder));
   if (!trashed) {
     report.failures.emplace_back(record.path, trashed.error());
     return;

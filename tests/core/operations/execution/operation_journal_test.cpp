@@ -83,12 +83,12 @@ TEST(InterruptedOperations, JournalOfARunningProcessIsLeftAlone) {
   char signal_byte;
   ASSERT_EQ(::read(ready[0], &signal_byte, 1), 1);
 
-  EXPECT_TRUE(recover_interrupted_operations(temp / ".Trash", temp / "journal").empty());
+  EXPECT_TRUE(recover_interrupted_operations(temp / "Trash", temp / "journal").empty());
   EXPECT_EQ(read_file(temp / ".report.zqm-replace-1"), "the old report");
 
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  const auto report = recover_interrupted_operations(temp / ".Trash", temp / "journal");
+  const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
   EXPECT_EQ(report.recovered, (std::vector<RecoveredItem>{{RecoveredItem::Action::PutBack, temp / "report"}}));
   EXPECT_TRUE(report.failures.empty());
   EXPECT_EQ(read_file(temp / "report"), "the old report");
@@ -118,21 +118,21 @@ TEST(InterruptedOperations, EachLeftoverIsFinishedAsItsOperationWould) {
   }
   ::waitpid(child, nullptr, 0);
 
-  const auto report = recover_interrupted_operations(temp / ".Trash", temp / "journal");
+  const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
   EXPECT_TRUE(report.failures.empty());
   EXPECT_EQ(report.recovered,
             (std::vector<RecoveredItem>{
                 {RecoveredItem::Action::RemovedPartialCopy, temp / "copies" / ".big.zqm-partial-0a1b2c3d"},
                 {RecoveredItem::Action::PutBack, temp / "undone" / "old.txt"},
-                {RecoveredItem::Action::MovedToTrash, temp / "trash-of-the-operation" / "new.txt"},
+                {RecoveredItem::Action::MovedToTrash, temp / "trash-of-the-operation" / "files" / "new.txt"},
             }));
   EXPECT_EQ(read_file(temp / "done" / "new.txt"), "new, complete");
-  EXPECT_EQ(read_file(temp / "trash-of-the-operation" / "new.txt"), "old, replaced");
+  EXPECT_EQ(read_file(temp / "trash-of-the-operation" / "files" / "new.txt"), "old, replaced");
   EXPECT_EQ(read_file(temp / "undone" / "old.txt"), "old, never replaced");
   EXPECT_EQ(names_in(temp / "copies"), std::vector<std::string>{"not-ours"});
   EXPECT_EQ(names_in(temp / "done"), std::vector<std::string>{"new.txt"});
   // Done once; a second start finds nothing to do.
-  EXPECT_TRUE(recover_interrupted_operations(temp / ".Trash", temp / "journal").empty());
+  EXPECT_TRUE(recover_interrupted_operations(temp / "Trash", temp / "journal").empty());
 }
 
 TEST(OperationJournal, StateFolderFollowsXdgStateHome) {
