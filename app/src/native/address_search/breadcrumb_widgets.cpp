@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/text_drawing.h"
+
 namespace quillmere::native {
 
 void native_add_breadcrumb_separator_icon(const std::optional<NativeIconTexture>& texture) {
@@ -70,8 +72,8 @@ void native_paint_breadcrumb_segment_button(ImDrawList& draw, ImVec2 min, ImVec2
   const ImVec2 text = ImGui::CalcTextSize(label.c_str());
   const ImVec2 position(std::round((min.x + max.x - text.x) / 2), std::round((min.y + max.y - text.y) / 2));
   const ImVec4 clip(min.x, min.y, max.x, max.y);
-  draw.AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, ImGui::GetColorU32(ImGuiCol_Text), label.c_str(),
-               nullptr, 0, &clip);
+  shell::draw_text(draw, ImGui::GetFont(), ImGui::GetFontSize(), position, ImGui::GetColorU32(ImGuiCol_Text),
+                   label.c_str(), nullptr, 0, &clip);
 }
 
 }  // namespace quillmere::native

@@ -25,6 +25,7 @@
 #include "native/theme/focus_indicator.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/toolbar_navigation.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -404,8 +405,8 @@ void NativeQuillmereApp::show_address_bar_list_panel(ImVec2 origin, float list_w
     clicked |= ImGui::InvisibleButton("section", ImVec2(96, 28));
     const ImVec2 section_min = ImGui::GetItemRectMin();
     const std::string section = native_address_bar_list_section_label(item.section);
-    draw.AddText(ImVec2(section_min.x, section_min.y + (28 - ImGui::GetFontSize()) / 2), IM_COL32(86, 86, 86, 255),
-                 section.c_str());
+    shell::draw_text(draw, ImVec2(section_min.x, section_min.y + (28 - ImGui::GetFontSize()) / 2),
+                     IM_COL32(86, 86, 86, 255), section.c_str());
     ImGui::SameLine();
     ImGui::SetCursorPosY(top);
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0, 0.5f));

@@ -16,6 +16,7 @@
 #include "native/file_list/details_row_geometry.h"
 #include "native/file_list/details_sort_icon.h"
 #include "native/localization/localization.h"
+#include "shell/text_drawing.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -146,7 +147,8 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
                           std::min(rect.max_x, clip_max.x), std::min(rect.max_y, clip_max.y)};
     const ImVec4 text_clip(clip.min_x, clip.min_y, clip.max_x, clip.max_y);
     const ImU32 ink = native_imgui_color_u32(colors.header_title);
-    draw.AddText(nullptr, 0, vec(text_x, text_y), ink, title.c_str(), title.c_str() + title.size(), 0, &text_clip);
+    shell::draw_text(draw, nullptr, 0, vec(text_x, text_y), ink, title.c_str(), title.c_str() + title.size(), 0,
+                     &text_clip);
     if (key != NativeDetailsColumnKey::Location && cell_sort == file_view.sort_key) {
       paint_native_details_sort_icon(draw, native_details_header_sort_icon_rect(rect, text_x, ImGui::CalcTextSize(title.c_str()).x),
                                      file_view.sort_descending, ink, clip);

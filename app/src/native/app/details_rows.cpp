@@ -30,6 +30,7 @@
 #include "native/localization/localization.h"
 #include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -326,8 +327,8 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
         const float text_y = middle - ImGui::GetTextLineHeight() / 2;
         const float text_right = std::min(name_left + button_width, cell_right);
         ImGui::PushStyleColor(ImGuiCol_Text, ink);
-        ImGui::RenderTextEllipsis(&draw, vec(name_left, text_y), vec(text_right, row.max_y), text_right, text_right,
-                                  name.c_str(), name.c_str() + name.size(), nullptr);
+        shell::draw_text_with_ellipsis(draw, vec(name_left, text_y), vec(text_right, row.max_y), text_right, text_right,
+                                       name.c_str(), name.c_str() + name.size());
         ImGui::PopStyleColor();
         if (ImGui::IsItemHovered() && GImGui->HoveredIdTimer > 0.5f) {
           if (const std::optional<std::string> hover = file_entry_hover_text(entry)) {
@@ -359,8 +360,9 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     const float text_x =
         native_details_text_cell_x(cell_left, cell_right, text_width, key == NativeDetailsColumnKey::Size);
     const float text_y = row.min_y + (metrics.row_height - ImGui::GetTextLineHeight()) / 2;
-    draw.AddText(nullptr, 0, vec(text_x, text_y), selected ? u32(colors.selected_text) : u32(colors.cell_text),
-                 text.c_str(), text.c_str() + text.size(), 0, &cell_clip);
+    shell::draw_text(draw, nullptr, 0, vec(text_x, text_y),
+                     selected ? u32(colors.selected_text) : u32(colors.cell_text), text.c_str(),
+                     text.c_str() + text.size(), 0, &cell_clip);
   }
 
   // The focus ring: on the keyboard's row alone, while the Items view has

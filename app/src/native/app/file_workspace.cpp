@@ -13,6 +13,7 @@
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/localization/localization.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -101,8 +102,8 @@ void NativeQuillmereApp::show_empty_folder_content_message(const std::string& me
   const ImVec2 free_max(std::min(at.x + avail.x, clip_max.x), std::min(at.y + avail.y, clip_max.y));
   const ImVec2 area(std::max(avail.x, 160.0f), std::max(avail.y, 96.0f));
   const ImVec2 text = ImGui::CalcTextSize(message.c_str());
-  draw.AddText(vec(at.x + (area.x - text.x) / 2, at.y + (area.y - text.y) / 2),
-               ImGui::GetColorU32(ImGuiCol_TextDisabled), message.c_str());
+  shell::draw_text(draw, vec(at.x + (area.x - text.x) / 2, at.y + (area.y - text.y) / 2),
+                   ImGui::GetColorU32(ImGuiCol_TextDisabled), message.c_str());
   if (free_max.x > free_min.x && free_max.y > free_min.y) {
     ImGui::SetCursorScreenPos(free_min);
     const bool clicked =

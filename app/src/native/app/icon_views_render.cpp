@@ -12,9 +12,10 @@
 #include "native/file_list/item_visuals.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_names.h"
-#include "native/toolbar/file_kind_icons.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 namespace fs = std::filesystem;
@@ -41,11 +42,11 @@ void NativeQuillmereApp::show_item_name_button(NativeFileItemResponse& response,
   const float text_y = min.y + std::max((height - size.y) / 2, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_Text, color);
   if (ellipsis && size.x > width - 2 * pad) {
-    ImGui::RenderTextEllipsis(draw, ImVec2(min.x + pad, text_y), ImVec2(max.x - pad, max.y), max.x - pad, max.x - pad,
-                              name.c_str(), nullptr, &size);
+    shell::draw_text_with_ellipsis(*draw, ImVec2(min.x + pad, text_y), ImVec2(max.x - pad, max.y), max.x - pad,
+                                   max.x - pad, name.c_str());
   } else {
     const float x = ellipsis ? min.x + (width - size.x) / 2 : min.x + pad;
-    draw->AddText(ImVec2(x, text_y), color, name.c_str());
+    shell::draw_text(*draw, ImVec2(x, text_y), color, name.c_str());
   }
   ImGui::PopStyleColor();
   if (part_hovered && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {

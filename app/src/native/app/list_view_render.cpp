@@ -11,8 +11,9 @@
 #include "native/file_list/row_icons.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_names.h"
-#include "native/toolbar/file_kind_icons.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/file_kind_icons.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 namespace fs = std::filesystem;
@@ -52,7 +53,7 @@ void NativeQuillmereApp::show_list_entry_row(const FileEntry& entry, float row_h
   const bool dimmed = state.is_cut_path(path) || entry_is_git_checkout_excluded(entry);
   const ImU32 color =
       selected ? native_selected_text_color() : ImGui::GetColorU32(dimmed ? ImGuiCol_TextDisabled : ImGuiCol_Text);
-  draw->AddText(ImVec2(x, min.y + (row_height - ImGui::GetTextLineHeight()) / 2), color, name.c_str());
+  shell::draw_text(*draw, ImVec2(x, min.y + (row_height - ImGui::GetTextLineHeight()) / 2), color, name.c_str());
   if (response.hovered && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     ImGui::SetTooltip("%s", native_file_icon_for_kind(entry.kind).label.c_str());
   }

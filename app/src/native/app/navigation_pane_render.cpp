@@ -20,6 +20,7 @@
 #include "native/shortcuts_drag/drop_target_marks.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -157,7 +158,7 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
            mode == NativeNavigationSectionMode::Expanded);
   const float text_y = rect.Min.y + (kHeaderHeight - ImGui::GetTextLineHeight()) / 2;
   draw.PushClipRect(title_rect.Min, title_rect.Max, true);
-  draw.AddText(vec(title_rect.Min.x, text_y), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
+  shell::draw_text(draw, vec(title_rect.Min.x, text_y), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
   draw.PopClipRect();
 
   // Hide, Collapse, Expand from the right.
@@ -252,7 +253,7 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
     x += kRowHeight + 4;
   }
   draw.PushClipRect(vec(x, at.y), vec(at.x + width - 2, at.y + kRowHeight), true);
-  draw.AddText(vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
+  shell::draw_text(draw, vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
   draw.PopClipRect();
   if (response.hovered && !hint.empty()) ImGui::SetTooltip("%s", hint.c_str());
   describe(item, NativeAccessibilityRole::Button, label, "navigation-location-" + hex_id(ImGui::GetID(label.c_str())),
@@ -639,7 +640,7 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       }
       const ImU32 ink = highlighted ? native_selected_text_color() : ImGui::GetColorU32(ImGuiCol_Text);
       draw.PushClipRect(vec(x, at.y), vec(right, at.y + kRowHeight), true);
-      draw.AddText(vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
+      shell::draw_text(draw, vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
       draw.PopClipRect();
       // The ring keeps inside the row, over its fill, clear of the rows beside it.
       if (focused_row) {

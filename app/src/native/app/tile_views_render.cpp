@@ -18,6 +18,7 @@
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 namespace fs = std::filesystem;
@@ -69,8 +70,8 @@ void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, fl
   const bool dimmed = state.is_cut_path(path) || entry_is_git_checkout_excluded(entry);
   const ImU32 name_color =
       selected ? native_selected_text_color() : ImGui::GetColorU32(dimmed ? ImGuiCol_TextDisabled : ImGuiCol_Text);
-  draw->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(name_min.x + 2, name_min.y + 1), name_color,
-                name.c_str(), nullptr, column_width - 4);
+  shell::draw_text(*draw, ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(name_min.x + 2, name_min.y + 1), name_color,
+                   name.c_str(), nullptr, column_width - 4);
   if (ImGui::IsItemHovered() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     ImGui::SetTooltip("%s", native_file_icon_for_kind(entry.kind).label.c_str());
   }
@@ -78,11 +79,11 @@ void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, fl
   ImGui::SetCursorScreenPos(ImVec2(x, name_max.y + 2));
   native_add_item_part(response, item_interaction, "metadata", ImVec2(column_width, line));
   ImGui::PushClipRect(ImVec2(x, min.y), ImVec2(x + column_width, min.y + entry_height), true);
-  draw->AddText(ImVec2(x + 2, name_max.y + 2), weak, metadata.c_str());
+  shell::draw_text(*draw, ImVec2(x + 2, name_max.y + 2), weak, metadata.c_str());
   if (content) {
     ImGui::SetCursorScreenPos(ImVec2(x, name_max.y + 4 + line));
     native_add_item_part(response, item_interaction, "path", ImVec2(column_width, line));
-    draw->AddText(ImVec2(x + 2, name_max.y + 4 + line), weak, where.c_str());
+    shell::draw_text(*draw, ImVec2(x + 2, name_max.y + 4 + line), weak, where.c_str());
   }
   ImGui::PopClipRect();
   handle_file_view_response_with_drag_sources(entry, response, false);

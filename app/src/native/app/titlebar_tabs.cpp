@@ -20,6 +20,7 @@
 #include "native/theme/text_size_scope.h"
 #include "native/toolbar/tab_bar_icons.h"
 #include "native/toolbar/titlebar_controls.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -136,8 +137,8 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
       }
       const std::string shown = fitted_title(item.title, width - 2 * kTabTextPadding);
       const float font = ImGui::GetFontSize();
-      draw.AddText(ImVec2(tab.min.x + kTabTextPadding, tab.min.y + (kRowHeight - font) / 2 + 1),
-                   ImGui::GetColorU32(ImGuiCol_Text), shown.c_str());
+      shell::draw_text(draw, ImVec2(tab.min.x + kTabTextPadding, tab.min.y + (kRowHeight - font) / 2 + 1),
+                       ImGui::GetColorU32(ImGuiCol_Text), shown.c_str());
     }
     if (tab.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !just_focused) toggle_maximized();
     if (tab.clicked && !item.active) activate_id = item.id;

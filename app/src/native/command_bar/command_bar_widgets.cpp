@@ -9,6 +9,7 @@
 #include "native/command_bar/menu_keyboard.h"
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -58,8 +59,8 @@ void draw_icon(ImDrawList& draw, const std::optional<NativeIconTexture>& texture
 
 void draw_label(ImDrawList& draw, const NativeWidgetResponse& response, const std::string& label, ImU32 color) {
   const float height = ImGui::GetFontSize();
-  draw.AddText(ImVec2(response.min.x + kTextOffset, (response.min.y + response.max.y - height) / 2), color,
-               label.c_str());
+  shell::draw_text(draw, ImVec2(response.min.x + kTextOffset, (response.min.y + response.max.y - height) / 2), color,
+                   label.c_str());
 }
 
 void item_tooltip(const NativeCommandBarItem& item, const NativeWidgetResponse& response) {
@@ -272,7 +273,7 @@ bool native_command_bar_menu_button_widget(std::string_view label,
     const std::string& keys = *shortcut;
     const ImVec2 extent = ImGui::CalcTextSize(keys.c_str());
     const ImVec2 keys_at(bottom_right.x - kShortcutInset - extent.x, centre_y - extent.y / 2);
-    draw.AddText(keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
+    shell::draw_text(draw, keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
     label_right = keys_at.x - 8;
   }
   // The check mark of a ticked row, drawn when the font has none.
@@ -289,7 +290,7 @@ bool native_command_bar_menu_button_widget(std::string_view label,
     label_x += size - ImGui::CalcTextSize(" ").x;
   }
   draw.PushClipRect(top_left, ImVec2(std::max(top_left.x, label_right), bottom_right.y), true);
-  draw.AddText(ImVec2(label_x, centre_y - ImGui::GetFontSize() / 2), color, shown.c_str());
+  shell::draw_text(draw, ImVec2(label_x, centre_y - ImGui::GetFontSize() / 2), color, shown.c_str());
   draw.PopClipRect();
   return clicked;
 }

@@ -11,6 +11,7 @@
 #include "native/command_bar/menu_keyboard.h"
 #include "native/commands/keyboard_shortcut.h"
 #include "native/dialogs/dialog_frame.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -76,7 +77,8 @@ void draw_texture(ImDrawList& draw, const NativeIconTexture& texture, ImVec2 cen
 bool draw_glyph(ImDrawList& draw, std::string_view glyph, ImVec2 centre, ImU32 color) {
   if (!native_font_draws(glyph)) return false;
   const ImVec2 size = ImGui::CalcTextSize(glyph.data(), glyph.data() + glyph.size());
-  draw.AddText(ImVec2(centre.x - size.x / 2, centre.y - size.y / 2), color, glyph.data(), glyph.data() + glyph.size());
+  shell::draw_text(draw, ImVec2(centre.x - size.x / 2, centre.y - size.y / 2), color, glyph.data(),
+                   glyph.data() + glyph.size());
   return true;
 }
 
@@ -206,11 +208,12 @@ NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContext
     const std::string& keys = *shortcut;
     const ImVec2 size = ImGui::CalcTextSize(keys.c_str());
     const ImVec2 keys_at(response.max.x - kShortcutInset - size.x, centre_y - size.y / 2);
-    draw.AddText(keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
+    shell::draw_text(draw, keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
     label_right = keys_at.x - 8;
   }
   draw.PushClipRect(response.min, ImVec2(std::max(response.min.x, label_right), response.max.y), true);
-  draw.AddText(ImVec2(response.min.x + kLabelInset, centre_y - ImGui::GetFontSize() / 2), color, item.label.c_str());
+  shell::draw_text(draw, ImVec2(response.min.x + kLabelInset, centre_y - ImGui::GetFontSize() / 2), color,
+                   item.label.c_str());
   draw.PopClipRect();
   if (item.enabled && input.hovered) ImGui::SetTooltip("%s", item.label.c_str());
   return response;

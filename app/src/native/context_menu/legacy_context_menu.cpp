@@ -13,6 +13,7 @@
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/localization/localization.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -234,12 +235,12 @@ bool native_add_legacy_context_menu_row_button(const NativeLegacyContextMenuVisu
   if (row.shortcut) {
     const ImVec2 text = ImGui::CalcTextSize(row.shortcut->c_str());
     const ImVec2 at(bottom_right.x - row.shortcut_inset - text.x, centre_y - text.y / 2);
-    draw->AddText(at, text_colour, row.shortcut->c_str());
+    shell::draw_text(*draw, at, text_colour, row.shortcut->c_str());
     label_right = at.x - kLabelShortcutGap;
   }
   const ImVec2 label = ImGui::CalcTextSize(row.label.c_str());
   draw->PushClipRect(top_left, ImVec2(std::max(top_left.x, label_right), bottom_right.y), true);
-  draw->AddText(ImVec2(top_left.x + row.label_inset, centre_y - label.y / 2), text_colour, row.label.c_str());
+  shell::draw_text(*draw, ImVec2(top_left.x + row.label_inset, centre_y - label.y / 2), text_colour, row.label.c_str());
   draw->PopClipRect();
   if (hovered) ImGui::SetTooltip("%s", row.label.c_str());
   return clicked;

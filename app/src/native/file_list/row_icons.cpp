@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "native/file_list/item_picture_rules.h"
+#include "shell/text_drawing.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -108,8 +109,8 @@ void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, flo
   ImFont* font = ImGui::GetFont();
   const char* glyph = "\xE2\x86\x97";  // U+2197
   const ImVec2 size = font->CalcTextSizeA(geometry.font_size, FLT_MAX, 0, glyph);
-  draw.AddText(font, geometry.font_size, ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2), ink,
-               glyph);
+  shell::draw_text(draw, font, geometry.font_size, ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2),
+                   ink, glyph);
 }
 
 namespace {
