@@ -119,8 +119,9 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
     }
   }
 
-  // 3. The focus ring.
+  // 3. The focus ring, and where a menu asked for from the keyboard opens.
   ImDrawList* draw = ImGui::GetWindowDrawList();
+  note_keyboard_context_menu_item(path, response.rect.Min, response.rect.Max);
   paint_native_focus_indicator(*draw,
                                {response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y},
                                selected || took_focus_request || keyboard_item);
