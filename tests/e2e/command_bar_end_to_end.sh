@@ -190,7 +190,7 @@ alpha_y=$((first_row_y + row_pitch))
 empty_y=220
 list_x=420
 # Up presses from a file menu's first row (the strip's Cut) to Properties.
-properties_ups=2
+properties_ups=3
 # In an items menu opened at (x, y), one point right of and below the
 # pointer: the strip's buttons (five of 44.8 over 224 points, 28 high) and
 # the list rows below its separator (row k after s separators).

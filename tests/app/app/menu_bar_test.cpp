@@ -47,6 +47,8 @@ class MenuBarFrames : public ::testing::Test {
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;
     shell_frame.list = std::move(events);
+    // As the frame loop does first: the menu bar's picks of the last frame.
+    app->dispatch_menu_bar_commands();
     app->draw(shell_frame);
     ImGui::Render();
     left = std::move(shell_frame.list);
@@ -104,30 +106,48 @@ TEST_F(MenuBarFrames, WhatShowsTheBar) {
   } cases[] = {
       {"Alt alone", {testing::press(Key::Alt, kAlt), testing::release(Key::Alt)}, true, std::nullopt, "menu-bar-F"},
       {"F10", {testing::press(Key::F10), testing::release(Key::F10)}, true, std::nullopt, "menu-bar-F"},
-      {"Alt+V", {testing::press(Key::Alt, kAlt), testing::press(Key::V, kAlt), testing::release(Key::Alt)}, true, 2,
+      {"Alt+V",
+       {testing::press(Key::Alt, kAlt), testing::press(Key::V, kAlt), testing::release(Key::Alt)},
+       true,
+       2,
        "Refresh"},
       {"Alt+H",
        {testing::press(Key::Alt, kAlt), testing::press(Key::H, kAlt), testing::release(Key::H, kAlt),
         testing::release(Key::Alt)},
-       true, 4, "Quillmere"},
+       true,
+       4,
+       "Quillmere"},
       {"Alt+D, no menu's letter",
-       {testing::press(Key::Alt, kAlt), testing::press(Key::D, kAlt), testing::release(Key::Alt)}, false,
-       std::nullopt, ""},
+       {testing::press(Key::Alt, kAlt), testing::press(Key::D, kAlt), testing::release(Key::Alt)},
+       false,
+       std::nullopt,
+       ""},
       {"Alt+Left",
-       {testing::press(Key::Alt, kAlt), testing::press(Key::Left, kAlt), testing::release(Key::Alt)}, false,
-       std::nullopt, ""},
+       {testing::press(Key::Alt, kAlt), testing::press(Key::Left, kAlt), testing::release(Key::Alt)},
+       false,
+       std::nullopt,
+       ""},
       {"Shift then Alt",
        {testing::press(Key::Shift, {.shift = true}), testing::press(Key::Alt, {.shift = true, .alt = true}),
         testing::release(Key::Alt, {.shift = true})},
-       false, std::nullopt, ""},
+       false,
+       std::nullopt,
+       ""},
       {"Alt then Control",
        {testing::press(Key::Alt, kAlt), testing::press(Key::Control, {.control = true, .alt = true}),
         testing::release(Key::Alt, {.control = true})},
-       false, std::nullopt, ""},
-      {"Alt with a click", {testing::press(Key::Alt, kAlt), testing::button(0, true), testing::release(Key::Alt)},
-       false, std::nullopt, ""},
+       false,
+       std::nullopt,
+       ""},
+      {"Alt with a click",
+       {testing::press(Key::Alt, kAlt), testing::button(0, true), testing::release(Key::Alt)},
+       false,
+       std::nullopt,
+       ""},
       {"Shift+F10 is the context menu's",
-       {testing::press(Key::F10, {.shift = true}), testing::release(Key::F10, {.shift = true})}, false, std::nullopt,
+       {testing::press(Key::F10, {.shift = true}), testing::release(Key::F10, {.shift = true})},
+       false,
+       std::nullopt,
        ""},
   };
   for (const Case& c : cases) {
@@ -162,11 +182,16 @@ TEST_F(MenuBarFrames, TheKeysWalkTheBarAndItsMenus) {
     std::string focused;
     std::optional<std::size_t> open;
   } steps[] = {
-      {Key::Right, "menu-bar-E", std::nullopt}, {Key::Left, "menu-bar-F", std::nullopt},
-      {Key::Left, "menu-bar-H", std::nullopt},  {Key::Down, "Quillmere", 4},
-      {Key::Right, "Back", 0},                  {Key::Down, "Forward", 0},
-      {Key::Left, "Quillmere", 4},              {Key::Escape, "menu-bar-H", std::nullopt},
-      {Key::W, "New tab", 3},                   {Key::Up, "Close", 3},
+      {Key::Right, "menu-bar-E", std::nullopt},
+      {Key::Left, "menu-bar-F", std::nullopt},
+      {Key::Left, "menu-bar-H", std::nullopt},
+      {Key::Down, "Quillmere", 4},
+      {Key::Right, "Back", 0},
+      {Key::Down, "Forward", 0},
+      {Key::Left, "Quillmere", 4},
+      {Key::Escape, "menu-bar-H", std::nullopt},
+      {Key::W, "New tab", 3},
+      {Key::Up, "Close", 3},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.focused);
@@ -217,6 +242,7 @@ TEST_F(MenuBarFrames, APickRunsThroughTheMenuQueue) {
   settle();
   frame({testing::press(Key::Enter)});
   EXPECT_EQ(native_drain_macos_system_menu_commands(), std::vector<NativeQuillmereCommand>{K::ShowAbout});
+  EXPECT_FALSE(bar().shown);
 }
 
 // The pointer: a click on a title opens its menu, a click elsewhere hides
@@ -265,8 +291,7 @@ TEST_F(MenuBarFrames, TheContextMenuFromTheKeyboard) {
   } cases[] = {
       {"the focused item, Details", NativeFileViewMode::Details, notes, {notes}, Key::Menu, {notes}, "Cut"},
       {"a focused item not selected, List", NativeFileViewMode::List, photo, {notes}, Key::F10, {photo}, "Cut"},
-      {"the selection, Large icons", NativeFileViewMode::LargeIcons, std::nullopt, {docs}, Key::Menu, {docs},
-       "Cut"},
+      {"the selection, Large icons", NativeFileViewMode::LargeIcons, std::nullopt, {docs}, Key::Menu, {docs}, "Cut"},
       {"empty space, Tiles", NativeFileViewMode::Tiles, std::nullopt, {}, Key::F10, {}, "New folder"},
   };
   for (const Case& c : cases) {
@@ -310,7 +335,8 @@ TEST_F(MenuBarFrames, TheContextMenuFromTheKeyboard) {
   tap(Key::F10, {.shift = true});
   settle();
   EXPECT_EQ(focused(), "New folder");
-  EXPECT_TRUE(shows("Copy as path"));
+  EXPECT_TRUE(shows("Add to Favorites"));
+  EXPECT_TRUE(shows("Delete folder"));
 }
 
 TEST(MenuBarTitles, TheAccessLetterIsUnderlinedOrAdded) {

@@ -74,7 +74,8 @@ NativeMenuKeyboardScope::Row NativeMenuKeyboardScope::add_row(bool enabled, bool
   if (hovered && pointer_moved_ && !state_.keyboard_leads) state_.highlighted = index;
   row_hovered_ = row_hovered_ || hovered;
   const bool highlighted = enabled && state_.highlighted == index;
-  // The keys act on this row: it carries the focus ring.
+  // The keys act on this row (the keyboard leads): it carries the focus
+  // ring, in every menu.
   if (highlighted && state_.keyboard_leads) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();

@@ -75,9 +75,8 @@ class NativeMenuKeyboardScope {
 // of a strip side by side (the items menu's compact row) are `in_strip`:
 // they share one line, walked with Left and Right. The pointer moving onto
 // an enabled row takes the highlight to it, so the keyboard goes on from
-// there; moving off the rows it clears it. While the keyboard leads, its
-// row carries the focus ring. Outside a menu's scope a row is lit while
-// hovered and nothing is picked.
+// there; moving off the rows it clears it. Outside a menu's scope a row is
+// lit while hovered and nothing is picked.
 NativeMenuKeyboardScope::Row native_menu_keyboard_row(bool enabled, bool in_strip = false);
 
 // How the row about to be added is lit.
