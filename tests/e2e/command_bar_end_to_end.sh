@@ -402,7 +402,7 @@ case "$case_name" in
       # From the strip's Cut, Up goes round to the last row and on to Properties.
       for _ in $(seq 1 "$properties_ups"); do key Up; done
       key Return
-      words_show General || fail "$opener and the keys did not open Properties: $(window_words | cut -d' ' -f3- | tr '\n' ' ')"
+      words_show Properties || fail "$opener and the keys did not open Properties: $(window_words | cut -d' ' -f3- | tr '\n' ' ')"
       key Escape
       sleep 0.5
     done
