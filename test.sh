@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_WERROR=ON >/dev/null
+# A whole build: no debug information and precompiled headers take about a
+# third off its time (QUILLMERE_LEAN_BUILD); warnings are errors.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_WERROR=ON -DQUILLMERE_LEAN_BUILD=ON >/dev/null
 cmake --build build -j "$jobs"
 # The window's end-to-end tests need a display: run the suite under Xvfb.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench_process.h"
+#include "quiet_frame.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/file_operations/progress_throttle.h"
 #include "operations/execution/execute_operation.h"
@@ -68,25 +69,6 @@ void clear(const fs::path& path) {
   fs::remove_all(path, ec);
   ::sync();
 }
-
-class QuietFrame final : public shell::WindowFrame {
- public:
-  shell::InputEventList& events() override { return events_; }
-  void request_repaint() override {}
-  void request_repaint_after(std::chrono::milliseconds) override {}
-  void set_title(const std::string&) override {}
-  void set_fullscreen(bool) override {}
-  void set_maximized(bool) override {}
-  void close() override {}
-  std::optional<std::string> clipboard_text() override { return std::nullopt; }
-  bool set_clipboard_text(const std::string&) override { return true; }
-  float inner_width() const override { return 1200; }
-  float inner_height() const override { return 800; }
-  float scale_factor() const override { return 1; }
-
- private:
-  shell::InputEventList events_;
-};
 
 struct RuntimeFigures {
   double worker_seconds = 0;
@@ -132,7 +114,7 @@ bench::TimedRun run_through_runtime(const fs::path& source, const fs::path& dest
   };
   app.state.clipboard = ClipboardPayload{ClipboardPayload::finder_paths({source}), DropEffect::Copy};
 
-  QuietFrame frame;
+  bench::QuietFrame frame;
   const auto start = Clock::now();
   if (!app.paste_into_current_folder()) return std::nullopt;
   while (app.file_work_is_running() || app.state.open_operation_count() > 0) {

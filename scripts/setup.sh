@@ -42,9 +42,15 @@ packages=(
   # the desktop's light or dark preference: GNOME's settings schemas and dconf; in tests the desktop
   # portal with its GTK backend, which passes dconf's colour scheme on
   gsettings-desktop-schemas dconf-gsettings-backend dconf-service xdg-desktop-portal xdg-desktop-portal-gtk
-  # servers: gio mount's backends and their session bus; in tests a WebDAV server,
+  # servers: GIO's mount backends and their session bus; in tests a WebDAV server,
   # and a local HTTPS server with a test key for the updater
   gvfs gvfs-backends gvfs-fuse dbus dbus-user-session rclone python3 openssl
+  # tests: the desktop's accessibility bus (launcher and registry) and a real client of it
+  at-spi2-core python3-pyatspi
+  # tests: the desktop's keyring (its secret service) and its command-line reader
+  gnome-keyring libsecret-tools
+  # tests: the desktop's Trash as other programs use it (trash-put, trash-list, trash-restore)
+  trash-cli
 )
 
 missing=()

@@ -9,6 +9,10 @@
 #                       desktop entry that records its argument) and Open
 #   context-share       right-click a file, Share in the menu's strip, Share
 #                       with an app, the same program and Share
+#   share-email-fails   right-click a file, Share, Share by e-mail with a
+#                       mail helper that fails (no mail program, status 3):
+#                       the dialog stays open and says so, nothing reports
+#                       the item as shared
 #   context-shortcut    right-click a file and pick Create shortcut: the
 #                       link, its .lnk and its .alias appear beside it
 #   view-tiles          View > Tiles: the folder keeps the Tiles layout
@@ -88,6 +92,13 @@ window_words() {
   eval "$(xdotool getwindowgeometry --shell "$id")"
   import -window root "$work/words.png"
   python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$((X + WIDTH / 2 - 250))" "$((Y + 120))" 500 480
+}
+
+# The words of the whole window (its status bar and toast included).
+all_window_words() {
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  import -window root "$work/words.png"
+  python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$X" "$Y" "$WIDTH" "$HEIGHT" | cut -d' ' -f3- | tr '\n' ' '
 }
 
 # Clicks the lowest WORD the window shows (read again until it is there, at
@@ -253,6 +264,48 @@ case "$case_name" in
     wait_for_file "$work/opened"
     sleep 0.5
     [ "$(cat "$work/opened")" = "$fixture/source/alpha.txt" ] || fail "the program got '$(cat "$work/opened")'"
+    close_app
+    ;;
+  share-email-fails)
+    # The desktop's mail helper as it behaves with no mail program: it looks
+    # for one for a few seconds, then gives up with status 3.
+    mkdir -p "$work/bin"
+    cat >"$work/bin/xdg-email" <<EOF
+#!/bin/sh
+echo "\$*" >"$work/emailed"
+sleep 6
+echo "xdg-email: no method available for opening 'mailto:'" >&2
+exit 3
+EOF
+    chmod +x "$work/bin/xdg-email"
+    export PATH="$work/bin:$PATH"
+    start_display
+    start_app "$fixture/source"
+    point_and_click "$list_x" "$alpha_y" 3
+    # Cut, Copy, Rename, Share, Delete.
+    point_and_click "$(strip_button_x "$list_x" 3)" "$(strip_y "$alpha_y")"
+    # The dialog opens with the keyboard on its first answer, Email (its
+    # word on the button is not read back reliably; the option's is).
+    sleep 1
+    key Return
+    wait_for_file "$work/emailed"
+    grep -q -- "--attach $fixture/source/alpha.txt" "$work/emailed" || fail "xdg-email got '$(cat "$work/emailed")'"
+    # While the helper still looks, nothing is reported.
+    sleep 2
+    words=$(all_window_words)
+    case "$words" in
+      *shared*) fail "the item was reported as shared while the helper ran: $words" ;;
+    esac
+    sleep 6
+    shoot "share-email-failed"
+    words=$(all_window_words)
+    case "$words" in
+      *"couldn't be sent"*) ;;
+      *) fail "the dialog does not say the e-mail failed: $words" ;;
+    esac
+    case "$words" in
+      *shared*) fail "the failure was reported as sharing: $words" ;;
+    esac
     close_app
     ;;
   context-shortcut)

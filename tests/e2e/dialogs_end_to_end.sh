@@ -5,6 +5,9 @@
 #   delete-confirmation  Delete on a selected file asks; Yes moves it to the Trash
 #   paste-keep-both      pasting onto an existing name asks; Keep both makes "name 2"
 #   progress-cancel      a 1 GiB copy shows its progress; Cancel leaves nothing behind
+#   keyboard-only        the keyboard alone: Enter answers the delete confirmation, a long path is
+#                        typed into the address bar, Tab and Space keep both in a paste conflict; a
+#                        row's hover text goes when the pointer leaves the window
 # With SHOTS_FOLDER the screenshots are kept there.
 set -euo pipefail
 
@@ -21,6 +24,7 @@ e2e_on_failure() {
 
 start_app() {
   export HOME="$work/home"
+  export XDG_DATA_HOME="$HOME/.local/share"
   mkdir -p "$HOME"
   start_app_window --theme "${THEME:-light}" "$1"
   wait_for_drawn_window
@@ -69,7 +73,7 @@ case "$case_name" in
     [ -f "$folder/report.txt" ] || fail "the file went before Yes"
     press_at "$yes_x" "$yes_y"
     wait_for '[ ! -e "$folder/report.txt" ]' || fail "Yes did not move the file away"
-    wait_for 'ls "$HOME/.Trash" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
+    wait_for 'ls "$XDG_DATA_HOME/Trash/files" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
     shot done
     ;;
   paste-keep-both)
@@ -143,6 +147,68 @@ case "$case_name" in
     wait_for '[ -z "$(ls -A "$folder/target")" ]' || fail "Cancel left something behind: $(ls -A "$folder/target")"
     sleep 1
     [ -z "$(ls -A "$folder/target")" ] || fail "something appeared after Cancel: $(ls -A "$folder/target")"
+    shot done
+    ;;
+  keyboard-only)
+    echo "report" >"$folder/report.txt"
+    echo "incoming" >"$folder/notes.txt"
+    # A folder 425 characters deep in the path, to be typed into the address bar.
+    target="$folder"
+    while [ $((${#target} + 37)) -le 400 ]; do target="$target/a-rather-long-folder-name-for-typing"; done
+    target="$target/$(head -c $((424 - ${#target})) /dev/zero | tr '\0' z)"
+    mkdir -p "$target"
+    echo "existing" >"$target/notes.txt"
+    [ "${#target}" -eq 425 ] || fail "the path is ${#target} characters long"
+    start_app "$folder"
+    # The delete confirmation opens on Yes: Enter moves the file to the Trash.
+    select_item report
+    keys Delete
+    shot asking 0.8
+    keys Return
+    wait_for '[ ! -e "$folder/report.txt" ]' || fail "Enter on the confirmation did not move the file away"
+    wait_for 'ls "$XDG_DATA_HOME/Trash/files" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
+
+    # A row's hover text shows, and goes when the pointer leaves the window
+    # (the row clicked first: the server then keeps its pointer over it).
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    # The second row, notes.txt (the long folder's row is the first).
+    row_y=$((Y + 151))
+    row_x=$((X + 470))
+    xdotool mousemove $((row_x + 200)) $((row_y + 100))
+    sleep 0.5
+    import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/before-hover.png"
+    xdotool mousemove "$row_x" "$row_y" click 1
+    for i in $(seq 1 12); do xdotool mousemove $((row_x + i % 2)) "$row_y"; sleep 0.1; done
+    import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/hover.png"
+    xdotool mousemove $((X - 40)) "$row_y"
+    sleep 0.8
+    import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/left.png"
+    shown=$(compare -metric AE "$work/before-hover.png" "$work/hover.png" null: 2>&1 || true)
+    left=$(compare -metric AE "$work/before-hover.png" "$work/left.png" null: 2>&1 || true)
+    [ "${shown%% *}" -gt 500 ] || fail "no hover text showed over the row ($shown pixels changed)"
+    [ "${left%% *}" -lt 50 ] || fail "the hover text stayed after the pointer left the window ($left pixels)"
+
+    select_item notes
+    keys ctrl+c
+    sleep 1.5
+    keys ctrl+l
+    # Typed quickly: every character a frame takes goes into the field.
+    xdotool type --window "$wid" --delay 4 "$target"
+    keys Return
+    wait_for '[ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "$(basename "$target")" ]' ||
+      fail "the typed path did not open: the title is $(xdotool getwindowname "$wid")"
+    sleep 1
+    # The conflict opens on Replace: Tab, Tab to Keep both, Space presses it.
+    keys ctrl+v
+    sleep 1
+    shot conflict 0.3
+    keys Tab
+    keys Tab
+    shot keep-both-focused 0.3
+    keys space
+    wait_for '[ -f "$target/notes 2.txt" ]' || fail "Keep both made no \"notes 2.txt\": $(ls "$target")"
+    [ "$(cat "$target/notes.txt")" = existing ] || fail "the existing item changed"
+    [ "$(cat "$target/notes 2.txt")" = incoming ] || fail "the kept copy is not the pasted item"
     shot done
     ;;
   *)

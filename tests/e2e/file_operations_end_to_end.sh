@@ -110,8 +110,9 @@ shot() {
 
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$HOME"
-trash="$HOME/.Trash"
+trash="$XDG_DATA_HOME/Trash/files"
 
 case "$case_name" in
   copy-paste-undo)

@@ -3,13 +3,16 @@
 #include <system_error>
 
 #include "operations/destination_reservations.h"
+#include "operations/entry_paths.h"
 #include "paths/path_parts.h"
+#include "trash/trash_records.h"
 
 namespace quillmere {
 
 namespace fs = std::filesystem;
 
 Result<TrashPlan> TrashPlan::for_trash_dir(std::span<const fs::path> sources, const fs::path& trash_folder) {
+  const TrashDirectory trash{trash_folder, std::nullopt};
   DestinationReservations reservations;
   TrashPlan plan;
   plan.operations.reserve(sources.size());
@@ -19,8 +22,16 @@ Result<TrashPlan> TrashPlan::for_trash_dir(std::span<const fs::path> sources, co
     if (ec) return fail_code(ec);
     const auto name = path_file_name(source);
     if (!name) return fail(ErrorKind::InvalidInput, "source path has no file name");
-    fs::path destination = unique_destination_path_avoiding(
-        trash_folder / *name, status.type() == fs::file_type::directory, reservations);
+    const bool is_folder = status.type() == fs::file_type::directory;
+    fs::path destination;
+    for (std::uint64_t n = 1;; ++n) {
+      std::string candidate = trash_item_name(*name, is_folder, n);
+      destination = trash.files() / candidate;
+      if (!reservations.contains(destination) && !path_entry_exists(destination) &&
+          !path_entry_exists(trash_record_path(trash, candidate))) {
+        break;
+      }
+    }
     reservations.insert(destination);
     plan.operations.push_back({source, std::move(destination), FileOperationKind::Trash});
   }

@@ -14,8 +14,11 @@ namespace quillmere {
 struct TrashPlan {
   std::vector<FileOperation> operations;  // all of kind Trash
 
-  // Free names inside `trash_folder` (which must exist); queued work is not
-  // taken into account.
+  // Free names in the "files" folder of the home trash `trash_folder`, with
+  // no record of that name either; queued work is not taken into account.
+  // Where each item goes is settled when it moves: an item on another
+  // volume goes to that volume's trash, and a name another program took
+  // meanwhile gives way to the next free one.
   static Result<TrashPlan> for_trash_dir(std::span<const std::filesystem::path> sources,
                                          const std::filesystem::path& trash_folder);
 };

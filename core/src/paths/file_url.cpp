@@ -22,10 +22,15 @@ int hex_value(char c) {
 // The path's own bytes are encoded, so a name that is not UTF-8 travels
 // through the clipboard and comes back as the same name.
 std::string file_url_from_path(const std::filesystem::path& path) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  const std::string& text = path.native();
   std::string out = "file://";
-  out.reserve(out.size() + text.size() * 3);
+  out += percent_encode_bytes(path.native());
+  return out;
+}
+
+std::string percent_encode_bytes(std::string_view text) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (is_unreserved(c)) {

@@ -13,6 +13,8 @@ namespace quillmere {
 // "file://" and the percent-encoded bytes of the path; only ASCII letters,
 // digits and - . / _ ~ stay as they are.
 std::string file_url_from_path(const std::filesystem::path& path);
+// The same encoding of any bytes, without the scheme.
+std::string percent_encode_bytes(std::string_view bytes);
 
 // Only local URLs: "file:///…" or "file://localhost/…".
 Result<std::filesystem::path> path_from_file_url(std::string_view text);

@@ -20,5 +20,7 @@ std::string_view utf8_prefix_within(std::string_view text, std::size_t bytes);
 // fixed suffix) are kept. Only when they alone are too long is the tail cut
 // from its end as well.
 std::string name_within_limit(std::string_view prefix, std::string_view stem, std::string_view tail);
+// The same within `limit` bytes, for names that must leave room for more.
+std::string name_within(std::size_t limit, std::string_view prefix, std::string_view stem, std::string_view tail);
 
 }  // namespace quillmere

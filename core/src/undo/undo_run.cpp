@@ -44,7 +44,7 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
 
 // Moves a created item into the trash folder as a one-item trash plan would.
 Result<fs::path> trash_created_item(const fs::path& path, const fs::path& trash_folder, const CancelFlag& cancel) {
-  if (Status made = create_user_trash_folder(trash_folder); !made) return std::unexpected(made.error());
+  if (Status made = create_home_trash(trash_folder); !made) return std::unexpected(made.error());
   const fs::path sources[] = {path};
   auto plan = TrashPlan::for_trash_dir(sources, trash_folder);
   if (!plan) return std::unexpected(plan.error());

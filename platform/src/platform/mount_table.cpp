@@ -141,6 +141,23 @@ std::vector<MountRecord> user_volume_mounts(const std::vector<MountRecord>& moun
   return volumes;
 }
 
+std::vector<std::filesystem::path> local_volume_tops(const std::vector<MountRecord>& mounts) {
+  static constexpr std::string_view kernel_types[] = {
+      "proc",    "sysfs",    "devtmpfs",   "devpts", "cgroup",    "cgroup2",  "securityfs",      "debugfs",
+      "tracefs", "configfs", "fusectl",    "pstore", "bpf",       "mqueue",   "hugetlbfs",       "binfmt_misc",
+      "autofs",  "efivarfs", "rpc_pipefs", "nsfs",   "selinuxfs", "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
+  std::vector<std::filesystem::path> tops;
+  for (const MountRecord& mount : mounts) {
+    bool kernel = false;
+    for (std::string_view type : kernel_types) kernel = kernel || mount.file_system_type == type;
+    if (kernel) continue;
+    bool seen = false;
+    for (const std::filesystem::path& kept : tops) seen = seen || kept == mount.mount_point;
+    if (!seen) tops.push_back(mount.mount_point);
+  }
+  return tops;
+}
+
 std::string current_user_name() {
   std::array<char, 4096> buffer{};
   struct passwd record {};

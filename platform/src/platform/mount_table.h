@@ -56,6 +56,12 @@ bool is_network_file_system_type(std::string_view type);
 // every network mount. "/" is the system volume and is never listed here.
 std::vector<MountRecord> user_volume_mounts(const std::vector<MountRecord>& mounts, std::string_view user);
 
+// The mount points of every mount that can hold a user's files, in the
+// table's order without repeats: the kernel's own file systems (proc,
+// sysfs, cgroup, devpts, …), automount points and read-only images
+// (squashfs) are left out. The desktop's Trash lists the trashes there.
+std::vector<std::filesystem::path> local_volume_tops(const std::vector<MountRecord>& mounts);
+
 // The name of the real user (the password database, else $USER); empty when
 // neither knows it.
 std::string current_user_name();

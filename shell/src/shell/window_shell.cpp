@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cstdlib>
 #include <deque>
 #include <thread>
@@ -143,6 +144,15 @@ Modifiers modifiers_from_sdl(Uint16 mod) {
                    .super = (mod & KMOD_GUI) != 0};
 }
 
+// Whether the key types a character: a key of a printable character (the
+// key codes of the other keys carry SDL's scancode mark) without Control,
+// Alt or Super.
+bool types_character(const SDL_Keysym& key) {
+  const SDL_Keycode code = key.sym;
+  if ((code & SDLK_SCANCODE_MASK) != 0 || code < SDLK_SPACE || code == SDLK_DELETE) return false;
+  return (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+}
+
 bool is_modifier_key(SDL_Keycode code) {
   switch (code) {
     case SDLK_LCTRL:
@@ -243,13 +253,20 @@ class ShellFrame final : public WindowFrame {
     return width > 0 ? static_cast<float>(pixels) / static_cast<float>(width) : 1.0f;
   }
 
+  void redraw_before_showing() override {
+    held_back_ = true;
+    request_repaint();
+  }
+
   std::optional<Clock::time_point> take_repaint_request() { return std::exchange(repaint_at_, std::nullopt); }
+  bool take_held_back() { return std::exchange(held_back_, false); }
   bool close_requested() const { return close_requested_; }
 
  private:
   SDL_Window* window_;
   InputEventList events_;
   std::optional<Clock::time_point> repaint_at_;
+  bool held_back_ = false;
   bool close_requested_ = false;
 };
 
@@ -387,8 +404,16 @@ std::optional<InputEvent> translate_event(const SDL_Event& event, SDL_Window* wi
 // captured, goes past the window's edges, so a drag follows the pointer out
 // of the window too): it is taken whenever the pointer is captured or over
 // the window.
+//
+// With the pointer outside the window and no button held the toolkit gets
+// no position at all: the backend would read the server's global pointer,
+// which those servers leave over the item last clicked (whose hover text
+// then stayed on screen after the pointer had left).
 void follow_pointer_from_motion_events(SDL_Window* window) {
-  if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_MOUSE_CAPTURE | SDL_WINDOW_MOUSE_FOCUS)) == 0) return;
+  if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_MOUSE_CAPTURE | SDL_WINDOW_MOUSE_FOCUS)) == 0) {
+    if (!ImGui::IsAnyMouseDown()) ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    return;
+  }
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
   ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
@@ -584,6 +609,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   Clock::time_point repaint_at = Clock::now();
   constexpr Clock::time_point kNoRepaint = Clock::time_point::max();
   bool trailing_frame = false;
+  int frames_held_back = 0;
   bool first_frame = true;
   bool running = true;
 
@@ -629,9 +655,11 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
         return;
       }
       const bool key_event = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+      // The toolkit says at the end of each frame whether a text field has the keyboard.
+      const bool types_into_field = key_event && ImGui::GetIO().WantTextInput && types_character(event.key.keysym);
       switch (split.classify(event.type == SDL_KEYDOWN, event.type == SDL_KEYUP,
                              key_event ? static_cast<int>(event.key.keysym.sym) : 0,
-                             key_event && is_modifier_key(event.key.keysym.sym))) {
+                             key_event && is_modifier_key(event.key.keysym.sym), types_into_field)) {
         case FrameInputDisposition::Defer:
           deferred.push_back(event);
           return;
@@ -709,9 +737,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     ImGui::Render();
 
     // A frame whose text asked for glyphs the atlas lacks would show them
-    // as '?': it is not shown, and drawn again at once with them built.
+    // as '?': it is not shown, and drawn again at once with them built. So
+    // is one the application holds back, but never three in a row.
     const bool glyphs_missing = interface_glyphs_missing();
-    if (!glyphs_missing) {
+    const bool held_back = frame.take_held_back() && frames_held_back < 2;
+    frames_held_back = held_back ? frames_held_back + 1 : 0;
+    if (!glyphs_missing && !held_back) {
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(session.window, &width, &height);
       glViewport(0, 0, width, height);

@@ -61,6 +61,10 @@ class WindowFrame {
   // request made during a frame wins; without one the shell waits for input.
   virtual void request_repaint() = 0;
   virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
+  // The frame being drawn is not shown, and another is drawn at once (a
+  // dialog whose size changes in this frame would show its buttons cut
+  // off). Of frames held back in a row, the third is shown all the same.
+  virtual void redraw_before_showing() { request_repaint(); }
 
   virtual void set_title(const std::string& title) = 0;
   // The window's icon from a PNG image; false when the image cannot be read

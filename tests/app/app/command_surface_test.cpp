@@ -154,6 +154,7 @@ class CommandSurfaceFrames : public ::testing::Test {
                                             shell::InputEventList events = {}) {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     io.MousePos = pointer;
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;
@@ -198,6 +199,7 @@ class CommandSurfaceFrames : public ::testing::Test {
   void column_menu_frame(NativeQuillmereApp& app, NativeDetailsColumnKey key, bool open = false,
                          std::optional<shell::Key> pressed = std::nullopt) {
     quillmere::testing::prepare_headless_toolkit_io({1400, 800});
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     shell::InputEventList events;
@@ -640,18 +642,18 @@ TEST_F(CommandSurfaceFrames, AVolumeOnThisPcOffersEjectAfterItsPin) {
 }
 
 // The menu was opened on a file that is deleted before a row is picked:
-// the row's command reports its own error and changes nothing.
+// the row's command reports that the item is gone and changes nothing.
 TEST_F(CommandSurfaceFrames, AnItemThatVanishesBeforeThePick) {
   struct Case {
     const char* row;
     NativeQuillmereCommand command;
     std::string error;
   } cases[] = {
-      {"Share", K::Share, "shared item does not exist: "},
-      {"Open", K::Open, "No such file or directory (os error 2)"},
-      {"Move to Trash", K::Delete, "No such file or directory (os error 2)"},
-      {"Compress to ZIP file", K::CompressToZip, "No such file or directory (os error 2)"},
-      {"Properties", K::Properties, "No such file or directory (os error 2)"},
+      {"Share", K::Share, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Open", K::Open, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Move to Trash", K::Delete, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Compress to ZIP file", K::CompressToZip, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Properties", K::Properties, "“notes.txt” can't be found. It may have been moved or deleted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -747,6 +749,7 @@ TEST_F(CommandSurfaceFrames, TheEmptyTrashOpensItsMenuToo) {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     io.MousePos = ImVec2(600, 400);
     io.MouseDown[1] = right_down;
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     std::vector<NativeQuillmereCommand> raised;

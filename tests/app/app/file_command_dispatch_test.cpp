@@ -23,7 +23,7 @@ struct Window {
   fs::path reports = temp.folder("parent/Reports");
   fs::path archive = temp.folder("parent/Archive");
   fs::path note = temp.file("parent/Reports/note.txt", "note");
-  std::unique_ptr<NativeQuillmereApp> app = window_on(parent, temp / "home/.Trash");
+  std::unique_ptr<NativeQuillmereApp> app = window_on(parent, temp / "home/.local/share/Trash");
 
   // The frame's keys as the window takes them, the command they gave run.
   void keys(std::initializer_list<shell::InputEvent> pressed) {
@@ -101,7 +101,8 @@ TEST(FileCommandDispatch, DeleteAsksThenMovesToTheTrashAndNewItemsOpenTheirNameF
   ASSERT_TRUE(w.app->confirm_pending_delete());  // its Yes button
   ASSERT_TRUE(run_until_idle(*w.app));
   EXPECT_FALSE(fs::exists(w.note));
-  EXPECT_TRUE(fs::exists(w.temp / "home/.Trash/note.txt"));
+  EXPECT_TRUE(fs::exists(w.temp / "home/.local/share/Trash/files/note.txt"));
+  EXPECT_TRUE(fs::exists(w.temp / "home/.local/share/Trash/info/note.txt.trashinfo"));
 
   w.keys({testing::press(Key::N, {.control = true, .shift = true})});
   ASSERT_TRUE(w.app->inline_rename.rename);

@@ -334,11 +334,11 @@ TEST_F(Keyboard, AnOpenFileOperationDialogOrTheRenameEditorKeepsTheKeys) {
   check({"Escape in the rename editor", {press(Key::Escape)}, std::nullopt, 0});
   EXPECT_FALSE(app->inline_rename.rename);
   EXPECT_EQ(app->status.status_message, native_text("status.rename_cancelled"));
-  // The error dialog keeps no keys: Escape and Enter are the window's, and it
-  // stays until its Close button.
+  // The error dialog is modal too: no shortcut acts, and Escape leaves it
+  // open (it closes through its Close button).
   app->file_operation_dialogs.file_operation_error_dialog = NativeFileOperationErrorDialog{};
-  check({"Delete at the error", {press(Key::Delete)}, K::Delete});
-  check({"Escape at the error", {press(Key::Escape)}, K::CancelLatestPending});
+  check({"Delete at the error", {press(Key::Delete)}, std::nullopt, 1});
+  check({"Escape at the error", {press(Key::Escape)}, std::nullopt, 1});
   EXPECT_TRUE(app->file_operation_dialogs.file_operation_error_dialog);
 }
 

@@ -188,7 +188,7 @@ TEST(LocationNavigation, OpeningAFileMovesTheKeyboardItemToIt) {
   app->items_view.file_list_keyboard_focus = first;
   auto failed = app->open_selected_path_with_browse_folders_policy(
       [](const fs::path&) -> Status { return fail(ErrorKind::Other, "failed to open b.txt"); });
-  EXPECT_EQ(failed.error().message(), "failed to open b.txt");
+  EXPECT_EQ(failed.error().message(), "No app could open “b.txt”.");
   EXPECT_EQ(app->items_view.file_list_keyboard_focus, first);
 }
 

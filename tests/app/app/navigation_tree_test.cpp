@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "app/app/window_test_support.h"
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
@@ -83,15 +88,23 @@ TEST(NavigationTree, ArrowsMoveExpandOpenAndGoBackUp) {
 }
 
 // The pane focused from the keyboard rings its first row, Home; once the
-// arrows move the tree's focus to a folder row, that row's highlight alone
-// shows where the keys act, and the ring leaves Home.
-TEST(NavigationTree, TheFocusRingLeavesHomeOnceTheArrowsMoveTheTreesFocus) {
+// arrows move the tree's focus to a folder row, the ring goes to that row
+// while the fill stays on the current folder, so the two are told apart.
+TEST(NavigationTree, TheFocusRingFollowsTheTreesFocusApartFromTheCurrentFolder) {
   Tree t;
   ImGuiContext* context = ImGui::CreateContext();
   quillmere::testing::prepare_headless_toolkit_io({400, 600});
+  const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
   const ImU32 accent = native_imgui_color_u32(native_accent_color);
-  // Whether a frame of the pane paints anything in the ring's accent colour.
-  const auto frame_rings = [&] {
+  const ImU32 fill = native_imgui_color_u32(visuals.selection_background);
+  struct Painted {
+    std::optional<float> ring_top;  // the top of what is painted in the ring's colour
+    std::vector<float> fill;        // the heights painted in the selection's fill
+    bool filled_at(float y) const {
+      return std::any_of(fill.begin(), fill.end(), [&](float f) { return std::abs(f - y) < 1.5f; });
+    }
+  };
+  const auto frame = [&] {
     ImGui::NewFrame();
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({300, 600});
@@ -99,25 +112,40 @@ TEST(NavigationTree, TheFocusRingLeavesHomeOnceTheArrowsMoveTheTreesFocus) {
     t.app->show_navigation_pane_body(200, 300, 4);
     ImGui::End();
     ImGui::Render();
+    Painted painted;
     const ImDrawData& drawn = *ImGui::GetDrawData();
     for (int i = 0; i < drawn.CmdListsCount; ++i) {
       for (const ImDrawVert& vertex : drawn.CmdLists[i]->VtxBuffer) {
-        if (vertex.col == accent) return true;
+        if (vertex.col == accent) painted.ring_top = std::min(painted.ring_top.value_or(vertex.pos.y), vertex.pos.y);
+        if (vertex.col == fill) painted.fill.push_back(vertex.pos.y);
       }
     }
-    return false;
+    std::sort(painted.fill.begin(), painted.fill.end());
+    return painted;
   };
   t.app->set_focus_region(NativeFocusRegion::NavigationPane);
   ASSERT_EQ(t.app->keyboard_focus.focus_region, NativeFocusRegion::NavigationPane);
-  EXPECT_TRUE(frame_rings());
-  EXPECT_TRUE(frame_rings());
+  frame();
+  const Painted home = frame();
+  ASSERT_TRUE(home.ring_top);
+
   t.command(NativeQuillmereCommand::move_navigation_tree_focus(true));
   EXPECT_EQ(t.status(), "alpha focused in navigation pane.");
-  EXPECT_FALSE(frame_rings());
-  EXPECT_FALSE(frame_rings());
+  frame();
+  const Painted alpha = frame();
+  ASSERT_TRUE(alpha.ring_top);
+  EXPECT_GT(*alpha.ring_top, *home.ring_top);
+  // The fill stays where it was, on root; the ring is on alpha, the row
+  // right below it (root's fill begins a row of 22 above, less the ring's
+  // 2 points of reach), and clear of root's fill.
+  EXPECT_EQ(alpha.fill, home.fill);
+  ASSERT_FALSE(alpha.fill.empty());
+  EXPECT_TRUE(alpha.filled_at(*alpha.ring_top - 20));
+  EXPECT_LT(alpha.fill.back(), *alpha.ring_top);
+
   // Focused again from the keyboard, Home has the ring again.
   t.app->set_focus_region(NativeFocusRegion::NavigationPane);
-  EXPECT_TRUE(frame_rings());
+  EXPECT_EQ(frame().ring_top, home.ring_top);
   ImGui::DestroyContext(context);
 }
 

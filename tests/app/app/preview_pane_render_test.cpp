@@ -63,6 +63,7 @@ class PreviewPaneFrames : public ::testing::Test {
 
   void frame() {
     quillmere::testing::prepare_headless_toolkit_io({1000, 700});
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos({0, 0});

@@ -15,7 +15,7 @@ using Paths = std::vector<fs::path>;
 struct Folders {
   testing::TempFolder temp;
   fs::path dst = temp.folder("dst");
-  fs::path trash = temp / "home/.Trash";
+  fs::path trash = temp / "home/.local/share/Trash";
 };
 
 shell::InputEvent enter(shell::Modifiers modifiers = {}) {
@@ -80,7 +80,7 @@ TEST(RenameFlow, ANewFolderNamedAtOnceUndoesAsOneStep) {
   ASSERT_TRUE(app->start_undo(false));
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_FALSE(fs::exists(f.dst / "Projects"));
-  EXPECT_TRUE(fs::exists(f.trash / "Projects"));
+  EXPECT_TRUE(fs::exists(f.trash / "files/Projects"));
 }
 
 TEST(RenameFlow, EnterWithControlDoesNotCommitShiftEnterAndFocusLossDo) {

@@ -93,11 +93,19 @@ TEST(StartUp, WindowOptionsAndTheTrashFolder) {
 
   const char* saved = std::getenv("HOME");
   std::string home = saved != nullptr ? saved : "";
-  unsetenv("HOME");
-  EXPECT_EQ(default_macos_trash_dir(), std::filesystem::temp_directory_path() / ".Trash");
+  const char* saved_data = std::getenv("XDG_DATA_HOME");
+  std::string data = saved_data != nullptr ? saved_data : "";
+  unsetenv("XDG_DATA_HOME");
   setenv("HOME", "/home/ann", 1);
-  EXPECT_EQ(default_macos_trash_dir(), std::filesystem::path("/home/ann/.Trash"));
+  EXPECT_EQ(default_home_trash_folder(), std::filesystem::path("/home/ann/.local/share/Trash"));
+  setenv("XDG_DATA_HOME", "/data/ann", 1);
+  EXPECT_EQ(default_home_trash_folder(), std::filesystem::path("/data/ann/Trash"));
   if (saved != nullptr) setenv("HOME", home.c_str(), 1);
+  if (saved_data != nullptr) {
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
 
   EXPECT_EQ(native_about_version_text(), "Version 1.2.32");
   EXPECT_EQ(copy_as_path_toast_message("\"/a\""), "\"/a\"\nCopied to the clipboard.");

@@ -1,11 +1,14 @@
-// The Trash location: listing with deletion times, restore with hostile
-// records, Empty Trash.
+// The Trash location: the desktop's trashes and the folders earlier builds
+// trashed into, listed with deletion times; restore with hostile records;
+// Empty Trash.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "app/app/file_operation_test_app.h"
+#include "core/support/file_fixtures.h"
 #include "trash/trash_origin.h"
+#include "trash/trash_records.h"
 
 namespace quillmere::native {
 namespace {
@@ -15,14 +18,21 @@ using namespace testing_support;
 struct Folders {
   testing::TempFolder temp;
   fs::path dst = temp.folder("dst");
-  fs::path trash = temp.folder("home/.Trash");
+  fs::path trash = temp.folder("home/.local/share/Trash");
+  TrashDirectory home{trash, std::nullopt};
 };
 
-// An item put into the trash folder with a record naming `origin`.
-fs::path trashed(const testing::TempFolder& temp, const fs::path& folder, const char* name, const fs::path& origin) {
-  const fs::path item = temp.file(fs::relative(folder / name, temp.path()), name);
-  EXPECT_TRUE(record_trash_origin(item, origin));
+// An item put into a trash by another program, with the record it wrote
+// (none when `record` is empty).
+fs::path trashed(const TrashDirectory& trash, const std::string& name, const std::string& record) {
+  const fs::path item = trash.files() / name;
+  testing::write_file(item, name);
+  if (!record.empty()) testing::write_file(trash_record_path(trash, name), record);
   return item;
+}
+
+std::string info(const std::string& path) {
+  return "[Trash Info]\nPath=" + path + "\nDeletionDate=2024-05-01T10:00:00\n";
 }
 
 std::vector<fs::path> listed(NativeQuillmereApp& app) {
@@ -48,7 +58,7 @@ TEST(TrashView, DeletedItemsListWithTheirDeletionTimeAndComeBack) {
   EXPECT_EQ(app->status.status_message, "Trash selected.");
   const std::vector<FileEntry> entries = *app->trash_displayed_entries();
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].path(), f.trash / "doomed.txt");
+  EXPECT_EQ(entries[0].path(), f.home.files() / "doomed.txt");
   ASSERT_TRUE(entries[0].modified);
   EXPECT_LT(std::chrono::system_clock::now() - *entries[0].modified, std::chrono::minutes(1));
 
@@ -57,7 +67,8 @@ TEST(TrashView, DeletedItemsListWithTheirDeletionTimeAndComeBack) {
   ASSERT_TRUE(app->restore_selected_from_trash());
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_TRUE(fs::exists(doomed));
-  EXPECT_FALSE(fs::exists(f.trash / "doomed.txt"));
+  EXPECT_TRUE(fs::is_empty(f.home.files()));
+  EXPECT_TRUE(fs::is_empty(f.home.info()));
   EXPECT_EQ(app->status.toast->first, "1 item restored.");
   EXPECT_EQ(app->undo.undo_history.undo_stack.back().kind, UndoKind::Move);
   // The snapshot was dropped with the operation and is built again.
@@ -66,21 +77,23 @@ TEST(TrashView, DeletedItemsListWithTheirDeletionTimeAndComeBack) {
 
 TEST(TrashView, RecordsThatPointAnywhereButARealPlaceStayInTheTrash) {
   Folders f;
-  const fs::path good = trashed(f.temp, f.trash, "good.txt", f.dst / "good.txt");
-  trashed(f.temp, f.trash, "relative.txt", "relative/place.txt");
-  trashed(f.temp, f.trash, "dots.txt", f.dst / ".." / "escape.txt");
-  f.temp.file("home/.Trash/unknown.txt", "no record");
+  const fs::path good = trashed(f.home, "good.txt", info((f.dst / "good.txt").string()));
+  const fs::path escape = trashed(f.home, "escape.txt", info("../../../escape.txt"));
+  const fs::path dots = trashed(f.home, "dots.txt", info((f.dst / ".." / "dots.txt").string()));
+  const fs::path no_path = trashed(f.home, "no-path.txt", "[Trash Info]\nDeletionDate=2024-05-01T10:00:00\n");
+  const fs::path unknown = trashed(f.home, "unknown.txt", "");
+  testing::write_file(trash_record_path(f.home, "gone.txt"), info((f.dst / "gone.txt").string()));
   auto app = window_on(f.dst, f.trash);
   app->navigate_trash();
-  EXPECT_EQ(listed(*app).size(), 4u);
-  app->state.select_paths({good, f.trash / "relative.txt", f.trash / "dots.txt", f.trash / "unknown.txt"});
+  EXPECT_EQ(listed(*app).size(), 5u);  // a record without its item is no item
+  app->state.select_paths({good, escape, dots, no_path, unknown});
   ASSERT_TRUE(app->restore_selected_from_trash());
-  EXPECT_EQ(app->status.toast->first, "3 item(s) with an unknown original location stayed in the Trash.");
+  EXPECT_EQ(app->status.toast->first, "4 item(s) with an unknown original location stayed in the Trash.");
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_TRUE(fs::exists(f.dst / "good.txt"));
   EXPECT_FALSE(fs::exists(f.temp / "escape.txt"));
-  EXPECT_FALSE(fs::exists(f.temp / "dst/relative"));
-  EXPECT_EQ(listed(*app).size(), 3u);
+  EXPECT_FALSE(fs::exists(f.temp / "dots.txt"));
+  EXPECT_EQ(listed(*app).size(), 4u);
 
   // Only unknown places left: nothing is queued.
   ASSERT_TRUE(app->restore_all_from_trash());
@@ -89,45 +102,71 @@ TEST(TrashView, RecordsThatPointAnywhereButARealPlaceStayInTheTrash) {
   EXPECT_EQ(app->state.open_operation_count(), 0u);
 }
 
-TEST(TrashView, AVolumesTrashGivesItemsBackOnlyOntoThatVolume) {
+// Every trash of the mounted volumes is listed, whoever trashed into it,
+// with the folders earlier builds left; an item of a volume goes back only
+// onto that volume.
+TEST(TrashView, EveryVolumesTrashIsListedAndGivesItemsBackOnlyOntoItsVolume) {
   Folders f;
+  const std::string uid = std::to_string(::getuid());
   const fs::path volume = f.temp.folder("volume");
-  const fs::path volume_trash = f.temp.folder("volume/.Trashes/" + std::to_string(::getuid()));
+  const TrashDirectory volume_trash{volume / (".Trash-" + uid), volume};
   const fs::path outside = f.temp.folder("outside");
   const fs::path other_device = fs::path("/dev/shm") / ("quillmere-trash-test-" + std::to_string(::getpid()));
   fs::create_directories(other_device);
   fs::create_symlink(other_device, volume / "link");
-  trashed(f.temp, volume_trash, "home.txt", volume / "docs/home.txt");
-  trashed(f.temp, volume_trash, "away.txt", outside / "away.txt");
-  trashed(f.temp, volume_trash, "through-link.txt", volume / "link/through-link.txt");
+  trashed(volume_trash, "home.txt", info("docs/home.txt"));
+  trashed(volume_trash, "away.txt", info((outside / "away.txt").string()));
+  trashed(volume_trash, "through-link.txt", info("link/through-link.txt"));
+  // Left by earlier builds, with the records they kept on the items.
+  const fs::path earlier_home = f.temp.folder("home/.Trash");
+  const fs::path earlier_volume = f.temp.folder("volume/.Trashes/" + uid);
+  for (const auto& [folder, original] : {std::pair(earlier_home, f.dst / "earlier.txt"),
+                                         std::pair(earlier_volume, volume / "docs" / "earlier-volume.txt")}) {
+    const fs::path item = folder / original.filename();
+    testing::write_file(item, "earlier");
+    ASSERT_TRUE(record_trash_origin(item, original));
+  }
+
   auto app = window_on(f.dst, f.trash);
+  app->earlier_trash_folder = earlier_home;
   app->volumes.this_pc_volume_roots = {volume};
+  app->trash_view.mounted_volume_tops = [&] { return std::vector<fs::path>{volume, f.temp.path()}; };
   app->navigate_trash();
-  EXPECT_EQ(listed(*app).size(), 3u);
+  EXPECT_EQ(listed(*app).size(), 5u);
   ASSERT_TRUE(app->restore_all_from_trash());
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_TRUE(fs::exists(volume / "docs/home.txt"));
+  EXPECT_TRUE(fs::exists(volume / "docs/earlier-volume.txt"));
+  EXPECT_TRUE(fs::exists(f.dst / "earlier.txt"));
   EXPECT_FALSE(fs::exists(outside / "away.txt"));
   EXPECT_FALSE(fs::exists(other_device / "through-link.txt"));
   EXPECT_EQ(listed(*app).size(), 2u);
   fs::remove_all(other_device);
 }
 
+// Empty Trash removes every listed item, other programs' too, with their
+// records.
 TEST(TrashView, EmptyTrashAsksFirstAndDeletesForGood) {
   Folders f;
-  trashed(f.temp, f.trash, "a.txt", f.dst / "a.txt");
-  f.temp.folder("home/.Trash/folder/inner");
+  trashed(f.home, "a.txt", info((f.dst / "a.txt").string()));
+  testing::write_file(f.home.files() / "folder" / "inner" / "x", "x");
+  testing::write_file(trash_record_path(f.home, "folder"), info((f.dst / "folder").string()));
+  const fs::path earlier_home = f.temp.folder("home/.Trash");
+  testing::write_file(earlier_home / "old.txt", "old");
   auto app = window_on(f.dst, f.trash);
+  app->earlier_trash_folder = earlier_home;
   EXPECT_EQ(app->restore_all_from_trash().error().message(), "restore is only available in the Trash");
   app->navigate_trash();
   app->begin_empty_trash();
   ASSERT_TRUE(app->file_operation_dialogs.delete_confirmation);
   EXPECT_TRUE(app->file_operation_dialogs.delete_confirmation->permanent);
-  EXPECT_EQ(app->file_operation_dialogs.delete_confirmation->paths.size(), 2u);
+  EXPECT_EQ(app->file_operation_dialogs.delete_confirmation->paths.size(), 3u);
   EXPECT_EQ(app->status.status_message, "Permanent delete confirmation pending.");
   ASSERT_TRUE(app->confirm_pending_delete());
   ASSERT_TRUE(run_until_idle(*app));
-  EXPECT_TRUE(fs::is_empty(f.trash));
+  EXPECT_TRUE(fs::is_empty(f.home.files()));
+  EXPECT_TRUE(fs::is_empty(f.home.info()));
+  EXPECT_TRUE(fs::is_empty(earlier_home));
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
   app->begin_empty_trash();
   EXPECT_EQ(app->status.status_message, "The Trash is already empty.");
@@ -136,13 +175,14 @@ TEST(TrashView, EmptyTrashAsksFirstAndDeletesForGood) {
 TEST(TrashView, AnUnreadableTrashShowsTheAccessMessage) {
   Folders f;
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  fs::permissions(f.trash, fs::perms::none);
+  fs::create_directories(f.home.files());
+  fs::permissions(f.home.files(), fs::perms::none);
   auto app = window_on(f.dst, f.trash);
   app->navigate_trash();
   auto shown = app->trash_displayed_entries();
   ASSERT_FALSE(shown);
   EXPECT_EQ(shown.error().kind(), ErrorKind::Other);
-  fs::permissions(f.trash, fs::perms::owner_all);
+  fs::permissions(f.home.files(), fs::perms::owner_all);
 }
 
 }  // namespace

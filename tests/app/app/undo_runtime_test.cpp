@@ -16,7 +16,7 @@ struct Folders {
   testing::TempFolder temp;
   fs::path src = temp.folder("src");
   fs::path dst = temp.folder("dst");
-  fs::path trash = temp / "home/.Trash";
+  fs::path trash = temp / "home/.local/share/Trash";
 };
 
 TEST(UndoRuntime, APasteIsUndoneIntoTheTrashAndRedoneFromIt) {
@@ -38,7 +38,7 @@ TEST(UndoRuntime, APasteIsUndoneIntoTheTrashAndRedoneFromIt) {
   EXPECT_EQ(app->status.status_message, "Undid Copy (3 items)");
   EXPECT_EQ(app->status.toast->first, "Undid Copy (3 items)");
   EXPECT_FALSE(fs::exists(f.dst / "a"));
-  EXPECT_TRUE(fs::exists(f.trash / "a"));
+  EXPECT_TRUE(fs::exists(f.trash / "files" / "a"));
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
   ASSERT_EQ(app->undo.undo_history.redo_stack.size(), 1u);
 
@@ -46,7 +46,7 @@ TEST(UndoRuntime, APasteIsUndoneIntoTheTrashAndRedoneFromIt) {
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_EQ(app->status.status_message, "Redid Copy (3 items)");
   EXPECT_TRUE(fs::exists(f.dst / "c"));
-  EXPECT_FALSE(fs::exists(f.trash / "c"));
+  EXPECT_FALSE(fs::exists(f.trash / "files" / "c"));
   EXPECT_EQ(app->undo.undo_history.undo_stack.size(), 1u);
 
   ASSERT_TRUE(app->start_undo(true));

@@ -85,6 +85,7 @@ class RecordingFrame final : public shell::WindowFrame {
   shell::InputEventList list;
   std::vector<std::string> titles;
   int immediate_repaints = 0;
+  int held_back = 0;  // frames asked to be drawn again before they are shown
   std::vector<std::chrono::milliseconds> delayed_repaints;
   std::vector<bool> fullscreen_calls;
   int closes = 0;
@@ -94,6 +95,7 @@ class RecordingFrame final : public shell::WindowFrame {
   shell::InputEventList& events() override { return list; }
   void request_repaint() override { ++immediate_repaints; }
   void request_repaint_after(std::chrono::milliseconds delay) override { delayed_repaints.push_back(delay); }
+  void redraw_before_showing() override { ++held_back; }
   void set_title(const std::string& title) override { titles.push_back(title); }
   bool set_window_icon_png(std::span<const std::uint8_t>) override {
     ++icon_calls;

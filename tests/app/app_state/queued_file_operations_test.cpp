@@ -90,7 +90,7 @@ TEST(QueuedFileOperations, TrashingMakesAPrivateTrashFolderAndDropsTheItemsFromT
   const fs::path a = temp.file("f/a.txt", "a");
   const fs::path b = temp.file("f/b.txt", "b");
   const fs::path c = temp.file("f/c.txt", "c");
-  const fs::path trash = temp / "home/.Trash";
+  const fs::path trash = temp / "home/.local/share/Trash";
   NativeQuillmereState state = NativeQuillmereState::from_entries(temp / "f", {});
   state.select_paths({a, b, c});
   state.anchor_path = b;
@@ -98,7 +98,7 @@ TEST(QueuedFileOperations, TrashingMakesAPrivateTrashFolderAndDropsTheItemsFromT
   struct stat info {};
   ASSERT_EQ(::stat(trash.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(state.operation_queue.entries[1].operation.destination, trash / "b.txt");
+  EXPECT_EQ(state.operation_queue.entries[1].operation.destination, trash / "files/b.txt");
   EXPECT_EQ(state.selected_paths, (Paths{c}));
   EXPECT_EQ(state.focus_path, c);
   EXPECT_EQ(state.anchor_path, c);

@@ -23,6 +23,11 @@ NativeInputEvent text(std::string t) {
   event.text = std::move(t);
   return event;
 }
+NativeInputEvent text_with(std::string t, NativeInputModifiers modifiers) {
+  NativeInputEvent event = text(std::move(t));
+  event.modifiers = modifiers;
+  return event;
+}
 NativeInputEvent button(int b, bool pressed) {
   NativeInputEvent event;
   event.kind = Kind::PointerButton;
@@ -111,6 +116,10 @@ TEST(NativeInputFilters, TypeAheadTextAndAsterisk) {
       {{text("a\x01")}, {}, std::nullopt},
       {{text("a")}, {.control = true}, std::nullopt},
       {{text("*")}, {}, std::nullopt},
+      // Alt+P: the text it typed carries Alt, whatever the frame's modifiers
+      // say by now; the next plain letter still counts.
+      {{text_with("p", {.alt = true}), text("q")}, {}, "q"},
+      {{text_with("p", {.super = true})}, {}, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(native_navigation_tree_typeahead_text_from_input_events(c.modifiers, c.events), c.expected);

@@ -77,6 +77,8 @@ TEST(PasteConflictSummary, OneManyAndNone) {
   };
   const Case cases[] = {
       {{conflict("notes.txt")}, "The destination already has an item with the same name.", "notes.txt"},
+      // A line break in the name is shown as its symbol, keeping the text on one line.
+      {{conflict("two\nlines.txt")}, "The destination already has an item with the same name.", "two\u240Alines.txt"},
       {{conflict("a.png"), conflict("b"), conflict("c"), conflict("d")},
        "The destination already has 4 items with the same names.",
        "a.png and 3 more"},

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "native/status_bar/status_bar_texts.h"
+#include "native/theme/theme_mode.h"
+
 namespace quillmere::native {
 namespace {
 
@@ -90,6 +93,22 @@ TEST(MarqueeSelectionTest, AutoScrollMovesByTheDistanceIntoTheBand) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(native_marquee_auto_scroll_offset(c.pointer_y, 100, 500, 24, c.offset, 2000), c.result) << c.what;
+  }
+}
+
+// The band must be seen over the list in every theme: an opaque outline that
+// stands out from the list's background, and a fill that lets the names
+// beneath show through.
+TEST(MarqueeSelectionTest, TheBandStandsOutInEveryTheme) {
+  for (NativeWindows11ThemeMode mode :
+       {NativeWindows11ThemeMode::Light, NativeWindows11ThemeMode::Dark, NativeWindows11ThemeMode::HighContrast}) {
+    const NativeWindows11Visuals visuals = native_windows11_visuals(mode);
+    const NativeMarqueeColors colors = native_marquee_colors(visuals, mode == NativeWindows11ThemeMode::HighContrast);
+    EXPECT_EQ(colors.outline.a, 255) << int(mode);
+    EXPECT_GE(native_contrast_ratio(colors.outline, visuals.panel_fill), 3.0) << int(mode);
+    EXPECT_GE(native_contrast_ratio(colors.outline, visuals.extreme_background), 3.0) << int(mode);
+    EXPECT_GT(colors.fill.a, 32) << int(mode);
+    EXPECT_LT(colors.fill.a, 128) << int(mode);
   }
 }
 

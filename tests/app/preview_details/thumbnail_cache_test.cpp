@@ -432,7 +432,7 @@ TEST(ThumbnailServiceRules, FailureKindsAndWorkerLimits) {
     EXPECT_EQ(failure.retry_at, now + 3s);
   }
   EXPECT_EQ(native_thumbnail_failure_from_error(IoError::from_errno(ENOSPC), 1, now).message,
-            "No space left on device (os error 28)");
+            "No space left on device");
   const std::pair<unsigned, std::size_t> limits[] = {{0, 4}, {1, 4}, {4, 4}, {6, 6}, {8, 8}, {64, 8}};
   for (const auto& [processors, limit] : limits) EXPECT_EQ(native_thumbnail_worker_limit(processors), limit);
 }

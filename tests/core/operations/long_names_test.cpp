@@ -12,6 +12,7 @@
 #include "operations/destination_reservations.h"
 #include "operations/execution/execute_operation.h"
 #include "operations/execution/replace_destination.h"
+#include "operations/execution/temporary_names.h"
 #include "operations/trash_plan.h"
 #include "paths/name_limit.h"
 #include "paths/unique_destination.h"
@@ -78,7 +79,7 @@ TEST(LongNames, EveryGeneratedNameFitsAndCanBeMade) {
       [&] { return unique_destination_path_avoiding(temp / "dir" / (name + "x"), true, DestinationReservations()); },
       [&] { return unique_destination_path(temp / "dir" / name); },
       [&] { return unique_destination_path_with_suffix(temp / "dir", long_stem(), ".txt"); },
-      [&] { return *replace_set_aside_path(temp / "dir" / name); },
+      [&] { return *replace_set_aside_path(temp / "dir" / name, new_operation_id()); },
   };
   for (const auto& generate : generators) {
     const fs::path path = generate();
@@ -103,7 +104,6 @@ TEST(LongNames, ReplacingAndTrashingTwiceWork) {
   EXPECT_EQ(read_file(temp / "here" / name), "new");
 
   // A second item of the same name goes into the trash beside the first.
-  fs::create_directories(temp / "trash");
   const fs::path sources[] = {temp / "here" / name};
   auto plan = TrashPlan::for_trash_dir(sources, temp / "trash");
   ASSERT_TRUE(plan);
@@ -112,7 +112,9 @@ TEST(LongNames, ReplacingAndTrashingTwiceWork) {
   auto trashed = execute_file_operation_with_outcome(plan->operations.front(), temp / "trash", never_cancelled, {});
   ASSERT_TRUE(trashed) << trashed.error().message();
   EXPECT_EQ(read_file(second), "new");
-  EXPECT_EQ(read_file(temp / "trash" / name), "old");
+  // Within the trash a name leaves room for its record's ".trashinfo".
+  EXPECT_EQ(read_file(*replaced->replaced_trash_path), "old");
+  expect_fitting_name(fs::path(replaced->replaced_trash_path->native() + ".trashinfo"));
 }
 
 }  // namespace

@@ -68,17 +68,21 @@ TEST(FileOperationQueue, IdsStatesAndClearingOfFinishedWork) {
 
 TEST(TrashPlan, FreeNamesInsideTheTrashFolder) {
   testing::TempFolder temp;
-  const auto trash = temp.folder("trash");
-  temp.file("trash/b.txt");
+  const auto trash = temp.folder("Trash");
+  const auto files = temp.folder("Trash/files");
+  temp.file("Trash/files/b.txt");
+  temp.file("Trash/info/c.txt.trashinfo");  // a name another program holds
   const auto one = temp.file("one/a");
   const auto two = temp.file("two/a");
   const auto three = temp.file("three/b.txt");
-  const std::vector<fs::path> sources{one, two, three};
+  const auto four = temp.file("four/c.txt");
+  const std::vector<fs::path> sources{one, two, three, four};
   auto plan = TrashPlan::for_trash_dir(sources, trash);
   ASSERT_TRUE(plan.has_value());
-  EXPECT_EQ(plan->operations, (std::vector<FileOperation>{{one, trash / "a", FileOperationKind::Trash},
-                                                          {two, trash / "a 2", FileOperationKind::Trash},
-                                                          {three, trash / "b 2.txt", FileOperationKind::Trash}}));
+  EXPECT_EQ(plan->operations, (std::vector<FileOperation>{{one, files / "a", FileOperationKind::Trash},
+                                                          {two, files / "a 2", FileOperationKind::Trash},
+                                                          {three, files / "b 2.txt", FileOperationKind::Trash},
+                                                          {four, files / "c 2.txt", FileOperationKind::Trash}}));
   const std::vector<fs::path> missing{temp / "missing"};
   auto failed = TrashPlan::for_trash_dir(missing, trash);
   ASSERT_FALSE(failed.has_value());

@@ -1,367 +1,286 @@
+// Items moved into the desktop's trashes and back: the record made first
+// under a name no other program holds, listed with the place it names,
+// taken away with its item.
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <thread>
+#include <set>
 
 #include "core/support/file_fixtures.h"
 #include "operations/execution/execute_operation.h"
-#include "operations/execution/trash_origin_update.h"
-#include "operations/extended_attributes.h"
+#include "operations/trash_plan.h"
 #include "trash/trash_folders.h"
 #include "trash/trash_item.h"
-#include "trash/trash_origin.h"
+#include "trash/trash_records.h"
 #include "undo/undo_run.h"
 
 namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::names_in;
+using testing::read_file;
 using testing::TempFolder;
 using testing::write_file;
 
-std::uint64_t now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+const CancelFlag never{false};
+
+// A temporary folder with a home trash inside it.
+struct Home {
+  TempFolder temp;
+  fs::path root = temp / "data" / "Trash";
+  TrashDirectory trash{root, std::nullopt};
+};
+
+// The item moved to the Trash as the window does it; its path there.
+fs::path trashed(const fs::path& source, const fs::path& trash_root) {
+  const fs::path sources[] = {source};
+  auto plan = TrashPlan::for_trash_dir(sources, trash_root);
+  EXPECT_TRUE(plan) << source;
+  if (!plan) return {};
+  auto outcome = execute_file_operation_with_outcome(plan->operations.front(), trash_root, never, {});
+  EXPECT_TRUE(outcome) << (outcome ? "" : outcome.error().message());
+  return outcome ? outcome->destination : fs::path();
 }
 
-std::optional<TrashOriginRecord> stored_record(const fs::path& item) {
-  auto value = read_xattr(item, trash_origin_attribute);
-  if (!value || !*value) return std::nullopt;
-  return parse_trash_origin(**value);
-}
-
-TEST(TrashOrigin, ValueIsPathZeroByteAndDecimalSeconds) {
-  EXPECT_EQ(encode_trash_origin("/Users/u/a.txt", 1700000000), std::string("/Users/u/a.txt\0"
-                                                                           "1700000000",
-                                                                           25));
-  struct Case {
-    std::string value;
-    std::optional<std::uint64_t> seconds;
-  };
-  const Case cases[] = {
-      {std::string("/a\0"
-                   "1700000000",
-                   13),
-       1700000000},
-      {std::string("/a\0"
-                   "+42",
-                   6),
-       42},
-      {std::string("/a\0"
-                   "18446744073709551615",
-                   23),
-       18446744073709551615ull},
-      {std::string("\0"
-                   "7",
-                   2),
-       7},  // an empty path still parses; it is not restorable
-      {"/a 1700000000", std::nullopt},
-      {std::string("/a\0", 3), std::nullopt},
-      {std::string("/a\0"
-                   "+",
-                   4),
-       std::nullopt},
-      {std::string("/a\0"
-                   "-5",
-                   5),
-       std::nullopt},
-      {std::string("/a\0"
-                   "12x",
-                   6),
-       std::nullopt},
-      {std::string("/a\0"
-                   "18446744073709551616",
-                   23),
-       std::nullopt},
-      {std::string("/a\0"
-                   "1\0"
-                   "2",
-                   6),
-       std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    auto parsed = parse_trash_origin(c.value);
-    ASSERT_EQ(parsed.has_value(), c.seconds.has_value());
-    if (parsed) {
-      EXPECT_EQ(parsed->recorded_seconds, *c.seconds);
-    }
+// Every listed item put back where its record says, as Restore all does.
+void restore_all(std::span<const TrashDirectory> trashes) {
+  std::vector<TrashRestoreItem> items;
+  for (const TrashItem& item : list_trash_items(trashes, {})) {
+    ASSERT_TRUE(item.original_location) << item.path;
+    items.emplace_back(item.path, *item.original_location);
+  }
+  for (const FileOperation& operation : trash_restore_operations(items, {})) {
+    ASSERT_TRUE(execute_operation(operation, never)) << operation.source;
   }
 }
 
-TEST(TrashOrigin, MovingIntoTheTrashRecordsAndMovingOutRemoves) {
-  TempFolder temp;
-  write_file(temp / "docs" / "a.txt", "a");
-  fs::create_directories(temp / ".Trash");
-  fs::create_directories(temp / "vol" / ".Trashes" / "501");
-  const CancelFlag cancel{false};
-  const std::uint64_t before = now_seconds();
-  ASSERT_TRUE(
-      execute_operation({temp / "docs" / "a.txt", temp / ".Trash" / "a.txt", FileOperationKind::Trash}, cancel));
-  auto record = stored_record(temp / ".Trash" / "a.txt");
+std::optional<TrashInfo> record_of(const TrashDirectory& trash, const fs::path& item) {
+  return read_trash_record(trash, item.filename().native());
+}
+
+TEST(DesktopTrash, ATrashedItemCarriesItsRecordAndComesBackWithoutIt) {
+  Home h;
+  const fs::path original = h.temp.file("docs/a.txt", "a");
+  const TrashTime before = trash_time_now();
+  const fs::path in_trash = trashed(original, h.root);
+  EXPECT_EQ(in_trash, h.trash.files() / "a.txt");
+  EXPECT_EQ(read_file(in_trash), "a");
+  const auto record = record_of(h.trash, in_trash);
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->original_path, temp / "docs" / "a.txt");
-  EXPECT_GE(record->recorded_seconds, before);
-  EXPECT_LE(record->recorded_seconds, now_seconds());
-
-  const TrashItem item = trash_item(temp / ".Trash" / "a.txt");
-  EXPECT_EQ(item.original_location, temp / "docs" / "a.txt");
-  ASSERT_TRUE(item.date_deleted);
-  EXPECT_EQ(item.date_deleted->time_since_epoch().count(), static_cast<std::int64_t>(record->recorded_seconds));
-
-  // From one trash folder to another the record travels unchanged.
-  ASSERT_TRUE(execute_operation(
-      {temp / ".Trash" / "a.txt", temp / "vol" / ".Trashes" / "501" / "a.txt", FileOperationKind::Move}, cancel));
-  EXPECT_EQ(stored_record(temp / "vol" / ".Trashes" / "501" / "a.txt"), record);
-
-  // Out of the trash: gone.
-  ASSERT_TRUE(execute_operation(
-      {temp / "vol" / ".Trashes" / "501" / "a.txt", temp / "docs" / "a.txt", FileOperationKind::Move}, cancel));
-  auto value = read_xattr(temp / "docs" / "a.txt", trash_origin_attribute);
-  ASSERT_TRUE(value);
-  EXPECT_FALSE(value->has_value());
-}
-
-TEST(TrashOrigin, AttributeCallsOnLinksAndBadPathsFailQuietly) {
-  TempFolder temp;
-  fs::create_symlink("nowhere", temp / "link");
-  EXPECT_TRUE(remove_xattr(temp / "link", trash_origin_attribute));
-  EXPECT_TRUE(remove_xattr(temp.path(), trash_origin_attribute));  // nothing to remove
-  auto bad = read_xattr(std::string("/tmp/a\0b", 8), trash_origin_attribute);
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().kind(), ErrorKind::InvalidInput);
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> out;
-  for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// A symbolic link cannot carry the attribute on Linux: its record lives in a
-// hidden companion beside it, which lists, restores and deletes with it.
-TEST(TrashOrigin, TrashedLinksKeepTheirOriginInACompanion) {
-  TempFolder temp;
-  fs::create_directories(temp / ".Trash");
-  fs::create_directories(temp / "docs");
-  fs::create_symlink("nowhere", temp / "docs" / "link");
-  const CancelFlag cancel{false};
-  const std::uint64_t before = now_seconds();
-  ASSERT_TRUE(execute_operation({temp / "docs" / "link", temp / ".Trash" / "link", FileOperationKind::Trash}, cancel));
-
-  const fs::path trash[] = {temp / ".Trash"};
-  auto listed = list_trash_items(trash);
-  ASSERT_EQ(listed.size(), 1u);  // the companion is never listed
-  EXPECT_EQ(listed[0].path, temp / ".Trash" / "link");
-  EXPECT_EQ(listed[0].original_location, temp / "docs" / "link");
-  ASSERT_TRUE(listed[0].date_deleted);
-  EXPECT_GE(listed[0].date_deleted->time_since_epoch().count(), static_cast<std::int64_t>(before));
-
-  // Restored: the companion goes.
-  ASSERT_TRUE(execute_operation({temp / ".Trash" / "link", temp / "docs" / "link", FileOperationKind::Move}, cancel));
-  EXPECT_TRUE(fs::is_empty(temp / ".Trash"));
-  EXPECT_EQ(fs::read_symlink(temp / "docs" / "link"), "nowhere");
-
-  // Trashed again and emptied: nothing is left behind.
-  ASSERT_TRUE(execute_operation({temp / "docs" / "link", temp / ".Trash" / "link", FileOperationKind::Trash}, cancel));
-  EXPECT_EQ(names_in(temp / ".Trash"), (std::vector<std::string>{".link.zqm-origin", "link"}));
-  ASSERT_TRUE(
-      execute_operation({temp / ".Trash" / "link", temp / ".Trash" / "link", FileOperationKind::Delete}, cancel));
-  EXPECT_TRUE(fs::is_empty(temp / ".Trash"));
-}
-
-// A companion is outside input like the attribute: the same freshness and
-// location checks apply, and it only speaks for the item it names.
-TEST(TrashItems, CompanionRecordsAreCheckedLikeAttributes) {
-  TempFolder temp;
-  fs::create_directories(temp / ".Trash");
-  fs::create_symlink("nowhere", temp / ".Trash" / "link");
-  auto write_companion = [&](const std::string& name, const std::string& original, std::uint64_t seconds) {
-    write_file(temp / ".Trash" / ".link.zqm-origin",
-               name + std::string(1, '\0') + encode_trash_origin(original, seconds));
-  };
-  struct Case {
-    const char* name;
-    std::string item_name;
-    std::string original;
-    std::uint64_t seconds;
-    bool trusted;
-  };
-  const std::uint64_t now = now_seconds();
-  const Case cases[] = {
-      {"fresh", "link", "/home/u/link", now, true},
-      {"stale", "link", "/home/u/link", now - 3600, false},
-      {"relative place", "link", "home/u/link", now, false},
-      {"names another item", "other", "/home/u/link", now, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    write_companion(c.item_name, c.original, c.seconds);
-    const TrashItem item = trash_item(temp / ".Trash" / "link");
-    EXPECT_EQ(item.original_location.has_value(), c.trusted);
-    if (c.trusted) {
-      EXPECT_EQ(*item.original_location, fs::path(c.original));
-    }
+  EXPECT_EQ(record->path, original.native());
+  ASSERT_TRUE(record->deletion_date);
+  EXPECT_GE(*record->deletion_date, before);
+  EXPECT_LE(*record->deletion_date, trash_time_now());
+  // Made for the user alone, like the folders that hold it.
+  struct stat info {};
+  ASSERT_EQ(::stat(trash_record_path(h.trash, "a.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  for (const fs::path& folder : {h.root, h.trash.files(), h.trash.info()}) {
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
   }
+
+  const TrashDirectory trashes[] = {h.trash};
+  const auto listed = list_trash_items(trashes, {});
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].original_location, original);
+  EXPECT_EQ(listed[0].date_deleted, record->deletion_date);
+
+  ASSERT_TRUE(execute_operation({in_trash, original, FileOperationKind::Move}, never));
+  EXPECT_TRUE(fs::is_empty(h.trash.files()));
+  EXPECT_TRUE(fs::is_empty(h.trash.info()));
+
+  // The same name trashed twice: two items, each with its own record; a
+  // deletion from the Trash takes the record along.
+  const fs::path first = trashed(original, h.root);
+  write_file(original, "again");
+  const fs::path second = trashed(original, h.root);
+  EXPECT_EQ(names_in(h.trash.files()), (std::vector<std::string>{"a 2.txt", "a.txt"}));
+  EXPECT_EQ(record_of(h.trash, second)->path, original.native());
+  ASSERT_TRUE(execute_operation({first, first, FileOperationKind::Delete}, never));
+  EXPECT_EQ(names_in(h.trash.info()), (std::vector<std::string>{"a 2.txt.trashinfo"}));
 }
 
-// The record is outside input: anything may have written it.
-TEST(TrashItems, UntrustedOrUnsafeRecordsGiveNoOriginalLocation) {
-  TempFolder temp;
-  const std::uint64_t now = now_seconds();
-  struct Case {
-    const char* name;
-    std::string original;
-    std::uint64_t recorded;
-    bool trusted;
-  };
-  const Case cases[] = {
-      {"fresh record", "/home/u/a.txt", now, true},
-      {"changed within a minute", "/home/u/a.txt", now - 30, true},
-      {"changed over a minute later", "/home/u/a.txt", now - 120, false},
-      {"relative path", "home/u/a.txt", now, false},
-      {"parent component", "/home/u/../../etc/passwd", now, false},
-      {"current component", "/home/./u/a.txt", now, false},
-      {"empty path", "", now, false},
-      {"root only", "/", now, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path item = temp / ".Trash" / "item";
-    write_file(item, "x");
-    ASSERT_TRUE(write_xattr(item, trash_origin_attribute, encode_trash_origin(c.original, c.recorded)));
-    const TrashItem listed = trash_item(item);
-    ASSERT_TRUE(listed.date_deleted);
-    if (c.trusted) {
-      EXPECT_EQ(listed.original_location, fs::path(c.original));
-      EXPECT_EQ(listed.date_deleted->time_since_epoch().count(), static_cast<std::int64_t>(c.recorded));
-    } else {
-      EXPECT_FALSE(listed.original_location);
-      EXPECT_GE(listed.date_deleted->time_since_epoch().count(), static_cast<std::int64_t>(now));
-    }
-    fs::remove(item);
+// Another program may hold a name with a record whose item has not moved in
+// yet (or never will), or put an item in without a record.
+TEST(DesktopTrash, NamesOtherProgramsHoldAreLeftToThem) {
+  Home h;
+  ASSERT_TRUE(create_home_trash(h.root));
+  const std::string theirs = "[Trash Info]\nPath=/elsewhere/a.txt\nDeletionDate=2024-01-01T00:00:00\n";
+  write_file(trash_record_path(h.trash, "a.txt"), theirs);
+  write_file(h.trash.files() / "b.txt", "an item without a record");
+  EXPECT_EQ(trashed(h.temp.file("docs/a.txt"), h.root), h.trash.files() / "a 2.txt");
+  EXPECT_EQ(trashed(h.temp.file("docs/b.txt"), h.root), h.trash.files() / "b 2.txt");
+  EXPECT_EQ(read_file(trash_record_path(h.trash, "a.txt")), theirs);
+  EXPECT_FALSE(fs::exists(trash_record_path(h.trash, "b.txt")));
+
+  // A plan made before another program took the name gives way at the move.
+  const fs::path late = h.temp.file("docs/c.txt", "c");
+  const fs::path sources[] = {late};
+  auto plan = TrashPlan::for_trash_dir(sources, h.root);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->operations[0].destination, h.trash.files() / "c.txt");
+  write_file(trash_record_path(h.trash, "c.txt"), theirs);
+  auto outcome = execute_file_operation_with_outcome(plan->operations[0], h.root, never, {});
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->destination, h.trash.files() / "c 2.txt");
+}
+
+// Without a record the item does not move: it would be in the Trash with
+// no way back.
+TEST(DesktopTrash, AnItemWhoseRecordCannotBeWrittenStaysWhereItIs) {
+  Home h;
+  const fs::path original = h.temp.file("docs/a.txt", "a");
+  fs::create_directories(h.trash.files());
+  write_file(h.trash.info(), "a file where the records go");
+  const fs::path sources[] = {original};
+  auto plan = TrashPlan::for_trash_dir(sources, h.root);
+  ASSERT_TRUE(plan);
+  auto outcome = execute_file_operation_with_outcome(plan->operations[0], h.root, never, {});
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(read_file(original), "a");
+  EXPECT_TRUE(fs::is_empty(h.trash.files()));
+}
+
+// Two links whose long names differ only past the point where a name in the
+// trash is cut, and two links of one 255-byte name trashed in two visits:
+// each keeps a record of its own and goes back to its own name.
+TEST(DesktopTrash, LinksWithLongNamesKeepTheirOwnRecords) {
+  Home h;
+  const fs::path docs = h.temp.folder("docs");
+  const std::string stem(250, 'L');
+  fs::create_symlink("target-a", docs / (stem + "aaaaa"));
+  fs::create_symlink("target-b", docs / (stem + "bbbbb"));
+  const fs::path a = trashed(docs / (stem + "aaaaa"), h.root);
+  const fs::path b = trashed(docs / (stem + "bbbbb"), h.root);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(record_of(h.trash, a)->path, (docs / (stem + "aaaaa")).native());
+  EXPECT_EQ(record_of(h.trash, b)->path, (docs / (stem + "bbbbb")).native());
+
+  const std::string full(255, 'M');
+  fs::create_symlink("first", docs / full);
+  (void)trashed(docs / full, h.root);
+  fs::create_symlink("second", docs / full);
+  (void)trashed(docs / full, h.root);
+  EXPECT_EQ(names_in(h.trash.files()).size(), 4u);
+  EXPECT_EQ(names_in(h.trash.info()).size(), 4u);
+
+  const TrashDirectory trashes[] = {h.trash};
+  restore_all(trashes);
+  EXPECT_TRUE(fs::is_empty(h.trash.files()));
+  EXPECT_TRUE(fs::is_empty(h.trash.info()));
+  EXPECT_EQ(fs::read_symlink(docs / (stem + "aaaaa")), "target-a");
+  EXPECT_EQ(fs::read_symlink(docs / (stem + "bbbbb")), "target-b");
+  // One of the two goes back under its name, the other beside it.
+  std::set<std::string> targets;
+  for (const std::string& name : names_in(docs)) {
+    if (name.starts_with("MMM")) targets.insert(fs::read_symlink(docs / name).string());
   }
+  EXPECT_EQ(targets, (std::set<std::string>{"first", "second"}));
+  EXPECT_TRUE(fs::is_symlink(docs / full));
 }
 
-TEST(TrashItems, ListsNewestFirstWithoutDescendingOrDsStore) {
+// Undo of a deletion takes the item back out, redo puts it in again with a
+// fresh record; undoing a copy trashes the copy with its place.
+TEST(DesktopTrash, UndoAndRedoKeepTheRecordsInStep) {
+  Home h;
+  const fs::path original = h.temp.file("docs/a.txt", "a");
+  const fs::path sources[] = {original};
+  auto plan = TrashPlan::for_trash_dir(sources, h.root);
+  ASSERT_TRUE(plan);
+  auto outcome = execute_file_operation_with_outcome(plan->operations[0], h.root, never, {});
+  ASSERT_TRUE(outcome);
+  UndoEntry entry{undo_steps_for_operation(plan->operations[0], *outcome), 1, UndoKind::Delete};
+
+  UndoRun undone = undo_entry(entry, h.root, never);
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_EQ(read_file(original), "a");
+  EXPECT_TRUE(fs::is_empty(h.trash.info()));
+
+  UndoRun redone = redo_entry(undone.entry, never);
+  EXPECT_TRUE(redone.failures.empty());
+  ASSERT_TRUE(record_of(h.trash, outcome->destination));
+  EXPECT_EQ(record_of(h.trash, outcome->destination)->path, original.native());
+
+  const fs::path copy = h.temp.file("docs/copy.txt", "copy");
+  UndoRun copy_undone = undo_entry(UndoEntry{{UndoCreatedStep{copy}}, 1, UndoKind::Copy}, h.root, never);
+  EXPECT_TRUE(copy_undone.failures.empty());
+  EXPECT_EQ(record_of(h.trash, h.trash.files() / "copy.txt")->path, copy.native());
+}
+
+TEST(DesktopTrash, AReplacedItemGoesToTheTrashWithThePlaceItHeld) {
+  Home h;
+  const fs::path source = h.temp.file("new/report.txt", "new");
+  const fs::path destination = h.temp.file("dst/report.txt", "old");
+  auto outcome =
+      execute_file_operation_with_outcome({source, destination, FileOperationKind::CopyReplacing}, h.root, never, {});
+  ASSERT_TRUE(outcome);
+  ASSERT_TRUE(outcome->replaced_trash_path);
+  EXPECT_EQ(*outcome->replaced_trash_path, h.trash.files() / "report.txt");
+  EXPECT_EQ(read_file(*outcome->replaced_trash_path), "old");
+  EXPECT_EQ(record_of(h.trash, *outcome->replaced_trash_path)->path, destination.native());
+}
+
+// Records are outside input: anything on the volume may have written them.
+TEST(TrashItems, RecordsThatNameNoPlaceOnTheirVolumeAreRefused) {
   TempFolder temp;
-  const fs::path home_trash = temp / ".Trash";
-  const fs::path volume_trash = temp / "vol" / ".Trashes" / "1000";
-  write_file(home_trash / ".DS_Store", "");
-  write_file(home_trash / "older", "");
-  write_file(home_trash / "folder" / "inside", "");
-  write_file(volume_trash / "newest", "");
-  write_file(volume_trash / "tie", "");
-  const std::uint64_t now = now_seconds();
-  ASSERT_TRUE(write_xattr(home_trash / "older", trash_origin_attribute, encode_trash_origin("/o", now - 10)));
-  ASSERT_TRUE(write_xattr(home_trash / "folder", trash_origin_attribute, encode_trash_origin("/f", now)));
-  ASSERT_TRUE(write_xattr(volume_trash / "newest", trash_origin_attribute, encode_trash_origin("/n", now + 20)));
-  // Equal times keep the order of the folders.
-  ASSERT_TRUE(write_xattr(volume_trash / "tie", trash_origin_attribute, encode_trash_origin("/t", now)));
-  const fs::path folders[] = {home_trash, temp / "unreadable-missing", volume_trash};
-  const auto items = list_trash_items(folders);
+  const fs::path top = temp.folder("volume");
+  const TrashDirectory trash{top / ".Trash-1000", top};
+  auto item = [&](const std::string& name, const std::optional<std::string>& record) {
+    write_file(trash.files() / name, name);
+    if (record) write_file(trash_record_path(trash, name), *record);
+  };
+  auto info = [](const std::string& path, const std::string& date) {
+    return "[Trash Info]\nPath=" + path + "\nDeletionDate=" + date + "\n";
+  };
+  item("good.txt", info("docs/good.txt", "2024-01-03T00:00:00"));
+  item("escape.txt", info("../../home/u/.bashrc", "2024-01-02T00:00:00"));
+  item("outside.txt", info("/home/u/.ssh/id_rsa", "2024-01-01T00:00:00"));
+  item("no-path.txt", std::string("[Trash Info]\nDeletionDate=2024-01-04T00:00:00\n"));
+  item("no-record.txt", std::nullopt);
+  write_file(trash_record_path(trash, "gone.txt"), info("docs/gone.txt", "2024-01-05T00:00:00"));
+  // A record that is a link to a good one elsewhere is no record.
+  write_file(temp / "elsewhere.trashinfo", info("docs/linked.txt", "2024-01-06T00:00:00"));
+  write_file(trash.files() / "linked.txt", "");
+  fs::create_symlink(temp / "elsewhere.trashinfo", trash_record_path(trash, "linked.txt"));
+
+  const TrashDirectory trashes[] = {trash};
+  const auto listed = list_trash_items(trashes, {});
+  std::map<std::string, std::optional<fs::path>> locations;
+  for (const TrashItem& listed_item : listed) {
+    locations[listed_item.path.filename().string()] = listed_item.original_location;
+    EXPECT_EQ(listed_item.volume_top, top);
+    EXPECT_TRUE(listed_item.date_deleted);
+  }
+  const std::map<std::string, std::optional<fs::path>> expected{
+      {"good.txt", top / "docs/good.txt"}, {"escape.txt", std::nullopt},    {"outside.txt", std::nullopt},
+      {"no-path.txt", std::nullopt},       {"no-record.txt", std::nullopt}, {"linked.txt", std::nullopt}};
+  EXPECT_EQ(locations, expected);  // the record without its item is no item
+}
+
+TEST(TrashItems, ListsNewestFirstAcrossTrashesWithoutDescending) {
+  TempFolder temp;
+  const TrashDirectory home{temp / "data" / "Trash", std::nullopt};
+  const TrashDirectory volume{temp / "vol" / ".Trash-1000", temp / "vol"};
+  auto item = [](const TrashDirectory& trash, const std::string& name, const std::string& date) {
+    write_file(trash.files() / name, "");
+    write_file(trash_record_path(trash, name), "[Trash Info]\nPath=/x/" + name + "\nDeletionDate=" + date + "\n");
+  };
+  item(home, "older", "2024-01-01T00:00:00");
+  write_file(home.files() / "folder" / "inside", "");
+  write_file(trash_record_path(home, "folder"), "[Trash Info]\nPath=/x/folder\nDeletionDate=2024-01-02T00:00:00\n");
+  item(volume, "newest", "2024-01-03T00:00:00");
+  item(volume, "tie", "2024-01-02T00:00:00");  // equal times keep the order of the trashes
+  const TrashDirectory trashes[] = {home, volume};
   std::vector<fs::path> order;
-  for (const auto& item : items) order.push_back(item.path);
-  EXPECT_EQ(order, (std::vector<fs::path>{volume_trash / "newest", home_trash / "folder", volume_trash / "tie",
-                                          home_trash / "older"}));
-}
-
-TEST(TrashFolders, MembershipIsByExactComponent) {
-  struct Case {
-    const char* path;
-    bool in_trash;
-  };
-  const Case cases[] = {
-      {"/home/u/.Trash/a", true},  {"/home/u/.Trash", true},     {"/media/v/.Trashes/1000/x", true},
-      {"/home/u/.trash/a", false}, {"/home/u/.Trash2/a", false}, {"/home/u/x.Trash", false},
-      {"relative/.Trash/a", true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(path_is_in_trash(c.path), c.in_trash) << c.path;
-}
-
-TEST(TrashFolders, VolumeTrashDirsOnlyWhereTheUsersFolderExists) {
-  TempFolder temp;
-  const std::string uid = std::to_string(::getuid());
-  fs::create_directories(temp / "with" / ".Trashes" / uid);
-  fs::create_directories(temp / "other-user" / ".Trashes" / "99999");
-  fs::create_directories(temp / "without");
-  const fs::path roots[] = {temp / "without", temp / "with", temp / "other-user", temp / "missing"};
-  EXPECT_EQ(volume_trash_dirs(roots), std::vector<fs::path>{temp / "with" / ".Trashes" / uid});
-}
-
-// Emptying the Trash deletes what the listed folders hold, so a folder that
-// the trash move itself would refuse (a link, someone else's, another
-// volume's) must not be listed either.
-TEST(TrashFolders, VolumeTrashDirsRefuseWhatTheTrashMoveRefuses) {
-  TempFolder temp;
-  const std::string uid = std::to_string(::getuid());
-  write_file(temp / "precious" / uid / "photo.jpg", "keep");
-  fs::create_directories(temp / "linked-user-folder" / ".Trashes");
-  fs::create_directory_symlink(temp / "precious" / uid, temp / "linked-user-folder" / ".Trashes" / uid);
-  fs::create_directories(temp / "linked-trashes");
-  fs::create_directory_symlink(temp / "precious", temp / "linked-trashes" / ".Trashes");
-  fs::create_directories(temp / "foreign" / ".Trashes" / uid);
-  const bool as_root = ::geteuid() == 0;
-  if (as_root) {
-    ASSERT_EQ(::chown((temp / "foreign" / ".Trashes" / uid).c_str(), 65534, 65534), 0);
-  }
-  fs::create_directories(temp / "mounted" / ".Trashes" / uid);
-  auto other_volume = testing::ScopedMount::tmpfs(temp / "mounted" / ".Trashes" / uid);
-
-  const fs::path roots[] = {temp / "linked-user-folder", temp / "linked-trashes", temp / "foreign", temp / "mounted"};
-  std::vector<fs::path> expected;
-  if (!as_root) expected.push_back(temp / "foreign" / ".Trashes" / uid);  // cannot give it away: it is ours
-  if (!other_volume.mounted()) expected.push_back(temp / "mounted" / ".Trashes" / uid);
-  EXPECT_EQ(volume_trash_dirs(roots), expected);
-}
-
-// Every way into a Trash that does not exist yet makes it for its owner
-// alone: other users must not list what was trashed.
-TEST(TrashFolders, AMissingTrashIsMadeForItsOwnerAloneWhicheverWayItemsGoIn) {
-  auto mode_of = [](const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-  };
-  TempFolder temp;
-  const CancelFlag cancel{false};
-
-  // Made with its missing parents; only the Trash itself is private.
-  const fs::path trash = temp / "home" / "user" / ".Trash";
-  ASSERT_TRUE(create_user_trash_folder(trash));
-  EXPECT_EQ(mode_of(trash), 0700u);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(mode_of(temp / "home" / "user"), 0777u & ~mask);
-  // One already there is left as it is; a file in its place is refused.
-  fs::permissions(trash, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  ASSERT_TRUE(create_user_trash_folder(trash));
-  EXPECT_EQ(mode_of(trash), 0750u);
-  write_file(temp / "file-trash", "x");
-  EXPECT_EQ(create_user_trash_folder(temp / "file-trash").error().raw_os_error(), ENOTDIR);
-
-  // Undoing a copy moves the copy into the Trash.
-  const fs::path copy = temp / "work" / "copy.txt";
-  write_file(copy, "copy");
-  const fs::path undo_trash = temp / "undo-home" / ".Trash";
-  const UndoRun run = undo_entry(UndoEntry{{UndoCreatedStep{copy}}, 1, UndoKind::Copy}, undo_trash, cancel);
-  EXPECT_TRUE(run.failures.empty());
-  EXPECT_TRUE(fs::exists(undo_trash / "copy.txt"));
-  EXPECT_EQ(mode_of(undo_trash), 0700u);
-
-  // A paste that replaces an item puts the replaced one into the Trash.
-  const fs::path source = temp / "work" / "new.txt";
-  const fs::path destination = temp / "work" / "target" / "new.txt";
-  write_file(source, "new");
-  write_file(destination, "old");
-  const fs::path replace_trash = temp / "replace-home" / ".Trash";
-  ASSERT_TRUE(execute_file_operation_with_outcome({source, destination, FileOperationKind::CopyReplacing},
-                                                  replace_trash, cancel, ProgressCallback()));
-  EXPECT_TRUE(fs::exists(replace_trash / "new.txt"));
-  EXPECT_EQ(mode_of(replace_trash), 0700u);
+  for (const TrashItem& listed : list_trash_items(trashes, {})) order.push_back(listed.path);
+  EXPECT_EQ(order, (std::vector<fs::path>{volume.files() / "newest", home.files() / "folder", volume.files() / "tie",
+                                          home.files() / "older"}));
 }
 
 }  // namespace

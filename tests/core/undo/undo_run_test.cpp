@@ -4,7 +4,7 @@
 
 #include "core/support/file_fixtures.h"
 #include "operations/extended_attributes.h"
-#include "trash/trash_origin.h"
+#include "trash/trash_records.h"
 
 namespace quillmere {
 namespace {
@@ -26,9 +26,9 @@ TEST(UndoSteps, FollowTheOperationKind) {
             (Steps{UndoMoveStep{"/d/x", "/t/x"}, UndoMoveStep{"/s/x", "/d/x"}}));
   EXPECT_EQ(undo_steps_for_operation({"/s/x", "/d/x", FileOperationKind::CopyReplacing}, replacing),
             (Steps{UndoMoveStep{"/d/x", "/t/x"}, UndoCreatedStep{"/d/x"}}));
-  EXPECT_EQ(
-      undo_steps_for_operation({"/s/x", "/h/.Trash/x", FileOperationKind::Trash}, {"/v/.Trashes/0/x", std::nullopt}),
-      (Steps{UndoMoveStep{"/s/x", "/v/.Trashes/0/x"}}));
+  EXPECT_EQ(undo_steps_for_operation({"/s/x", "/h/.local/share/Trash/files/x", FileOperationKind::Trash},
+                                     {"/v/.Trash-0/files/x", std::nullopt}),
+            (Steps{UndoMoveStep{"/s/x", "/v/.Trash-0/files/x"}}));
   EXPECT_TRUE(undo_steps_for_operation({"/s/x", "/s/x", FileOperationKind::Delete}, replacing).empty());
 }
 
@@ -42,7 +42,7 @@ TEST(UndoRun, MoveWithAVanishedItemUndoesTheOthersAndReportsIt) {
   fs::create_directories(temp / "from");
   fs::remove(temp / "to" / "two");
 
-  UndoRun run = undo_entry(moved, temp / ".Trash", never_cancelled);
+  UndoRun run = undo_entry(moved, temp / "Trash", never_cancelled);
   EXPECT_EQ(read_file(temp / "from" / "one"), "one");
   EXPECT_EQ(read_file(temp / "from" / "three"), "three");
   ASSERT_EQ(run.failures.size(), 1u);
@@ -68,41 +68,47 @@ TEST(UndoRun, MoveWithAVanishedItemUndoesTheOthersAndReportsIt) {
 TEST(UndoRun, CopyGoesToTheTrashAndComesBackFromIt) {
   TempFolder temp;
   write_file(temp / "docs" / "copy.txt", "copied");
-  write_file(temp / ".Trash" / "copy.txt", "an older trashed item");
+  write_file(temp / "Trash" / "files" / "copy.txt", "an older trashed item");
   const UndoEntry copied{{UndoCreatedStep{temp / "docs" / "copy.txt"}}, 1, UndoKind::Copy};
+  const TrashDirectory trash{temp / "Trash", std::nullopt};
 
-  UndoRun undone = undo_entry(copied, temp / ".Trash", never_cancelled);
+  UndoRun undone = undo_entry(copied, trash.root, never_cancelled);
   ASSERT_TRUE(undone.failures.empty()) << undone.failures[0].second.message();
-  const fs::path in_trash = temp / ".Trash" / "copy 2.txt";
+  const fs::path in_trash = trash.files() / "copy 2.txt";
   EXPECT_EQ(read_file(in_trash), "copied");
   EXPECT_FALSE(fs::exists(temp / "docs" / "copy.txt"));
   EXPECT_EQ(undone.entry.steps, (std::vector<UndoStep>{UndoMoveStep{in_trash, temp / "docs" / "copy.txt"}}));
-  auto record = read_xattr(in_trash, trash_origin_attribute);
-  ASSERT_TRUE(record && record->has_value());
-  EXPECT_EQ(parse_trash_origin(**record)->original_path, temp / "docs" / "copy.txt");
+  auto record = read_trash_record(trash, "copy 2.txt");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->path, (temp / "docs" / "copy.txt").native());
 
   UndoRun redone = redo_entry(undone.entry, never_cancelled);
   ASSERT_TRUE(redone.failures.empty());
   EXPECT_EQ(read_file(temp / "docs" / "copy.txt"), "copied");
-  auto cleared = read_xattr(temp / "docs" / "copy.txt", trash_origin_attribute);
-  ASSERT_TRUE(cleared);
-  EXPECT_FALSE(cleared->has_value());
+  EXPECT_FALSE(read_trash_record(trash, "copy 2.txt"));
 
   // Undoing the redone entry is a plain move, refused when that trash name
-  // has been taken meanwhile.
+  // has been taken meanwhile, by an item or by another program's record.
   write_file(in_trash, "someone else");
-  UndoRun again = undo_entry(redone.entry, temp / ".Trash", never_cancelled);
+  UndoRun again = undo_entry(redone.entry, trash.root, never_cancelled);
   ASSERT_EQ(again.failures.size(), 1u);
   EXPECT_EQ(again.failures[0].second.message(), "destination already exists");
   EXPECT_TRUE(again.entry.steps.empty());
   EXPECT_EQ(read_file(in_trash), "someone else");
   EXPECT_EQ(read_file(temp / "docs" / "copy.txt"), "copied");
+  fs::remove(in_trash);
+  const std::string theirs = "[Trash Info]\nPath=/elsewhere/copy.txt\n";
+  write_file(trash_record_path(trash, "copy 2.txt"), theirs);
+  UndoRun held = undo_entry(redone.entry, trash.root, never_cancelled);
+  ASSERT_EQ(held.failures.size(), 1u);
+  EXPECT_EQ(held.failures[0].second.message(), "destination already exists");
+  EXPECT_EQ(read_file(trash_record_path(trash, "copy 2.txt")), theirs);
+  EXPECT_EQ(read_file(temp / "docs" / "copy.txt"), "copied");
 }
 
 TEST(UndoRun, CreatedItemThatIsGoneFailsWithItsPath) {
   TempFolder temp;
-  UndoRun run =
-      undo_entry({{UndoCreatedStep{temp / "gone"}}, 1, UndoKind::NewFolder}, temp / ".Trash", never_cancelled);
+  UndoRun run = undo_entry({{UndoCreatedStep{temp / "gone"}}, 1, UndoKind::NewFolder}, temp / "Trash", never_cancelled);
   ASSERT_EQ(run.failures.size(), 1u);
   EXPECT_EQ(run.failures[0].first, temp / "gone");
   EXPECT_EQ(run.failures[0].second.kind(), ErrorKind::NotFound);

@@ -114,7 +114,8 @@ void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>
   const bool all_empty = std::all_of(shown->groups.begin(), shown->groups.end(),
                                      [](const NativeEntryGroup& group) { return group.entries.empty(); });
   if (all_empty) {
-    if (std::optional<std::string> message = native_empty_view_message(location_kind, search_box.search_query)) {
+    if (std::optional<std::string> message = native_empty_view_message(location_kind, search_box.search_query,
+                                                                       native_window_search_running(search))) {
       show_empty_folder_content_message(*message);
     }
     return;
@@ -359,12 +360,12 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
                  text.c_str(), text.c_str() + text.size(), 0, &cell_clip);
   }
 
-  // The focus ring: on a selected row, and on the keyboard's row while the
-  // Items view has the keyboard.
+  // The focus ring: on the keyboard's row alone, while the Items view has
+  // the keyboard, so that it shows apart from the selected rows' fill.
   const bool keyboard_row = keyboard_focus.focus_region == NativeFocusRegion::ItemsView &&
                             !address_bar.address_list_open && items_view.file_list_keyboard_focus &&
                             paths_equal(*items_view.file_list_keyboard_focus, path);
-  if (selected || keyboard_row) {
+  if (keyboard_row) {
     paint_native_focus_indicator(draw, {response_min.x, response_min.y, response_max.x, response_max.y}, true);
   }
   note_keyboard_context_menu_item(path, response_min, response_max);
@@ -381,8 +382,10 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   NativeAccessibilityTree& tree = native_accessibility_tree();
   bool open_requested = false;
   if (!renaming && row_id != 0) {
-    native_file_entry_accessibility(tree, row_id, path.native(),
-                                    native_file_item_accessibility_label(entry, options, selected), selected);
+    if (native_file_entry_accessibility(tree, row_id, path.native(),
+                                        native_file_item_accessibility_label(entry, options, selected), selected)) {
+      tree.node(row_id).focused = keyboard_row;
+    }
     open_requested = native_file_entry_accessibility_open_requested(tree, row_id);
   }
 

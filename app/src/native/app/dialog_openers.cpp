@@ -193,8 +193,8 @@ namespace quillmere::native {
 
 namespace {
 
-// The dialogs that keep the keyboard, in the order Escape closes them;
-// Open with, Share and the two server dialogs come after these.
+// The dialogs that close on Escape, in the order Escape closes them; Open
+// with, Share and the two server dialogs come after these.
 bool file_dialog_keeps_keyboard(const NativeQuillmereApp& app) {
   const NativeFileOperationDialogs& file_dialogs = app.file_operation_dialogs;
   return file_dialogs.delete_confirmation || file_dialogs.paste_conflict ||
@@ -203,13 +203,11 @@ bool file_dialog_keeps_keyboard(const NativeQuillmereApp& app) {
 
 }  // namespace
 
-bool NativeQuillmereApp::dialog_keeps_keyboard() const {
-  return file_dialog_keeps_keyboard(*this) || system_dialog_keeps_keyboard();
-}
+bool NativeQuillmereApp::dialog_keeps_keyboard() const { return top_modal_dialog().has_value(); }
 
 bool NativeQuillmereApp::take_dialog_keyboard(shell::InputEventList& events) {
   NativeFileOperationDialogs& file_dialogs = file_operation_dialogs;
-  if (!file_dialog_keeps_keyboard(*this)) return take_system_dialog_keyboard(events);
+  if (!file_dialog_keeps_keyboard(*this)) return take_system_dialog_keyboard(events) || dialog_keeps_keyboard();
   if (!take_plain_escape(events)) return true;
   if (file_dialogs.delete_confirmation) {
     cancel_pending_delete();

@@ -13,6 +13,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/dialogs/dialog_keyboard.h"
 #include "native/dialogs/file_operation_dialog_views.h"
 #include "native/dialogs/legacy_context_menu_view.h"
 #include "native/localization/localization.h"
@@ -72,6 +73,7 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
         file_dialogs.delete_confirmation->paths, file_dialogs.delete_confirmation->permanent);
     NativeDeleteConfirmationAnswer answer;
     if (native_begin_dialog_window(D::DeleteConfirmation, summary.title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::DeleteConfirmation);
       answer = show_delete_confirmation_dialog(native_dialog_layout(D::DeleteConfirmation), summary);
     }
     native_end_dialog_window(D::DeleteConfirmation);
@@ -90,6 +92,7 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     bool apply_to_all = file_dialogs.paste_conflict_apply_to_all;
     NativePasteConflictAnswer answer;
     if (native_begin_dialog_window(D::PasteConflict, summary.title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::PasteConflict);
       answer = show_paste_conflict_dialog(native_dialog_layout(D::PasteConflict), summary, apply_to_all);
     }
     native_end_dialog_window(D::PasteConflict);
@@ -113,6 +116,7 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     NativePropertiesDialogAnswer answer;
     std::optional<NativePropertiesDialogDrawn> drawn;
     if (native_begin_dialog_window(D::Properties, native_dialog_caption_text(summary.title))) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::Properties);
       answer = show_properties_dialog(summary, dialogs.properties.tab, native_dialog_strong_font());
       drawn = NativePropertiesDialogDrawn{ImGui::GetWindowSize(), dialogs.properties.tab};
     }
@@ -185,6 +189,7 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     const NativeFileOperationErrorDialog error = *file_operation_dialogs.file_operation_error_dialog;
     std::optional<std::string> clicked;
     if (native_begin_dialog_window(D::FileOperationError, error.title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::FileOperationError);
       const NativeErrorDialogView view{error.heading,      error.message,     "file_operation_error_dialog_grid",
                                        error.target_label, error.target_text, error.error_text};
       std::vector<NativeDialogButton> buttons;
@@ -205,6 +210,7 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
     const NativeDialogLayout layout = native_dialog_layout(D::ShortcutError);
     std::optional<std::string> clicked;
     if (native_begin_dialog_window(D::ShortcutError, error.title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::ShortcutError);
       const NativeErrorDialogView view{error.heading,      error.message,     "shortcut_error_dialog_grid",
                                        error.target_label, error.target_text, error.error_text};
       const NativeDialogButton buttons[] = {{error.close_label, true}};
@@ -216,6 +222,13 @@ void NativeQuillmereApp::show_dialogs(shell::WindowFrame& frame) {
 
   // 15. About.
   show_about_window(frame);
+
+  // Nothing behind a modal dialog takes the pointer; a dialog that changed
+  // its size is drawn again before it is shown; a focus that opened with a
+  // dialog is drawn without waiting for input.
+  native_block_pointer_behind_dialogs();
+  if (native_dialogs_settling()) frame.redraw_before_showing();
+  if (dialog_keyboard.redraw) frame.request_repaint();
 }
 
 }  // namespace quillmere::native

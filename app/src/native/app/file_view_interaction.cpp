@@ -18,6 +18,7 @@
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
 #include "native/shortcuts_drag/shell_link_reader.h"
@@ -109,6 +110,7 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
       native_file_entry_accessibility(
           tree, node_id, path.native(),
           native_file_item_accessibility_label(entry, folder_options.folder_options_view, selected), selected);
+      tree.node(node_id).focused = keyboard_item;
       if (native_file_entry_accessibility_open_requested(tree, node_id)) {
         item_interaction.pending_open = path;
       }
@@ -119,12 +121,13 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
     }
   }
 
-  // 3. The focus ring, and where a menu asked for from the keyboard opens.
+  // 3. The focus ring: on the keyboard's item alone, apart from the
+  // selection's fill; and where a menu asked for from the keyboard opens.
   ImDrawList* draw = ImGui::GetWindowDrawList();
   note_keyboard_context_menu_item(path, response.rect.Min, response.rect.Max);
   paint_native_focus_indicator(*draw,
                                {response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y},
-                               selected || took_focus_request || keyboard_item);
+                               took_focus_request || keyboard_item);
 
   // 4. Scrolling the item into view.
   if (items_view.file_list_scroll_target && paths_equal(*items_view.file_list_scroll_target, path)) {
@@ -245,7 +248,9 @@ Status NativeQuillmereApp::open_file_view_entry(const fs::path& path) {
   Result<fs::path> target = resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(*target, true);
-  if (!metadata) return fail_errno(metadata.error());
+  if (!metadata) {
+    return std::unexpected(native_item_error(NativeItemAction::Open, *target, IoError::from_errno(metadata.error())));
+  }
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
   // A folder named like an application bundle has no meaning here: it opens as a folder.
   if (is_folder) return open_folder_entry_from_file_view(path);
@@ -265,7 +270,9 @@ Status NativeQuillmereApp::open_folder_entry_from_file_view(const fs::path& path
   Result<fs::path> target = resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(*target, true);
-  if (!metadata) return fail_errno(metadata.error());
+  if (!metadata) {
+    return std::unexpected(native_item_error(NativeItemAction::Open, *target, IoError::from_errno(metadata.error())));
+  }
   if (metadata->type != platform::DirectoryEntryType::Directory) {
     state.select_path_with_mode(*target, NativeSelectionMode::Replace);
     status.error_message.reset();
@@ -316,7 +323,7 @@ void NativeQuillmereApp::take_default_application_launch_result(shell::WindowFra
   launch.receiver.reset();
   if (!*answer) {
     // The selection stays as it was.
-    status.error_message = answer->error().display_text();
+    status.error_message = native_no_application_error(launch.target, answer->error()).display_text();
     return;
   }
   state.select_path_with_mode(launch.target, NativeSelectionMode::Replace);

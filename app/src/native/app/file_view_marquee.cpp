@@ -157,16 +157,14 @@ void NativeQuillmereApp::process_file_list_marquee(const ImRect& view, float scr
   rect.max_x = std::min(rect.max_x, view.Max.x);
   rect.max_y = std::min(rect.max_y, view.Max.y);
   if (rect.max_x > rect.min_x && rect.max_y > rect.min_y) {
-    const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
-    NativeColor fill = visuals.selection_background;
-    NativeColor outline = fill;
-    fill.a = 48;
-    outline.a = 255;
+    const NativeMarqueeColors colors =
+        native_marquee_colors(native_current_windows11_visuals(),
+                              native_current_windows11_theme_mode() == NativeWindows11ThemeMode::HighContrast);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRect(view.Min, view.Max, true);
-    draw->AddRectFilled({rect.min_x, rect.min_y}, {rect.max_x, rect.max_y}, native_imgui_color_u32(fill));
+    draw->AddRectFilled({rect.min_x, rect.min_y}, {rect.max_x, rect.max_y}, native_imgui_color_u32(colors.fill));
     draw->AddRect({rect.min_x + 0.5f, rect.min_y + 0.5f}, {rect.max_x - 0.5f, rect.max_y - 0.5f},
-                  native_imgui_color_u32(outline));
+                  native_imgui_color_u32(colors.outline));
     draw->PopClipRect();
   }
   shell::request_window_repaint_from_any_thread();

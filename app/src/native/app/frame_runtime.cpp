@@ -105,6 +105,12 @@ void NativeQuillmereApp::install_window_icon_once(shell::WindowFrame& frame) {
 void NativeQuillmereApp::frame_logic(shell::WindowFrame& frame) {
   install_window_icon_once(frame);
   run_frame_logic(frame);
+  // The accessibility bus's requests become this frame's, after everything
+  // else the frame takes in.
+  for (const shell::InputEvent& event : frame.events()) {
+    if (event.kind == shell::InputEventKind::FocusChanged) accessibility_bridge.window_focused = event.pressed;
+  }
+  native_accessibility_bridge_before_frame(accessibility_bridge, native_accessibility_tree());
 }
 
 void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {

@@ -51,6 +51,7 @@
 //   context_menus.cpp        the right-click menus of the items, the Trash and the navigation pane
 //   dialog_openers.cpp       opening the dialogs, ejecting, Escape in a dialog
 //   dialog_surfaces.cpp      drawing the open dialogs and acting on their answers
+//   modal_dialogs.cpp        the dialog on top and the input it takes before drawing
 //   items_views_render.cpp   the views but Details: scroll area, page size, visible rows
 //   icon_views_render.cpp    the four icon views' grids and tiles
 //   list_view_render.cpp     the List view's rows
@@ -78,6 +79,7 @@
 #include <vector>
 
 #include "clipboard/finder_pasteboard_plan.h"
+#include "native/accessibility/accessibility_bridge.h"
 #include "native/address_search/address_bar.h"
 #include "native/address_search/address_bar_list.h"
 #include "native/address_search/search_box.h"
@@ -94,6 +96,7 @@
 #include "native/command_bar/command_surface_state.h"
 #include "native/commands/command.h"
 #include "native/dialogs/command_outcome.h"
+#include "native/dialogs/dialog_keyboard.h"
 #include "native/dialogs/file_operation_dialogs.h"
 #include "native/dialogs/operation_progress_summary.h"
 #include "native/dialogs/system_dialogs.h"
@@ -175,6 +178,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void raw_input(shell::WindowFrame& frame, shell::InputEvent& event) override;
   void frame_logic(shell::WindowFrame& frame) override;
   void draw(shell::WindowFrame& frame) override;
+  // The window's title, language and keyboard focus for the accessibility bus.
+  NativeAccessibleWindowFacts accessible_window_facts() const;
   void save(platform::SettingsStore& store) override;
 
   // -- Stored settings (settings_persistence.cpp)
@@ -292,13 +297,23 @@ class NativeQuillmereApp final : public shell::WindowApp {
   bool take_volume_eject_result();
   Status open_properties_for_selection();
   void begin_shortcut_error_dialog(const std::filesystem::path& path, const IoError& error);
-  // Escape in the dialogs that keep the keyboard: true while one is open (no
-  // other shortcut runs then); an Escape press closes the first of them.
+  // Escape in the dialogs: true while a modal dialog is open (no other
+  // shortcut runs then); an Escape press closes the first of those that
+  // close on it.
   bool take_dialog_keyboard(shell::InputEventList& events);
-  // Whether one of those dialogs is open.
+  // Whether a modal dialog is open, which keeps the keyboard.
   bool dialog_keeps_keyboard() const;
   // Draws every open dialog in the frame's order and acts on its answers.
   void show_dialogs(shell::WindowFrame& frame);
+
+  // -- Modal dialogs (modal_dialogs.cpp)
+  bool dialog_is_open(NativeDialogKind kind) const;
+  // The modal dialog in front (the last open one in the drawing order).
+  std::optional<NativeDialogKind> top_modal_dialog() const;
+  // Before anything is drawn: with a modal dialog open, its dialog key goes
+  // to its focus, Escape stays for take_dialog_keyboard and every other key
+  // and typed text is dropped; a text field behind gives up the keyboard.
+  void take_modal_dialog_input_before_drawing(shell::InputEventList& events);
 
   // -- View Options (folder_options_state.cpp)
   void open_folder_options_dialog();
@@ -1122,7 +1137,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeQuillmereState state;
   NativeLocationKind location_kind = NativeLocationKind::Folder;
   NativeNavigationHistory history;  // shared by the tabs
-  std::filesystem::path trash_folder;
+  std::filesystem::path trash_folder;  // the home trash
+  // Where earlier builds trashed the home volume's items (~/.Trash): still
+  // listed until restored or emptied.
+  std::optional<std::filesystem::path> earlier_trash_folder;
   NativeStatusTexts status;  // status line, error line, toast
   NativeWindowState window;  // what the shell was told and is to be told
   NativeKeyboardFocusState keyboard_focus;
@@ -1190,11 +1208,14 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Dialogs (the file operations keep their own)
   NativeWindowDialogs dialogs;
   NativeSystemDialogs system_dialogs;  // View Options, Open with, Share, servers, About
+  NativeDialogKeyboardState dialog_keyboard;  // the focus of the dialog on top
 
   // -- Look and options
   NativeThemeState theme;
   NativeAccessibilityDisplayState accessibility_display;
   NativeDesktopColorSchemeState desktop_color_scheme;
+  // The accessibility tree on the desktop's accessibility bus (AT-SPI).
+  NativeAccessibilityBridgeState accessibility_bridge;
   NativeFolderOptionsState folder_options;
 
   // -- Clipboard, drag and drop

@@ -581,9 +581,11 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       const fs::path path = row.path.path();
       ImGui::PushID(i);
       const ImVec2 at(left, ImGui::GetCursorScreenPos().y);
+      // The current folder is filled; the keyboard's row, while the tree has
+      // the keyboard, is ringed, so that the two are told apart.
       const bool focused_row =
           tree_has_focus && navigation_tree.tree_focus_path && paths_equal(*navigation_tree.tree_focus_path, path);
-      const bool highlighted = focused_row || row.selected;
+      const bool highlighted = row.selected;
       const ImVec2 fill_min(at.x + 4, at.y + 1);
       const ImVec2 fill_max(at.x + std::max(width - 4, 4.0f), at.y + kRowHeight - 1);
       if (highlighted) {
@@ -639,6 +641,10 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       draw.PushClipRect(vec(x, at.y), vec(right, at.y + kRowHeight), true);
       draw.AddText(vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
       draw.PopClipRect();
+      // The ring keeps inside the row, over its fill, clear of the rows beside it.
+      if (focused_row) {
+        paint_native_focus_indicator(draw, {fill_min.x + 3, fill_min.y + 3, fill_max.x - 3, fill_max.y - 3}, true);
+      }
       describe(label_id, NativeAccessibilityRole::Button, native_folder_tree_row_accessibility_label(row),
                "navigation-folder-" +
                    hex_id(ImGui::GetID(row.path.native().data(), row.path.native().data() + row.path.native().size())),

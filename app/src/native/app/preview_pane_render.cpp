@@ -20,6 +20,7 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/app_state/native_quillmere_state.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "native/preview_details/thumbnail_requests.h"
 #include "native/theme/text_size_scope.h"
@@ -701,7 +702,7 @@ void NativeQuillmereApp::show_archive_preview(const FileEntry& entry) {
   }
   const ArchivePreviewSummary& listed = **summary;
   ImGui::TextUnformatted(
-      native_format_text("preview.archive_count", {{"count", std::to_string(listed.total_entries)}}).c_str());
+      native_count_text(listed.total_entries, "preview.archive_count_one", "preview.archive_count").c_str());
   if (listed.entries.empty()) {
     weak_label(native_text("preview.archive_empty"));
     return;

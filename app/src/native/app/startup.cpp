@@ -11,9 +11,12 @@
 #include "native/file_list_locations/volume_roots.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
+#include "platform/accessibility_bus.h"
 #include "platform/desktop_color_scheme.h"
 #include "platform/gio_mounts.h"
+#include "platform/mount_table.h"
 #include "shell/window_shell.h"
+#include "trash/trash_folders.h"
 
 namespace quillmere::native {
 
@@ -34,12 +37,12 @@ shell::WindowOptions native_window_options(const std::optional<std::pair<float, 
   return options;
 }
 
-std::filesystem::path default_macos_trash_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr) return std::filesystem::path(home) / ".Trash";
+std::filesystem::path default_home_trash_folder() {
+  if (std::optional<std::filesystem::path> trash = default_home_trash()) return *trash;
   std::error_code error;
   std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
   if (error) temporary = "/tmp";
-  return temporary / ".Trash";
+  return temporary / "Trash";
 }
 
 std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& options) {
@@ -92,7 +95,9 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
   volumes.last_this_pc_refresh = std::chrono::steady_clock::now();
   volumes.refresh_network_volume_roots();
   volumes.last_network_refresh = std::chrono::steady_clock::now();
-  app->trash_folder = default_macos_trash_dir();
+  app->trash_folder = default_home_trash_folder();
+  app->earlier_trash_folder = earlier_home_trash_folder();
+  app->trash_view.mounted_volume_tops = [] { return platform::local_volume_tops(platform::watched_current_mounts()); };
 
   // Steps 10 and 11.
   if (!listing_error && details_follow) app->start_background_directory_entries_load(app->state.current_path);
@@ -121,9 +126,13 @@ Status run_native_app_with_options(NativeRunOptions options) {
   // Before the start folder is read and this run starts operations of its
   // own: what earlier runs left unfinished is finished, and the status bar
   // says what was done.
-  const InterruptedOperationsReport recovered = recover_interrupted_operations(default_macos_trash_dir());
+  const InterruptedOperationsReport recovered = recover_interrupted_operations(default_home_trash_folder());
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
   app->desktop_color_scheme.watch = std::move(color_scheme);
+  // The accessibility bus is joined after the first frame, on its own thread.
+  app->accessibility_bridge.start_bus = [] {
+    return platform::AccessibilityBus::start([] { shell::request_window_repaint_from_any_thread(); });
+  };
   // GIO's network shares, asked on a job of their own (D-Bus may be slow):
   // Network lists them once the answer comes.
   app->volumes.gio_network.reader = platform::gio_network_mounts;

@@ -21,8 +21,9 @@ inline constexpr const char* kNativeApplicationName = "Quillmere";
 // none is given) and the minimum inner size 460 by 700.
 shell::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size);
 
-// ".Trash" in HOME, or in the temporary folder when HOME is unset.
-std::filesystem::path default_macos_trash_dir();
+// The desktop's home trash ($XDG_DATA_HOME/Trash, else
+// ~/.local/share/Trash), or "Trash" in the temporary folder without a home.
+std::filesystem::path default_home_trash_folder();
 
 // Builds the application object for the run options, before any window
 // exists: the start folder's quick or full listing, the first tab, volumes,

@@ -7,6 +7,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/dialogs/about_dialog_view.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/dialogs/dialog_keyboard.h"
 #include "native/dialogs/file_operation_dialog_views.h"
 #include "native/dialogs/system_dialog_views.h"
 #include "native/folder_options/folder_options_dialog_view.h"
@@ -29,6 +30,7 @@ void NativeQuillmereApp::show_folder_options_window() {
   NativeFolderOptionsDialog working = *system_dialogs.folder_options_dialog;
   NativeFolderOptionsDialogAnswer answer;
   if (native_begin_dialog_window(D::FolderOptions, working.title)) {
+    const NativeDialogKeyboardScope keys(dialog_keyboard, D::FolderOptions);
     answer = show_folder_options_dialog(working, search_box.search_history.empty());
   }
   native_end_dialog_window(D::FolderOptions);
@@ -57,6 +59,7 @@ void NativeQuillmereApp::show_open_with_and_share_windows() {
   if (system_dialogs.open_with_dialog) {
     NativeOpenWithDialogAnswer answer;
     if (native_begin_dialog_window(D::OpenWith, system_dialogs.open_with_dialog->title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::OpenWith);
       answer = show_open_with_dialog(native_dialog_layout(D::OpenWith), *system_dialogs.open_with_dialog);
     }
     native_end_dialog_window(D::OpenWith);
@@ -66,6 +69,7 @@ void NativeQuillmereApp::show_open_with_and_share_windows() {
     const bool busy = system_dialogs.request && system_dialogs.request->kind == R::Email;
     NativeShareDialogAnswer answer;
     if (native_begin_dialog_window(D::Share, system_dialogs.share_dialog->title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::Share);
       answer = show_share_dialog(native_dialog_layout(D::Share), *system_dialogs.share_dialog, busy);
     }
     native_end_dialog_window(D::Share);
@@ -78,6 +82,7 @@ void NativeQuillmereApp::show_network_windows() {
   if (system_dialogs.map_network_drive_dialog) {
     NativeConfirmCancelAnswer answer;
     if (native_begin_dialog_window(D::MapNetworkDrive, system_dialogs.map_network_drive_dialog->title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::MapNetworkDrive);
       answer = show_map_network_drive_dialog(native_dialog_layout(D::MapNetworkDrive),
                                              *system_dialogs.map_network_drive_dialog, busy);
     }
@@ -91,6 +96,7 @@ void NativeQuillmereApp::show_network_windows() {
   if (system_dialogs.disconnect_network_drive_dialog) {
     NativeConfirmCancelAnswer answer;
     if (native_begin_dialog_window(D::DisconnectNetworkDrive, system_dialogs.disconnect_network_drive_dialog->title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::DisconnectNetworkDrive);
       answer = show_disconnect_network_drive_dialog(native_dialog_layout(D::DisconnectNetworkDrive),
                                                     *system_dialogs.disconnect_network_drive_dialog, busy);
     }
@@ -106,6 +112,7 @@ void NativeQuillmereApp::show_network_windows() {
     NativeNetworkCredentialDialog working = *system_dialogs.network_credential_dialog;
     NativeConfirmCancelAnswer answer;
     if (native_begin_dialog_window(D::NetworkCredential, working.title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::NetworkCredential);
       answer = show_network_credential_dialog(native_dialog_layout(D::NetworkCredential), working, busy);
     }
     native_end_dialog_window(D::NetworkCredential);
@@ -122,6 +129,7 @@ void NativeQuillmereApp::show_network_windows() {
     const std::string close = native_text("common.close");
     std::optional<std::string> clicked;
     if (native_begin_dialog_window(D::NetworkError, error.title)) {
+      const NativeDialogKeyboardScope keys(dialog_keyboard, D::NetworkError);
       const NativeErrorDialogView view{error.heading,      error.message,     "network_error_dialog_grid",
                                        error.target_label, error.target_text, error.error_text};
       const NativeDialogButton buttons[] = {{try_again, true}, {close, true}};
@@ -146,6 +154,7 @@ void NativeQuillmereApp::show_about_window(shell::WindowFrame& frame) {
   NativeAboutDialogAnswer answer;
   bool close_requested = false;
   if (native_begin_dialog_window(D::About, native_text("app.name"), {}, &close_requested)) {
+    const NativeDialogKeyboardScope keys(dialog_keyboard, D::About);
     answer = show_about_dialog(values);
   }
   native_end_dialog_window(D::About);

@@ -286,7 +286,8 @@ bool NativeQuillmereApp::take_system_request_result() {
     case R::Email:
       if (!system_dialogs.share_dialog) break;
       if (!*result) {
-        system_dialogs.share_dialog->error_text = result->error().display_text();
+        system_dialogs.share_dialog->error_text =
+            native_share_email_error_text(system_dialogs.share_dialog->paths, result->error());
         break;
       }
       system_dialogs.share_dialog.reset();
@@ -349,8 +350,8 @@ bool NativeQuillmereApp::take_system_request_result() {
 }
 
 bool NativeQuillmereApp::system_dialog_keeps_keyboard() const {
-  // Open with, Share, Connect to Server and Disconnect keep the keyboard
-  // and close on Escape; the credentials and the error dialog do not.
+  // Open with, Share, Connect to Server and Disconnect close on Escape,
+  // unless the credentials or the error dialog lies over them.
   const bool keeps = system_dialogs.open_with_dialog || system_dialogs.share_dialog ||
                      system_dialogs.map_network_drive_dialog || system_dialogs.disconnect_network_drive_dialog;
   return keeps && !system_dialogs.network_credential_dialog && !system_dialogs.network_error_dialog;

@@ -1,5 +1,6 @@
-// The Trash as a location of its own: the user's trash folder merged with
-// the per-volume ones, each item with its deletion time; Restore (selected
+// The Trash as a location of its own: the desktop's trashes of every
+// mounted volume merged with the folders earlier builds trashed into, each
+// item with its deletion time; Restore (selected
 // or all), Empty Trash, and the listing cached in a snapshot that is built
 // on entering, by Refresh, and again after every operation or undo.
 
@@ -54,7 +55,11 @@ void NativeQuillmereApp::navigate_trash() {
 }
 
 NativeTrashEntriesSnapshot NativeQuillmereApp::build_trash_entries_snapshot() const {
-  return native_build_trash_entries_snapshot(trash_folder, volumes.this_pc_volume_roots);
+  std::vector<fs::path> tops = volumes.this_pc_volume_roots;
+  if (trash_view.mounted_volume_tops) {
+    for (fs::path& top : trash_view.mounted_volume_tops()) tops.push_back(std::move(top));
+  }
+  return native_build_trash_entries_snapshot(trash_folder, earlier_trash_folder, tops);
 }
 
 const NativeTrashEntriesSnapshot& NativeQuillmereApp::current_trash_entries_snapshot() {

@@ -15,6 +15,7 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/app/startup.h"
 #include "native/layout/focus_regions.h"
 #include "native/layout/side_pane_layout.h"
 #include "native/localization/localization.h"
@@ -70,6 +71,8 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   // The views raise commands while they draw; they run once the window is
   // drawn, as the list they came from may change under them.
   std::vector<NativeQuillmereCommand> raised;
+  // A modal dialog takes the frame's keys before anything else sees them.
+  take_modal_dialog_input_before_drawing(frame.events());
   // The top panel first: its text fields and lists take the keys they use
   // before the window's shortcuts read the rest.
   const float top = show_top_panel(frame, raised);
@@ -115,7 +118,22 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
     --command_surface.popup_settling_frames;
     frame.request_repaint();
   }
+  // The window's facts are gathered only while assistive technology is on.
+  NativeAccessibilityTree& accessibility = native_accessibility_tree();
+  if (native_accessibility_bridge_after_frame(
+          accessibility_bridge, accessibility,
+          accessibility.active() ? accessible_window_facts() : NativeAccessibleWindowFacts{})) {
+    frame.request_repaint();
+  }
   if (timer) timer->finish();
+}
+
+NativeAccessibleWindowFacts NativeQuillmereApp::accessible_window_facts() const {
+  static constexpr const char* kLocales[] = {"en", "ko", "ja", "zh_CN"};
+  return {.application_name = kNativeApplicationName,
+          .locale = kLocales[static_cast<std::size_t>(native_system_language())],
+          .title = window.window_title_sent.value_or(kNativeApplicationName),
+          .focused = accessibility_bridge.window_focused};
 }
 
 void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {

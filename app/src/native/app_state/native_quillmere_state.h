@@ -140,7 +140,7 @@ class NativeQuillmereState {
   // Appends the batch as Pending entries (dropping the finished history
   // when nothing is open); its length.
   std::size_t enqueue_file_operations(std::vector<FileOperation> operations);
-  // The trash folder is created (mode 0700) when missing.
+  // The home trash `trash_folder` is created (mode 0700) where missing.
   Result<std::size_t> queue_paths_to_trash(const std::vector<std::filesystem::path>& paths,
                                            const std::filesystem::path& trash_folder);
   Result<std::size_t> queue_paths_for_permanent_delete(const std::vector<std::filesystem::path>& paths);

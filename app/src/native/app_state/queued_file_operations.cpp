@@ -34,7 +34,7 @@ std::size_t NativeQuillmereState::enqueue_file_operations(std::vector<FileOperat
 Result<std::size_t> NativeQuillmereState::queue_paths_to_trash(const std::vector<fs::path>& paths,
                                                                const fs::path& trash_folder) {
   if (paths.empty()) return fail(ErrorKind::InvalidInput, "no selected file for delete command");
-  if (Status made = create_user_trash_folder(trash_folder); !made) return std::unexpected(made.error());
+  if (Status made = create_home_trash(trash_folder); !made) return std::unexpected(made.error());
   Result<TrashPlan> plan = TrashPlan::for_trash_dir(paths, trash_folder);
   if (!plan) return std::unexpected(plan.error());
   const std::size_t count = enqueue_file_operations(std::move(plan->operations));

@@ -233,7 +233,7 @@ void native_paint_command_bar_vector_icon(ImDrawList& draw, NativeCommandBarIcon
 }
 
 bool native_command_bar_menu_button_widget(std::string_view label,
-                                           const std::optional<NativeCommandKeyboardShortcut>& shortcut, bool enabled,
+                                           const std::optional<std::string>& shortcut, bool enabled,
                                            std::optional<bool> selected, NativeAccessibilityRole role,
                                            std::string_view accessibility_label) {
   const std::string text(label);
@@ -269,7 +269,7 @@ bool native_command_bar_menu_button_widget(std::string_view label,
   const float centre_y = top_left.y + size.y / 2;
   float label_right = bottom_right.x;
   if (shortcut) {
-    const std::string keys = native_menu_shortcut_text(*shortcut);
+    const std::string& keys = *shortcut;
     const ImVec2 extent = ImGui::CalcTextSize(keys.c_str());
     const ImVec2 keys_at(bottom_right.x - kShortcutInset - extent.x, centre_y - extent.y / 2);
     draw.AddText(keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());

@@ -113,6 +113,9 @@ std::optional<std::string> native_navigation_tree_typeahead_text_from_input_even
     const NativeInputModifiers& modifiers, const NativeInputEventList& events) {
   if (modifiers.control || modifiers.alt || modifiers.super) return std::nullopt;
   for (const auto& event : events) {
+    // Each event carries the modifiers of its own moment: Alt+P typed is no "p".
+    const NativeInputModifiers& typed_with = event.modifiers;
+    if (typed_with.control || typed_with.alt || typed_with.super) continue;
     if (event.kind == NativeInputEventKind::Text && !event.text.empty() && is_typeahead_text(event.text)) {
       return event.text;
     }

@@ -172,8 +172,8 @@ float native_context_menu_list_width(const std::vector<NativeContextMenuVisualIt
   float width = native_context_menu_width;
   for (const NativeContextMenuVisualItem& row : rows) {
     float needed = kLabelInset + ImGui::CalcTextSize(row.label.c_str()).x;
-    if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(row.command)) {
-      needed += kLabelGap + ImGui::CalcTextSize(native_menu_shortcut_text(*shortcut).c_str()).x + kShortcutInset;
+    if (std::optional<std::string> shortcut = native_menu_shortcut_label(row.command)) {
+      needed += kLabelGap + ImGui::CalcTextSize(shortcut->c_str()).x + kShortcutInset;
     } else {
       needed += kShortcutInset;
     }
@@ -202,8 +202,8 @@ NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContext
     native_draw_context_menu_row_symbol(draw, item.command.kind, item.glyph, icon_centre, 16, color);
   }
   float label_right = response.max.x;
-  if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(item.command)) {
-    const std::string keys = native_menu_shortcut_text(*shortcut);
+  if (std::optional<std::string> shortcut = native_menu_shortcut_label(item.command)) {
+    const std::string& keys = *shortcut;
     const ImVec2 size = ImGui::CalcTextSize(keys.c_str());
     const ImVec2 keys_at(response.max.x - kShortcutInset - size.x, centre_y - size.y / 2);
     draw.AddText(keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());

@@ -143,9 +143,7 @@ std::vector<NativeLegacyContextMenuVisualRow> native_legacy_context_menu_visual_
     row.group = metadata.group;
     row.starts_group = previous != native_context_menu_no_group && previous != metadata.group;
     previous = metadata.group;
-    if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(item.command)) {
-      row.shortcut = native_menu_shortcut_text(*shortcut);
-    }
+    row.shortcut = native_menu_shortcut_label(item.command);
     rows.push_back(std::move(row));
   }
   return rows;

@@ -6,6 +6,7 @@
 #include "native/app/startup.h"
 #include "native/dialogs/dialog_choice_widgets.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/dialogs/dialog_keyboard.h"
 #include "native/localization/localization.h"
 
 namespace quillmere::native {
@@ -29,7 +30,8 @@ bool hyperlink(const std::string& address) {
   node.label = address;
   node.actions = {NativeAccessibilityAction::Click};
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  return ImGui::IsItemClicked(ImGuiMouseButton_Left) || native_take_accessibility_click(id);
+  const bool keyed = native_dialog_control(id, NativeDialogControlRole::Button, true).pressed;
+  return ImGui::IsItemClicked(ImGuiMouseButton_Left) || native_take_accessibility_click(id) || keyed;
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ NativeAboutDialogAnswer show_about_dialog(const NativeAboutDialogValues& values)
     if (native_dialog_body_button(native_text("dialog.about.install_now"), true)) answer.install_clicked = true;
   }
   ImGui::Separator();
-  if (native_dialog_body_button(native_text("common.ok"), true, ImVec2(80, 28))) answer.close_clicked = true;
+  if (native_dialog_body_button(native_text("common.ok"), true, ImVec2(80, 28), true)) answer.close_clicked = true;
   return answer;
 }
 

@@ -2,6 +2,7 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/dialogs/dialog_keyboard.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -24,8 +25,9 @@ bool native_dialog_checkbox(const std::string& label, bool& value, bool enabled)
   if (!enabled) ImGui::BeginDisabled();
   bool changed = ImGui::Checkbox(label.c_str(), &value);
   if (!enabled) ImGui::EndDisabled();
+  const bool keyed = native_dialog_control(id, NativeDialogControlRole::CheckBox, enabled).pressed;
   describe(id, NativeAccessibilityRole::CheckBox, label, enabled, value);
-  if (native_take_accessibility_click(id) && enabled) {
+  if ((native_take_accessibility_click(id) || keyed) && enabled) {
     value = !value;
     changed = true;
   }
@@ -38,10 +40,11 @@ bool native_dialog_radio_button(const std::string& label, bool selected, bool en
   if (!enabled) ImGui::BeginDisabled();
   const bool clicked = ImGui::RadioButton(label.c_str(), selected);
   if (!enabled) ImGui::EndDisabled();
+  const bool keyed = native_dialog_control(id, NativeDialogControlRole::RadioButton, enabled).pressed;
   const std::string shown = accessible_label.empty() ? label.substr(0, label.find("##")) : accessible_label;
   describe(id, NativeAccessibilityRole::RadioButton, shown, enabled, selected);
   const bool requested = native_take_accessibility_click(id);
-  return enabled && (clicked || requested);
+  return enabled && (clicked || requested || keyed);
 }
 
 bool native_dialog_tab_button(const std::string& label, bool selected) {
@@ -52,18 +55,22 @@ bool native_dialog_tab_button(const std::string& label, bool selected) {
   if (selected) ImGui::PushStyleColor(ImGuiCol_Text, native_selected_text_color());
   const bool clicked = ImGui::Selectable(label.c_str(), selected, 0, ImVec2(text.x + 8, 0));
   if (selected) ImGui::PopStyleColor();
+  const bool keyed = native_dialog_control(id, NativeDialogControlRole::Tab, true).pressed;
   describe(id, NativeAccessibilityRole::Tab, label, true, selected);
-  return clicked || native_take_accessibility_click(id);
+  return clicked || native_take_accessibility_click(id) || keyed;
 }
 
-bool native_dialog_body_button(const std::string& label, bool enabled, ImVec2 size) {
+bool native_dialog_body_button(const std::string& label, bool enabled, ImVec2 size, bool answers) {
   const ImGuiID id = ImGui::GetID(label.c_str());
   if (!enabled) ImGui::BeginDisabled();
   const bool clicked = ImGui::Button(label.c_str(), size);
   if (!enabled) ImGui::EndDisabled();
+  const bool keyed = native_dialog_control(
+                         id, answers ? NativeDialogControlRole::AnswerButton : NativeDialogControlRole::Button, enabled)
+                         .pressed;
   native_describe_dialog_button(id, label, enabled);
   const bool requested = native_take_accessibility_click(id);
-  return enabled && (clicked || requested);
+  return enabled && (clicked || requested || keyed);
 }
 
 }  // namespace quillmere::native

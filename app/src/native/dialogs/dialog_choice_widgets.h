@@ -1,7 +1,8 @@
 #pragma once
 // The choice controls of the dialog bodies: check boxes, radio buttons and
 // tab buttons that describe themselves to the accessibility bridge and take
-// its clicks like a pointer click.
+// its clicks like a pointer click, and are stops of the dialog's keyboard
+// focus (dialog_keyboard.h).
 
 #include <imgui.h>
 
@@ -22,6 +23,9 @@ bool native_dialog_radio_button(const std::string& label, bool selected, bool en
 bool native_dialog_tab_button(const std::string& label, bool selected);
 
 // A plain button of a body (not the bottom row); true when clicked.
-bool native_dialog_body_button(const std::string& label, bool enabled, ImVec2 size = ImVec2(0, 0));
+// `answers`: the button answers the dialog (About's OK), so it is the
+// default button and takes the focus when the dialog opens.
+bool native_dialog_body_button(const std::string& label, bool enabled, ImVec2 size = ImVec2(0, 0),
+                               bool answers = false);
 
 }  // namespace quillmere::native

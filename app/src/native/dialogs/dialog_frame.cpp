@@ -1,11 +1,16 @@
 #include "native/dialogs/dialog_frame.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/dialogs/dialog_keyboard.h"
 
 namespace quillmere::native {
 
@@ -84,6 +89,34 @@ constexpr float kButtonPadding = 12;  // on each side of a label wider than the 
 std::array<int, native_dialog_kind_count> g_pushed_style_colors{};
 std::array<int, native_dialog_kind_count> g_pushed_style_vars{};
 
+constexpr const char* kDialogWindowMark = "###quillmere-dialog-";
+constexpr const char* kPointerBlockerName = "##quillmere-dialog-pointer-blocker";
+
+// The dialogs' windows drawn in the frame counted, for the blocker and the
+// settling test; dialogs are drawn on the interface thread only.
+struct DrawnDialogs {
+  int frame = -1;
+  std::vector<ImGuiWindow*> modal;
+  ImGuiWindow* progress = nullptr;
+  bool settling = false;
+};
+DrawnDialogs g_drawn;
+
+DrawnDialogs& drawn_this_frame() {
+  const int frame = ImGui::GetFrameCount();
+  if (g_drawn.frame != frame) g_drawn = DrawnDialogs{frame, {}, nullptr, false};
+  return g_drawn;
+}
+
+// The content's size as the toolkit works it out for an automatically
+// sized window at the next frame's start.
+ImVec2 next_ideal_content_size(const ImGuiWindow& window) {
+  const ImVec2 start = window.DC.CursorStartPos;
+  const float x = std::max(window.DC.CursorMaxPos.x, window.DC.IdealMaxPos.x) - start.x;
+  const float y = std::max(window.DC.CursorMaxPos.y, window.DC.IdealMaxPos.y) - start.y;
+  return ImVec2(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y)));
+}
+
 }  // namespace
 
 const NativeDialogFrame& native_dialog_frame(NativeDialogKind kind) {
@@ -91,6 +124,8 @@ const NativeDialogFrame& native_dialog_frame(NativeDialogKind kind) {
 }
 
 std::span<const NativeDialogFrame> native_dialog_frames() { return kFrames; }
+
+bool native_dialog_is_modal(NativeDialogKind kind) { return kind != NativeDialogKind::OperationProgress; }
 
 NativeDialogLayout native_dialog_layout(NativeDialogKind kind) {
   return native_dialog_frame(kind).layout.value_or(NativeDialogLayout{});
@@ -162,24 +197,79 @@ bool native_begin_dialog_window(NativeDialogKind kind, std::string_view caption,
   }
 
   std::string title = native_dialog_caption_text(caption);
-  title += "###quillmere-dialog-";
+  title += kDialogWindowMark;
   title += std::to_string(index);
   title += '-';
   title += caption;
   bool open = true;
+  // The toolkit's own Tab moves between text fields: the dialog's keyboard
+  // (dialog_keyboard.h) moves the focus instead.
+  flags |= ImGuiWindowFlags_NoNavInputs;
   const bool shown = ImGui::Begin(title.c_str(), frame.close_button ? &open : nullptr, flags);
   if (close_requested != nullptr) *close_requested = !open;
+  // The dialog's own node holds the nodes of its controls.
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); shown && tree.active()) {
+    NativeAccessibilityNode& node = tree.node(ImGui::GetCurrentWindow()->ID);
+    node.role =
+        kind == NativeDialogKind::LegacyContextMenu ? NativeAccessibilityRole::Menu : NativeAccessibilityRole::Dialog;
+    node.label = native_dialog_caption_text(caption);
+  }
+  DrawnDialogs& drawn = drawn_this_frame();
+  if (native_dialog_is_modal(kind)) {
+    drawn.modal.push_back(ImGui::GetCurrentWindow());
+  } else {
+    drawn.progress = ImGui::GetCurrentWindow();
+  }
   return shown;
 }
 
 void native_end_dialog_window(NativeDialogKind kind) {
   const std::size_t index = static_cast<std::size_t>(kind);
+  const ImGuiWindow& window = *ImGui::GetCurrentWindow();
+  // A first frame is not shown anyway; the progress window changes with
+  // every report and is left to settle by itself.
+  const bool measured = !window.Hidden && window.ContentSizeExplicit.x == 0 && window.ContentSizeExplicit.y == 0;
+  if (native_dialog_is_modal(kind) && measured) {
+    const ImVec2 next = next_ideal_content_size(window);
+    if (next.x != window.ContentSizeIdeal.x || next.y != window.ContentSizeIdeal.y) drawn_this_frame().settling = true;
+  }
   ImGui::End();
   ImGui::PopStyleVar(g_pushed_style_vars[index]);
   ImGui::PopStyleColor(g_pushed_style_colors[index]);
   g_pushed_style_vars[index] = 0;
   g_pushed_style_colors[index] = 0;
 }
+
+bool native_is_dialog_window_name(const char* name) {
+  return name != nullptr && std::strstr(name, kDialogWindowMark) != nullptr;
+}
+
+void native_block_pointer_behind_dialogs() {
+  DrawnDialogs& drawn = drawn_this_frame();
+  if (drawn.modal.empty()) return;
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->Pos);
+  ImGui::SetNextWindowSize(viewport->Size);
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+  ImGui::Begin(kPointerBlockerName, nullptr, kFlags);
+  ImGuiWindow* blocker = ImGui::GetCurrentWindow();
+  ImGui::End();
+  // Right behind the lowest modal dialog: the dialogs keep their order
+  // (and their own tooltips and lists lie over them as before).
+  ImGuiWindow* lowest = drawn.modal.front();
+  for (ImGuiWindow* window : drawn.modal) {
+    if (ImGui::IsWindowAbove(lowest, window)) lowest = window;
+  }
+  if (blocker != lowest) ImGui::BringWindowToDisplayBehind(blocker, lowest);
+  if (drawn.progress != nullptr && ImGui::IsWindowAbove(drawn.progress, blocker)) {
+    ImGui::BringWindowToDisplayBehind(drawn.progress, blocker);
+  }
+}
+
+bool native_dialogs_settling() { return drawn_this_frame().settling; }
 
 void native_begin_dialog_body(const NativeDialogLayout& layout) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, kBodyItemSpacing));
@@ -249,9 +339,10 @@ bool native_add_functional_dialog_button(const NativeDialogLayout& layout, const
   if (!enabled) ImGui::BeginDisabled();
   bool clicked = ImGui::Button(label.c_str(), size);
   if (!enabled) ImGui::EndDisabled();
+  const bool keyed = native_dialog_control(id, NativeDialogControlRole::AnswerButton, enabled).pressed;
   native_describe_dialog_button(id, label, enabled);
   const bool requested = native_take_accessibility_click(id);
-  return enabled && (clicked || requested);
+  return enabled && (clicked || requested || keyed);
 }
 
 std::optional<std::string> native_functional_dialog_button_row(const NativeDialogLayout& layout,

@@ -82,6 +82,11 @@ struct NativeDialogFrame {
 const NativeDialogFrame& native_dialog_frame(NativeDialogKind kind);
 std::span<const NativeDialogFrame> native_dialog_frames();
 
+// Whether the dialog is modal: while it is open nothing behind it takes a
+// key or a click. Every dialog is but the progress window, beside which the
+// window goes on working.
+bool native_dialog_is_modal(NativeDialogKind kind);
+
 // The metrics of a dialog; the default record for those without any.
 NativeDialogLayout native_dialog_layout(NativeDialogKind kind);
 
@@ -124,6 +129,21 @@ struct NativeDialogWindowPlacement {
 bool native_begin_dialog_window(NativeDialogKind kind, std::string_view caption,
                                 const NativeDialogWindowPlacement& placement = {}, bool* close_requested = nullptr);
 void native_end_dialog_window(NativeDialogKind kind);
+
+// Whether a toolkit window of that name is one of the dialogs' windows.
+bool native_is_dialog_window_name(const char* name);
+
+// Called once a frame after every dialog was drawn: while a modal dialog
+// was drawn, an invisible window over the whole main window lies right
+// behind the modal dialogs (and before the progress window), so that no
+// click, hover or wheel reaches what is behind them.
+void native_block_pointer_behind_dialogs();
+
+// Whether a modal dialog's content changed its size in this frame: an
+// automatically sized window takes the new size only in the next frame, so
+// this frame would show it cut off (its buttons out of sight). The window
+// is best drawn again before it is shown.
+bool native_dialogs_settling();
 
 // The body's opening: its minimum width and 6 points between items; closed
 // by native_end_dialog_body.

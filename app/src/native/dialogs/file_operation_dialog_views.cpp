@@ -5,6 +5,7 @@
 #include <string>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/dialogs/dialog_keyboard.h"
 #include "native/localization/localization.h"
 
 namespace quillmere::native {
@@ -43,8 +44,9 @@ bool full_width_button(const std::string& label, float width, float height) {
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
   const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, height));
   ImGui::PopStyleVar();
+  const bool keyed = native_dialog_control(id, NativeDialogControlRole::AnswerButton, true).pressed;
   native_describe_dialog_button(id, label, true);
-  return native_take_accessibility_click(id) || clicked;
+  return native_take_accessibility_click(id) || clicked || keyed;
 }
 
 }  // namespace
@@ -117,7 +119,8 @@ NativePasteConflictAnswer show_paste_conflict_dialog(const NativeDialogLayout& l
   const std::string apply_label = native_text("dialog.paste_conflict.apply_to_all");
   const ImGuiID check_id = ImGui::GetID(apply_label.c_str());
   ImGui::Checkbox(apply_label.c_str(), &apply_to_all);
-  if (native_take_accessibility_click(check_id)) apply_to_all = !apply_to_all;
+  const bool keyed = native_dialog_control(check_id, NativeDialogControlRole::CheckBox, true).pressed;
+  if (native_take_accessibility_click(check_id) || keyed) apply_to_all = !apply_to_all;
   NativeAccessibilityNode& check_node = native_accessibility_tree().node(check_id);
   check_node.role = NativeAccessibilityRole::CheckBox;
   check_node.label = apply_label;

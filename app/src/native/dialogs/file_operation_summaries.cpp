@@ -1,5 +1,6 @@
 #include "native/dialogs/file_operation_summaries.h"
 
+#include "native/file_list/details_cell_texts.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 
@@ -14,8 +15,11 @@ std::string more_items(const std::string& first_name, std::size_t count) {
       {{"first_name", first_name}, {"remaining_count", std::to_string(count == 0 ? 0 : count - 1)}});
 }
 
+// The name as the dialog shows it, on one line: a line break or another
+// control character in it is drawn as its visible symbol (the item keeps
+// its name).
 std::string first_name_or_none(bool empty, const std::filesystem::path& first) {
-  return empty ? native_text("dialog.summary.none_selected") : native_path_title(first);
+  return empty ? native_text("dialog.summary.none_selected") : native_visible_name_text(native_path_title(first));
 }
 
 }  // namespace

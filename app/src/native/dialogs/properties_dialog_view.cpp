@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/dialogs/dialog_keyboard.h"
 #include "native/dialogs/drive_usage.h"
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
@@ -58,8 +59,9 @@ std::optional<std::string> show_tab_strip(const NativePropertiesSummary& summary
     if (selected) ImGui::PushStyleColor(ImGuiCol_Text, native_selected_text_color());
     bool pressed = ImGui::Selectable(label.c_str(), selected, 0, size);
     if (selected) ImGui::PopStyleColor();
+    const bool keyed = native_dialog_control(id, NativeDialogControlRole::Tab, true).pressed;
     describe(id, NativeAccessibilityRole::Tab, label, selected);
-    pressed = take_click_request(id) || pressed;
+    pressed = take_click_request(id) || pressed || keyed;
     if (pressed) clicked = label;
   }
   return clicked;
@@ -105,8 +107,9 @@ bool show_ok_row() {
   const NativeAccessibilityNodeId id = ImGui::GetID(label.c_str());
   bool pressed = ImGui::Button(label.c_str(), ImVec2(kOkButtonWidth, kOkButtonHeight));
   ImGui::PopStyleVar();
+  const bool keyed = native_dialog_control(id, NativeDialogControlRole::AnswerButton, true).pressed;
   describe(id, NativeAccessibilityRole::Button, label, false);
-  return take_click_request(id) || pressed;
+  return take_click_request(id) || pressed || keyed;
 }
 
 }  // namespace

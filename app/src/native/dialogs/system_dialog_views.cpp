@@ -8,6 +8,7 @@
 #include "native/accessibility/accessibility_tree.h"
 #include "native/address_search/text_field_accessibility.h"
 #include "native/dialogs/dialog_choice_widgets.h"
+#include "native/dialogs/dialog_keyboard.h"
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
@@ -52,13 +53,27 @@ int resize_callback(ImGuiInputTextCallbackData* data) {
 void text_field(const char* id, std::string& text, const char* hint, ImVec2 size, ImGuiInputTextFlags flags,
                 const NativeWidgetInfo& info, const char* identifier, bool take_bridge_values) {
   const ImGuiID widget = ImGui::GetID(id);
-  if (take_bridge_values && native_apply_accessibility_text_value(true, widget, text)) {
+  const bool bridge_set = take_bridge_values && native_apply_accessibility_text_value(true, widget, text);
+  // While the field has the keyboard the toolkit keeps its own copy of the
+  // text and writes it back each frame, so a value changed from outside
+  // since (a failed sign-in empties the password, the bridge sets one) would
+  // be lost: the field lets go of the keyboard and takes it back at once
+  // from the new value.
+  if (const ImGuiInputTextState* editing = ImGui::GetInputTextState(widget);
+      editing && editing->TextAIsValid && ImGui::GetActiveID() == widget &&
+      std::string_view(editing->TextA.Data, static_cast<std::size_t>(editing->CurLenA)) != text) {
+    ImGui::ClearActiveID();
+  }
+  if (bridge_set) {
     ImGui::SetKeyboardFocusHere();
+  } else {
+    native_activate_dialog_text_field(widget, native_dialog_text_field_focus(widget));
   }
   ImGui::SetNextItemWidth(size.x);
   text.reserve(text.size() + 1);
   ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize,
                            resize_callback, &text);
+  (void)native_dialog_control(widget, NativeDialogControlRole::TextField, true);
   NativeAccessibilityTree& tree = native_accessibility_tree();
   native_apply_widget_info(tree, widget, info);
   native_accessibility_id(tree, widget, identifier);

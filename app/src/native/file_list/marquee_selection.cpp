@@ -101,4 +101,12 @@ std::optional<float> native_marquee_auto_scroll_offset(float pointer_y, float vi
   return offset;
 }
 
+NativeMarqueeColors native_marquee_colors(const NativeWindows11Visuals& visuals, bool high_contrast) {
+  NativeColor outline = high_contrast ? visuals.selection_background : native_accent_color;
+  outline.a = 255;
+  NativeColor fill = outline;
+  fill.a = 64;
+  return {fill, outline};
+}
+
 }  // namespace quillmere::native

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "native/theme/focus_indicator.h"
+#include "native/theme/visuals.h"
 
 namespace quillmere::native {
 
@@ -101,5 +102,15 @@ std::optional<NativeIndexRange> native_row_marquee_hits(const NativeRect& rect, 
 // None when the pointer is outside the bands or the offset would not move.
 std::optional<float> native_marquee_auto_scroll_offset(float pointer_y, float view_top, float view_bottom, float band,
                                                        float scroll_offset, float content_height);
+
+// The painted rectangle's colours: an opaque 1-point outline in the accent
+// colour (in high contrast its highlight, the selection's yellow) around a
+// fill of the same colour at a quarter of its strength, which shows on
+// every theme's background and keeps the items under it readable.
+struct NativeMarqueeColors {
+  NativeColor fill;
+  NativeColor outline;
+};
+NativeMarqueeColors native_marquee_colors(const NativeWindows11Visuals& visuals, bool high_contrast);
 
 }  // namespace quillmere::native

@@ -39,37 +39,34 @@ const NativeTrashOrigin* NativeTrashEntriesSnapshot::origin_of(const fs::path& p
   return found == origins.end() ? nullptr : &found->second;
 }
 
-NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& user_trash,
+NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& home_trash,
+                                                               const std::optional<fs::path>& earlier_home_folder,
                                                                std::span<const fs::path> volume_roots) {
   NativeTrashEntriesSnapshot snapshot;
-  if (auto readable = native_read_directory(user_trash); !readable && readable.error().kind() != ErrorKind::NotFound) {
+  const TrashDirectory home{home_trash, std::nullopt};
+  if (auto readable = native_read_directory(home.files());
+      !readable && readable.error().kind() != ErrorKind::NotFound) {
     snapshot.access_error = readable.error().display_text();
   }
 
-  std::vector<fs::path> folders{user_trash};
-  std::unordered_map<std::string, fs::path> root_of_folder;
-  for (const fs::path& root : volume_roots) {
-    const fs::path one[] = {root};
-    for (fs::path& folder : volume_trash_dirs(one)) {
-      if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
-      root_of_folder.emplace(normalized_path_key(folder), root);
-      folders.push_back(std::move(folder));
-    }
+  std::vector<TrashDirectory> trashes{home};
+  for (TrashDirectory& trash : volume_trashes(volume_roots)) {
+    if (std::find(trashes.begin(), trashes.end(), trash) == trashes.end()) trashes.push_back(std::move(trash));
+  }
+  std::vector<fs::path> earlier;
+  if (earlier_home_folder) earlier.push_back(*earlier_home_folder);
+  for (fs::path& folder : earlier_volume_trash_folders(volume_roots)) {
+    if (std::find(earlier.begin(), earlier.end(), folder) == earlier.end()) earlier.push_back(std::move(folder));
   }
 
   std::vector<FileEntry> entries;
-  for (TrashItem& item : list_trash_items(folders)) {
+  for (TrashItem& item : list_trash_items(trashes, earlier)) {
     // The item itself: a trashed link is listed as the link.
     auto metadata = platform::read_path_metadata(item.path, false);
     if (!metadata) continue;
     FileEntry entry = native_file_entry_from_path_with_metadata(item.path, *metadata);
     if (item.date_deleted) entry.modified = FileTime(item.date_deleted->time_since_epoch());
-    std::optional<fs::path> root;
-    if (std::optional<fs::path> parent = path_parent(item.path)) {
-      if (auto found = root_of_folder.find(normalized_path_key(*parent)); found != root_of_folder.end()) {
-        root = found->second;
-      }
-    }
+    std::optional<fs::path> root = item.volume_top;
     snapshot.origins.insert_or_assign(normalized_path_key(entry.path()),
                                       NativeTrashOrigin{std::move(item), std::move(root)});
     entries.push_back(std::move(entry));

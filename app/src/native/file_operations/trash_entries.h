@@ -1,7 +1,8 @@
 #pragma once
-// The Trash as the window lists it: the user's trash folder merged with the
-// user's folders in the volumes' ".Trashes", newest first, each item with
-// its deletion time as its modified time and its trash record.
+// The Trash as the window lists it: the desktop's home trash merged with the
+// user's trashes on the mounted volumes and the folders earlier builds
+// trashed into, newest first, each item with its deletion time as its
+// modified time and its trash record.
 //
 // A record names where the item came from, but any program can write it,
 // and on a shared volume anyone can: an item goes back only to a place that
@@ -9,6 +10,7 @@
 // that same volume.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,10 +41,12 @@ struct NativeTrashEntriesSnapshot {
   const NativeTrashOrigin* origin_of(const std::filesystem::path& path) const;
 };
 
-// Reads the trash folders: the user's, then the existing per-volume folders
-// of the roots, without repeats.
-NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const std::filesystem::path& user_trash,
-                                                               std::span<const std::filesystem::path> volume_roots);
+// Reads the trashes: the home trash, the earlier home folder when given,
+// then the user's existing trashes and earlier folders at each volume's top
+// folder, without repeats.
+NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(
+    const std::filesystem::path& home_trash, const std::optional<std::filesystem::path>& earlier_home_folder,
+    std::span<const std::filesystem::path> volume_roots);
 
 // The entries whose name or whole path, lower-cased, holds the trimmed,
 // lower-cased search text; all of them for an empty text.
@@ -57,6 +61,9 @@ std::optional<std::filesystem::path> native_trash_restore_location(const NativeT
 // the search text it was made for, so the view's order is worked out again
 // only when one of them changes.
 struct NativeTrashViewState {
+  // The top folders of the mounted volumes whose trashes are listed beside
+  // This PC's volumes; none in a window made without the mount table.
+  std::function<std::vector<std::filesystem::path>()> mounted_volume_tops;
   std::optional<NativeTrashEntriesSnapshot> trash_entries_snapshot;
   std::optional<std::pair<std::string, NativeFolderEntries>> filtered;
 };

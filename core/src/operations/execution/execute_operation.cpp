@@ -1,5 +1,7 @@
 #include "operations/execution/execute_operation.h"
 
+#include <vector>
+
 #include "operations/entry_paths.h"
 #include "operations/execution/copied_source_removal.h"
 #include "operations/execution/copy_with_progress.h"
@@ -7,12 +9,12 @@
 #include "operations/execution/exclusive_rename.h"
 #include "operations/execution/operation_journal.h"
 #include "operations/execution/replace_destination.h"
+#include "operations/execution/trash_move.h"
 #include "operations/execution/trash_origin_update.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform_result.h"
-#include "trash/trash_companion.h"
-#include "trash/trash_folders.h"
+#include "trash/trash_records.h"
 
 namespace quillmere {
 
@@ -20,45 +22,76 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A rename into a trash folder, with the record of an item that cannot
-// carry it written beside the destination first.
+// A rename into a trash folder, with the record of the item written there
+// first.
 Status rename_keeping_origin(const fs::path& source, const fs::path& destination) {
-  const bool companion = prepare_trash_origin(source, destination);
+  auto prepared = prepare_trash_origin(source, destination);
+  if (!prepared) return std::unexpected(prepared.error());
   auto renamed = rename_without_replacing(source, destination);
-  if (!renamed && companion) remove_trash_companion(destination);
+  if (!renamed && *prepared) take_back_trash_origin(destination);
   return renamed;
 }
 
-// The move of Move, Trash and (as the replacement step) MoveReplacing: one
+// The move of Trash: by one rename into the home trash when the item lies on
+// its volume, else into the trash of the item's own volume; where neither
+// can take it, a copy into the home trash whose plan the caller uses to
+// remove the source afterwards. The record is reserved before each.
+Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, const CancelFlag& cancel,
+                                               const ProgressCallback& progress, fs::path& final_destination,
+                                               OperationJournal& journal) {
+  const fs::path& source = operation.source;
+  const TrashDirectory home{path_parent(path_parent(operation.destination).value_or(fs::path())).value_or(fs::path()),
+                            std::nullopt};
+  auto moved = [&](fs::path in_trash) {
+    report_renamed_operation_progress(source, in_trash, progress);
+    final_destination = std::move(in_trash);
+    return std::optional<FileCopyPlan>();
+  };
+  if (lies_on_volume_of(source, home.files())) {
+    auto renamed = rename_into_trash(source, source, home);
+    if (renamed) return moved(std::move(*renamed));
+    if (!crosses_devices(renamed.error())) return std::unexpected(renamed.error());
+  }
+  if (auto on_volume = own_volume_trash(source)) {
+    if (auto renamed = rename_into_trash(source, source, *on_volume)) return moved(std::move(*renamed));
+  }
+  auto status = from_platform(platform::link_status(source));
+  if (!status) return std::unexpected(status.error());
+  auto name = reserve_trash_name(home, source, path_file_name(source).value_or(std::string()), status->is_directory());
+  if (!name) return std::unexpected(name.error());
+  final_destination = home.files() / *name;
+  // A move never carries a mounted volume's files along with its folder.
+  const CopyOptions options{.stay_on_device = true, .hidden_until_complete = true, .journal = &journal};
+  auto plan = copy_path_with_options(source, final_destination, cancel, progress, options);
+  if (!plan) {
+    remove_trash_record(home, *name);
+    return std::unexpected(plan.error());
+  }
+  return std::optional<FileCopyPlan>(std::move(*plan));
+}
+
+// The move of Move and (as the replacement step) MoveReplacing: one
 // exclusive rename, or across volumes a copy whose plan the caller uses to
 // remove the source afterwards.
 Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, const CancelFlag& cancel,
                                               const ProgressCallback& progress, fs::path& final_destination,
                                               OperationJournal& journal) {
+  if (operation.kind == FileOperationKind::Trash) {
+    return trash_step(operation, cancel, progress, final_destination, journal);
+  }
   auto renamed = rename_keeping_origin(operation.source, operation.destination);
   if (renamed) {
     report_renamed_operation_progress(operation.source, operation.destination, progress);
     return std::optional<FileCopyPlan>();
   }
   if (!crosses_devices(renamed.error())) return std::unexpected(renamed.error());
-  if (operation.kind == FileOperationKind::Trash) {
-    // The volume's own trash folder keeps the move a single rename.
-    if (auto name = path_file_name(operation.source)) {
-      if (auto on_volume = volume_trash_destination(operation.source, *name)) {
-        if (rename_keeping_origin(operation.source, *on_volume)) {
-          report_renamed_operation_progress(operation.source, *on_volume, progress);
-          final_destination = *on_volume;
-          return std::optional<FileCopyPlan>();
-        }
-      }
-    }
-  }
   // A move never carries a mounted volume's files along with its folder.
   const CopyOptions options{.stay_on_device = true, .hidden_until_complete = true, .journal = &journal};
-  const bool companion = prepare_trash_origin(operation.source, operation.destination);
+  auto prepared = prepare_trash_origin(operation.source, operation.destination);
+  if (!prepared) return std::unexpected(prepared.error());
   auto plan = copy_path_with_options(operation.source, operation.destination, cancel, progress, options);
   if (!plan) {
-    if (companion) remove_trash_companion(operation.destination);
+    if (*prepared) take_back_trash_origin(operation.destination);
     return std::unexpected(plan.error());
   }
   return std::optional<FileCopyPlan>(std::move(*plan));
@@ -96,11 +129,21 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
     if (auto deleted = delete_path_with_progress(operation.source, cancel, progress); !deleted) {
       return std::unexpected(deleted.error());
     }
-    // An item deleted from a trash folder takes the record kept beside it.
-    if (path_is_in_trash(operation.source)) remove_trash_companion(operation.source);
+    // An item deleted from a trash folder takes its record along.
+    forget_trash_origin(operation.source);
     return FileOperationOutcome{requested.source, std::nullopt};
   }
 
+  if (operation.kind == FileOperationKind::Trash) {
+    // The planned place names the home trash: "files" inside it.
+    const auto files = path_parent(operation.destination);
+    const auto root = files ? path_parent(*files) : std::nullopt;
+    if (!files || path_file_name(*files) != "files" || !root || root->empty()) {
+      return fail(ErrorKind::InvalidInput, "destination is not inside a trash folder");
+    }
+    // The home trash is made where it is missing; a failure shows in the move.
+    (void)create_home_trash(*root);
+  }
   auto canonical_source = canonical_entry_path(operation.source);
   if (!canonical_source) return std::unexpected(canonical_source.error());
   auto canonical_destination = canonical_entry_path(operation.destination);
@@ -114,13 +157,20 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
 
   const FileOperationKind kind = operation.kind;
   const bool replacing = kind == FileOperationKind::CopyReplacing || kind == FileOperationKind::MoveReplacing;
-  if (!replacing && path_entry_exists(operation.destination)) {
+  // A move to the Trash picks its own free name there.
+  if (!replacing && kind != FileOperationKind::Trash && path_entry_exists(operation.destination)) {
     return std::unexpected(IoError::make(ErrorKind::AlreadyExists, "destination already exists"));
   }
 
   // Announces temporary names and set-aside items, so that the next start
-  // can finish what a crash interrupts.
-  OperationJournal journal;
+  // can finish what a crash interrupts; only inside the folders the
+  // operation works in.
+  std::vector<fs::path> folders;
+  for (const fs::path& path : {operation.source, operation.destination}) {
+    if (auto parent = path_parent(path)) folders.push_back(std::move(*parent));
+  }
+  if (trash_folder) folders.push_back(*trash_folder);
+  OperationJournal journal(std::move(folders));
   const CopyOptions copy_options{.stay_on_device = false, .hidden_until_complete = true, .journal = &journal};
   fs::path final_destination = operation.destination;
   std::optional<fs::path> replaced_trash_path;

@@ -3,12 +3,12 @@
 #include <system_error>
 #include <vector>
 
-#include "operations/destination_reservations.h"
 #include "operations/execution/crash_points.h"
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
 #include "operations/execution/operation_journal.h"
-#include "paths/name_limit.h"
+#include "operations/execution/temporary_names.h"
+#include "operations/execution/trash_move.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
@@ -20,15 +20,12 @@ namespace quillmere {
 
 namespace fs = std::filesystem;
 
-Result<fs::path> replace_set_aside_path(const fs::path& destination) {
+Result<fs::path> replace_set_aside_path(const fs::path& destination, std::string_view operation_id) {
   const auto parent = path_parent(destination);
   const auto name = path_file_name(destination);
   if (!parent || !name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
-  const std::string shown = lossy_utf8(*name);
   for (std::uint64_t n = 1;; ++n) {
-    std::string tail(".zqm-replace-");
-    tail += std::to_string(n);
-    fs::path candidate = *parent / name_within_limit(".", shown, tail);
+    fs::path candidate = *parent / set_aside_name(*name, operation_id, n);
     auto status = platform::link_status(candidate);
     if (status) continue;
     if (status.error() == ENOENT) return candidate;
@@ -36,47 +33,20 @@ Result<fs::path> replace_set_aside_path(const fs::path& destination) {
   }
 }
 
-std::optional<fs::path> volume_trash_destination(const fs::path& source, const std::string& file_name) {
-  auto status = platform::link_status(source);
-  if (!status) return std::nullopt;
-  const std::uint64_t device = status->device;
-  const bool is_folder = status->is_directory();
-
-  std::optional<fs::path> root;
-  for (auto ancestor = path_parent(source); ancestor; ancestor = path_parent(*ancestor)) {
-    if (ancestor->empty()) break;
-    auto ancestor_status = platform::followed_status(*ancestor);
-    if (!ancestor_status || ancestor_status->device != device) break;
-    root = *ancestor;
-    if (ancestor->native() == "/") break;
-  }
-  if (!root) return std::nullopt;
-
-  const fs::path trashes = *root / ".Trashes";
-  const fs::path user_folder = trashes / std::to_string(platform::real_user_id());
-  auto folder = platform::followed_status(user_folder);
-  if (!folder || !folder->is_directory()) {
-    (void)platform::make_directory(trashes, 01333);
-    if (!platform::make_directory(user_folder, 0700)) return std::nullopt;
-  }
-  if (!is_usable_volume_trash_folder(user_folder, device)) return std::nullopt;
-  return unique_destination_path_avoiding(user_folder / file_name, is_folder, DestinationReservations());
-}
-
 Result<fs::path> trash_replaced_item(const fs::path& set_aside, const std::string& file_name,
                                      const fs::path& trash_folder) {
-  auto status = platform::link_status(set_aside);
-  const bool is_folder = status && status->is_directory();
+  const fs::path& home_root = trash_folder;
+  const fs::path original = path_parent(set_aside).value_or(fs::path()) / file_name;
   // A failure shows in the rename below.
-  (void)create_user_trash_folder(trash_folder);
-  fs::path chosen = unique_destination_path_avoiding(trash_folder / file_name, is_folder, DestinationReservations());
-  auto renamed = rename_without_replacing(set_aside, chosen);
-  if (renamed) return chosen;
-  if (!crosses_devices(renamed.error())) return std::unexpected(renamed.error());
-  auto on_volume = volume_trash_destination(set_aside, file_name);
+  (void)create_home_trash(home_root);
+  const TrashDirectory home{home_root, std::nullopt};
+  if (lies_on_volume_of(set_aside, home.files())) {
+    auto renamed = rename_into_trash(set_aside, original, home);
+    if (renamed || !crosses_devices(renamed.error())) return renamed;
+  }
+  auto on_volume = own_volume_trash(set_aside);
   if (!on_volume) return fail(ErrorKind::Other, "its volume has no trash folder");
-  if (auto moved = rename_without_replacing(set_aside, *on_volume); !moved) return std::unexpected(moved.error());
-  return *on_volume;
+  return rename_into_trash(set_aside, original, *on_volume);
 }
 
 namespace {
@@ -110,9 +80,11 @@ Result<std::optional<fs::path>> replace_destination(const fs::path& destination,
     if (auto planned = collect_delete_plan(destination, removals); !planned) return std::unexpected(planned.error());
   }
   if (existing) {
-    auto aside = replace_set_aside_path(destination);
+    auto aside = replace_set_aside_path(destination, journal ? journal->operation_id() : new_operation_id());
     if (!aside) return std::unexpected(aside.error());
-    if (journal) record = journal->announce_set_aside(destination, *aside, trash_folder);
+    if (journal) {
+      record = journal->announce_set_aside({existing->device, existing->inode}, destination, *aside, trash_folder);
+    }
     if (auto moved = rename_without_replacing(destination, *aside); !moved) {
       resolve();
       return std::unexpected(moved.error());

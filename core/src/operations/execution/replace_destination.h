@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "io_error.h"
 
@@ -31,18 +32,15 @@ Result<std::optional<std::filesystem::path>> replace_destination(
     const std::function<Status()>& step, const std::function<Status()>& undo_step = {},
     OperationJournal* journal = nullptr);
 
-// "." + name + ".zqm-replace-" + n beside the destination, the first n from 1
-// with nothing there.
-Result<std::filesystem::path> replace_set_aside_path(const std::filesystem::path& destination);
+// set_aside_name(name, operation_id, n) beside the destination, the first n
+// from 1 with nothing there.
+Result<std::filesystem::path> replace_set_aside_path(const std::filesystem::path& destination,
+                                                     std::string_view operation_id);
 
-// Moves a set-aside item into the trash folder (or, across volumes, its own
-// volume's trash folder), answering where it went; the error says why not.
+// Moves a set-aside item into the home trash `trash_folder` (or, on another
+// volume, that volume's trash) with a record naming its former place beside
+// it under `file_name`, answering where it went; the error says why not.
 Result<std::filesystem::path> trash_replaced_item(const std::filesystem::path& set_aside, const std::string& file_name,
                                                   const std::filesystem::path& trash_folder);
-
-// A free path inside the current user's trash folder on the source's own
-// volume (".Trashes/<uid>" at the volume root, made when missing).
-std::optional<std::filesystem::path> volume_trash_destination(const std::filesystem::path& source,
-                                                              const std::string& file_name);
 
 }  // namespace quillmere

@@ -1,20 +1,30 @@
 #pragma once
-// Keeps the trash-origin record current when an item moves.
+// Keeps the records of trashed items current when a plain move takes an
+// item into a trash folder, out of one or between two (undo and redo of a
+// deletion, a restore, an item dragged in or out).
 
 #include <filesystem>
 
+#include "io_error.h"
+
 namespace quillmere {
 
-// Before an item that cannot carry the record (a symbolic link) moves into a
-// trash folder: its record goes into a companion file at the destination
-// first, so that no crash leaves it in the trash without one. True when a
-// companion was written, which the caller removes should the move fail.
-bool prepare_trash_origin(const std::filesystem::path& source, const std::filesystem::path& destination);
+// Before a move into a desktop trash's "files": the item's record is
+// written first under the destination's name, naming where the item came
+// from (where its record in another trash says, when it comes from one).
+// Fails with AlreadyExists when another program holds the name. True when
+// a record was written, which the caller takes back with
+// take_back_trash_origin should the move fail.
+Result<bool> prepare_trash_origin(const std::filesystem::path& source, const std::filesystem::path& destination);
+void take_back_trash_origin(const std::filesystem::path& destination);
 
-// After a move. Into a trash folder: the record is written (in a companion
-// when the item cannot carry it); out of one: removed, companion included;
-// between two trash folders it travels with the item; outside both: nothing.
-// Failures are ignored.
+// After a move: the source's record in a desktop trash is removed; an item
+// that left a folder of the earlier kind loses its attribute and its
+// companion; an item that went into one gets the attribute (links cannot
+// carry it, and no companion is written any more). Failures are ignored.
 void update_trash_origin(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// After an item in a trash was deleted: its record goes with it.
+void forget_trash_origin(const std::filesystem::path& deleted);
 
 }  // namespace quillmere

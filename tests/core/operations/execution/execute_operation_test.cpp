@@ -10,7 +10,7 @@
 #include "operations/execution/copy_with_progress.h"
 #include "operations/execution/replace_destination.h"
 #include "operations/extended_attributes.h"
-#include "trash/trash_origin.h"
+#include "trash/trash_records.h"
 
 namespace quillmere {
 namespace {
@@ -69,12 +69,18 @@ TEST(ExecuteOperation, PlainKindsRefuseAnExistingDestinationBeforeReading) {
   TempFolder temp;
   write_file(temp / "src", "new");
   write_file(temp / "dst", "old");
-  for (auto kind : {FileOperationKind::Copy, FileOperationKind::Move, FileOperationKind::Trash}) {
+  for (auto kind : {FileOperationKind::Copy, FileOperationKind::Move}) {
     auto result = run({temp / "src", temp / "dst", kind});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), ErrorKind::AlreadyExists);
     EXPECT_EQ(result.error().message(), "destination already exists");
   }
+  // A move to the Trash takes a free name in a trash's "files" folder, and
+  // goes nowhere else.
+  auto trashed = run({temp / "src", temp / "dst", FileOperationKind::Trash});
+  ASSERT_FALSE(trashed);
+  EXPECT_EQ(trashed.error().message(), "destination is not inside a trash folder");
+  EXPECT_EQ(names_in(temp.path()), (std::vector<std::string>{"dst", "src"}));
   EXPECT_EQ(read_file(temp / "dst"), "old");
   EXPECT_EQ(read_file(temp / "src"), "new");
 }
@@ -83,20 +89,20 @@ TEST(ExecuteOperation, ReplacingCopySendsTheOldItemToTheTrashUnderAFreeName) {
   TempFolder temp;
   write_file(temp / "new" / "report.txt", "new content");
   write_file(temp / "here" / "report.txt", "old content");
-  write_file(temp / "trash" / "report.txt", "already trashed");
+  write_file(temp / "Trash" / "files" / "report.txt", "already trashed");
   auto outcome = run({temp / "new" / "report.txt", temp / "here" / "report.txt", FileOperationKind::CopyReplacing},
-                     temp / "trash");
+                     temp / "Trash");
   ASSERT_TRUE(outcome) << outcome.error().message();
   EXPECT_EQ(read_file(temp / "here" / "report.txt"), "new content");
   EXPECT_EQ(outcome->destination, temp / "here" / "report.txt");
   ASSERT_TRUE(outcome->replaced_trash_path);
-  EXPECT_EQ(*outcome->replaced_trash_path, temp / "trash" / "report 2.txt");
-  EXPECT_EQ(read_file(temp / "trash" / "report 2.txt"), "old content");
+  EXPECT_EQ(*outcome->replaced_trash_path, temp / "Trash" / "files" / "report 2.txt");
+  EXPECT_EQ(read_file(temp / "Trash" / "files" / "report 2.txt"), "old content");
   EXPECT_EQ(names_in(temp / "here"), std::vector<std::string>{"report.txt"});
-  // A displaced item gets no origin record.
-  auto record = read_xattr(temp / "trash" / "report 2.txt", trash_origin_attribute);
+  // The displaced item's record names the place it held.
+  auto record = read_trash_record(TrashDirectory{temp / "Trash", std::nullopt}, "report 2.txt");
   ASSERT_TRUE(record);
-  EXPECT_FALSE(record->has_value());
+  EXPECT_EQ(record->path, (temp / "here" / "report.txt").native());
 }
 
 TEST(ExecuteOperation, ReplacingWithoutTrashFolderDeletesTheOldItem) {
@@ -126,11 +132,11 @@ TEST(ExecuteOperation, FailedReplacementPutsTheOldItemBack) {
 TEST(ExecuteOperation, SetAsideNameSkipsTakenNumbers) {
   TempFolder temp;
   write_file(temp / "x", "");
-  write_file(temp / ".x.zqm-replace-1", "");
-  auto aside = replace_set_aside_path(temp / "x");
+  write_file(temp / ".x.zqm-replace-0123456789abcdef-1", "");
+  auto aside = replace_set_aside_path(temp / "x", "0123456789abcdef");
   ASSERT_TRUE(aside);
-  EXPECT_EQ(*aside, temp / ".x.zqm-replace-2");
-  auto none = replace_set_aside_path("/");
+  EXPECT_EQ(*aside, temp / ".x.zqm-replace-0123456789abcdef-2");
+  auto none = replace_set_aside_path("/", "0123456789abcdef");
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message(), "destination path has no file name");
 }
@@ -234,13 +240,12 @@ TEST(ExecuteOperation, LinkNamedWithATrailingSeparatorIsTheLinkItself) {
       write_file(temp / "outside" / "precious.txt", "keep me");
       fs::create_directories(temp / "outside" / "sub");
       fs::create_directory_symlink(temp / "outside", temp / "link");
-      fs::create_directories(temp / ".Trash");
       const auto outside_before = tree_snapshot(temp / "outside");
       const fs::path source = (temp / "link").native() + suffix;
       const fs::path destination = kind == FileOperationKind::Delete  ? source
-                                   : kind == FileOperationKind::Trash ? temp / ".Trash" / "link"
+                                   : kind == FileOperationKind::Trash ? temp / "Trash" / "files" / "link"
                                                                       : temp / "copied-link";
-      auto outcome = run({source, destination, kind}, temp / ".Trash");
+      auto outcome = run({source, destination, kind}, temp / "Trash");
       EXPECT_TRUE(outcome) << (outcome ? "" : outcome.error().message());
       EXPECT_EQ(tree_snapshot(temp / "outside"), outside_before);
       if (kind != FileOperationKind::Delete) {
@@ -312,23 +317,21 @@ TEST(ExecuteOperationAcrossVolumes, TrashGoesIntoTheVolumesOwnTrashFolder) {
   ScopedTmpfs volume("4m");
   QUILLMERE_REQUIRE_TMPFS(volume);
   write_file(volume / "docs" / "note.txt", "note");
-  fs::create_directories(home / ".Trash");
   std::vector<FileOperationProgress> reports;
-  auto outcome =
-      run({volume / "docs" / "note.txt", home / ".Trash" / "note.txt", FileOperationKind::Trash}, {}, &reports);
+  auto outcome = run({volume / "docs" / "note.txt", home / "Trash" / "files" / "note.txt", FileOperationKind::Trash},
+                     {}, &reports);
   ASSERT_TRUE(outcome) << outcome.error().message();
-  const fs::path expected = volume / ".Trashes" / std::to_string(::getuid()) / "note.txt";
+  const TrashDirectory trash{volume / (".Trash-" + std::to_string(::getuid())), volume.path()};
+  const fs::path expected = trash.files() / "note.txt";
   EXPECT_EQ(outcome->destination, expected);
   EXPECT_EQ(read_file(expected), "note");
-  EXPECT_TRUE(fs::is_empty(home / ".Trash"));
-  struct stat trashes {};
-  ASSERT_EQ(::lstat((volume / ".Trashes").c_str(), &trashes), 0);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(trashes.st_mode & 07777, 01333u & ~mask);  // the umask applies
-  auto record = read_xattr(expected, trash_origin_attribute);
-  ASSERT_TRUE(record && record->has_value());
-  EXPECT_EQ(parse_trash_origin(**record)->original_path, volume / "docs" / "note.txt");
+  EXPECT_TRUE(fs::is_empty(home / "Trash" / "files"));
+  struct stat made {};
+  ASSERT_EQ(::lstat(trash.root.c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0700u);
+  auto record = read_trash_record(trash, "note.txt");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->path, "docs/note.txt");
   ASSERT_EQ(reports.size(), 1u);
 }
 
@@ -338,39 +341,40 @@ TEST(ExecuteOperationAcrossVolumes, ReplacedItemOnAnotherVolumeGoesToThatVolumes
   QUILLMERE_REQUIRE_TMPFS(volume);
   write_file(home / "new.txt", "new");
   write_file(volume / "old.txt", "old");
-  auto outcome = run({home / "new.txt", volume / "old.txt", FileOperationKind::CopyReplacing}, home / ".Trash");
+  auto outcome = run({home / "new.txt", volume / "old.txt", FileOperationKind::CopyReplacing}, home / "Trash");
   ASSERT_TRUE(outcome) << outcome.error().message();
   EXPECT_EQ(read_file(volume / "old.txt"), "new");
   ASSERT_TRUE(outcome->replaced_trash_path);
-  EXPECT_EQ(*outcome->replaced_trash_path, volume / ".Trashes" / std::to_string(::getuid()) / "old.txt");
+  EXPECT_EQ(*outcome->replaced_trash_path, volume / (".Trash-" + std::to_string(::getuid())) / "files" / "old.txt");
   EXPECT_EQ(read_file(*outcome->replaced_trash_path), "old");
 }
 
 TEST(ReplaceDestination, ReportsWhereTheOldItemRemainsWhenItCannotGoBack) {
   TempFolder temp;
   write_file(temp / "x", "old");
-  auto result = replace_destination(temp / "x", temp / ".Trash", [&]() -> Status {
+  auto result = replace_destination(temp / "x", temp / "Trash", [&]() -> Status {
     write_file(temp / "x", "half-made by the step");  // now the name is taken again
     return fail(ErrorKind::Other, "step failed");
   });
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind(), ErrorKind::AlreadyExists);
-  EXPECT_EQ(result.error().message(), "step failed; the replaced item could not be restored and remains at " +
-                                          (temp / ".x.zqm-replace-1").string());
-  EXPECT_EQ(read_file(temp / ".x.zqm-replace-1"), "old");
+  const fs::path aside = testing::hidden_item_of(temp / "x", ".zqm-replace-");
+  EXPECT_EQ(result.error().message(),
+            "step failed; the replaced item could not be restored and remains at " + aside.string());
+  EXPECT_EQ(read_file(aside), "old");
 }
 
 TEST(ReplaceDestination, NothingToReplaceJustRunsTheStep) {
   TempFolder temp;
   bool ran = false;
-  auto result = replace_destination(temp / "free", temp / ".Trash", [&]() -> Status {
+  auto result = replace_destination(temp / "free", temp / "Trash", [&]() -> Status {
     ran = true;
     return {};
   });
   ASSERT_TRUE(result);
   EXPECT_TRUE(ran);
   EXPECT_FALSE(result->has_value());
-  EXPECT_FALSE(fs::exists(temp / ".Trash"));
+  EXPECT_FALSE(fs::exists(temp / "Trash"));
 }
 
 TEST(RemoveCopiedSource, ItemAddedBeforeRemovalKeepsTheCompleteCopyAndTheSource) {
@@ -410,17 +414,16 @@ TEST(ExecuteOperationAcrossVolumes, TrashFallsBackToCopyingIntoTheGivenTrash) {
   ScopedTmpfs volume("4m");
   QUILLMERE_REQUIRE_TMPFS(volume);
   write_file(volume / "docs" / "note.txt", "note");
-  // The volume forbids its own trash folder: ".Trashes" is a plain file.
-  write_file(volume / ".Trashes", "");
-  fs::create_directories(home / ".Trash");
-  auto outcome = run({volume / "docs" / "note.txt", home / ".Trash" / "note.txt", FileOperationKind::Trash});
+  // The volume forbids its own trash folder: ".Trash-<uid>" is a plain file.
+  write_file(volume / (".Trash-" + std::to_string(::getuid())), "");
+  auto outcome = run({volume / "docs" / "note.txt", home / "Trash" / "files" / "note.txt", FileOperationKind::Trash});
   ASSERT_TRUE(outcome) << outcome.error().message();
-  EXPECT_EQ(outcome->destination, home / ".Trash" / "note.txt");
-  EXPECT_EQ(read_file(home / ".Trash" / "note.txt"), "note");
+  EXPECT_EQ(outcome->destination, home / "Trash" / "files" / "note.txt");
+  EXPECT_EQ(read_file(home / "Trash" / "files" / "note.txt"), "note");
   EXPECT_FALSE(fs::exists(volume / "docs" / "note.txt"));
-  auto record = read_xattr(home / ".Trash" / "note.txt", trash_origin_attribute);
-  ASSERT_TRUE(record && record->has_value());
-  EXPECT_EQ(parse_trash_origin(**record)->original_path, volume / "docs" / "note.txt");
+  auto record = read_trash_record(TrashDirectory{home / "Trash", std::nullopt}, "note.txt");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->path, (volume / "docs" / "note.txt").native());
 }
 
 }  // namespace

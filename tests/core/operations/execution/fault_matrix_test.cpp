@@ -155,7 +155,7 @@ TEST(FaultMatrix, KilledCopyLeavesTheWholeCopyOrNothing) {
       [](const fs::path& temp) {
         make_source_tree(temp / "src");
         write_file(temp / "outside" / "keep.txt", "untouchable");
-        return std::pair{FileOperation{temp / "src", temp / "dst", FileOperationKind::Copy}, temp / ".Trash"};
+        return std::pair{FileOperation{temp / "src", temp / "dst", FileOperationKind::Copy}, temp / "Trash"};
       },
       [&](const fs::path& temp) {
         EXPECT_EQ(tree_checksums(temp / "src"), source);
@@ -175,7 +175,7 @@ TEST(FaultMatrix, KilledCopyOfOneFileLeavesTheWholeFileOrNothing) {
       [](const fs::path& temp) {
         make_source_tree(temp / "src");
         return std::pair{FileOperation{temp / "src" / "big.bin", temp / "big copy.bin", FileOperationKind::Copy},
-                         temp / ".Trash"};
+                         temp / "Trash"};
       },
       [&](const fs::path& temp) {
         EXPECT_EQ(tree_checksums(temp / "src"), source);
@@ -194,12 +194,12 @@ TEST(FaultMatrix, KilledReplacementLeavesTheOldOrTheNewAndLosesNeither) {
       [](const fs::path& temp) {
         make_source_tree(temp / "src");
         make_old_tree(temp / "dst");
-        return std::pair{FileOperation{temp / "src", temp / "dst", FileOperationKind::CopyReplacing}, temp / ".Trash"};
+        return std::pair{FileOperation{temp / "src", temp / "dst", FileOperationKind::CopyReplacing}, temp / "Trash"};
       },
       [&](const fs::path& temp) {
         EXPECT_EQ(tree_checksums(temp / "src"), source);
         const Checksums now = tree_checksums(temp / "dst");
-        const Checksums trashed = tree_checksums(temp / ".Trash" / "dst");
+        const Checksums trashed = tree_checksums(temp / "Trash" / "files" / "dst");
         if (now == source) {
           EXPECT_EQ(trashed, old) << "the replaced item is lost";
         } else {
@@ -225,16 +225,15 @@ TEST(FaultMatrix, KilledMoveAcrossVolumesKeepsEveryFileSomewhere) {
       points,
       [&](const fs::path& temp) {
         fs::remove_all(volume / "dst");
-        fs::remove_all(volume / ".Trashes");
+        fs::remove_all(volume / (".Trash-" + uid));
         make_source_tree(temp / "src");
         make_old_tree(volume / "dst");
-        return std::pair{FileOperation{temp / "src", volume / "dst", FileOperationKind::MoveReplacing},
-                         temp / ".Trash"};
+        return std::pair{FileOperation{temp / "src", volume / "dst", FileOperationKind::MoveReplacing}, temp / "Trash"};
       },
       [&](const fs::path& temp) {
         const Checksums left = tree_checksums(temp / "src");
         const Checksums now = tree_checksums(volume / "dst");
-        const Checksums trashed = tree_checksums(volume / ".Trashes" / uid / "dst");
+        const Checksums trashed = tree_checksums(volume / (".Trash-" + uid) / "files" / "dst");
         if (now == source) {
           EXPECT_EQ(trashed, old) << "the replaced item is lost";
           for (const auto& [path, sum] : left) EXPECT_EQ(source.at(path), sum) << path;
@@ -262,7 +261,7 @@ TEST(FaultMatrix, FolderOfTheCopyReplacedByALinkWritesNothingOutside) {
     auto run = [&] {
       bool swapped = false;
       const CancelFlag never{false};
-      return execute_file_operation_with_outcome(copy, temp / ".Trash", never, [&](FileOperationProgress p) {
+      return execute_file_operation_with_outcome(copy, temp / "Trash", never, [&](FileOperationProgress p) {
         if (swapped) {
           if (killed) ::raise(SIGKILL);
           return;
@@ -286,12 +285,17 @@ TEST(FaultMatrix, FolderOfTheCopyReplacedByALinkWritesNothingOutside) {
                                                (temp / "dst" / "sub").string()),
                 0u)
           << outcome.error().message();
-      // What the copy made in its own folder, wherever that went, is gone.
+      // What the copy made in its own folder, wherever that went, is gone,
+      // and no hidden folder stays behind holding only the other program's
+      // link.
       EXPECT_TRUE(fs::is_empty(temp / "moved-away"));
+      EXPECT_EQ(outcome.error().message().find("could not be fully removed"), std::string::npos)
+          << outcome.error().message();
     }
-    (void)recover_interrupted_operations(temp / ".Trash");
+    (void)recover_interrupted_operations(temp / "Trash");
     EXPECT_EQ(tree_checksums(temp / "outside"), outside);
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
+    expect_no_temporary_names(temp.path());
   }
 }
 
@@ -307,7 +311,7 @@ TEST(FaultMatrix, FullVolumeFailsTheReplacementAndPutsTheOldItemBack) {
   for (auto kind : {FileOperationKind::CopyReplacing, FileOperationKind::MoveReplacing}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const CancelFlag never{false};
-    auto outcome = execute_file_operation_with_outcome({temp / "src", small / "dst", kind}, temp / ".Trash", never, {});
+    auto outcome = execute_file_operation_with_outcome({temp / "src", small / "dst", kind}, temp / "Trash", never, {});
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().raw_os_error(), ENOSPC);
     EXPECT_EQ(tree_checksums(temp / "src"), source);

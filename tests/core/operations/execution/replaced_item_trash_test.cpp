@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -47,38 +48,42 @@ TEST(ReplacedItemTrash, ReadOnlyTrashFolderFailsTheReplacementAndKeepsTheOldItem
   TempFolder temp;
   write_file(temp / "new" / "report" / "page.txt", "new");
   write_file(temp / "here" / "report" / "page.txt", "the only copy of the old report");
-  fs::create_directories(temp / "trash");
+  fs::create_directories(temp / "trash" / "files");
+  fs::create_directories(temp / "trash" / "info");
   const auto old = tree_checksums(temp / "here" / "report");
   const auto fresh = tree_checksums(temp / "new" / "report");
-  ASSERT_EQ(::chmod((temp / "trash").c_str(), 0555), 0);
+  for (const char* folder : {"trash/files", "trash/info", "trash"})
+    ASSERT_EQ(::chmod((temp / folder).c_str(), 0555), 0);
   const int status = testing::run_unprivileged_part(temp.path(), replace_all_kinds);
   if (status < 0) GTEST_SKIP() << "setpriv is not installed";
   EXPECT_EQ(status, 0) << "the unprivileged part failed";
   EXPECT_EQ(tree_checksums(temp / "here" / "report"), old);
   EXPECT_EQ(tree_checksums(temp / "new" / "report"), fresh);  // a refused move leaves its source
   EXPECT_EQ(names_in(temp / "here"), std::vector<std::string>{"report"});
-  EXPECT_TRUE(fs::is_empty(temp / "trash"));
+  EXPECT_TRUE(fs::is_empty(temp / "trash" / "files"));
+  EXPECT_TRUE(fs::is_empty(temp / "trash" / "info"));
 }
 
-// Replaced on a volume whose own trash folder cannot be made (".Trashes" is
-// a file there) while the given Trash lies on another volume.
+// Replaced on a volume whose own trash folder cannot be made (".Trash-<uid>"
+// is a file there) while the given Trash lies on another volume.
 TEST(ReplacedItemTrash, VolumeWithoutATrashFolderFailsTheReplacementAndKeepsTheOldItem) {
   TempFolder home;
   ScopedTmpfs volume("4m");
   QUILLMERE_REQUIRE_TMPFS(volume);
   write_file(home / "new.txt", "new");
   write_file(volume / "old.txt", "the only copy");
-  write_file(volume / ".Trashes", "");
+  const std::string own_trash = ".Trash-" + std::to_string(::getuid());
+  write_file(volume / own_trash, "");
   for (auto kind : {FileOperationKind::CopyReplacing, FileOperationKind::MoveReplacing}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    auto outcome = execute_file_operation_with_outcome({home / "new.txt", volume / "old.txt", kind}, home / ".Trash",
+    auto outcome = execute_file_operation_with_outcome({home / "new.txt", volume / "old.txt", kind}, home / "Trash",
                                                        never_cancelled, {});
     expect_trash_refusal(outcome);
     EXPECT_EQ(outcome.error().message(),
               "could not move the replaced item to the Trash: its volume has no trash folder");
     EXPECT_EQ(testing::read_file(volume / "old.txt"), "the only copy");
     EXPECT_EQ(testing::read_file(home / "new.txt"), "new");
-    EXPECT_EQ(names_in(volume.path()), (std::vector<std::string>{".Trashes", "old.txt"}));
+    EXPECT_EQ(names_in(volume.path()), (std::vector<std::string>{own_trash, "old.txt"}));
   }
 }
 
