@@ -153,7 +153,10 @@ void NativeQuillmereApp::show_menu_bar(shell::WindowFrame& frame) {
   {
     NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
     for (const NativeMacosSystemMenuItem& item : groups[menu].items) {
-      if (native_command_bar_menu_button_widget(item.label, item.shortcut, item.enabled) && item.command) {
+      // An item with a key equivalent shows the keys that run it here.
+      const std::optional<std::string> keys_text =
+          item.shortcut && item.command ? native_menu_shortcut_label(*item.command) : std::nullopt;
+      if (native_command_bar_menu_button_widget(item.label, keys_text, item.enabled) && item.command) {
         picked = item.command;
       }
     }
