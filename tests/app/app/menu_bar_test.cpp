@@ -43,6 +43,7 @@ class MenuBarFrames : public ::testing::Test {
     for (const shell::InputEvent& event : events) {
       if (event.kind == shell::InputEventKind::PointerButton) io.MouseDown[event.button] = event.pressed;
     }
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;
@@ -70,12 +71,18 @@ class MenuBarFrames : public ::testing::Test {
   }
 
   const NativeMenuBarKeyboard& bar() const { return app->command_surface.menu_bar.keys; }
-  // The identifier, or else the label, of the node that has the keyboard.
+  // The identifier, or else the label, of the node that has the keyboard: a
+  // menu's row when a menu is open (the view's keyboard item stays marked
+  // under it), else the first one marked.
   static std::string focused() {
+    std::string first;
     for (const auto& node : native_accessibility_tree().nodes()) {
-      if (node.focused) return node.identifier.empty() ? node.label : node.identifier;
+      if (!node.focused) continue;
+      std::string name = node.identifier.empty() ? node.label : node.identifier;
+      if (node.role == NativeAccessibilityRole::MenuItem) return name;
+      if (first.empty()) first = std::move(name);
     }
-    return "";
+    return first;
   }
   static bool shows(const std::string& label) {
     for (const auto& node : native_accessibility_tree().nodes()) {
