@@ -29,6 +29,13 @@
 #                       name typed
 #   keyboard-context    right-click a file, Down to the strip's Cut, Right to
 #                       Copy, Enter: the file is on the clipboard
+#   menu-bar            Alt shows the menu bar: Right, Right to View, Down
+#                       opens it, Down to Large icons, Enter: the folder
+#                       keeps Large icons; Alt+H and Enter open About
+#   keyboard-properties the keyboard alone: a file chosen by type-ahead,
+#                       Shift+F10 opens its menu, Up to Properties, Enter:
+#                       Properties opens; Escape, then the same with the
+#                       Menu key
 # With QUILLMERE_E2E_SHOTS set to a folder, the screenshots are kept there.
 set -euo pipefail
 
@@ -109,6 +116,29 @@ click_last_word() {
   press_at "$x" "$y"
 }
 
+# The menu bar with its File menu open from the keyboard, and the selected
+# item's menu opened by Shift+F10, as NAME-SUFFIX shots.
+keyboard_menu_shots() {
+  key alt
+  shoot "menu-bar-$1" "1000 110 0 0"
+  key Down
+  shoot "menu-bar-file-$1" "500 300 0 0"
+  key Escape
+  key Escape
+  key shift+F10
+  shoot "keyboard-context-menu-$1"
+  key Escape
+}
+
+# Whether the middle of the window shows WORD (read again, at most six times).
+words_show() {
+  for _ in $(seq 1 6); do
+    sleep 0.5
+    if window_words | cut -d' ' -f3 | grep -qx -- "$1"; then return 0; fi
+  done
+  return 1
+}
+
 # A program of the test's own for plain text: it writes down what it was given.
 install_recorder() {
   mkdir -p "$XDG_DATA_HOME/applications"
@@ -170,6 +200,8 @@ row_pitch=28
 alpha_y=$((first_row_y + row_pitch))
 empty_y=220
 list_x=420
+# Up presses from a file menu's first row (the strip's Cut) to Properties.
+properties_ups=3
 # In an items menu opened at (x, y), one point right of and below the
 # pointer: the strip's buttons (five of 44.8 over 224 points, 28 high) and
 # the list rows below its separator (row k after s separators).
@@ -341,12 +373,15 @@ EOF
       point_and_click "$list_x" "$alpha_y" 3
       shoot "context-menu-$theme"
       key Escape
+      keyboard_menu_shots "$theme"
       close_app
     done
     ZQM_LANGUAGE=ja start_app "$fixture/source"
     shoot "command-bar-japanese" "1000 80 0 0"
     point_and_click "$list_x" "$alpha_y" 3
     shoot "context-menu-japanese"
+    key Escape
+    keyboard_menu_shots japanese
     close_app
     ;;
   keyboard-view)
@@ -388,6 +423,42 @@ EOF
     key Return
     [ "$(clipboard UTF8_STRING)" = "$fixture/source/alpha.txt" ] ||
       fail "the clipboard holds: $(clipboard UTF8_STRING)"
+    close_app
+    ;;
+  menu-bar)
+    start_display
+    start_app "$fixture/source"
+    key alt
+    shoot "menu-bar" "1000 110 0 0"
+    # File, Edit, View; its rows: Refresh, the two panes, Extra large icons,
+    # Large icons.
+    key Right
+    key Right
+    key Down
+    for _ in 1 2 3 4; do key Down; done
+    key Return
+    key alt+h
+    key Return
+    words_show Version || fail "Help's item did not open About: $(window_words | cut -d' ' -f3- | tr '\n' ' ')"
+    close_app
+    grep -qi "^native_per_folder_view_modes_v1=large-icons" "$settings" ||
+      fail "the folder did not keep Large icons: $(grep -i view "$settings")"
+    ;;
+  keyboard-properties)
+    start_display
+    start_app "$fixture/source"
+    xdotool type --window "$id" --delay 60 "alp"
+    sleep 1.2
+    for opener in shift+F10 Menu; do
+      key "$opener"
+      shoot "keyboard-menu-$opener"
+      # From the strip's Cut, Up goes round to the last row and on to Properties.
+      for _ in $(seq 1 "$properties_ups"); do key Up; done
+      key Return
+      words_show Properties || fail "$opener and the keys did not open Properties: $(window_words | cut -d' ' -f3- | tr '\n' ' ')"
+      key Escape
+      sleep 0.5
+    done
     close_app
     ;;
   *)

@@ -143,14 +143,17 @@ void draw_pin_glyph(ImDrawList& draw, ImVec2 min) {
 float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised) {
   // The list's keys first, so that the address field never acts on them;
   // then those of an open menu or of the bar holding the keyboard.
+  take_menu_bar_keys_before_drawing(frame.events());
   take_address_bar_list_keys_before_drawing(frame);
   take_command_surface_keys_before_drawing(frame.events());
+  const float menu_bar_height = command_surface.menu_bar.keys.shown ? native_menu_bar_row_height : 0;
+  const float panel_height = native_top_panel_height + menu_bar_height;
 
   // A window of its own along the top of the viewport, exactly as high as
   // the panel: what lies below starts at a known place.
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
-  ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, native_top_panel_height));
+  ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, panel_height));
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                       ImGuiWindowFlags_NoScrollWithMouse;
@@ -162,6 +165,10 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   show_tab_bar(frame, raised);
   ImGui::SetCursorPosY(kTopPanelPadding + kTitleRowHeight + kRowGap);
+  if (menu_bar_height > 0) {
+    show_menu_bar(frame);
+    ImGui::SetCursorPosY(kTopPanelPadding + kTitleRowHeight + kRowGap + menu_bar_height);
+  }
   // The command bar takes the start of this line, the address and search
   // controls the rest.
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -170,7 +177,7 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
   (void)search_width;
   ImGui::PopStyleVar();
   // The line under the panel, along its whole width.
-  const float bottom = viewport->Pos.y + native_top_panel_height - 1;
+  const float bottom = viewport->Pos.y + panel_height - 1;
   ImGui::GetWindowDrawList()->AddLine(ImVec2(viewport->Pos.x, bottom),
                                       ImVec2(viewport->Pos.x + viewport->Size.x, bottom),
                                       ImGui::GetColorU32(ImGuiCol_Separator));
@@ -178,7 +185,7 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
 
   // The drop-down list lies over what is below, under the address bar.
   if (address_bar.address_list_open) {
-    show_address_bar_list_panel(ImVec2(address_bar.address_bar_left, viewport->Pos.y + native_top_panel_height),
+    show_address_bar_list_panel(ImVec2(address_bar.address_bar_left, viewport->Pos.y + panel_height),
                                 address_width);
   }
   // What a click changed here shows in the next frame, and a field that is
@@ -186,7 +193,7 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
   const bool released =
       ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
   if (released || address_bar.address_focus_requested || search_box.search_focus_requested) frame.request_repaint();
-  return native_top_panel_height;
+  return panel_height;
 }
 
 void NativeQuillmereApp::take_address_bar_list_keys_before_drawing(shell::WindowFrame& frame) {

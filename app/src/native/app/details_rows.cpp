@@ -373,6 +373,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   if (keyboard_row) {
     paint_native_focus_indicator(draw, {response_min.x, response_min.y, response_max.x, response_max.y}, true);
   }
+  note_keyboard_context_menu_item(path, response_min, response_max);
   // The drop-target look over the row's parts; the selected rows are what
   // the window's own drag carries.
   if (!frame.interaction_blocked && response_min.x < response_max.x) {

@@ -134,8 +134,9 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
   }
 
   // 3. The focus ring: on the keyboard's item alone, apart from the
-  // selection's fill.
+  // selection's fill; and where a menu asked for from the keyboard opens.
   ImDrawList* draw = ImGui::GetWindowDrawList();
+  note_keyboard_context_menu_item(path, response.rect.Min, response.rect.Max);
   paint_native_focus_indicator(*draw,
                                {response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y},
                                took_focus_request || keyboard_item);

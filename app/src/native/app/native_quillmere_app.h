@@ -159,6 +159,8 @@ namespace quillmere::native {
 // The top of the window (the title bar with the tabs, the address and search
 // row and the line under them), in points: the window's content starts below.
 inline constexpr float native_top_panel_height = 80;
+// The menu bar's row, added above the command bar while it shows.
+inline constexpr float native_menu_bar_row_height = 26;
 
 enum class NativeTabCloseOutcome : std::uint8_t { WindowStaysOpen, WindowMustClose };
 
@@ -484,8 +486,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Top of the window (titlebar_tabs.cpp, address_search_row.cpp): drawn
   // before the keys are read; their buttons add the commands they raise.
   // The one entry point of the top of the window: a window of its own along
-  // the top of the viewport, exactly native_top_panel_height high (its
-  // lists lie over what is below); gives that height.
+  // the top of the viewport, exactly native_top_panel_height high, and
+  // native_menu_bar_row_height more while the menu bar shows (its lists lie
+  // over what is below); gives that height.
   float show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised);
   // While the address bar's list is open: Down, Up and Enter go to it.
   void take_address_bar_list_keys_before_drawing(shell::WindowFrame& frame);
@@ -718,11 +721,28 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // box, the rename editor).
   bool text_field_has_keyboard() const;
 
+  // -- The menu bar (menu_bar.cpp)
+  // Before anything is drawn: Alt, F10 and an open menu's Left, Right and
+  // Escape (menu_bar_keys.h); the keys it holds reach nothing behind it.
+  void take_menu_bar_keys_before_drawing(shell::InputEventList& events);
+  // While shown, the bar's row in the top panel at the cursor and its open
+  // menu; a picked item goes to the menu command queue by its tag.
+  void show_menu_bar(shell::WindowFrame& frame);
+
   // -- Context menus (context_menus.cpp)
   // The items area's menu: opened by a secondary click there (the view has
-  // made the item under the pointer the selection), drawn while it is open;
-  // the Trash's own menu in the Trash.
-  void show_context_menu_for_response(bool secondary_clicked, std::vector<NativeQuillmereCommand>& raised);
+  // made the item under the pointer the selection), or from the keyboard at
+  // `keyboard_at` on its first enabled row; drawn while it is open; the
+  // Trash's own menu in the Trash.
+  void show_context_menu_for_response(bool secondary_clicked, std::vector<NativeQuillmereCommand>& raised,
+                                      std::optional<ImVec2> keyboard_at = std::nullopt);
+  // Shift+F10 or the Menu key: asks for the menu of the focused region's
+  // item (keyboard_context_menu.h). In the items view the focused item
+  // becomes the selection when it is not in it, as a secondary click on it
+  // would make it; without one, the selection's menu, or empty space's.
+  void request_keyboard_context_menu();
+  // Called by a view for each item it draws: where the menu asked for opens.
+  void note_keyboard_context_menu_item(const std::filesystem::path& item, ImVec2 min, ImVec2 max);
   // The same menu for the items area between `view_min` and `view_max`: it
   // opens when the secondary button is let go over it.
   void show_items_area_context_menu(const ImVec2& view_min, const ImVec2& view_max,
@@ -730,7 +750,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_trash_context_menu(const NativeOpenContextMenuFlags& flags, std::vector<NativeQuillmereCommand>& raised);
   // Attached to the row just drawn: the folder menu of a navigation-pane or
   // tree folder, and the menu of a Quick access entry; they act on `folder`.
-  void show_folder_navigation_context_menu_for_response(const std::filesystem::path& folder);
+  // A folder tree row (`tree_row`) opens its menu when the keyboard asked
+  // for that folder's.
+  void show_folder_navigation_context_menu_for_response(const std::filesystem::path& folder, bool tree_row = false);
   void show_quick_access_navigation_context_menu_for_response(const std::filesystem::path& folder);
   // A pick of a folder menu: the folder actions, errors to the error line by the caller.
   Status run_navigation_folder_menu_command(const NativeQuillmereCommand& command, const std::filesystem::path& folder);

@@ -650,7 +650,7 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
                "navigation-folder-" +
                    hex_id(ImGui::GetID(row.path.native().data(), row.path.native().data() + row.path.native().size())),
                row.selected, row.has_children ? std::optional(row.expanded) : std::nullopt);
-      show_folder_navigation_context_menu_for_response(path);
+      show_folder_navigation_context_menu_for_response(path, true);
       if (clicked) {
         claim_navigation_pane_focus_from_click();
         navigation_tree.tree_focus_path = path;

@@ -107,6 +107,14 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   const int open_popups = GImGui->OpenPopupStack.Size;
   if (open_popups != command_surface.open_popup_count) command_surface.popup_settling_frames = 3;
   command_surface.open_popup_count = open_popups;
+  // A menu asked for from the keyboard waits a few frames for its item.
+  if (std::optional<NativeKeyboardContextMenuRequest>& request = command_surface.keyboard_menu.request) {
+    if (--request->frames_left <= 0) {
+      request.reset();
+    } else {
+      frame.request_repaint();
+    }
+  }
   if (command_surface.popup_settling_frames > 0) {
     --command_surface.popup_settling_frames;
     frame.request_repaint();
