@@ -38,9 +38,11 @@
 #include "bench_folder_fixture.h"
 #include "bench_process.h"
 #include "frame_hooks.h"
+#include "native/accessibility/accessibility_tree.h"
 #include "native/app/app_creation.h"
 #include "native/app/startup.h"
 #include "native/file_list/file_entry_order.h"
+#include "platform/accessibility_bus.h"
 
 #if defined(QUILLMERE_BENCH_CALLGRIND)
 #include <valgrind/callgrind.h>
@@ -363,6 +365,9 @@ struct WindowRun {
   int frames = kFrames;
   bool switch_views = false;
   bool select_all = false;  // Ctrl+A before the measured frames
+  // The window joins the session's accessibility status after its first
+  // frame, as the program does (the bridge-less window otherwise).
+  bool accessibility_bus = false;
 };
 
 // The application object on `folder`, as the program makes it for a folder
@@ -405,6 +410,9 @@ FrameTimes run_window_once(benchmark::State& state, const WindowRun& run) {
       state.SkipWithError(rooted.error().display_text().c_str());
       return times;
     }
+  }
+  if (run.accessibility_bus) {
+    app->accessibility_bridge.start_bus = [] { return quillmere::platform::AccessibilityBus::start({}); };
   }
   const quillmere::native::NativeQuillmereApp* shown = app.get();
   const quillmere::Status result = run_program_window(
@@ -542,6 +550,27 @@ void BM_ViewSwitchOn100kFolder(benchmark::State& state) {
 
 void BM_WindowFrameOn100kFolder(benchmark::State& state) {
   run_view_frames(state, quillmere::native::NativeFileViewMode::Details);
+}
+
+// The same Details frames with the window on the session's accessibility
+// status, as the program starts. Run in a session whose accessibility bus
+// marks assistive technology off, the frames must cost what the bridge-less
+// ones above do and keep no node; marked on, they show the bridge's price.
+// Reports whether the status was on and how many nodes the last frame kept.
+void BM_WindowFrameOnAccessibilityStatusOn100kFolder(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const std::filesystem::path folder = bench::large_folder_fixture(100'000);
+  use_own_config();
+  run_frames(state, {.folder = folder,
+                     .mode = quillmere::native::NativeFileViewMode::Details,
+                     .tree_root = std::nullopt,
+                     .frames = kFrames,
+                     .accessibility_bus = true});
+  quillmere::native::NativeAccessibilityTree& tree = quillmere::native::native_accessibility_tree();
+  state.counters["assistive_technology_on"] = tree.active() ? 1 : 0;
+  state.counters["nodes_kept"] = static_cast<double>(tree.nodes().size());
+  // The window and its bus are gone: the benchmarks after this one run bridge-less.
+  tree.set_active(false);
 }
 
 // The Details view scrolled with every entry selected (Ctrl+A): the rows,
@@ -947,6 +976,7 @@ void BM_NavigateInto100kFolder(benchmark::State& state) {
 BENCHMARK(BM_MemoryThroughLargeFolder)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrameOnHomeFolder)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrameOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrameOnAccessibilityStatusOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrameWithAllSelectedOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeWindowWithTreeOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 
 #include "archives/plans/archive_plans.h"
 #include "archives/preview/archive_preview.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ using namespace quillmere;
 
 constexpr std::uint64_t kMaxDeclaredBytes = 16u << 20;
 
-const fs::path& scratch() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "archive-files-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return fs::path(pattern);
-  }();
-  return folder;
-}
+const fs::path& scratch() { return fuzz_scratch_folder("archive-files-fuzz"); }
 
 template <class Plan>
 void extract(const fs::path& archive, const fs::path& destination) {

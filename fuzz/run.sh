@@ -44,6 +44,16 @@ core_sources=(
   archives/rar/rar13_unpack.cpp archives/rar/rar_stored_checksums.cpp archives/rar/rar13_writer.cpp archives/rar/rar_reader.cpp archives/rar/rar_create.cpp archives/rar/rar_extract.cpp
   archives/xar/xar_base64.cpp archives/xar/xar_builder.cpp archives/xar/xar_codecs.cpp archives/xar/xar_digest.cpp
   archives/xar/xar_extract.cpp archives/xar/xar_reader.cpp archives/xar/xar_writer.cpp
+  operations/execution/interrupted_operations.cpp operations/execution/operation_journal.cpp
+  operations/execution/temporary_names.cpp operations/execution/delete_tree.cpp
+  operations/execution/exclusive_rename.cpp operations/execution/replace_destination.cpp
+  operations/execution/crash_points.cpp operations/destination_reservations.cpp operations/entry_paths.cpp
+  operations/execution/copy_with_progress.cpp paths/file_url.cpp trash/trash_folders.cpp
+  operations/execution/trash_move.cpp trash/trash_info.cpp trash/trash_records.cpp trash/trash_item.cpp
+  trash/trash_companion.cpp trash/trash_origin.cpp operations/extended_attributes.cpp
+  ../../platform/src/platform/journal_file.cpp ../../platform/src/platform/directory_reader.cpp
+  ../../platform/src/platform/exclusive_rename.cpp ../../platform/src/platform/access_lists.cpp
+  ../../platform/src/platform/extended_attributes.cpp ../../platform/src/platform/file_clone.cpp
 )
 
 # The application's search rules the query target needs (no window code).
@@ -103,7 +113,7 @@ done
 
 targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files spotlight_query
   lnk_reader lnk_icon_location ico_decode pe_icon dib_payload capped_picture svg_intrinsic_size html_utf8_copy
-  markdown_preview)
+  markdown_preview operation_journal)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -114,7 +124,8 @@ done
 seeds=$out/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir" "$seeds/spotlight_query" \
-  "$seeds/capped_picture" "$seeds/svg_intrinsic_size" "$seeds/html_utf8_copy" "$seeds/markdown_preview"
+  "$seeds/capped_picture" "$seeds/svg_intrinsic_size" "$seeds/html_utf8_copy" "$seeds/markdown_preview" \
+  "$seeds/operation_journal"
 printf 'begin 755 a/\n`\nend\nbegin 644 a/b\n#0V%%T\n`\nend\n' >"$seeds/uu_decoder/two_sections"
 printf 'begin 644 my file.txt\r\n!80``\r\n`\r\nend' >"$seeds/uu_decoder/crlf"
 i=0
@@ -157,6 +168,18 @@ printf '# Title\n\nSome **bold**, *italic*, ~~gone~~, `code` and [a link](x).\n\
   >"$seeds/markdown_preview/blocks"
 printf '| a | b |\n|---|:-:|\n| 1 | **2** |\n| 3 |\n\n```c\nint x;\n' >"$seeds/markdown_preview/table_and_open_fence"
 printf '[[[[``**__~~|||>>>' >"$seeds/markdown_preview/markers"
+# Journals: {dir}, {uid}, {machine}, {copy} and {aside} are filled in by the
+# target (the fixture folder, this user and machine, the identities of the two
+# items its operation made).
+journal_header='quillmere operation journal 2\nowner {uid} {machine}\noperation 0123456789abcdef\nfolder {dir}\n'
+printf "$journal_header"'partial 1 {dir}/.mine.zqm-partial-0123456789abcdef-0badc0de\nmade 1 {copy}\naside 2 {aside} {dir}/mine.txt {dir}/.mine.txt.zqm-replace-0123456789abcdef-1\n' \
+  >"$seeds/operation_journal/ours"
+printf "$journal_header"'aside 1 {aside} {dir}/mine.txt {dir}/.mine.txt.zqm-replace-0123456789abcdef-1 {dir}\naside 2 1 2 {dir}/letter.txt {dir}/.letter.txt.zqm-replace-0123456789abcdef-1\npartial 3 {dir}/.doc.zqm-partial-0123456789abcdef-00000000\nmade 3 {copy}\ndone 9\n' \
+  >"$seeds/operation_journal/mixed"
+printf 'quillmere operation journal 2\nowner 0 00000000000000000000000000000001\noperation 0123456789abcdef\nfolder {dir}\npartial 1 {dir}/.mine.zqm-partial-0123456789abcdef-0badc0de\nmade 1 {copy}\n' \
+  >"$seeds/operation_journal/foreign"
+printf 'quillmere operation journal 1\naside 1 {dir}/free {dir}/letter.txt\naside 2 {dir}/letter.txt {dir}/.ssh {dir}/made-up-trash\npartial 3 {dir}/.photos.zqm-partial-00000000\n' \
+  >"$seeds/operation_journal/first_format"
 # RAR 1.3 and XAR seeds come from our own writers (fuzz/seeds/).
 "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" -I"$root/fuzz" \
   "$root"/fuzz/seeds/*.cpp "${objects[@]}" "${libs[@]}" -o "$out/bin/make_fuzz_seeds"

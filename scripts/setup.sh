@@ -11,13 +11,19 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: outside readers of shell links and icons, and MinGW binutils to build PE32 and PE32+ files
   liblnk-utils icoutils binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  # window and drawing
-  libimgui-dev libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
+  # window and drawing (the toolkit itself is built from its Debian source: see the end of this script)
+  libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
+  # the toolkit's source package is fetched and unpacked by apt-get source
+  dpkg-dev
+  # names of any script: the faces found through fontconfig, right-to-left names laid out with FriBiDi
+  libfontconfig-dev libfribidi-dev
   # files on the system clipboard: an X11 selection owner of our own
   libx11-dev libxfixes-dev
   # the tests' drag source moves the pointer as a mouse does
   libxtst-dev
   fonts-noto-cjk fonts-inter fonts-dejavu-core
+  # the faces of the other scripts, found when a name needs them; colour emoji and a monochrome one
+  fonts-noto-core fonts-thai-tlwg fonts-noto-color-emoji fonts-symbola
   # archives
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev libssl-dev libisal-dev
   # previews and system integration
@@ -42,9 +48,13 @@ packages=(
   # the desktop's light or dark preference: GNOME's settings schemas and dconf; in tests the desktop
   # portal with its GTK backend, which passes dconf's colour scheme on
   gsettings-desktop-schemas dconf-gsettings-backend dconf-service xdg-desktop-portal xdg-desktop-portal-gtk
-  # servers: gio mount's backends and their session bus; in tests a WebDAV server,
+  # servers: GIO's mount backends and their session bus; in tests a WebDAV server,
   # and a local HTTPS server with a test key for the updater
   gvfs gvfs-backends gvfs-fuse dbus dbus-user-session rclone python3 openssl
+  # tests: the desktop's accessibility bus (launcher and registry) and a real client of it
+  at-spi2-core python3-pyatspi
+  # tests: the desktop's keyring (its secret service) and its command-line reader
+  gnome-keyring libsecret-tools
   # tests: the desktop's Trash as other programs use it (trash-put, trash-list, trash-restore)
   trash-cli
 )
@@ -56,13 +66,43 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq >/dev/null
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq >/dev/null
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Dear ImGui, built by CMake with 32-bit characters (cmake/toolkit.cmake):
+# Debian's own source package of the version the program was written against,
+# fetched through a source list of our own so the machine's sources stay as
+# they are. apt checks the package's files against the signed Release file
+# with the machine's Debian keyring. The patches of scripts/toolkit-patches
+# are applied on top; the stamp names the version and the patches' digest.
+toolkit_version="1.86+ds-1"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+deps="$root/.deps"
+toolkit="$deps/imgui"
+patches=("$root"/scripts/toolkit-patches/*.patch)
+stamp="$toolkit_version $(cat "${patches[@]}" | sha256sum | cut -c1-16)"
+if [ "$(cat "$toolkit/.quillmere-stamp" 2>/dev/null)" != "$stamp" ]; then
+  echo "setup: fetching the toolkit's source package (imgui $toolkit_version)"
+  apt_dir="$deps/apt"
+  rm -rf "$apt_dir" "$toolkit" "$deps"/imgui-*
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/fetch"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    >"$apt_dir/sources.list"
+  apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=- \
+    -o "Dir::State=$apt_dir" -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+    -o Debug::NoLocking=true -o APT::Sandbox::User="$(id -un)")
+  apt-get "${apt_options[@]}" update -qq >/dev/null
+  (cd "$apt_dir/fetch" && apt-get "${apt_options[@]}" source -qq "imgui=$toolkit_version" >/dev/null)
+  mv "$apt_dir/fetch"/imgui-*/ "$toolkit"
+  for patch_file in "${patches[@]}"; do
+    patch -s -p1 -d "$toolkit" <"$patch_file"
+  done
+  rm -rf "$apt_dir"
+  echo "$stamp" >"$toolkit/.quillmere-stamp"
+fi

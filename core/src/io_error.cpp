@@ -21,9 +21,20 @@ IoError IoError::from_error_code(const std::error_code& code) {
   return make(ErrorKind::Other, code.message());
 }
 
-std::string IoError::display_text() const {
-  if (os_error_ == 0) return message_;
-  return message_ + " (os error " + std::to_string(os_error_) + ")";
+std::string IoError::display_text() const { return message_; }
+
+IoError IoError::reworded(std::string message) const {
+  IoError worded(kind_, std::move(message), os_error_);
+  worded.reworded_ = true;
+  return worded;
+}
+
+IoError IoError::concerning(std::string_view path_text) const {
+  if (os_error_ == 0 || message_ != std::strerror(os_error_) || path_text.empty()) return *this;
+  std::string message(path_text);
+  message += ": ";
+  message += message_;
+  return IoError(kind_, std::move(message), os_error_);
 }
 
 ErrorKind error_kind_from_errno(int error_number) {

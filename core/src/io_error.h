@@ -43,8 +43,19 @@ class IoError {
   bool is_os_error() const { return os_error_ != 0; }
   // The fixed English message, or the operating system's text.
   const std::string& message() const { return message_; }
-  // What the interface shows: the message, with "(os error N)" for OS errors.
+  // What the interface shows: the message (an operating-system error's
+  // number is for the program, not for the person reading it).
   std::string display_text() const;
+  // An operating-system error that gives only the system's text ("Device or
+  // resource busy") led by the path it concerns: "path: text", same kind
+  // and errno. Any other error already says what it is about and comes back
+  // as it is.
+  IoError concerning(std::string_view path_text) const;
+
+  // The same error in words for the person who asked (a sentence that names
+  // the item); the kind and the error number stay.
+  IoError reworded(std::string message) const;
+  bool is_reworded() const { return reworded_; }
 
   bool operator==(const IoError&) const = default;
 
@@ -55,6 +66,7 @@ class IoError {
   ErrorKind kind_;
   std::string message_;
   int os_error_;
+  bool reworded_ = false;
 };
 
 ErrorKind error_kind_from_errno(int error_number);

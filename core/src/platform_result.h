@@ -2,11 +2,13 @@
 // Turns the platform layer's error numbers into the system's error values.
 
 #include <cerrno>
+#include <filesystem>
 #include <type_traits>
 #include <utility>
 
 #include "io_error.h"
 #include "platform/system_result.h"
+#include "text/utf8.h"
 
 namespace quillmere {
 
@@ -31,6 +33,16 @@ Result<T> from_platform(platform::SysResult<T> result) {
   } else {
     return std::move(*result);
   }
+}
+
+// The error naming the path it concerns (see IoError::concerning).
+inline IoError error_concerning(const IoError& error, const std::filesystem::path& path) {
+  return error.concerning(lossy_utf8(path.native()));
+}
+template <class T>
+Result<T> concerning(Result<T> result, const std::filesystem::path& path) {
+  if (!result) return std::unexpected(error_concerning(result.error(), path));
+  return result;
 }
 
 // The error a cross-volume rename reports.

@@ -9,6 +9,10 @@
 #                       desktop entry that records its argument) and Open
 #   context-share       right-click a file, Share in the menu's strip, Share
 #                       with an app, the same program and Share
+#   share-email-fails   right-click a file, Share, Share by e-mail with a
+#                       mail helper that fails (no mail program, status 3):
+#                       the dialog stays open and says so, nothing reports
+#                       the item as shared
 #   context-shortcut    right-click a file and pick Create shortcut: the
 #                       link, its .lnk and its .alias appear beside it
 #   view-tiles          View > Tiles: the folder keeps the Tiles layout
@@ -25,6 +29,13 @@
 #                       name typed
 #   keyboard-context    right-click a file, Down to the strip's Cut, Right to
 #                       Copy, Enter: the file is on the clipboard
+#   menu-bar            Alt shows the menu bar: Right, Right to View, Down
+#                       opens it, Down to Large icons, Enter: the folder
+#                       keeps Large icons; Alt+H and Enter open About
+#   keyboard-properties the keyboard alone: a file chosen by type-ahead,
+#                       Shift+F10 opens its menu, Up to Properties, Enter:
+#                       Properties opens; Escape, then the same with the
+#                       Menu key
 # With QUILLMERE_E2E_SHOTS set to a folder, the screenshots are kept there.
 set -euo pipefail
 
@@ -83,6 +94,13 @@ window_words() {
   python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$((X + WIDTH / 2 - 250))" "$((Y + 120))" 500 480
 }
 
+# The words of the whole window (its status bar and toast included).
+all_window_words() {
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  import -window root "$work/words.png"
+  python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$X" "$Y" "$WIDTH" "$HEIGHT" | cut -d' ' -f3- | tr '\n' ' '
+}
+
 # Clicks the lowest WORD the window shows (read again until it is there, at
 # most six times); the dialogs' buttons are below their texts.
 click_last_word() {
@@ -96,6 +114,29 @@ click_last_word() {
   local x y
   read -r x y <<<"$at"
   press_at "$x" "$y"
+}
+
+# The menu bar with its File menu open from the keyboard, and the selected
+# item's menu opened by Shift+F10, as NAME-SUFFIX shots.
+keyboard_menu_shots() {
+  key alt
+  shoot "menu-bar-$1" "1000 110 0 0"
+  key Down
+  shoot "menu-bar-file-$1" "500 300 0 0"
+  key Escape
+  key Escape
+  key shift+F10
+  shoot "keyboard-context-menu-$1"
+  key Escape
+}
+
+# Whether the middle of the window shows WORD (read again, at most six times).
+words_show() {
+  for _ in $(seq 1 6); do
+    sleep 0.5
+    if window_words | cut -d' ' -f3 | grep -qx -- "$1"; then return 0; fi
+  done
+  return 1
 }
 
 # A program of the test's own for plain text: it writes down what it was given.
@@ -159,6 +200,8 @@ row_pitch=28
 alpha_y=$((first_row_y + row_pitch))
 empty_y=220
 list_x=420
+# Up presses from a file menu's first row (the strip's Cut) to Properties.
+properties_ups=3
 # In an items menu opened at (x, y), one point right of and below the
 # pointer: the strip's buttons (five of 44.8 over 224 points, 28 high) and
 # the list rows below its separator (row k after s separators).
@@ -221,6 +264,48 @@ case "$case_name" in
     wait_for_file "$work/opened"
     sleep 0.5
     [ "$(cat "$work/opened")" = "$fixture/source/alpha.txt" ] || fail "the program got '$(cat "$work/opened")'"
+    close_app
+    ;;
+  share-email-fails)
+    # The desktop's mail helper as it behaves with no mail program: it looks
+    # for one for a few seconds, then gives up with status 3.
+    mkdir -p "$work/bin"
+    cat >"$work/bin/xdg-email" <<EOF
+#!/bin/sh
+echo "\$*" >"$work/emailed"
+sleep 6
+echo "xdg-email: no method available for opening 'mailto:'" >&2
+exit 3
+EOF
+    chmod +x "$work/bin/xdg-email"
+    export PATH="$work/bin:$PATH"
+    start_display
+    start_app "$fixture/source"
+    point_and_click "$list_x" "$alpha_y" 3
+    # Cut, Copy, Rename, Share, Delete.
+    point_and_click "$(strip_button_x "$list_x" 3)" "$(strip_y "$alpha_y")"
+    # The dialog opens with the keyboard on its first answer, Email (its
+    # word on the button is not read back reliably; the option's is).
+    sleep 1
+    key Return
+    wait_for_file "$work/emailed"
+    grep -q -- "--attach $fixture/source/alpha.txt" "$work/emailed" || fail "xdg-email got '$(cat "$work/emailed")'"
+    # While the helper still looks, nothing is reported.
+    sleep 2
+    words=$(all_window_words)
+    case "$words" in
+      *shared*) fail "the item was reported as shared while the helper ran: $words" ;;
+    esac
+    sleep 6
+    shoot "share-email-failed"
+    words=$(all_window_words)
+    case "$words" in
+      *"couldn't be sent"*) ;;
+      *) fail "the dialog does not say the e-mail failed: $words" ;;
+    esac
+    case "$words" in
+      *shared*) fail "the failure was reported as sharing: $words" ;;
+    esac
     close_app
     ;;
   context-shortcut)
@@ -288,12 +373,15 @@ case "$case_name" in
       point_and_click "$list_x" "$alpha_y" 3
       shoot "context-menu-$theme"
       key Escape
+      keyboard_menu_shots "$theme"
       close_app
     done
     ZQM_LANGUAGE=ja start_app "$fixture/source"
     shoot "command-bar-japanese" "1000 80 0 0"
     point_and_click "$list_x" "$alpha_y" 3
     shoot "context-menu-japanese"
+    key Escape
+    keyboard_menu_shots japanese
     close_app
     ;;
   keyboard-view)
@@ -335,6 +423,42 @@ case "$case_name" in
     key Return
     [ "$(clipboard UTF8_STRING)" = "$fixture/source/alpha.txt" ] ||
       fail "the clipboard holds: $(clipboard UTF8_STRING)"
+    close_app
+    ;;
+  menu-bar)
+    start_display
+    start_app "$fixture/source"
+    key alt
+    shoot "menu-bar" "1000 110 0 0"
+    # File, Edit, View; its rows: Refresh, the two panes, Extra large icons,
+    # Large icons.
+    key Right
+    key Right
+    key Down
+    for _ in 1 2 3 4; do key Down; done
+    key Return
+    key alt+h
+    key Return
+    words_show Version || fail "Help's item did not open About: $(window_words | cut -d' ' -f3- | tr '\n' ' ')"
+    close_app
+    grep -qi "^native_per_folder_view_modes_v1=large-icons" "$settings" ||
+      fail "the folder did not keep Large icons: $(grep -i view "$settings")"
+    ;;
+  keyboard-properties)
+    start_display
+    start_app "$fixture/source"
+    xdotool type --window "$id" --delay 60 "alp"
+    sleep 1.2
+    for opener in shift+F10 Menu; do
+      key "$opener"
+      shoot "keyboard-menu-$opener"
+      # From the strip's Cut, Up goes round to the last row and on to Properties.
+      for _ in $(seq 1 "$properties_ups"); do key Up; done
+      key Return
+      words_show Properties || fail "$opener and the keys did not open Properties: $(window_words | cut -d' ' -f3- | tr '\n' ' ')"
+      key Escape
+      sleep 0.5
+    done
     close_app
     ;;
   *)

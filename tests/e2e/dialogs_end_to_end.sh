@@ -166,7 +166,7 @@ case "$case_name" in
     shot asking 0.8
     keys Return
     wait_for '[ ! -e "$folder/report.txt" ]' || fail "Enter on the confirmation did not move the file away"
-    wait_for 'ls "$HOME/.Trash" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
+    wait_for 'ls "$XDG_DATA_HOME/Trash/files" 2>/dev/null | grep -q report' || fail "the file is not in the Trash"
 
     # A row's hover text shows, and goes when the pointer leaves the window
     # (the row clicked first: the server then keeps its pointer over it).

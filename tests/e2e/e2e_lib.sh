@@ -188,3 +188,41 @@ window_shot() {
     cp "$work/$name.png" "$QUILLMERE_E2E_SHOTS/"
   fi
 }
+
+# Whether the session bus has a secret service (asked of the bus, not of the
+# service: a question to the service itself would have the bus start another
+# keyring daemon, one nobody unlocked).
+secret_service_running() {
+  [[ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null)" == *true* ]]
+}
+
+# The desktop's secret service on the session bus: gnome-keyring with a login
+# keyring made and unlocked with a password of its own; sets keyring_pid
+# (the caller stops it).
+start_keyring() {
+  printf 'keyring-pw' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
+  keyring_pid=$!
+  for _ in $(seq 1 100); do
+    if secret_service_running; then return 0; fi
+    sleep 0.1
+  done
+  fail "the secret service did not start: $(cat "$work/keyring.log")"
+}
+
+# A WebDAV server of FOLDER on a free port of 127.0.0.1 for the user "tester"
+# with the password in PASSWORD_FILE (only its hash is given to rclone); sets
+# dav_pid (the caller stops it) and dav_port.
+serve_webdav_folder() {
+  printf 'tester:%s\n' "$(openssl passwd -apr1 -stdin <"$2")" >"$work/htpasswd"
+  rclone serve webdav "$1" --addr 127.0.0.1:0 --htpasswd "$work/htpasswd" --config /dev/null \
+    >"$work/rclone.log" 2>&1 &
+  dav_pid=$!
+  dav_port=""
+  for _ in $(seq 1 100); do
+    dav_port=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/rclone.log" | head -n1 | sed 's/.*://' || true)
+    [ -n "$dav_port" ] && return 0
+    sleep 0.1
+  done
+  fail "rclone did not serve: $(cat "$work/rclone.log")"
+}

@@ -10,12 +10,16 @@
 #                      Cancel changes nothing; OK hides the status bar and closes; both
 #                      choices are in the settings after the program ends
 #   webdav-connect     Connect to Server to a WebDAV server (rclone on 127.0.0.1 with a
-#                      password) through gio and gvfs in a private D-Bus session: the
-#                      address, the user name and the password typed into the dialogs,
-#                      the share then mounted and listed on the Network page (where the
-#                      window started); Disconnect Server offers it and unmounts it
-#                      through gio; afterwards the password is in no file of HOME, no
-#                      argument list (ps, sampled while it ran) and no log
+#                      password) through GIO and gvfs in a private D-Bus session with
+#                      the desktop's keyring (gnome-keyring, unlocked): the address, the
+#                      user name and the password typed into the dialogs with "Remember
+#                      my credentials" ticked, the share then mounted and listed on the
+#                      Network page (where the window started); Disconnect Server offers
+#                      it and unmounts it; the keyring holds the password (secret-tool),
+#                      and Connect to Server to the same address connects again without
+#                      asking; afterwards the password is in no file of HOME but the
+#                      keyring's (encrypted), no argument list (ps, sampled while it
+#                      ran) and no log
 #   disconnect         a FUSE share (rclone mount) is listed by Disconnect Server; OK
 #                      unmounts it
 #   about-update       from a local HTTPS server (its own certificate): Check for Updates
@@ -294,28 +298,31 @@ PY
 }
 
 # A WebDAV server of $work/share on a free port of 127.0.0.1 for the user
-# "tester" with the session's password (only its hash is given to rclone);
-# sets dav_port.
+# "tester" with the session's password; sets dav_port.
 serve_webdav() {
   mkdir -p "$work/share"
   echo "shared words" >"$work/share/hello.txt"
-  printf 'tester:%s\n' "$(openssl passwd -apr1 -stdin <"$QUILLMERE_E2E_SESSION/secret")" >"$work/htpasswd"
-  rclone serve webdav "$work/share" --addr 127.0.0.1:0 --htpasswd "$work/htpasswd" --config /dev/null \
-    >"$work/rclone.log" 2>&1 &
-  server_pid=$!
-  dav_port=""
-  for _ in $(seq 1 100); do
-    dav_port=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/rclone.log" | head -n1 | sed 's/.*://' || true)
-    [ -n "$dav_port" ] && break
-    sleep 0.1
-  done
-  [ -n "$dav_port" ] || fail "rclone did not serve: $(cat "$work/rclone.log")"
+  serve_webdav_folder "$work/share" "$QUILLMERE_E2E_SESSION/secret"
+  server_pid=$dav_pid
+}
+
+# Opens Connect to Server (shot NAME) and types the WebDAV server's address
+# into its Folder field.
+type_server_address() {
+  keys ctrl+k
+  wait_for_region dialog_text "$1" "Folder" || fail "Ctrl+K did not open Connect to Server"
+  read -r at_x at_y <<<"$(dialog_word_at "$1" Folder)"
+  [ -n "${at_x:-}" ] || fail "no Folder field in Connect to Server"
+  press_at $((at_x + 200)) "$at_y"
+  type_text "webdav://127.0.0.1:$dav_port/"
 }
 
 server_pid=""
+keyring_pid=""
 mounted=""
 e2e_extra_cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$keyring_pid" ]; then kill "$keyring_pid" 2>/dev/null || true; fi
   if [ -n "$mounted" ]; then fusermount -u "$mounted" 2>/dev/null || umount "$mounted" 2>/dev/null || true; fi
   if [ -n "${sampler_pid:-}" ]; then kill "$sampler_pid" 2>/dev/null || true; fi
 }
@@ -328,6 +335,7 @@ echo "notes" >"$work/folder/notes.txt"
 if [ "$case_name" = about-update ]; then serve_update; fi
 start_location=""
 if [ "$case_name" = webdav-connect ]; then
+  start_keyring
   serve_webdav
   start_location=--network
 fi
@@ -351,6 +359,10 @@ case "$case_name" in
     keys F1
     wait_for_text about "Version" || fail "About did not show the version"
     text_of about | grep -qF "Check for Updates" || fail "About has no Check for Updates button"
+    # About opens with the keyboard on OK, whose focus ring hides the word
+    # from the reader: Shift+Tab takes the focus back to Check for Updates.
+    key shift+Tab
+    shot about 0.5
     read -r ok_x ok_y <<<"$(word_at about OK)"
     [ -n "${ok_x:-}" ] || fail "About's OK button was not found"
     press_at "$ok_x" "$ok_y"
@@ -426,19 +438,13 @@ case "$case_name" in
       sleep 0.2
     done >"$work/ps.log" 2>/dev/null &
     sampler_pid=$!
-    keys ctrl+k
-    wait_for_region dialog_text connect "Folder" || fail "Ctrl+K did not open Connect to Server"
-    read -r at_x at_y <<<"$(dialog_word_at connect Folder)"
-    [ -n "${at_x:-}" ] || fail "no Folder field in Connect to Server"
-    press_at $((at_x + 200)) "$at_y"
-    type_text "webdav://127.0.0.1:$dav_port/"
+    type_server_address connect
     press_dialog_word connect different
     wait_for_region dialog_text typed "127.0.0.1" || fail "the address was not typed: $(dialog_text typed)"
     press_dialog_button typed 1
-    wait_for_region dialog_text credentials "User name" || fail "no Network Credentials after Finish: $(dialog_text credentials)"
-    read -r at_x at_y <<<"$(dialog_word_at credentials User)"
-    [ -n "${at_x:-}" ] || fail "no User name field"
-    press_at $((at_x + 200)) "$at_y"
+    wait_for_region dialog_text credentials "Password" || fail "no Network Credentials after Finish: $(dialog_text credentials)"
+    # The dialog opens with the keyboard in its User name field, whose focus
+    # ring can hide the label from the reader: the name is typed straight in.
     type_text tester
     read -r at_x at_y <<<"$(dialog_word_at credentials Password)"
     [ -n "${at_x:-}" ] || fail "no Password field"
@@ -447,7 +453,26 @@ case "$case_name" in
     xdotool type --window "$(window_id)" --delay 40 --file - <"$QUILLMERE_E2E_SESSION/secret"
     sleep "$e2e_pause"
     shot typed-password 0.3
-    press_dialog_button typed-password 1
+    # "Remember my credentials", pressed again only when its box has shown no
+    # tick for a while (a press on a loaded machine can be lost).
+    read -r remember_x remember_y <<<"$(dialog_word_at typed-password Remember)"
+    [ -n "${remember_x:-}" ] || fail "no Remember my credentials box: $(dialog_text typed-password)"
+    ticked=""
+    for _ in 1 2 3; do
+      press_at "$remember_x" "$remember_y"
+      park_pointer
+      for _ in 1 2 3 4 5; do
+        shot ticked 0.4
+        # The tick is blue; the empty box white and grey.
+        if [ "$(convert "$work/ticked.png" -crop "32x24+$((remember_x - 64))+$((remember_y - 12))" +repage \
+          -fx '(b-r)>0.3' -format '%[fx:mean>0.05]' info:)" = 1 ]; then
+          ticked=yes
+          break 2
+        fi
+      done
+    done
+    [ -n "$ticked" ] || fail "Remember my credentials was not ticked"
+    press_dialog_button ticked 1
     wait_for_region status_bar_text connected "Connected to" || fail "no connection: $(text_of connected)"
     kill "$sampler_pid" 2>/dev/null || true
     sampler_pid=""
@@ -455,16 +480,15 @@ case "$case_name" in
     [ -n "$share" ] || fail "no gvfs share under $XDG_RUNTIME_DIR/gvfs: $(ls "$XDG_RUNTIME_DIR/gvfs" 2>&1)"
     [ "$(cat "$share/hello.txt")" = "shared words" ] || fail "the share does not hold the server's file"
     if grep -qF -f "$QUILLMERE_E2E_SESSION/secret" "$work/ps.log"; then fail "an argument list held the password"; fi
-    grep -q "gio mount" "$work/ps.log" || echo "note: no gio run was sampled"
     # GIO is asked on a job of its own; the page lists the share once it
-    # answers, by its gvfs folder "dav:host=127.0.0.1,port=…" (the toast of
-    # the connection names no "host").
-    wait_for_region list_text network "host" || fail "the Network page does not list the share: $(list_text network)"
+    # answers, by GIO's name for it, which names the server's address.
+    wait_for_region list_text network "127.0.0.1" || fail "the Network page does not list the share: $(list_text network)"
+    if list_text network | grep -q "dav:host"; then fail "the share is named by its gvfs folder: $(list_text network)"; fi
     open_disconnect_server
-    wait_for_region dialog_text servers "host" || fail "Disconnect Server does not offer the share: $(dialog_text servers)"
+    wait_for_region dialog_text servers "127.0.0.1" || fail "Disconnect Server does not offer the share: $(dialog_text servers)"
     # Other network mounts of this machine may be listed too: the share is chosen.
     read -r at_x at_y <<<"$(python3 "$here/read_words.py" "$work/servers.png" $((X + WIDTH / 2 - 350)) \
-      $((Y + HEIGHT / 2 - 260)) 700 520 | awk '$3 ~ /host/ { print $1, $2; exit }')"
+      $((Y + HEIGHT / 2 - 260)) 700 520 | awk '$3 ~ /127\.0\.0\.1/ { print $1, $2; exit }')"
     [ -n "${at_x:-}" ] || fail "the share's row was not found: $(dialog_text servers)"
     press_at "$at_x" "$at_y"
     park_pointer
@@ -479,7 +503,18 @@ case "$case_name" in
     fi
     if gio mount -l 2>/dev/null | grep -qF "$dav_port"; then fail "gio still lists the share: $(gio mount -l 2>&1)"; fi
     wait_for_region status_bar_text done "disconnected" || fail "the status bar says $(status_bar_text done)"
-    wait_for_region list_text gone "host" no || fail "the Network page still lists the share: $(list_text gone)"
+    wait_for_region list_text gone "127.0.0.1" no || fail "the Network page still lists the share: $(list_text gone)"
+    # "Remember my credentials": the keyring holds the password (compared,
+    # never printed), and the same address connects again without asking.
+    [ "$(secret-tool lookup server 127.0.0.1 port "$dav_port" 2>/dev/null || true)" = "$(cat "$QUILLMERE_E2E_SESSION/secret")" ] ||
+      fail "the keyring does not hold the password after Remember"
+    type_server_address again
+    wait_for_region dialog_text retyped "127.0.0.1" || fail "the address was not typed: $(dialog_text retyped)"
+    press_dialog_button retyped 1
+    wait_for_region status_bar_text reconnected "Connected to" ||
+      fail "no connection from the keyring: $(text_of reconnected)"
+    [ -e "$share/hello.txt" ] || fail "the second connection mounted no share"
+    gio mount -u -- "dav://127.0.0.1:$dav_port/" 2>/dev/null || true
     ;;
   disconnect)
     open_disconnect_server

@@ -24,6 +24,11 @@
 #                            icon's colour in extra-large icons
 #   image-bomb               images declaring huge sizes keep the built-in
 #                            icon, the window keeps answering, under 1 GB
+#   idle-after-icons         once its pictures' thumbnails are shown, a
+#                            window left still uses at most 5 clock ticks
+#                            of processor time in 10 s, in extra-large
+#                            icons, in Details, and in extra-large icons
+#                            again
 set -euo pipefail
 
 app=$1
@@ -447,6 +452,33 @@ EOF
     wait_for_area_change "$workspace" "$before" "the window did not answer Ctrl+Shift+4 beside the bombs"
     rss=$(awk '/VmHWM/ {print $2}' "/proc/$app_pid/status")
     [ "$rss" -lt 1048576 ] || fail "the window took ${rss} kB with the bombs"
+    close_app
+    ;;
+  idle-after-icons)
+    start_display
+    pictures="$work/pictures"
+    mkdir -p "$pictures"
+    convert -size 64x64 xc:'#e02020' "$pictures/1-red.jpg"
+    convert -size 48x64 xc:'#20c040' "$pictures/2-green.png"
+    echo "note" >"$pictures/3-note.txt"
+    start_app "pictures" "$pictures" --window-size 1200x800 --view-mode extra-large-icons
+    wait_for_pixel "$(tile_x 1)" "$(($(tile_y 0) - 10))" "32 192 64" 300 "the picture shows no thumbnail"
+    # The processor time of 10 s, after 6 s still (the last thumbnail's
+    # upload, a rescan, the toolkit's fading scroll bars).
+    idle_ticks() {
+      sleep 6
+      local before after
+      before=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+      sleep 10
+      after=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+      echo $((after - before))
+    }
+    for view in "extra-large icons:" "Details:ctrl+shift+6" "extra-large icons again:ctrl+shift+1"; do
+      if [ -n "${view#*:}" ]; then xdotool key "${view#*:}"; fi
+      ticks=$(idle_ticks)
+      echo "${view%%:*}: $ticks ticks in 10 s"
+      [ "$ticks" -le 5 ] || fail "the window at rest in ${view%%:*} used $ticks clock ticks in 10 s"
+    done
     close_app
     ;;
   *)

@@ -184,15 +184,20 @@ case "$case_name" in
   finishes-interrupted-operations)
     start_display
     fixture="$work/fixture-folder"
-    partial="$fixture/.report.zqm-partial-0badc0de"
+    operation=0123456789abcdef
+    partial="$fixture/.report.zqm-partial-$operation-0badc0de"
+    aside="$fixture/.notes.txt.zqm-replace-$operation-1"
     mkdir -p "$partial/sub"
     echo "half made" >"$partial/sub/half.txt"
-    echo "the only copy" >"$fixture/.notes.txt.zqm-replace-1"
+    echo "the only copy" >"$aside"
     journal="$XDG_STATE_HOME/quillmere/journal"
     mkdir -p "$journal"
-    # No process holds its lock: the run that wrote it is gone.
-    printf 'quillmere operation journal 1\npartial 1 %s\naside 2 %s %s\n' \
-      "$partial" "$fixture/notes.txt" "$fixture/.notes.txt.zqm-replace-1" >"$journal/operation-1-00000000.journal"
+    machine=$(tr -d '\n' </etc/machine-id 2>/dev/null || true)
+    # This user's and this machine's, with the identities of what its
+    # operation made; no process holds its lock: the run that wrote it is gone.
+    printf 'quillmere operation journal 2\nowner %s %s\noperation %s\nfolder %s\npartial 1 %s\nmade 1 %s\naside 2 %s %s %s\n' \
+      "$(id -u)" "${machine:--}" "$operation" "$fixture" "$partial" "$(stat -c '%d %i' "$partial")" \
+      "$(stat -c '%d %i' "$aside")" "$fixture/notes.txt" "$aside" >"$journal/operation-1-00000000.journal"
     start_app_titled "fixture-folder" "$fixture" --window-size 1000x760
     check_not_blank recovered
     close_app

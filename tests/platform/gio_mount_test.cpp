@@ -1,5 +1,6 @@
-// gio mount's prompts answered one by one on its standard input, against a
-// stand-in for gio that records what it was given.
+// The answers a mount gives to a server's request for credentials, and
+// what a mount that GIO cannot carry out reports. The mounts of a real
+// WebDAV server, with the desktop's keyring, are tests/e2e/server_keyring_end_to_end.sh.
 
 #include "platform/gio_mount.h"
 
@@ -15,102 +16,71 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+TEST(GioMount, EachRequestIsAnsweredOnceFromTheCredentials) {
+  const std::optional<GioMountCredentials> typed(std::in_place, "alice", "", "s3cret", true);
+  GioPasswordAnswerer answerer(typed);
+  EXPECT_FALSE(answerer.asked_for_credentials());
+  const GioPasswordAnswer first = answerer.answer("WORKGROUP");
+  ASSERT_NE(first.credentials, nullptr);
+  EXPECT_EQ(first.credentials->password, "s3cret");
+  EXPECT_TRUE(first.credentials->remember);
+  // No domain typed: the server's own default.
+  EXPECT_EQ(first.domain, "WORKGROUP");
+  // Asked again: the server refused the answer.
+  const GioPasswordAnswer again = answerer.answer("WORKGROUP");
+  EXPECT_EQ(again.credentials, nullptr);
+  EXPECT_EQ(again.refusal, "the server did not accept the user name or password");
+  EXPECT_TRUE(answerer.asked_for_credentials());
 
-TEST(GioMount, PromptsAtTheEndOfTheOutput) {
-  struct Case {
-    const char* output;
-    GioPrompt prompt;
-  };
-  const Case cases[] = {
-      {"User: ", GioPrompt::User},
-      {"Authentication Required\nEnter user and password for share \xE2\x80\x9Cx\xE2\x80\x9D:\nUser [alice]: ",
-       GioPrompt::User},
-      {"Domain [WORKGROUP]: ", GioPrompt::Domain},
-      {"Password: ", GioPrompt::Password},
-      {"Choice [1]: ", GioPrompt::Other},
-      {"User:", GioPrompt::None},
-      {"Mounted\n", GioPrompt::None},
-      {"", GioPrompt::None},
-  };
-  for (const Case& c : cases) EXPECT_EQ(gio_prompt_at_end(c.output), c.prompt) << c.output;
-}
+  const std::optional<GioMountCredentials> with_domain(std::in_place, "bob", "OFFICE", "x");
+  GioPasswordAnswerer domain_answerer(with_domain);
+  EXPECT_EQ(domain_answerer.answer("WORKGROUP").domain, "OFFICE");
 
-TEST(GioMount, EachPromptIsAnsweredOnceAndAnythingElseEndsTheRun) {
-  const std::optional<GioMountCredentials> credentials(std::in_place, "alice", "", "s3cret");
-  GioPromptAnswerer answerer(credentials);
-  EXPECT_EQ(answerer.take_output("Authentication Required\nUs"), "");
-  EXPECT_EQ(answerer.take_output("er: "), "alice\n");
-  EXPECT_EQ(answerer.take_output("Domain [WORKGROUP]: "), "\n");
-  EXPECT_EQ(answerer.take_output("Password: "), "s3cret\n");
-  // Asked again: the server refused the answers.
-  EXPECT_FALSE(answerer.take_output("\nUser: "));
-
-  GioPromptAnswerer question(credentials);
-  EXPECT_FALSE(question.take_output("Choice [1]: "));
   const std::optional<GioMountCredentials> none;
-  GioPromptAnswerer anonymous(none);
-  EXPECT_FALSE(anonymous.take_output("User: "));
+  GioPasswordAnswerer anonymous(none);
+  const GioPasswordAnswer refused = anonymous.answer("");
+  EXPECT_EQ(refused.credentials, nullptr);
+  EXPECT_EQ(refused.refusal, "the server asks for a user name and password");
   EXPECT_TRUE(anonymous.asked_for_credentials());
 }
 
-// A stand-in for gio: records its arguments and what it read, and accepts
-// alice with "s3cret" only.
-struct FakeGio {
-  quillmere::testing::TempFolder folder;
-  fs::path program = folder.path() / "gio";
-  FakeGio() {
-    std::ofstream(program) << "#!/bin/sh\n"
-                              "printf '%s\\n' \"$@\" > '" << (folder.path() / "argv").string() << "'\n"
-                              "if [ \"$2\" = -u ]; then exit 0; fi\n"
-                              "printf 'Authentication Required\\nUser: '; read user\n"
-                              "printf 'Password: '; read password\n"
-                              "printf '%s\\n%s\\n' \"$user\" \"$password\" > '" << (folder.path() / "stdin").string()
-                           << "'\n"
-                              "[ \"$user\" = alice ] && [ \"$password\" = 's3cret' ] && exit 0\n"
-                              "printf 'User: '; read user; exit 2\n";
-    fs::permissions(program, fs::perms::owner_all);
-  }
-  GioRunOptions options() const { return {program.string(), std::chrono::seconds(10), nullptr}; }
-};
-
-TEST(GioMount, ThePasswordGoesToStandardInputNeverToTheArguments) {
-  FakeGio gio;
-  const std::optional<GioMountCredentials> good(std::in_place, "alice", "", "s3cret");
-  ASSERT_TRUE(gio_mount_location("dav://127.0.0.1:9/--x", good, gio.options()));
-  EXPECT_EQ(read(gio.folder.path() / "argv"), "mount\n--\ndav://127.0.0.1:9/--x\n");
-  EXPECT_EQ(read(gio.folder.path() / "stdin"), "alice\ns3cret\n");
-
-  const std::optional<GioMountCredentials> wrong(std::in_place, "alice", "", "nope");
-  const auto refused = gio_mount_location("dav://127.0.0.1:9/", wrong, gio.options());
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message, "the server did not accept the user name or password");
-  EXPECT_EQ(refused.error().message.find("nope"), std::string::npos);
-
-  const auto anonymous = gio_mount_location("dav://127.0.0.1:9/", std::nullopt, gio.options());
-  ASSERT_FALSE(anonymous);
-  EXPECT_TRUE(anonymous.error().needs_credentials);
-
-  EXPECT_TRUE(gio_unmount_location("/run/user/1/gvfs/dav:host=x", gio.options()));
-  EXPECT_EQ(read(gio.folder.path() / "argv"), "mount\n-u\n--\n/run/user/1/gvfs/dav:host=x\n");
-
-  GioRunOptions missing = gio.options();
-  missing.program = (gio.folder.path() / "no-such-gio").string();
-  EXPECT_EQ(gio_mount_location("smb://x/y", good, missing).error().message, "gio is not installed");
+// A location no GIO backend serves fails at once with GIO's reason, having
+// asked nothing.
+TEST(GioMount, ALocationGioCannotServeFailsWithItsReason) {
+  const std::optional<GioMountCredentials> typed(std::in_place, "alice", "", "s3cret");
+  const auto mounted = gio_mount_location("no-such-scheme://host/share", typed, {std::chrono::seconds(20), nullptr});
+  ASSERT_FALSE(mounted);
+  EXPECT_FALSE(mounted.error().message.empty());
+  EXPECT_FALSE(mounted.error().needs_credentials);
+  EXPECT_EQ(mounted.error().message.find("s3cret"), std::string::npos);
 }
 
-TEST(GioMount, AServerThatNeverAnswersIsGivenUp) {
-  FakeGio gio;
-  std::ofstream(gio.program) << "#!/bin/sh\nsleep 30\n";
-  GioRunOptions options = gio.options();
-  options.time_limit = std::chrono::milliseconds(300);
-  EXPECT_EQ(gio_mount_location("smb://x/y", std::nullopt, options).error().message,
-            "the server did not answer in time");
+// The unmount runs gio with the location after "--" and reports its error
+// output without the library's warnings.
+TEST(GioMount, AnUnmountRunsGioWithTheLocationLast) {
+  quillmere::testing::TempFolder folder;
+  const fs::path gio = folder.path() / "gio";
+  std::ofstream(gio) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (folder.path() / "argv").string()
+                     << "'\necho '(gio:1): GVFS-WARNING **: noise' >&2\necho 'gio: -x: not mounted' >&2\nexit 2\n";
+  fs::permissions(gio, fs::perms::owner_all);
+  GioRunOptions options{std::chrono::seconds(10), nullptr, gio.string()};
+  const auto unmounted = gio_unmount_location("-x", options);
+  ASSERT_FALSE(unmounted);
+  EXPECT_EQ(unmounted.error().message, "gio: -x: not mounted");
+  std::ifstream argv(folder.path() / "argv");
+  std::stringstream given;
+  given << argv.rdbuf();
+  EXPECT_EQ(given.str(), "mount\n-u\n--\n-x\n");
+
+  options.gio_program = (folder.path() / "no-such-gio").string();
+  EXPECT_EQ(gio_unmount_location("/x", options).error().message, "gio is not installed");
+}
+
+TEST(GioMount, ACancelledMountEndsAtOnce) {
+  const std::atomic<bool> cancel{true};
+  const auto mounted = gio_mount_location("dav://127.0.0.1:9/", std::nullopt, {std::chrono::seconds(20), &cancel});
+  ASSERT_FALSE(mounted);
+  EXPECT_EQ(mounted.error().message, "cancelled");
 }
 
 }  // namespace

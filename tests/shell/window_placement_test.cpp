@@ -37,5 +37,27 @@ TEST(WindowPlacement, SizeCutToTheUsableAreaAndCentredKeepingTheMinimum) {
   }
 }
 
+// A window made by another opens at the position asked for (down and right
+// of its maker), and moves back onto the display where that would leave it.
+TEST(WindowPlacement, AWantedPositionIsKeptInsideTheUsableArea) {
+  const DisplayArea screen{0, 0, 1920, 1200};
+  struct Case {
+    std::pair<int, int> wanted;
+    int width, height;
+    std::pair<int, int> placed;
+  };
+  const Case cases[] = {
+      {{352, 232}, 1280, 800, {352, 232}},
+      {{900, 600}, 1280, 800, {640, 400}},    // past the right and bottom edges
+      {{-50, -10}, 1280, 800, {0, 0}},        // above and left of the display
+      {{32, 32}, 4000, 3000, {0, 0}},         // cut to the area, it fills it
+  };
+  for (const Case& c : cases) {
+    const auto placed = place_window_in_display(c.width, c.height, std::pair(460, 700), screen, c.wanted);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(std::pair(placed->x, placed->y), c.placed) << c.wanted.first << "," << c.wanted.second;
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::shell

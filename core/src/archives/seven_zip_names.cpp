@@ -399,15 +399,14 @@ Result<std::vector<std::string>> read_names(std::span<const std::uint8_t> data, 
   if (*external != 0) return bad_header();
   std::vector<std::string> names;
   std::string name;
-  std::optional<std::uint32_t> high;
-  for (;;) {
-    if (names.size() == files) return names;
+  std::uint32_t high = 0;  // a high surrogate waiting for its pair, else 0
+  while (names.size() < files) {
     auto units = in.take(2);
     if (!units) return std::unexpected(units.error());
     const std::uint32_t unit = (*units)[0] | (static_cast<std::uint32_t>((*units)[1]) << 8);
-    if (high && (unit < 0xDC00 || unit > 0xDFFF)) {
+    if (high != 0 && (unit < 0xDC00 || unit > 0xDFFF)) {
       append_utf8(name, 0xFFFD);
-      high.reset();
+      high = 0;
     }
     if (unit == 0) {
       names.push_back(std::move(name));
@@ -415,12 +414,16 @@ Result<std::vector<std::string>> read_names(std::span<const std::uint8_t> data, 
     } else if (unit >= 0xD800 && unit <= 0xDBFF) {
       high = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      append_utf8(name, high ? 0x10000 + ((*high - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD);
-      high.reset();
+      append_utf8(name, high != 0 ? 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD);
+      high = 0;
     } else {
       append_utf8(name, unit);
     }
   }
+  // One name per file, no more: the names are taken one to one with the
+  // entries, and a name left over would shift them.
+  if (in.left() != 0) return bad_header();
+  return names;
 }
 
 Result<std::vector<std::string>> read_files_info(ByteReader& in) {

@@ -15,7 +15,8 @@
 
 namespace quillmere {
 
-// The names of every entry in header order. An encoded (compressed) header
+// The names of every entry in header order: exactly one per entry, or the
+// header is damaged. An encoded (compressed) header
 // is decoded first (LZMA, LZMA2 or stored). A folder whose LZMA dictionary
 // is larger than its data and than 64 MiB is refused: the reader would
 // allocate all of it before reading a byte; the coder of a packed header

@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "archives/archive_output_file.h"
@@ -57,6 +59,10 @@ class FileInput final : public TarInput {
     return {};
   }
 
+  std::optional<std::uint64_t> remaining() const override {
+    return (size_ - std::min(position_, size_)) + (end_ - start_);
+  }
+
  private:
   SourceFile file_;
   std::uint64_t size_;
@@ -101,6 +107,7 @@ class MemoryInput final : public TarInput {
     bytes_ = bytes_.subspan(take);
     return take;
   }
+  std::optional<std::uint64_t> remaining() const override { return bytes_.size(); }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -243,6 +250,7 @@ Status TarReader::read_exact(char* buffer, std::size_t size) {
 
 Result<std::string> TarReader::read_text_data(std::uint64_t size) {
   if (size > kMaxMetadataSize) return damaged("TAR header data is too large");
+  if (auto fits = check_data_size(size); !fits) return std::unexpected(fits.error());
   std::string text(static_cast<std::size_t>(size), '\0');
   if (auto read = read_exact(text.data(), text.size()); !read) return std::unexpected(read.error());
   if (auto skipped = input_->skip(padding_of(size)); !skipped) return std::unexpected(skipped.error());
@@ -250,10 +258,22 @@ Result<std::string> TarReader::read_text_data(std::uint64_t size) {
 }
 
 Status TarReader::finish_entry() {
-  const std::uint64_t rest = pending_data_ + pending_padding_;
-  pending_data_ = 0;
-  pending_padding_ = 0;
-  return rest == 0 ? Status{} : input_->skip(rest);
+  const std::uint64_t data = std::exchange(pending_data_, 0);
+  const std::uint64_t padding = std::exchange(pending_padding_, 0);
+  if (data > 0) {
+    if (auto skipped = input_->skip(data); !skipped) return skipped;
+  }
+  return padding == 0 ? Status{} : input_->skip(padding);
+}
+
+// A size and its padding must fit the arithmetic and, where its length is
+// known, what is left of the archive: data that would run past its end (or
+// wrap around to a small number) is damage, found at the header.
+Status TarReader::check_data_size(std::uint64_t size) const {
+  if (size > std::numeric_limits<std::uint64_t>::max() - (kBlock - 1)) return damaged("TAR member size is too large");
+  const auto left = input_->remaining();
+  if (left && size + padding_of(size) > *left) return damaged("unexpected end of TAR archive");
+  return {};
 }
 
 Result<std::optional<TarHeader>> TarReader::next() {
@@ -317,6 +337,7 @@ Result<std::optional<TarHeader>> TarReader::next() {
     if (type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6') {
       if (!pax.size) header.size = 0;
     }
+    if (auto fits = check_data_size(header.size); !fits) return std::unexpected(fits.error());
     pending_data_ = header.size;
     pending_padding_ = padding_of(header.size);
     return std::optional<TarHeader>(std::move(header));

@@ -27,6 +27,9 @@ class TarInput {
   virtual Result<std::size_t> read(char* buffer, std::size_t size) = 0;
   // Passes over `size` bytes; fails when the stream ends first.
   virtual Status skip(std::uint64_t size);
+  // How many bytes are left, where the input knows (a file, bytes in
+  // memory; not a decompressed stream).
+  virtual std::optional<std::uint64_t> remaining() const { return std::nullopt; }
 };
 
 Result<std::unique_ptr<TarInput>> tar_file_input(const std::filesystem::path& path);
@@ -59,6 +62,7 @@ class TarReader {
 
  private:
   Status finish_entry();
+  Status check_data_size(std::uint64_t size) const;
   Status read_exact(char* buffer, std::size_t size);
   Result<std::string> read_text_data(std::uint64_t size);
 

@@ -28,6 +28,8 @@ constexpr std::size_t kMaxCommentSize = 0xFFFF;
 // stays far below this.
 constexpr std::uint64_t kMaxCentralDirectorySize = 512ull << 20;
 constexpr std::size_t kChunkSize = 256 * 1024;
+// The most an xz stream may ask for (xz_memory_limit of the XAR codecs).
+constexpr std::uint64_t kMaxLzmaDictionary = 256ull << 20;
 
 enum : std::uint16_t { kStored = 0, kDeflated = 8, kBzip2 = 12, kLzma = 14, kXz = 95 };
 
@@ -95,8 +97,15 @@ class RawDeflateDecoder final : public xar::Decoder {
 // ZIP's LZMA: a 4-byte header (version, size of the properties), the five
 // LZMA properties, then a raw LZMA stream that may or may not end with an
 // end marker; the declared size ends it either way.
+//
+// The decoder reserves the dictionary its properties ask for, up to 4 GiB,
+// before it reads a byte. No stream reaches further back than what it
+// yields, so the dictionary is held to the entry's declared size, as for a
+// 7z header, and one still asking for more than an xz stream may use is
+// refused.
 class ZipLzmaDecoder final : public xar::Decoder {
  public:
+  explicit ZipLzmaDecoder(std::uint64_t unpacked_size) : unpacked_size_(unpacked_size) {}
   ~ZipLzmaDecoder() override { lzma_end(&stream_); }
 
   Status feed(std::span<const std::uint8_t> input, const xar::ByteSink& sink) override {
@@ -107,6 +116,13 @@ class ZipLzmaDecoder final : public xar::Decoder {
         if (le(&header_[2], 2) != 5) return damaged_data();
         lzma_filter filter{LZMA_FILTER_LZMA1, nullptr};
         if (lzma_properties_decode(&filter, nullptr, &header_[4], 5) != LZMA_OK) return damaged_data();
+        auto* options = static_cast<lzma_options_lzma*>(filter.options);
+        options->dict_size = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(options->dict_size, std::max<std::uint64_t>(unpacked_size_, LZMA_DICT_SIZE_MIN)));
+        if (options->dict_size > kMaxLzmaDictionary) {
+          free(filter.options);
+          return damaged("ZIP entry asks for an LZMA dictionary that is too large");
+        }
         const lzma_ret started =
             lzma_raw_decoder(&stream_, std::array{filter, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}}.data());
         free(filter.options);
@@ -136,6 +152,7 @@ class ZipLzmaDecoder final : public xar::Decoder {
   Status finish(const xar::ByteSink&) override { return ready_ ? Status{} : damaged_data(); }
 
  private:
+  std::uint64_t unpacked_size_;
   lzma_stream stream_ = LZMA_STREAM_INIT;
   std::vector<std::uint8_t> header_;
   bool ready_ = false;
@@ -143,10 +160,10 @@ class ZipLzmaDecoder final : public xar::Decoder {
   std::array<std::uint8_t, 64 * 1024> out_{};
 };
 
-Result<std::unique_ptr<xar::Decoder>> decoder_for_method(std::uint16_t method) {
+Result<std::unique_ptr<xar::Decoder>> decoder_for_method(std::uint16_t method, std::uint64_t unpacked_size) {
   switch (method) {
     case kDeflated: return std::unique_ptr<xar::Decoder>(std::make_unique<RawDeflateDecoder>());
-    case kLzma: return std::unique_ptr<xar::Decoder>(std::make_unique<ZipLzmaDecoder>());
+    case kLzma: return std::unique_ptr<xar::Decoder>(std::make_unique<ZipLzmaDecoder>(unpacked_size));
     case kBzip2: return xar::decoder_for_encoding("application/x-bzip2");
     case kXz: return xar::decoder_for_encoding("application/x-xz");
     default: return fail(ErrorKind::Unsupported, "ZIP entry uses an unsupported compression method");
@@ -298,6 +315,11 @@ Result<ZipReader> ZipReader::open(std::unique_ptr<RandomAccessSource> source) {
         !applied) {
       return std::unexpected(applied.error());
     }
+    // Offsets count from the archive's start, behind any stub: one that
+    // wraps around, or points past the end, is damage.
+    if (!source->contains(reader.base_offset_, entry.local_header_offset)) {
+      return damaged("ZIP entry offset lies outside the archive");
+    }
     reader.entries_.push_back(std::move(entry));
     at += kCentralSize + name_size + extra_size + comment_size;
   }
@@ -311,13 +333,17 @@ Status ZipReader::check_readable(const ZipDirectoryEntry& entry) {
     if (entry.compressed_size != entry.uncompressed_size) return damaged("ZIP entry sizes are damaged");
     return {};
   }
-  if (auto decoder = decoder_for_method(entry.method); !decoder) return std::unexpected(decoder.error());
+  if (auto decoder = decoder_for_method(entry.method, entry.uncompressed_size); !decoder) {
+    return std::unexpected(decoder.error());
+  }
   return {};
 }
 
 Status ZipReader::read_data(const ZipDirectoryEntry& entry, const DataSink& sink) const {
   if (auto readable = check_readable(entry); !readable) return readable;
   const RandomAccessSource& in = *source_;
+  if (!in.contains(base_offset_, entry.local_header_offset))
+    return damaged("ZIP entry offset lies outside the archive");
   const std::uint64_t header_at = base_offset_ + entry.local_header_offset;
   std::array<std::uint8_t, kLocalSize> local{};
   if (!in.contains(header_at, kLocalSize) || !in.read_at(header_at, local) || le(local.data(), 4) != kLocalSignature) {
@@ -348,7 +374,7 @@ Status ZipReader::read_data(const ZipDirectoryEntry& entry, const DataSink& sink
 
   std::unique_ptr<xar::Decoder> decoder;
   if (entry.method != kStored) {
-    auto made = decoder_for_method(entry.method);
+    auto made = decoder_for_method(entry.method, entry.uncompressed_size);
     if (!made) return std::unexpected(made.error());
     decoder = std::move(*made);
   }

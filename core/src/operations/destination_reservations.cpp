@@ -63,11 +63,12 @@ std::filesystem::path unique_destination_path_avoiding(const std::filesystem::pa
                                                        const DestinationReservations& reservations) {
   if (!path_entry_exists(candidate) && !reservations.contains(candidate)) return candidate;
   const std::filesystem::path parent = path_parent(candidate).value_or(std::filesystem::path());
+  // The name's own bytes are kept, also when they are not UTF-8: the new item
+  // is the old name with a number, never a made-up name.
   std::optional<std::string> base = is_folder ? path_file_name(candidate) : path_file_stem(candidate);
-  if (!base || !is_valid_utf8(*base)) base = "item";
+  if (!base || base->empty()) base = "item";
   std::optional<std::string> extension;
   if (!is_folder) extension = path_extension(candidate);
-  if (extension && !is_valid_utf8(*extension)) extension.reset();
   for (unsigned long long n = 2;; ++n) {
     // Built by appending: GCC 12 misreads "literal" + string as an
     // overlapping copy (-Wrestrict) at -O3.

@@ -1,11 +1,11 @@
 #include "platform/desktop_color_scheme.h"
 
 #include <gio/gio.h>
-#include <sys/stat.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
+
+#include "platform/session_bus.h"
 
 namespace quillmere::platform {
 namespace {
@@ -22,23 +22,6 @@ constexpr guint32 kPortalPrefersDark = 1;
 // The answer and its source in one atomic word.
 constexpr std::uint8_t pack(bool dark, DesktopColorSchemeSource source) {
   return static_cast<std::uint8_t>((static_cast<std::uint8_t>(source) << 1) | (dark ? 1 : 0));
-}
-
-// The session bus as the environment names it. GDBus would otherwise start
-// a bus of its own for the X display ("autolaunch"), which outlives the window.
-std::optional<std::string> session_bus_address() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
-    return std::string(address);
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return std::nullopt;
-  const std::string socket_path = std::string(runtime) + "/bus";
-  struct stat status {};
-  if (stat(socket_path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return std::nullopt;
-  gchar* escaped = g_dbus_address_escape_value(socket_path.c_str());
-  std::string address = std::string("unix:path=") + escaped;
-  g_free(escaped);
-  return address;
 }
 
 // The portal's value, unwrapped: older portals wrap the value of Read in a

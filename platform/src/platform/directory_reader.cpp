@@ -100,11 +100,15 @@ std::expected<DirectoryReader, int> DirectoryReader::open(const std::filesystem:
   return DirectoryReader(fd);
 }
 
-std::expected<DirectoryReader, int> DirectoryReader::open_child(const std::string& name) const {
+std::expected<DirectoryReader, int> DirectoryReader::open_in(int directory_fd, const std::string& name) {
   if (name.find('\0') != std::string::npos) return std::unexpected(EINVAL);
-  int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::openat(directory_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::unexpected(errno);
   return DirectoryReader(fd);
+}
+
+std::expected<DirectoryReader, int> DirectoryReader::open_child(const std::string& name) const {
+  return open_in(fd_, name);
 }
 
 std::expected<DirectoryReader, int> DirectoryReader::reopen() const {

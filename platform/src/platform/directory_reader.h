@@ -49,6 +49,8 @@ struct EntryMetadata {
 class DirectoryReader {
  public:
   static std::expected<DirectoryReader, int> open(const std::filesystem::path& folder);
+  // The sub-folder `name` of an open folder, never through a symbolic link.
+  static std::expected<DirectoryReader, int> open_in(int directory_fd, const std::string& name);
   // The sub-folder `name` of this folder, opened through this folder's own
   // descriptor (nothing above it is looked up again) and never through a
   // symbolic link.

@@ -1,10 +1,18 @@
 #pragma once
-// Connecting to and leaving network servers through "gio mount" (gvfs):
-// the location is the last argument, after "--"; the user name, domain and
-// password go to gio's prompts on its standard input, one answer per
-// prompt, so a password never appears in an argument list or a log. A
-// prompt nobody can answer, or one asked twice (the server refused the
-// answer), ends the run.
+// Connecting to and leaving network servers through GIO's own API (gvfs).
+// A mount is g_file_mount_enclosing_volume with a mount operation that
+// answers the server's request for a user name, domain and password from the
+// given credentials; it runs on the calling thread (a background job) with a
+// main context of its own, so no child program is started and the password
+// goes only from this process to gvfs over the session bus, never into an
+// argument list, a file or a log. With `remember` gvfs saves the password in
+// the desktop's secret service (the keyring), and the next connection to
+// that server is answered from there without asking; without it nothing is
+// kept. A request asked a second time (the server refused the answer), or a
+// question nobody can answer here, ends the mount. Leaving a server is
+// "gio mount -u -- LOCATION", which takes a share's gvfs folder as well as
+// its URI (GIO's own lookup of a gvfs folder waits on the process's default
+// main context, which no job runs).
 
 #include <atomic>
 #include <chrono>
@@ -12,17 +20,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillmere::platform {
 
 struct GioMountCredentials {
   std::string user;
-  std::string domain;
+  std::string domain;  // empty: the server's own default
   std::string password;
+  bool remember = false;  // saved in the desktop's secret service
 
   GioMountCredentials() = default;
-  GioMountCredentials(std::string user_name, std::string domain_name, std::string secret);
+  GioMountCredentials(std::string user_name, std::string domain_name, std::string secret, bool keep = false);
   GioMountCredentials(const GioMountCredentials&) = default;
   GioMountCredentials& operator=(const GioMountCredentials&) = default;
   // The password is overwritten before its memory is freed.
@@ -32,39 +40,39 @@ struct GioMountCredentials {
 // Overwrites the text's bytes, then empties it.
 void wipe_secret(std::string& text);
 
-enum class GioPrompt : unsigned char { None, User, Domain, Password, Other };
+// How a server's request for credentials is answered.
+struct GioPasswordAnswer {
+  const GioMountCredentials* credentials = nullptr;  // none: the request is refused
+  std::string_view domain;                           // the domain to give (the server's default when none was typed)
+  std::string refusal;                               // why the request is refused
+};
 
-// The prompt gio's output ends with: a last line "Name: " or
-// "Name [default]: "; None while the output ends otherwise.
-GioPrompt gio_prompt_at_end(std::string_view output);
-
-// What answers the prompts: the reply to write, or none to give up.
-class GioPromptAnswerer {
+// Answers the requests of one mount: each is answered once from the
+// credentials; without credentials, or asked again, it is refused.
+class GioPasswordAnswerer {
  public:
-  explicit GioPromptAnswerer(const std::optional<GioMountCredentials>& credentials) : credentials_(credentials) {}
-  // Fed each piece of output; the bytes to write, or an error to stop with.
-  std::expected<std::string, std::string> take_output(std::string_view piece);
+  explicit GioPasswordAnswerer(const std::optional<GioMountCredentials>& credentials) : credentials_(credentials) {}
+  GioPasswordAnswer answer(std::string_view default_domain);
   bool asked_for_credentials() const { return asked_; }
 
  private:
   const std::optional<GioMountCredentials>& credentials_;
-  std::string pending_;
-  std::vector<GioPrompt> answered_;
   bool asked_ = false;
+  bool answered_ = false;
 };
 
 struct GioMountFailure {
-  std::string message;  // gio's error output, or why the run ended
+  std::string message;  // GIO's error message, or why the mount ended
   bool needs_credentials = false;
 };
 
 struct GioRunOptions {
-  std::string program = "gio";
   std::chrono::milliseconds time_limit{60000};
   const std::atomic<bool>* cancel = nullptr;
+  std::string gio_program = "gio";  // the unmount's
 };
 
-// "gio mount -- URI", answering its prompts from `credentials`.
+// Mounts the location (a URI such as "dav://host/share" or "smb://host/share").
 std::expected<void, GioMountFailure> gio_mount_location(const std::string& uri,
                                                         const std::optional<GioMountCredentials>& credentials,
                                                         const GioRunOptions& options = {});

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,25 @@ std::optional<fs::path> state_folder() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') return std::nullopt;
   return fs::path(home) / ".local" / "state" / "quillmere";
+}
+
+std::string machine_identity() {
+  const int fd = ::open("/etc/machine-id", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[128];
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return {};
+  std::string text(buffer, static_cast<std::size_t>(n));
+  // One line of hex digits; anything else is no identity at all.
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  for (const char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+  }
+  return text;
 }
 
 SysResult<JournalFile> JournalFile::create(const fs::path& folder) {

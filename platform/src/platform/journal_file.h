@@ -22,6 +22,11 @@ namespace quillmere::platform {
 // there is no home folder either.
 std::optional<std::filesystem::path> state_folder();
 
+// The machine's identity, /etc/machine-id, as journals carry it: it stays
+// the same across restarts (unlike the boot id), so a journal left by a
+// power cut is still this machine's. Empty when the file cannot be read.
+std::string machine_identity();
+
 class JournalFile {
  public:
   // A new locked file in `folder` (made, mode 0700, when missing). It only

@@ -2,8 +2,10 @@
 // The mounted file systems, from /proc/self/mountinfo: where each is mounted,
 // its file-system type and what it was mounted from.
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,12 @@ struct MountRecord {
   std::filesystem::path mount_point;
   std::string file_system_type;  // "ext4", "nfs4", "fuse.sshfs", ...
   std::string source;            // "/dev/sdb1", "server:/export", "//host/share"
+  // Of a share GIO mounted only (the mount table has none of these): its name
+  // as the desktop shows it ("Documents on nas"), and its size and free space
+  // where the share's backend tells them.
+  std::string display_name{};
+  std::optional<std::uint64_t> total_bytes{};
+  std::optional<std::uint64_t> free_bytes{};
   bool operator==(const MountRecord&) const = default;
 };
 

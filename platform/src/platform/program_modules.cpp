@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <mutex>
 #include <string>
 #include <system_error>
 
+#include "platform/program_layout.h"
 #include "platform/running_program.h"
 
 namespace quillmere::platform {
@@ -18,23 +18,20 @@ namespace {
 using ModuleEntry = const void* (*)(const char* stamp);
 
 const void* load_calls(const std::string& file_name) {
-  std::vector<std::filesystem::path> places;
-  if (SysResult<std::filesystem::path> program = running_executable_path()) {
-    places.push_back(program->parent_path().parent_path() / "lib" / "quillmere" / file_name);
-  }
-  places.push_back(std::filesystem::path(QUILLMERE_MODULE_BUILD_DIR) / file_name);
-  for (const std::filesystem::path& place : places) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(place, error)) continue;
-    // Kept loaded: its calls are used for the rest of the process.
-    void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (module == nullptr) continue;
-    auto entry = reinterpret_cast<ModuleEntry>(dlsym(module, "quillmere_module_calls"));
-    const void* calls = entry != nullptr ? entry(program_module_stamp()) : nullptr;
-    if (calls != nullptr) return calls;
-    dlclose(module);
-  }
-  return nullptr;
+  // An installed program loads only its own folder's modules, a program of
+  // the build tree only the build tree's.
+  SysResult<std::filesystem::path> program = running_executable_path();
+  const std::filesystem::path place =
+      program_parts_folder(program ? *program : std::filesystem::path(), QUILLMERE_MODULE_BUILD_DIR) / file_name;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(place, error)) return nullptr;
+  // Kept loaded: its calls are used for the rest of the process.
+  void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (module == nullptr) return nullptr;
+  auto entry = reinterpret_cast<ModuleEntry>(dlsym(module, "quillmere_module_calls"));
+  const void* calls = entry != nullptr ? entry(program_module_stamp()) : nullptr;
+  if (calls == nullptr) dlclose(module);
+  return calls;
 }
 
 }  // namespace

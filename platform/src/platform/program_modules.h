@@ -7,7 +7,8 @@
 // of the program's own start before its window.
 //
 // A module is looked up where the program is installed (lib/quillmere/ beside
-// its bin/), then in the build tree. Its one entry point,
+// its bin/), or for a program of the build tree in the build tree's
+// lib/quillmere/ (program_layout.h). Its one entry point,
 // `quillmere_module_calls`, hands out its table of calls only to a program of
 // its own version and interface (the build's stamp), so a module that does
 // not match never runs.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "shell/frame_presentation.h"
+
 namespace quillmere::shell {
 
 namespace {
@@ -22,11 +24,18 @@ void release_font_atlas_texture() {
   name = 0;
 }
 
-bool upload_font_atlas_alpha8(ImFontAtlas& atlas) {
+bool upload_font_atlas_texture(ImFontAtlas& atlas) {
+  // An atlas with colour glyphs is built in RGBA only; asking it for alpha
+  // would build it again.
+  const bool colour = atlas.TexPixelsRGBA32 != nullptr;
   unsigned char* pixels = nullptr;
   int width = 0;
   int height = 0;
-  atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+  if (colour) {
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  } else {
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+  }
   release_font_atlas_texture();
   atlas.SetTexID(nullptr);
   if (pixels == nullptr || width <= 0 || height <= 0) return false;
@@ -42,13 +51,19 @@ bool upload_font_atlas_alpha8(ImFontAtlas& atlas) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // The renderer multiplies the vertex colour by the texel: white, with the
-  // coverage as alpha.
-  const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  if (colour) {
+    // Colour glyphs as they are, monochrome ones white with their coverage
+    // as alpha (the toolkit's builder writes them so).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    // The renderer multiplies the vertex colour by the texel: white, with the
+    // coverage as alpha.
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  }
   const bool failed = glGetError() != GL_NO_ERROR;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
@@ -56,6 +71,7 @@ bool upload_font_atlas_alpha8(ImFontAtlas& atlas) {
     glDeleteTextures(1, &name);
     return false;
   }
+  note_texture_made();
   atlas_texture() = name;
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name)));
   // The pixels live on the GPU now.

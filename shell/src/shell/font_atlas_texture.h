@@ -1,7 +1,8 @@
 #pragma once
-// The font atlas on the GPU as one 8-bit alpha texture (a quarter of the
-// RGBA upload the toolkit's renderer makes), read as white with the glyph's
-// coverage as alpha. Uploaded after every build of the atlas, on the
+// The font atlas on the GPU: one 8-bit alpha texture (a quarter of the RGBA
+// upload the toolkit's renderer makes), read as white with the glyph's
+// coverage as alpha, while every glyph is monochrome; RGBA once colour glyphs
+// (emoji) are among them. Uploaded after every build of the atlas, on the
 // interface thread with the window's context current; the atlas's pixels
 // are freed once they are uploaded.
 
@@ -10,7 +11,7 @@ struct ImFontAtlas;
 namespace quillmere::shell {
 
 // Replaces the atlas's texture; false (the atlas keeps no texture) when GL fails.
-bool upload_font_atlas_alpha8(ImFontAtlas& atlas);
+bool upload_font_atlas_texture(ImFontAtlas& atlas);
 // Deletes the texture of the last upload.
 void release_font_atlas_texture();
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -14,9 +15,13 @@ namespace quillmere::shell {
 
 namespace {
 
+constexpr char32_t kCharacterLimit = 0x110000;
+
 struct GlyphDemand {
-  std::bitset<0x10000> noted;  // every character ever noted, built or not
-  std::vector<unsigned short> waiting;
+  // Every character ever noted, built or not (136 KB, touched only where
+  // characters were noted).
+  std::unique_ptr<std::bitset<kCharacterLimit>> noted = std::make_unique<std::bitset<kCharacterLimit>>();
+  std::vector<char32_t> waiting;
 };
 
 GlyphDemand& demand() {
@@ -44,19 +49,21 @@ void note_drawn_text(const ImFontAtlas* atlas, const char* begin, const char* en
     }
     unsigned int c = 0;
     at += ImTextCharFromUtf8(&c, at, end);
-    // The toolkit's characters are 16 bits wide: anything above is drawn as
-    // the replacement character, which the atlas has.
-    if (c > 0xFFFF || state.noted.test(c)) continue;
+    if (c >= kCharacterLimit || state.noted->test(c)) continue;
     if (regular->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) continue;
-    state.noted.set(c);
-    state.waiting.push_back(static_cast<unsigned short>(c));
+    state.noted->set(c);
+    state.waiting.push_back(static_cast<char32_t>(c));
   }
 }
 
 bool interface_glyphs_missing() { return !demand().waiting.empty(); }
 
-std::vector<unsigned short> take_missing_glyphs() { return std::exchange(demand().waiting, {}); }
+std::vector<char32_t> take_missing_glyphs() { return std::exchange(demand().waiting, {}); }
 
-void reset_glyph_demand() { demand() = GlyphDemand{}; }
+void reset_glyph_demand() {
+  GlyphDemand& state = demand();
+  state.noted->reset();
+  state.waiting.clear();
+}
 
 }  // namespace quillmere::shell

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/bounded_file.h"
+#include "shell/font_fallback.h"
 #include "shell/glyph_demand.h"
 
 namespace quillmere::shell {
@@ -97,10 +98,27 @@ struct FontLoad {
   // The characters drawn text asked for since the start (glyph_demand.h),
   // kept for every later build; sorted, no repeats.
   std::vector<ImWchar> added;
+  // The faces found for characters none of the interface fonts has
+  // (font_fallback.h), by their index there, with the characters each draws
+  // (sorted), merged after the interface fonts' own faces.
+  std::map<std::size_t, std::vector<ImWchar>> fallback;
+  // Characters drawn as nothing (joiners, variation selectors, direction
+  // marks): a glyph of no width in every face, never looked for in a font.
+  std::vector<ImWchar> invisible;
+  // Characters no installed face has: drawn as the replacement mark.
+  std::vector<ImWchar> unavailable;
 };
 FontLoad& font_load() {
   static FontLoad load;
   return load;
+}
+
+// Adds `c` to a sorted list; false when it was there.
+bool insert_sorted(std::vector<ImWchar>& list, ImWchar c) {
+  auto at = std::lower_bound(list.begin(), list.end(), c);
+  if (at != list.end() && *at == c) return false;
+  list.insert(at, c);
+  return true;
 }
 
 const char* first_existing(const auto& files) {
@@ -172,28 +190,32 @@ void release_font_data(ImFontAtlas& atlas) {
 
 // Symbols the interface draws besides letters: arrows, box drawing and
 // geometric shapes (view-mode glyphs), general punctuation.
-// The minus sign of the zoom buttons and the replacement character of
-// undecodable file text come from the Latin face when it has them.
-constexpr ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2212, 0x2212, 0x2500,
-                                     0x25FF, 0x2600, 0x26FF, 0xFFFD, 0xFFFD, 0};
+// The minus sign of the zoom buttons comes from the Latin face when it has
+// it. The replacement mark is not among them: a font's tables span every
+// code point up to its highest glyph (8 bytes each), so U+FFFD would cost
+// half a megabyte a face at every start; it is built once text draws it
+// (undecodable file text) or a character turns out to be in no face.
+constexpr ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2212, 0x2212, 0x2500, 0x25FF, 0x2600, 0x26FF, 0};
 
 // Latin, Greek, Cyrillic and the punctuation ("…", dashes, quotes) come from
 // Inter; the merged CJK face only fills what Inter lacks.
-constexpr ImWchar kLatinRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000,
-                                    0x206F, 0x20A0, 0x20CF, 0x2100, 0x215F, 0x2212, 0x2212,
-                                    0x25B6, 0x25B6, 0x25C0, 0x25C0, 0xFFFD, 0xFFFD, 0};
+constexpr ImWchar kLatinRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x20A0, 0x20CF,
+                                    0x2100, 0x215F, 0x2212, 0x2212, 0x25B6, 0x25B6, 0x25C0, 0x25C0, 0};
 
 // The glyph ranges of one build; they must stay alive until it is done.
 struct BuildRanges {
   ImVector<ImWchar> latin;
   ImVector<ImWchar> cjk;
   ImVector<ImWchar> symbols;
+  std::vector<FallbackFace> fallback_faces;
+  std::vector<ImVector<ImWchar>> fallback;  // each face's characters
 };
 
 // The Latin face takes the characters drawn text asked for first, so that a
 // letter Inter has (Vietnamese, say) keeps its look; the CJK face gets the
 // symbols, the interface's own texts and what drawn text asked for.
-void make_ranges(BuildRanges& ranges, std::string_view interface_text, const std::vector<ImWchar>& added) {
+void make_ranges(BuildRanges& ranges, std::string_view interface_text, const std::vector<ImWchar>& added,
+                 const std::map<std::size_t, std::vector<ImWchar>>& fallback) {
   ImFontGlyphRangesBuilder latin;
   latin.AddRanges(kLatinRanges);
   ImFontGlyphRangesBuilder cjk;
@@ -216,6 +238,14 @@ void make_ranges(BuildRanges& ranges, std::string_view interface_text, const std
   latin.BuildRanges(&ranges.latin);
   cjk.BuildRanges(&ranges.cjk);
   symbols.BuildRanges(&ranges.symbols);
+  ranges.fallback_faces.clear();
+  ranges.fallback.clear();
+  for (const auto& [index, characters] : fallback) {
+    ImFontGlyphRangesBuilder face;
+    for (const ImWchar c : characters) face.AddChar(c);
+    ranges.fallback_faces.push_back(fallback_face(index));
+    face.BuildRanges(&ranges.fallback.emplace_back());
+  }
 }
 
 // One font: Inter (or the toolkit's own) with the CJK face merged in, and
@@ -276,22 +306,52 @@ void thicken_thin_glyph_quads(ImFontAtlas& atlas) {
   }
 }
 
-InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, std::string_view interface_text,
-                          const std::vector<ImWchar>& added) {
+// The faces found for other scripts and emoji, merged after a font's own
+// ones, each for the characters it was found for. Colour faces keep their
+// colours (the atlas is then built in RGBA: only once an emoji was drawn).
+void add_fallback_faces(ImFontAtlas& atlas, float pixel_size, const BuildRanges& ranges) {
+  for (std::size_t i = 0; i < ranges.fallback_faces.size(); ++i) {
+    const FallbackFace& face = ranges.fallback_faces[i];
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.FontNo = face.index;
+    merge.OversampleH = 1;
+    merge.OversampleV = 1;
+    if (face.colour) merge.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LoadColor | ImGuiFreeTypeBuilderFlags_Bitmap;
+    add_mapped_font(atlas, face.path.c_str(), pixel_size, merge, ranges.fallback[i].Data);
+  }
+}
+
+// Glyphs of no width for the characters drawn as nothing, in each face
+// that lacks them.
+void add_invisible_glyphs(const InterfaceFonts& fonts, const std::vector<ImWchar>& invisible) {
+  if (invisible.empty()) return;
+  for (ImFont* font : {fonts.regular, fonts.bold, fonts.italic, fonts.monospace}) {
+    if (font == nullptr) continue;
+    for (const ImWchar c : invisible) {
+      if (font->FindGlyphNoFallback(c) == nullptr) font->AddGlyph(nullptr, c, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+    font->BuildLookupTable();
+  }
+}
+
+InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, const FontLoad& load) {
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   static BuildRanges ranges;
-  make_ranges(ranges, interface_text, added);
+  make_ranges(ranges, load.interface_text, load.added, load.fallback);
   const char* inter = first_existing(kInterFiles);
   const char* cjk = first_existing(kCjkFiles);
   InterfaceFonts fonts;
   fonts.regular = add_interface_font(atlas, pixel_size, face, ranges, inter, cjk, first_existing(kSymbolFiles));
+  add_fallback_faces(atlas, pixel_size, ranges);
   fonts.loaded = inter != nullptr || cjk != nullptr;
   const char* inter_bold = first_existing(kInterBoldFiles);
   const char* cjk_bold = first_existing(kCjkBoldFiles);
   if (inter_bold != nullptr || cjk_bold != nullptr) {
     fonts.bold =
         add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold, first_existing(kSymbolBoldFiles));
+    add_fallback_faces(atlas, pixel_size, ranges);
   }
   // Italic and monospace faces of the Latin letters only: CJK text has no
   // italic and its glyphs are already as wide as two columns, so the text
@@ -306,6 +366,7 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, st
   }
   atlas.Build();
   thicken_thin_glyph_quads(atlas);
+  add_invisible_glyphs(fonts, load.invisible);
   release_font_data(atlas);
   loaded_fonts() = fonts;
   loaded_fonts_atlas() = BuiltAtlas::of(atlas);
@@ -348,7 +409,7 @@ InterfaceFonts load_at_asked_scale(ImFontAtlas& atlas, float pixel_size, CjkFace
   load.pixel_size = pixel_size;
   load.face = face;
   load.built_scale = load.asked_scale;
-  return load_fonts(atlas, pixel_size * load.built_scale, face, load.interface_text, load.added);
+  return load_fonts(atlas, pixel_size * load.built_scale, face, load);
 }
 
 }  // namespace
@@ -370,21 +431,70 @@ float interface_font_scale_asked() { return font_load().asked_scale; }
 
 float interface_font_built_scale() { return font_load().built_scale; }
 
+namespace {
+
+// Characters that draw as nothing: joiners, variation selectors, direction
+// and format marks (the tags of subdivision flags are left out of the text
+// drawn: text_drawing.h).
+constexpr ImWchar kReplacementCharacter = 0xFFFD;
+
+bool draws_as_nothing(ImWchar c) {
+  return c == 0x034F || c == 0x061C || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
+}
+
+}  // namespace
+
 bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas) {
   FontLoad& load = font_load();
   if (load.pixel_size <= 0) return false;
   const bool new_scale = load.asked_scale != load.built_scale;
-  bool new_characters = false;
-  for (const unsigned short c : take_missing_glyphs()) {
-    auto at = std::lower_bound(load.added.begin(), load.added.end(), static_cast<ImWchar>(c));
-    if (at != load.added.end() && *at == c) continue;
-    load.added.insert(at, static_cast<ImWchar>(c));
-    new_characters = true;
+  bool changed = false;
+  // Characters drawn for the first time: tried with the interface fonts'
+  // own faces first (CJK text needs no lookup), then looked for elsewhere.
+  // Emoji go to the font thread at once: the symbol face has monochrome
+  // emoticons that would stand in for the colour ones.
+  std::vector<ImWchar> tried;
+  std::vector<char32_t> look_up;
+  for (const char32_t drawn : take_missing_glyphs()) {
+    const auto c = static_cast<ImWchar>(drawn);
+    if (draws_as_nothing(c)) {
+      changed = insert_sorted(load.invisible, c) || changed;
+    } else if (is_emoji_character(drawn)) {
+      look_up.push_back(drawn);
+    } else if (insert_sorted(load.added, c)) {
+      tried.push_back(c);
+      changed = true;
+    }
   }
-  if (!new_scale && !new_characters) return false;
+  FallbackAnswers answers = take_fallback_answers();
+  for (const auto& [c, face] : answers.found)
+    changed = insert_sorted(load.fallback[face], static_cast<ImWchar>(c)) || changed;
+  for (const char32_t c : answers.unavailable) insert_sorted(load.unavailable, static_cast<ImWchar>(c));
+  // A character no face has is drawn as the replacement mark.
+  if (!answers.unavailable.empty()) changed = insert_sorted(load.added, kReplacementCharacter) || changed;
+  if (!new_scale && !changed) {
+    find_fallback_faces(look_up);
+    return false;
+  }
   load.built_scale = load.asked_scale;
-  load_fonts(atlas, load.pixel_size * load.built_scale, load.face, load.interface_text, load.added);
+  const InterfaceFonts built = load_fonts(atlas, load.pixel_size * load.built_scale, load.face, load);
+  for (const ImWchar c : tried) {
+    if (built.regular != nullptr && built.regular->FindGlyphNoFallback(c) == nullptr) look_up.push_back(c);
+  }
+  // A face that was found but whose glyph the build could not make.
+  for (const auto& [c, face] : answers.found) {
+    if (built.regular != nullptr && built.regular->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) {
+      insert_sorted(load.unavailable, static_cast<ImWchar>(c));
+    }
+  }
+  find_fallback_faces(look_up);
   return true;
+}
+
+std::vector<char32_t> characters_no_face_has() {
+  const std::vector<ImWchar>& unavailable = font_load().unavailable;
+  return {unavailable.begin(), unavailable.end()};
 }
 
 }  // namespace quillmere::shell

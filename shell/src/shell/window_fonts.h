@@ -1,6 +1,8 @@
 #pragma once
 // The interface fonts: Inter for Latin text merged with Noto Sans CJK, and
-// DejaVu Sans for the interface's symbols that both lack. Built
+// DejaVu Sans for the interface's symbols that both lack; characters none of
+// them has come from the installed faces fontconfig finds (font_fallback.h),
+// emoji in colour. Built
 // with FreeType from the font files mapped into memory (never copied). The
 // atlas starts with the Latin ranges, the interface's symbols and the
 // characters of the interface's own texts; the other characters of Korean,
@@ -9,6 +11,7 @@
 // none of them pays for none of their glyphs.
 
 #include <string_view>
+#include <vector>
 
 struct ImFontAtlas;
 struct ImFont;
@@ -64,5 +67,9 @@ float interface_font_built_scale();
 // (those are kept for every later build); true when it did (the atlas needs
 // uploading).
 bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas);
+
+// The characters drawn text asked for that no installed face has (drawn as
+// the replacement mark), in code point order.
+std::vector<char32_t> characters_no_face_has();
 
 }  // namespace quillmere::shell

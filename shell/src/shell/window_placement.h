@@ -1,6 +1,7 @@
 #pragma once
 // Where a new window goes: its size cut to the display's usable area (never
-// below the window's minimum) and centred in that area.
+// below the window's minimum), centred in that area or at the position asked
+// for, moved as far as it takes to lie wholly inside the area.
 
 #include <optional>
 #include <utility>
@@ -25,6 +26,7 @@ struct DisplayArea {
 // none: the window system places it.
 std::optional<WindowPlacement> place_window_in_display(int width, int height,
                                                        std::optional<std::pair<int, int>> minimum,
-                                                       std::optional<DisplayArea> usable);
+                                                       std::optional<DisplayArea> usable,
+                                                       std::optional<std::pair<int, int>> wanted = std::nullopt);
 
 }  // namespace quillmere::shell

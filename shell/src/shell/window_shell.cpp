@@ -24,9 +24,12 @@
 #include "platform/background_job.h"
 #include "platform/memory_reuse.h"
 #include "shell/font_atlas_texture.h"
+#include "shell/font_fallback.h"
 #include "shell/frame_input_split.h"
+#include "shell/frame_presentation.h"
 #include "shell/glyph_demand.h"
 #include "shell/outside_drag_hover.h"
+#include "shell/text_drawing.h"
 #include "shell/window_fonts.h"
 #include "shell/window_icon.h"
 #include "shell/window_placement.h"
@@ -226,6 +229,11 @@ class ShellFrame final : public WindowFrame {
     }
   }
   bool maximized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+  std::optional<std::pair<int, int>> position() const override {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    return std::pair(x, y);
+  }
   void close() override { close_requested_ = true; }
   std::optional<std::string> clipboard_text() override {
     if (!SDL_HasClipboardText()) return std::nullopt;
@@ -293,7 +301,7 @@ void draw_ime_composition() {
   ImVec2 top_left = g_ime_position;
   ImVec2 bottom_right(top_left.x + size.x + 4, top_left.y + size.y + 2);
   draw->AddRectFilled(top_left, bottom_right, IM_COL32(255, 255, 255, 255));
-  draw->AddText(ImVec2(top_left.x + 2, top_left.y + 1), IM_COL32(0, 0, 0, 255), g_ime_composition.c_str());
+  shell::draw_text(*draw, ImVec2(top_left.x + 2, top_left.y + 1), IM_COL32(0, 0, 0, 255), g_ime_composition.c_str());
   draw->AddLine(ImVec2(top_left.x + 2, bottom_right.y - 1), ImVec2(bottom_right.x - 2, bottom_right.y - 1),
                 IM_COL32(0, 0, 0, 255));
 }
@@ -536,7 +544,8 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     minimum =
         std::pair(static_cast<int>(options.min_inner_size->first), static_cast<int>(options.min_inner_size->second));
   }
-  if (std::optional<WindowPlacement> placed = place_window_in_display(width, height, minimum, usable)) {
+  if (std::optional<WindowPlacement> placed =
+          place_window_in_display(width, height, minimum, usable, options.position)) {
     x = placed->x;
     y = placed->y;
     width = placed->width;
@@ -589,7 +598,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   ShellFrame frame(session.window);
   WindowCreationContext context{ImGui::GetCurrentContext(), settings_file ? &store : nullptr, &frame};
   std::unique_ptr<WindowApp> app = creator(context);
-  upload_font_atlas_alpha8(*io.Fonts);
+  upload_font_atlas_texture(*io.Fonts);
 
   auto save = [&] {
     if (!app) return;
@@ -611,7 +620,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   bool trailing_frame = false;
   int frames_held_back = 0;
   bool first_frame = true;
+  FramePresentation presentation;  // frames a timer asked for that show nothing new are not shown
   bool running = true;
+  // Since when the frames wait for the font thread's answers; past the
+  // limit they are shown as they are (a character's place drawn as '?').
+  constexpr auto kFallbackFaceWait = std::chrono::milliseconds(400);
+  Clock::time_point fallback_wait_started{};  // none while nothing is pending
 
   while (running) {
     InputEventList& events = frame.events();
@@ -687,6 +701,13 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     }
     if (!running) break;
 
+    // A worker's wake-up is no input: its frame shows only what changed,
+    // and no trailing frame follows it.
+    bool woken = false;
+    auto note_event = [&](const SDL_Event& event) {
+      const Uint32 wake_type = g_wake_event_type.load();
+      (wake_type != 0 && event.type == wake_type ? woken : had_input) = true;
+    };
     Clock::time_point now = Clock::now();
     bool frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
     SDL_Event event;
@@ -696,12 +717,12 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
       int timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
       if (SDL_WaitEventTimeout(&event, timeout) != 0) {
-        had_input = true;
+        note_event(event);
         handle(event);
       }
     }
     while (running && SDL_PollEvent(&event) != 0) {
-      had_input = true;
+      note_event(event);
       handle(event);
     }
     if (!running) break;
@@ -711,8 +732,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       save();
       next_save = now + kAutoSaveInterval;
     }
-    frame_due = first_frame || had_input || trailing_frame || repaint_at <= now;
+    frame_due = first_frame || had_input || woken || trailing_frame || repaint_at <= now;
     if (!frame_due) continue;
+    const bool timer_only = !first_frame && !had_input && !trailing_frame;
     // The toolkit settles hover and release states one frame after input.
     trailing_frame = had_input;
     if (repaint_at <= now) repaint_at = kNoRepaint;
@@ -720,7 +742,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     // A new text scale, or characters the last frame drew but the atlas
     // lacked, are built into the atlas before the frame uses it.
     if (rebuild_interface_fonts_if_needed(*io.Fonts)) {
-      upload_font_atlas_alpha8(*io.Fonts);
+      upload_font_atlas_texture(*io.Fonts);
       // The font files and the old atlas are freed: hand their pages back,
       // on a thread, so that the frame does not wait for it.
       platform::return_freed_memory_to_system_in_background();
@@ -738,11 +760,22 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
 
     // A frame whose text asked for glyphs the atlas lacks would show them
     // as '?': it is not shown, and drawn again at once with them built. So
-    // is one the application holds back, but never three in a row.
+    // is one the application holds back, but never three in a row. While
+    // the font thread looks for faces of other scripts the frame waits too
+    // (woken by the answers), for a moment at most.
     const bool glyphs_missing = interface_glyphs_missing();
     const bool held_back = frame.take_held_back() && frames_held_back < 2;
     frames_held_back = held_back ? frames_held_back + 1 : 0;
-    if (!glyphs_missing && !held_back) {
+    const bool faces_pending = fallback_lookups_pending();
+    if (!faces_pending) {
+      fallback_wait_started = {};
+    } else if (fallback_wait_started == Clock::time_point{}) {
+      fallback_wait_started = now;
+    }
+    const bool wait_for_faces = faces_pending && Clock::now() - fallback_wait_started < kFallbackFaceWait;
+    if (!glyphs_missing && !held_back && !wait_for_faces && presentation.needs_showing(timer_only, [] {
+          return frame_draw_digest(*ImGui::GetDrawData(), textures_made());
+        })) {
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(session.window, &width, &height);
       glViewport(0, 0, width, height);
@@ -764,6 +797,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       if (*requested < repaint_at) repaint_at = *requested;
     }
     if (!held_key_ups.empty() || !deferred.empty() || glyphs_missing) repaint_at = Clock::now();
+    if (faces_pending) repaint_at = std::min(repaint_at, fallback_wait_started + kFallbackFaceWait);
     if (frame.close_requested()) running = false;
   }
 

@@ -42,6 +42,8 @@ struct WindowOptions {
   float inner_width = 800;  // points
   float inner_height = 600;
   std::optional<std::pair<float, float>> min_inner_size;
+  // The window's top left on the screen; none: centred on the display.
+  std::optional<std::pair<int, int>> position;
   bool maximized = false;
   // Builds the interface fonts into the atlas given. Run on a thread of its
   // own from the start, beside the display, window and GL context being
@@ -77,6 +79,8 @@ class WindowFrame {
   virtual void set_maximized(bool maximized) = 0;
   // Whether the window manager shows the window maximized.
   virtual bool maximized() const { return false; }
+  // The window's top left on the screen, when the window system tells it.
+  virtual std::optional<std::pair<int, int>> position() const { return std::nullopt; }
   // Ends the event loop after this frame (the save callback still runs).
   virtual void close() = 0;
 

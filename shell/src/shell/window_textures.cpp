@@ -2,6 +2,8 @@
 
 #include <SDL_opengl.h>
 
+#include "shell/frame_presentation.h"
+
 namespace quillmere::shell {
 
 WindowTexture::~WindowTexture() {
@@ -56,6 +58,7 @@ std::unique_ptr<WindowTexture> WindowTexture::upload_pixels(std::uint32_t width,
     glDeleteTextures(1, &name);
     return nullptr;
   }
+  note_texture_made();
   return std::unique_ptr<WindowTexture>(new WindowTexture(name, width, height));
 }
 

@@ -71,8 +71,8 @@ TEST(AddressBar, SegmentsCollapseOnlyWhenTheyDoNotFit) {
   // Widths come from scalar values, not bytes: "é" is one character.
   EXPECT_EQ(native_breadcrumb_segment_estimated_width("caf\u00e9"), 48);
   EXPECT_EQ(native_breadcrumb_segment_estimated_width(""), 28);
-  EXPECT_EQ(native_breadcrumb_overflow_accessibility_label(3),
-            native_format_text("breadcrumb.hidden_folders", {{"count", "3"}}));
+  EXPECT_EQ(native_breadcrumb_overflow_accessibility_label(1), "1 hidden folder");
+  EXPECT_EQ(native_breadcrumb_overflow_accessibility_label(3), "3 hidden folders");
 }
 
 TEST(AddressBar, VirtualPagesShowOneSegmentCarryingTheCurrentFolder) {

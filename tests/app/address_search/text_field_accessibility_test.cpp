@@ -52,6 +52,7 @@ TEST(TextFieldAccessibility, ThePasswordFieldNeverExposesItsCharacters) {
 
   // Describing the field over a node that held a text takes that text away.
   NativeAccessibilityTree tree;
+  tree.set_active(true);
   tree.begin_frame();
   native_text_edit_accessibility(tree, 7, "password-input", "s3cret", true);
   native_apply_widget_info(tree, 7, info);

@@ -31,14 +31,16 @@ struct Window {
   std::unique_ptr<NativeQuillmereApp> app = testing::app_on(temp.path());
   std::vector<std::string> clipboard;
   Paths new_windows;
+  std::vector<std::optional<std::pair<int, int>>> new_window_positions;
 
   Window() {
     app->window.write_clipboard_text = [this](const std::string& text) -> Status {
       clipboard.push_back(text);
       return {};
     };
-    app->window.open_new_window = [this](const fs::path& folder) -> Status {
+    app->window.open_new_window = [this](const fs::path& folder, std::optional<std::pair<int, int>> at) -> Status {
       new_windows.push_back(folder);
+      new_window_positions.push_back(at);
       return {};
     };
   }
@@ -83,6 +85,18 @@ TEST(CommandDispatch, NavigationWindowsAndTheTheme) {
          EXPECT_EQ(w.new_windows, Paths{w.temp.path()});
          EXPECT_EQ(status_of(w),
                    native_format_text("status.new_window_requested", {{"name", w.temp.path().filename().string()}}));
+         // The shell told no position: the new window is centred.
+         EXPECT_EQ(w.new_window_positions, (std::vector<std::optional<std::pair<int, int>>>{std::nullopt}));
+       }},
+      {"A new window opens down and right of the one that made it",
+       [](Window& w) {
+         testing::RecordingFrame frame;
+         frame.reported_position = std::pair(300, 200);
+         w.app->run_frame_logic(frame);
+       },
+       K::NewWindow, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.new_window_positions, (std::vector<std::optional<std::pair<int, int>>>{std::pair(332, 232)}));
        }},
       {"A selected folder in a new window",
        [](Window& w) { w.app->state.select_path_with_mode(w.docs, NativeSelectionMode::Replace); }, K::OpenInNewWindow,
@@ -301,17 +315,14 @@ TEST(CommandDispatch, RefreshAndTheViewSettings) {
   };
   for (const Case& c : cases) run(c);
 
-  // A folder deleted by another program: the view empties and the error
-  // names it.
+  // A folder deleted by another program: Refresh takes the window to the
+  // folder above it, with no error.
   Window gone;
   gone.app->state.select_path_with_mode(gone.docs, NativeSelectionMode::Replace);
   gone.app->handle_ui_command(K::Open);
   ASSERT_EQ(gone.app->state.current_path, gone.docs);
   fs::remove_all(gone.docs);
   gone.app->handle_ui_command(K::Refresh);
-  EXPECT_EQ(gone.app->status.error_message, "folder does not exist: " + gone.docs.string());
-  EXPECT_TRUE(gone.app->state.entries.empty());
-  gone.app->handle_ui_command(K::Up);  // and the way out still works
   EXPECT_EQ(gone.app->state.current_path, gone.temp.path());
   EXPECT_EQ(gone.app->status.error_message, std::nullopt);
 }

@@ -1,4 +1,5 @@
 #include "native/app/command_line.h"
+#include "native/dialogs/new_window_request.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,17 @@ TEST(CommandLine, OptionsWithValues) {
   EXPECT_EQ(parse({"window-size", "1280x800"}).window_inner_size, std::pair(1280.0f, 800.0f));
   EXPECT_EQ(parse({"--window-size=1024, 768"}).window_inner_size, std::pair(1024.0f, 768.0f));
   EXPECT_EQ(parse({"--window-size=300X300"}).window_inner_size, std::pair(460.0f, 700.0f));
+  // A window opened by another is placed beside it; its folder still follows.
+  const NativeRunOptions placed = parse({"--window-position=332,232", "/data/docs"});
+  EXPECT_EQ(placed.window_position, std::pair(332, 232));
+  EXPECT_EQ(placed.initial_path, "/data/docs");
+  EXPECT_EQ(parse({"--window-position", "-1920, 40"}).window_position, std::pair(-1920, 40));
+  for (const char* bad : {"--window-position=12", "--window-position=1.5,2", "--window-position=a,b"}) {
+    EXPECT_FALSE(parse({bad}).window_position) << bad;
+  }
+  EXPECT_EQ(native_new_window_arguments("/data/docs", std::pair(332, 232)),
+            (std::vector<std::string>{"--window-position=332,232", "/data/docs"}));
+  EXPECT_EQ(native_new_window_arguments("/data/docs", std::nullopt), std::vector<std::string>{"/data/docs"});
 
   NativeRunOptions scaled = parse({"text-scale", "125%"});
   EXPECT_FLOAT_EQ(scaled.text_scale, 1.25f);

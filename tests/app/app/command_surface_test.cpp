@@ -16,6 +16,7 @@
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
+#include "native/file_operations/undo_job.h"
 
 namespace quillmere::native {
 namespace {
@@ -154,6 +155,7 @@ class CommandSurfaceFrames : public ::testing::Test {
                                             shell::InputEventList events = {}) {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     io.MousePos = pointer;
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;
@@ -198,6 +200,7 @@ class CommandSurfaceFrames : public ::testing::Test {
   void column_menu_frame(NativeQuillmereApp& app, NativeDetailsColumnKey key, bool open = false,
                          std::optional<shell::Key> pressed = std::nullopt) {
     quillmere::testing::prepare_headless_toolkit_io({1400, 800});
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     shell::InputEventList events;
@@ -258,6 +261,36 @@ TEST_F(CommandSurfaceFrames, TheBarsButtonsCarryTheirIdentifiersAndRaiseTheirCom
   EXPECT_TRUE(frame(*w.app).empty());
   click(tree.find_by_identifier("command-bar-Command-Some(NewFolder)"));
   EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::NewFolder});
+}
+
+// The title bar's arrows follow the undo history: enabled with an entry to
+// replay (its hover text naming it), disabled while a dialog holds the
+// window, and a click raises the command.
+TEST_F(CommandSurfaceFrames, TheTitleBarsUndoAndRedoFollowTheHistory) {
+  Window w;
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  frame(*w.app);
+  ASSERT_NE(tree.find_by_identifier("tab-bar-undo"), nullptr);
+  EXPECT_FALSE(tree.find_by_identifier("tab-bar-undo")->enabled);
+  EXPECT_FALSE(tree.find_by_identifier("tab-bar-redo")->enabled);
+
+  w.app->undo.undo_history.record(UndoEntry{{UndoMoveStep{w.text, w.docs / "notes.txt"}}, 1, UndoKind::Move});
+  frame(*w.app);
+  EXPECT_TRUE(tree.find_by_identifier("tab-bar-undo")->enabled);
+  EXPECT_FALSE(tree.find_by_identifier("tab-bar-redo")->enabled);
+  click(tree.find_by_identifier("tab-bar-undo"));
+  EXPECT_EQ(frame(*w.app), std::vector<NativeQuillmereCommand>{K::Undo});
+
+  const NativeUndoButtonState undo = native_undo_button_state(w.app->undo.undo_history, false, true);
+  EXPECT_EQ(undo.tooltip, "Undo Move 'notes.txt' (Ctrl+Z)");
+  EXPECT_EQ(native_undo_button_state(w.app->undo.undo_history, true, false).tooltip, "Nothing to redo");
+  // Busy, the entry is still named but cannot run.
+  const NativeUndoButtonState busy = native_undo_button_state(w.app->undo.undo_history, false, false);
+  EXPECT_FALSE(busy.enabled);
+  EXPECT_EQ(busy.tooltip, undo.tooltip);
+  w.app->file_operation_dialogs.delete_confirmation.emplace();
+  frame(*w.app);
+  EXPECT_FALSE(tree.find_by_identifier("tab-bar-undo")->enabled);
 }
 
 // The window asks for the bar: the request is used up by one frame, which
@@ -640,18 +673,18 @@ TEST_F(CommandSurfaceFrames, AVolumeOnThisPcOffersEjectAfterItsPin) {
 }
 
 // The menu was opened on a file that is deleted before a row is picked:
-// the row's command reports its own error and changes nothing.
+// the row's command reports that the item is gone and changes nothing.
 TEST_F(CommandSurfaceFrames, AnItemThatVanishesBeforeThePick) {
   struct Case {
     const char* row;
     NativeQuillmereCommand command;
     std::string error;
   } cases[] = {
-      {"Share", K::Share, "shared item does not exist: "},
-      {"Open", K::Open, "No such file or directory (os error 2)"},
-      {"Move to Trash", K::Delete, "No such file or directory (os error 2)"},
-      {"Compress to ZIP file", K::CompressToZip, "No such file or directory (os error 2)"},
-      {"Properties", K::Properties, "No such file or directory (os error 2)"},
+      {"Share", K::Share, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Open", K::Open, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Move to Trash", K::Delete, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Compress to ZIP file", K::CompressToZip, "“notes.txt” can't be found. It may have been moved or deleted."},
+      {"Properties", K::Properties, "“notes.txt” can't be found. It may have been moved or deleted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -747,6 +780,7 @@ TEST_F(CommandSurfaceFrames, TheEmptyTrashOpensItsMenuToo) {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1400, 800});
     io.MousePos = ImVec2(600, 400);
     io.MouseDown[1] = right_down;
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     std::vector<NativeQuillmereCommand> raised;

@@ -11,7 +11,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "app/app/file_operation_test_app.h"
 #include "app/app/window_test_support.h"
 #include "app/file_list/file_list_test_entries.h"
 #include "app/support/headless_toolkit.h"
@@ -19,6 +21,7 @@
 #include "native/file_list/details_row_geometry.h"
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
+#include "native/shortcuts_drag/shortcut_creation.h"
 
 namespace quillmere::native {
 namespace {
@@ -133,10 +136,10 @@ TEST_F(DetailsView, ClicksOnNamesAndCellsSelectByModeAndRangesFollowTheOrderShow
 
 TEST_F(DetailsView, DoubleClickOpensFromAnyCellAndSecondaryClicksSelectOrClear) {
   double_click(row_point(0, kType));
-  ASSERT_EQ(raised_.size(), 1u);
-  EXPECT_EQ(raised_[0].kind, K::Open);
-  EXPECT_EQ(selected(), (Paths{at("inner")}));
-  raised_.clear();
+  EXPECT_EQ(app_->state.current_path, at("inner"));
+  EXPECT_EQ(app_->history.back, Paths{temp_.path()});
+  app_ = testing::app_on(temp_.path());
+  frame({1100, 590}, false);
 
   app_->state.select_paths({at("a.txt"), at("b.txt"), at("c.txt")});
   secondary_click(row_point(2, kName));  // inside the selection: all stay
@@ -148,6 +151,40 @@ TEST_F(DetailsView, DoubleClickOpensFromAnyCellAndSecondaryClicksSelectOrClear) 
   close_menu();
   secondary_click(row_point(2, kSize));  // a text cell is empty space
   EXPECT_TRUE(selected().empty());
+  EXPECT_TRUE(raised_.empty());
+}
+
+// Every view opens an item the same way: a double-clicked archive is
+// extracted beside itself and a shortcut is followed, not handed to another
+// program.
+TEST_F(DetailsView, DoubleClickExtractsAnArchiveAndFollowsAShortcutAsTheOtherViewsDo) {
+  if (std::system("command -v bsdtar >/dev/null 2>&1") != 0) GTEST_SKIP() << "bsdtar is not installed";
+  const std::string zip = "cd '" + temp_.path().string() + "' && bsdtar --format zip -cf pack.zip b.txt";
+  ASSERT_EQ(std::system(zip.c_str()), 0);
+  ASSERT_TRUE(create_native_shortcut(at("inner"), at("inner - Alias")));
+  app_ = testing::app_on(temp_.path());
+  frame({1100, 590}, false);
+  auto row_of = [&](const char* name) {
+    auto shown = app_->displayed_entries_view();
+    for (std::size_t i = 0; i < shown->entries.size(); ++i) {
+      if (shown->entries[i].name == name) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << name << " is not shown";
+    return 0;
+  };
+
+  fs::remove(at("b.txt"));
+  double_click(row_point(row_of("pack.zip"), kName));
+  ASSERT_TRUE(testing_support::run_until_idle(*app_));
+  EXPECT_EQ(app_->status.error_message, std::nullopt);
+  ASSERT_EQ(selected().size(), 1u);
+  EXPECT_TRUE(fs::exists(selected().front() / "b.txt"));
+  EXPECT_EQ(app_->state.current_path, temp_.path());
+
+  app_->state.entries.assign(NativeQuillmereState::load(temp_.path()).value().entries.list());
+  frame({1100, 590}, false);
+  double_click(row_point(row_of("inner - Alias.lnk"), kDate));
+  EXPECT_EQ(app_->state.current_path, at("inner"));
   EXPECT_TRUE(raised_.empty());
 }
 

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
+#include "native/shortcuts_drag/shortcut_creation.h"
 
 namespace quillmere::native {
 namespace {
@@ -165,6 +167,29 @@ TEST(DialogOpeners, ABrokenShortcutShowsItsOwnDialog) {
   EXPECT_TRUE(w.app->status.error_message);
 }
 
+// A shortcut that leads to its item is not broken when the item's
+// application fails: that failure is reported, not "changed or moved".
+TEST(DialogOpeners, AShortcutWhoseItemNoAppOpensNamesTheItem) {
+  Window w;
+  const fs::path report = w.folder.file("report.pdf", "%PDF");
+  const fs::path shortcut = w.folder.path() / "report.lnk";
+  ASSERT_TRUE(create_native_shortcut(report, w.folder.path() / "report").has_value());
+  // Launchers that start and fail, as they do for a type no program takes.
+  const fs::path bin = w.folder.folder("bin");
+  for (const char* launcher : {"gio", "xdg-open"}) {
+    const fs::path script = w.folder.file(std::string("bin/") + launcher, "#!/bin/sh\nexit 4\n");
+    fs::permissions(script, fs::perms::owner_all);
+  }
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  w.app->state.selected_paths = {shortcut};
+  w.app->state.focus_path = shortcut;
+  w.app->handle_ui_command(K::Open);
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(w.app->dialogs.shortcut_error_dialog);
+  EXPECT_EQ(w.app->status.error_message, "No app could open “report.pdf”.");
+}
+
 // The pop-up command list in the window: a press outside closes it, but not
 // the press of the frame that opened it; a pick closes it before the command.
 class DialogSurfaces : public ::testing::Test {
@@ -179,6 +204,7 @@ class DialogSurfaces : public ::testing::Test {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1200, 800});
     io.MousePos = pointer;
     io.MouseDown[0] = down;
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;

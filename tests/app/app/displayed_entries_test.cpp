@@ -171,6 +171,9 @@ TEST(WindowDisplayedEntries, TheSummaryOfNothingSelectedFollowsTheLocationAndThe
   EXPECT_EQ(*app->empty_selection_summary(), "2 items in folder");
   app->search_box.search_query = "   ";
   EXPECT_EQ(*app->empty_selection_summary(), "2 items in folder");
+  EXPECT_EQ(*testing::app_on(temp.folder("one"))->empty_selection_summary(), "0 items in folder");
+  temp.file("one/only.txt", "o");
+  EXPECT_EQ(*testing::app_on(temp.path() / "one")->empty_selection_summary(), "1 item in folder");
 
   app->search_box.search_query.clear();
   app->location_kind = NativeLocationKind::Trash;
@@ -185,6 +188,8 @@ TEST(WindowDisplayedEntries, TheSummaryOfNothingSelectedFollowsTheLocationAndThe
       NativeFolderEntries({testing::file_entry("x.png"), testing::file_entry("y.jpg")});
   app->file_view.content_filter = NativeContentFilter::Folders;
   EXPECT_EQ(*app->empty_selection_summary(), "2 images in Gallery.");
+  app->pages.gallery.gallery_entries_snapshot = NativeFolderEntries({testing::file_entry("x.png")});
+  EXPECT_EQ(*app->empty_selection_summary(), "1 image in Gallery.");
 }
 
 TEST(WindowDisplayedEntries, PagesShowTheirJobsListsAndKeepTheLastUntilTheNextArrives) {

@@ -380,26 +380,43 @@ TEST(FrameLoop, AJobWhoseSenderIsGoneIsReportedOnceAndNotWaitedFor) {
   EXPECT_FALSE(loop.app->status.error_message);
 }
 
-TEST(FrameLoop, AShownFolderDeletedElsewhereEmptiesTheViewAndNamesTheFolder) {
+// A folder deleted by another program while shown: the window goes to the
+// nearest folder above it that is still there and says so; the folder tree
+// reads its folders again, and Back does not lead into the gone folder.
+TEST(FrameLoop, AShownFolderDeletedElsewhereTakesTheWindowToItsNearestParent) {
   Loop loop;
-  ASSERT_TRUE(loop.app->navigate_to_with_history(loop.docs));
+  const fs::path deep = loop.temp.folder("docs/2024/march");
+  ASSERT_TRUE(loop.app->navigate_to_with_history(deep));
   loop.app->listing.awaited_listing_path.reset();  // its details are in
-  loop.temp.file("docs/x.txt");
+  loop.temp.file("docs/2024/march/x.txt");
   ASSERT_TRUE(loop.app->state.refresh_current_entries_preserving_selection());
-  loop.app->state.select_paths({loop.docs / "x.txt"});
+  loop.app->state.select_paths({deep / "x.txt"});
   loop.app->clear_current_folder_watcher();  // the rescan finds it, not the watch
-  fs::remove_all(loop.docs);
+  const auto tree_generation = loop.app->navigation_tree.refresh_generation;
+  fs::remove_all(loop.docs / "2024");
   auto [sender, receiver] = platform::make_channel<NativeFolderRescanResult>();
-  loop.app->folder_rescan.await(loop.docs, std::move(receiver));
+  loop.app->folder_rescan.await(deep, std::move(receiver));
   loop.app->folder_rescan.started = loop.clock;
-  sender.send({loop.docs, fail_errno(ENOENT)});
+  sender.send({deep, fail_errno(ENOENT)});
   loop.run();
-  EXPECT_TRUE(loop.app->state.entries.empty());
+  EXPECT_EQ(loop.app->state.current_path, loop.docs);
+  EXPECT_EQ(loop.app->location_kind, NativeLocationKind::Folder);
   EXPECT_TRUE(loop.app->state.selected_paths.empty());
-  EXPECT_EQ(loop.app->status.error_message, "folder does not exist: " + loop.docs.string());
+  EXPECT_EQ(loop.app->status.error_message, std::nullopt);
+  EXPECT_EQ(loop.app->status.status_message, "march no longer exists; showing docs.");
+  EXPECT_GT(loop.app->navigation_tree.refresh_generation, tree_generation);
+  // The parent's details come in after it, and the text stays.
+  ASSERT_TRUE(take_the_listing(loop));
+  EXPECT_EQ(loop.app->status.status_message, "march no longer exists; showing docs.");
   EXPECT_EQ(loop.frame.titles.back(), "docs");
+  EXPECT_EQ(loop.app->history.back, std::vector<fs::path>{loop.temp.path()});
   loop.app->handle_ui_command(K::Back);
   EXPECT_EQ(loop.app->state.current_path, loop.temp.path());
+
+  // A folder that is there but cannot be read keeps the window where it is.
+  loop.app->report_current_folder_read_error(IoError::make(ErrorKind::PermissionDenied, "Permission denied"));
+  EXPECT_EQ(loop.app->state.current_path, loop.temp.path());
+  EXPECT_EQ(loop.app->status.error_message, "Permission denied");
 }
 
 TEST(FrameLoop, TheStoredThemeAppliesFromTheFirstFrame) {

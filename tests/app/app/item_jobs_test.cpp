@@ -66,7 +66,7 @@ TEST(ItemJobs, ACancelledCompressLeavesNoArchive) {
   ASSERT_TRUE(app->cancel_latest_pending_file_work());
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_FALSE(fs::exists(f.dst / "noise.zip"));
-  EXPECT_EQ(app->status.status_message, "1 operation cancelled.");
+  EXPECT_EQ(app->status.status_message, "1 queued item cancelled.");
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
 }
 
@@ -89,9 +89,9 @@ TEST(ItemJobs, ACancelStopsWhatWaitsBehindTheJobAndSaysHowMany) {
   ASSERT_EQ(app->state.open_operation_count(), 2u);
 
   ASSERT_TRUE(app->cancel_latest_pending_file_work());
-  EXPECT_EQ(app->status.status_message, "3 operations cancelled.");
+  EXPECT_EQ(app->status.status_message, "3 queued items cancelled.");
   ASSERT_TRUE(run_until_idle(*app));
-  EXPECT_EQ(app->status.status_message, "3 operations cancelled.");
+  EXPECT_EQ(app->status.status_message, "3 queued items cancelled.");
   EXPECT_FALSE(fs::exists(f.dst / "a.txt"));
   EXPECT_FALSE(fs::exists(f.dst / "b.txt"));
   EXPECT_FALSE(fs::exists(f.dst / "Archive.zip"));

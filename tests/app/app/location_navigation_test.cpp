@@ -86,6 +86,19 @@ TEST(LocationNavigation, BackTwiceAndForwardTwiceReturnWithTheStacksAsTheyWere) 
   EXPECT_EQ(app->go_forward().error().message(), "no forward navigation history");
 }
 
+TEST(LocationNavigation, BackAndForwardShowEachFolderInTheViewStoredForIt) {
+  Folders f;
+  auto app = app_on(f.a);
+  app->set_file_view_mode(NativeFileViewMode::LargeIcons);  // stored for a
+  ASSERT_TRUE(app->navigate_to_with_history(f.b).has_value());
+  ASSERT_TRUE(run_frames_until(*app, [&] { return !app->listing.awaited_listing_path; }));
+  EXPECT_EQ(app->file_view.view_mode, NativeFileViewMode::Details);
+  ASSERT_TRUE(app->go_back().has_value());
+  EXPECT_EQ(app->file_view.view_mode, NativeFileViewMode::LargeIcons);
+  ASSERT_TRUE(app->go_forward().has_value());
+  EXPECT_EQ(app->file_view.view_mode, NativeFileViewMode::Details);
+}
+
 TEST(LocationNavigation, BackToADeletedFolderFailsButTheHistoryHasMoved) {
   Folders f;
   auto app = app_on(f.a);
@@ -188,7 +201,7 @@ TEST(LocationNavigation, OpeningAFileMovesTheKeyboardItemToIt) {
   app->items_view.file_list_keyboard_focus = first;
   auto failed = app->open_selected_path_with_browse_folders_policy(
       [](const fs::path&) -> Status { return fail(ErrorKind::Other, "failed to open b.txt"); });
-  EXPECT_EQ(failed.error().message(), "failed to open b.txt");
+  EXPECT_EQ(failed.error().message(), "No app could open “b.txt”.");
   EXPECT_EQ(app->items_view.file_list_keyboard_focus, first);
 }
 
@@ -265,11 +278,10 @@ TEST(FolderWatchInTheWindow, AWatchedFolderThatIsDeletedLeavesTheWindowWorking) 
   auto app = app_on(f.a);
   app->restart_current_folder_watcher();
   fs::remove_all(f.a);
-  ASSERT_TRUE(run_frames_until(
-      *app, [&] { return !app->folder_watch.folder_watcher && app->status.error_message.has_value(); }));
-  EXPECT_FALSE(app->folder_watch.watched_folder.has_value());
-  // The window goes on: moving away works, and the rescan reports its error
-  // rather than failing.
+  // The watch sees it go: the window moves to the folder above, and watches that.
+  ASSERT_TRUE(run_frames_until(*app, [&] { return app->state.current_path == f.temp.path(); }));
+  EXPECT_EQ(app->folder_watch.watched_folder, f.temp.path());
+  EXPECT_EQ(app->status.error_message, std::nullopt);
   ASSERT_TRUE(app->navigate_to_with_history(f.b).has_value());
   EXPECT_EQ(app->folder_watch.watched_folder, f.b);
 }

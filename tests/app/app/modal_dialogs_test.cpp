@@ -231,6 +231,7 @@ class WholeWindowFrames {
     ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1200, 800});
     io.MousePos = pointer;
     io.MouseDown[ImGuiMouseButton_Left] = down;
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     testing::RecordingFrame shell_frame;

@@ -73,14 +73,14 @@ TEST(OperationRuntime, OneOperationRunsAtATimeInQueueOrderWithTheCountSoFar) {
   app->file_operations.executor = gate.executor();
   copy_to_clipboard(*app, sources, DropEffect::Copy);
   ASSERT_TRUE(app->paste_into_current_folder());
-  EXPECT_EQ(app->status.status_message, "0 items pasted. 3 operations pending.");
+  EXPECT_EQ(app->status.status_message, "0 items pasted. 3 queued items pending.");
   // Three entries were open when it started: the dialog shows at once.
   EXPECT_TRUE(app->operation_progress_summary(app->file_operations.running_file_operation->started));
 
   ASSERT_TRUE(gate.wait_started(1));
   gate.open_once();
   ASSERT_TRUE(run_frames_until(*app, [&] { return app->state.operation_queue.entries[0].state == State::Completed; }));
-  EXPECT_EQ(app->status.status_message, "1 item pasted. 2 operations pending.");
+  EXPECT_EQ(app->status.status_message, "1 item pasted. 2 queued items pending.");
   gate.open_once();
   gate.open_once();
   ASSERT_TRUE(run_until_idle(*app));
@@ -102,10 +102,10 @@ TEST(OperationRuntime, ACancelReportsEveryEntryItStoppedAndKeepsThatCount) {
   ASSERT_TRUE(run_frames_until(*app, [&] { return app->state.operation_queue.entries[0].state == State::Completed; }));
   ASSERT_TRUE(gate.wait_started(2));
   ASSERT_TRUE(app->cancel_latest_pending_file_work());
-  EXPECT_EQ(app->status.status_message, "4 operations cancelled.");
+  EXPECT_EQ(app->status.status_message, "4 queued items cancelled.");
   ASSERT_TRUE(run_until_idle(*app));
   // The worker's own "1 cancelled" does not replace the larger count.
-  EXPECT_EQ(app->status.status_message, "4 operations cancelled.");
+  EXPECT_EQ(app->status.status_message, "4 queued items cancelled.");
   EXPECT_EQ(states_of(*app), (std::vector<State>{State::Completed, State::Cancelled, State::Cancelled, State::Cancelled,
                                                  State::Cancelled}));
   EXPECT_FALSE(fs::exists(f.dst / "b"));
@@ -291,6 +291,20 @@ TEST(OperationRuntime, KeepBothForAllNeverGivesTwoItemsOrAQueuedOperationOneName
   EXPECT_EQ(read(f.dst / "x.txt"), "old");
 }
 
+TEST(OperationRuntime, KeepBothKeepsTheBytesOfANameThatIsNotUtf8) {
+  Folders f;
+  const fs::path source = f.temp.file("src/caf\xe9 menu.txt", "new");
+  f.temp.file("dst/caf\xe9 menu.txt", "old");
+  auto app = window_on(f.dst, f.trash);
+  copy_to_clipboard(*app, {source}, DropEffect::Copy);
+  ASSERT_TRUE(app->paste_into_current_folder());
+  ASSERT_TRUE(app->resolve_pending_paste_conflict(PasteConflictChoice::KeepBoth));
+  ASSERT_TRUE(run_until_idle(*app));
+  EXPECT_EQ(read(f.dst / "caf\xe9 menu.txt"), "old");
+  EXPECT_EQ(read(f.dst / "caf\xe9 menu 2.txt"), "new");
+  EXPECT_FALSE(fs::exists(f.dst / "item 2.txt"));
+}
+
 TEST(OperationRuntime, SkippingEveryConflictOrCancellingQueuesNothing) {
   Folders f;
   auto sources = f.files({"a", "b"});
@@ -327,7 +341,7 @@ TEST(OperationRuntime, ADropEndsWithItsDestinationInTheMessage) {
   ASSERT_TRUE(app->begin_drop_conflict(DragDropPayload::from_paths(DropEffect::Move, sources), f.dst));
   ASSERT_TRUE(app->resolve_pending_paste_conflict(PasteConflictChoice::KeepBoth));
   ASSERT_TRUE(run_until_idle(*app));
-  EXPECT_EQ(app->status.toast->first, "2 dropped item moved to dst.");
+  EXPECT_EQ(app->status.toast->first, "2 dropped items moved to dst.");
   EXPECT_TRUE(fs::exists(f.dst / "a 2"));
   EXPECT_FALSE(fs::exists(sources[0]));
   EXPECT_EQ(app->undo.undo_history.undo_stack.back().kind, UndoKind::Move);
@@ -371,8 +385,8 @@ TEST(OperationRuntime, ADropsOutcomeStaysOnTheStatusLineWhileTheFolderIsReadAgai
   const auto until = std::chrono::steady_clock::now() + 400ms;
   frames_until([&] { return std::chrono::steady_clock::now() >= until; });
   ASSERT_TRUE(app->status.toast);
-  EXPECT_EQ(app->status.toast->first, "2 dropped item copied to dst.");
-  EXPECT_EQ(app->status.status_message, "2 dropped item copied to dst.");
+  EXPECT_EQ(app->status.toast->first, "2 dropped items copied to dst.");
+  EXPECT_EQ(app->status.status_message, "2 dropped items copied to dst.");
 
   app->handle_ui_command(NativeCommandKind::Refresh);
   EXPECT_EQ(app->status.status_message, native_text("status.folder_refreshed"));
@@ -395,7 +409,7 @@ TEST(OperationRuntime, ADeleteGoesThroughItsConfirmationToTheTrash) {
 
   ASSERT_TRUE(app->begin_delete_confirmation(false));
   ASSERT_TRUE(app->confirm_pending_delete());
-  EXPECT_EQ(app->status.status_message, "0 items moved to Trash. 1 operation pending.");
+  EXPECT_EQ(app->status.status_message, "0 items moved to Trash. 1 queued item pending.");
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_FALSE(fs::exists(doomed));
   EXPECT_TRUE(fs::exists(f.trash / "files" / "doomed.txt"));

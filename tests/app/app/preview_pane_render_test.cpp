@@ -14,6 +14,7 @@
 #include "app/preview_details/english_texts.h"
 #include "app/preview_details/picture_fixtures.h"
 #include "native/accessibility/accessibility_tree.h"
+#include "app/app/file_operation_test_app.h"
 #include "app/app/window_test_support.h"
 #include "app/support/headless_toolkit.h"
 #include "native/file_list/listing/directory_listing.h"
@@ -63,6 +64,7 @@ class PreviewPaneFrames : public ::testing::Test {
 
   void frame() {
     quillmere::testing::prepare_headless_toolkit_io({1000, 700});
+    native_accessibility_tree().set_active(true);  // read as assistive technology reads it
     native_accessibility_tree().begin_frame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos({0, 0});
@@ -152,6 +154,18 @@ TEST_F(PreviewPaneFrames, TextAndMarkdownAreReadInTheBackgroundThenDrawn) {
     return app_->preview_pane.text_cache && app_->preview_pane.text_cache->version.path == folder_ / "blob";
   }));
   EXPECT_FALSE(app_->preview_pane.text_cache->result->is_text);
+
+  // Named as text but holding zero bytes: not laid out as text.
+  std::ofstream(folder_ / "nul.txt", std::ios::binary) << std::string("MZ\0\0\0text", 10);
+  relist();
+  select("nul.txt");
+  ASSERT_TRUE(frames_until([&] {
+    return app_->preview_pane.text_cache && app_->preview_pane.text_cache->version.path == folder_ / "nul.txt";
+  }));
+  frame();
+  EXPECT_TRUE(app_->preview_pane.text_cache->result->holds_zero_byte);
+  ASSERT_TRUE(app_->preview_pane.text_layout);
+  EXPECT_NE(app_->preview_pane.text_layout->version.path, folder_ / "nul.txt");
 }
 
 TEST_F(PreviewPaneFrames, ArchiveEntriesAndTheCopiedListing) {
@@ -170,6 +184,23 @@ TEST_F(PreviewPaneFrames, ArchiveEntriesAndTheCopiedListing) {
   ASSERT_TRUE(app_->status.toast);
   EXPECT_EQ(app_->status.toast->first, "Copied to the clipboard.");
   EXPECT_FALSE(app_->status.error_message);
+
+  // Extract All under the count extracts it as a double-click does: into a
+  // new folder beside it, which is then selected.
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  frame();
+  const NativeAccessibilityNode* extract = tree.find_by_identifier("preview-extract-all");
+  ASSERT_NE(extract, nullptr);
+  EXPECT_EQ(extract->label, "Extract All");
+  EXPECT_FALSE(app_->extract_archive_asked_by_preview());
+  tree.submit({extract->id, NativeAccessibilityAction::Click, {}});
+  frame();
+  ASSERT_TRUE(app_->extract_archive_asked_by_preview());
+  ASSERT_TRUE(testing_support::run_until_idle(*app_));
+  EXPECT_FALSE(app_->status.error_message);
+  ASSERT_EQ(app_->state.selected_paths.size(), 1u);
+  EXPECT_NE(app_->state.selected_paths.front(), folder_ / "pack.zip");
+  EXPECT_TRUE(fs::exists(app_->state.selected_paths.front() / "readme.md"));
 }
 
 TEST_F(PreviewPaneFrames, NothingIsReadWhilePreviewsAreOff) {
@@ -208,6 +239,25 @@ TEST_F(PreviewPaneFrames, APictureAtThePaneSizeClassWithItsZoomKeptPerPicture) {
   EXPECT_FALSE(app_->preview_pane.image_zoom);
 }
 
+// A picture that cannot be made (a damaged JPEG) is said to be unavailable
+// once its generation failed, not "being prepared" for good.
+TEST_F(PreviewPaneFrames, APictureThatCannotBeMadeIsNotWaitedFor) {
+  use_test_thumbnails();
+  std::ofstream(folder_ / "broken.jpg", std::ios::binary) << std::string("\xFF\xD8\xFF\xE0 not a picture", 18);
+  relist();
+  select("broken.jpg");
+  const FileEntry broken = entry_of("broken.jpg");
+  const auto large = native_preview_thumbnail_request_for_entry_at_size(broken, app_->thumbnails.root(), 640);
+  const auto small = native_preview_thumbnail_request_for_entry_at_size(broken, app_->thumbnails.root(), 320);
+  ASSERT_TRUE(large && small);
+  ASSERT_TRUE(frames_until([&] { return asked(large); }));
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  ASSERT_TRUE(frames_until(
+      [&] { return app_->thumbnails.service.gave_up_on(*large) && app_->thumbnails.service.gave_up_on(*small); }));
+  EXPECT_TRUE(uploads_.empty());
+}
+
 TEST_F(PreviewPaneFrames, APdfOfThreePagesIsAskedForPageByPage) {
   use_test_thumbnails();
   testing::write_file(folder_ / "three.pdf", testing::pdf_bytes({{}, {}, {}}));
@@ -243,6 +293,10 @@ TEST_F(PreviewPaneFrames, HtmlIsAPictureUntilItsSourceIsAskedFor) {
   select("page.html");
   frame();
   EXPECT_TRUE(asked(native_html_preview_request_for_entry_at_size(page, app_->thumbnails.root(), 640)));
+  // A page costs a renderer start at any size: the small picture is taken
+  // only from the disk, not made beside the large one.
+  frame();
+  EXPECT_FALSE(asked(native_html_preview_request_for_entry_at_size(page, app_->thumbnails.root(), 320)));
   EXPECT_FALSE(app_->preview_pane.text_cache);
   app_->preview_pane.html_show_source = true;
   ASSERT_TRUE(frames_until([&] { return app_->preview_pane.text_layout.has_value(); }));

@@ -63,6 +63,22 @@ TEST(RenameFlow, ACommitRenamesSelectsRecordsAndReports) {
   EXPECT_EQ(app->commit_active_rename("x").error().message(), "no active rename to commit");
 }
 
+TEST(RenameFlow, NamesWithCharactersBeyondSixteenBitsRenameAndRenameAgain) {
+  Folders f;
+  const fs::path a = f.temp.file("dst/a.txt", "a");
+  auto app = window_on(f.dst, f.trash);
+  app->state.select_paths({a});
+  ASSERT_TRUE(app->begin_rename_selected());
+  const std::string name = "\U0001F389 \U0001F468\u200D\U0001F469\u200D\U0001F467 \U00020000.txt";
+  ASSERT_EQ(app->commit_active_rename(name), f.dst / name);
+  EXPECT_TRUE(fs::exists(f.dst / name));
+  EXPECT_EQ(app->status.status_message, "a.txt renamed to " + name + ".");
+  ASSERT_TRUE(app->begin_rename_selected());
+  EXPECT_EQ(app->inline_rename.rename->text, name);
+  EXPECT_EQ(app->commit_active_rename("\U0001F4C1.txt"), f.dst / "\U0001F4C1.txt");
+  EXPECT_TRUE(fs::exists(f.dst / "\U0001F4C1.txt"));
+}
+
 TEST(RenameFlow, ANewFolderNamedAtOnceUndoesAsOneStep) {
   Folders f;
   auto app = window_on(f.dst, f.trash);

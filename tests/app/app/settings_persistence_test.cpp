@@ -97,7 +97,7 @@ TEST(StoredSettings, UnreadableValuesKeepTheStartValues) {
                                     {"native_global_file_view_mode_v1", ""},
                                     {"native_preferred_icon_view_mode", "tiles"},
                                     {"native_navigation_home_section_mode", "Closed"},
-                                    {"native_folder_options_privacy", "recent-files=maybe;frequent-folders=true"},
+                                    {"native_folder_options_privacy", "recent=false;frequent=false"},
                                     {"native_navigation_pane_width", "nan"},
                                     {"native_right_pane_width", "-40"}}),
                         std::nullopt);

@@ -6,7 +6,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "app/app/dialog_frame_driver.h"
@@ -19,30 +20,50 @@ namespace {
 namespace fs = std::filesystem;
 using K = NativeCommandKind;
 
-std::string read(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+// A stand-in for GIO's mount and unmount that records what it was given: it
+// accepts alice with "pa ss" only, and knows no mount to leave.
+struct FakeServers {
+  std::mutex mutex;
+  std::vector<std::string> mounts;
+  std::vector<std::string> unmounts;
+  std::vector<platform::GioMountCredentials> credentials;
+  std::function<void(const std::string&)> on_mount;
+  std::function<bool(const std::string&)> unmount_succeeds;
+
+  NativeServerCommandOptions options(const std::shared_ptr<FakeServers>& self) const {
+    NativeServerCommandOptions options;
+    options.mount = [self](const std::string& location, const std::optional<platform::GioMountCredentials>& given,
+                           const platform::GioRunOptions&) -> std::expected<void, platform::GioMountFailure> {
+      std::lock_guard lock(self->mutex);
+      self->mounts.push_back(location);
+      if (self->on_mount) {
+        self->on_mount(location);
+        return {};
+      }
+      if (!given)
+        return std::unexpected(platform::GioMountFailure{"the server asks for a user name and password", true});
+      self->credentials.push_back(*given);
+      if (given->user == "alice" && given->password == "pa ss") return {};
+      return std::unexpected(platform::GioMountFailure{"the server did not accept the user name or password", true});
+    };
+    options.unmount = [self](const std::string& location,
+                             const platform::GioRunOptions&) -> std::expected<void, platform::GioMountFailure> {
+      std::lock_guard lock(self->mutex);
+      self->unmounts.push_back(location);
+      if (self->unmount_succeeds && self->unmount_succeeds(location)) return {};
+      return std::unexpected(platform::GioMountFailure{"not mounted", false});
+    };
+    return options;
+  }
+};
 
 struct Window {
   quillmere::testing::TempFolder folder;
   std::unique_ptr<NativeQuillmereApp> app = testing::app_on(folder.path());
   testing::DialogFrameDriver driver;
-  fs::path gio = folder.path() / "fake-gio";
+  std::shared_ptr<FakeServers> servers = std::make_shared<FakeServers>();
 
-  Window() {
-    // A stand-in for gio that records its arguments and reads its answers.
-    std::ofstream(gio) << "#!/bin/sh\n"
-                          "printf '%s\\n' \"$@\" >> '" << (folder.path() / "gio-argv").string() << "'\n"
-                          "if [ \"$2\" = -u ]; then echo 'not mounted' >&2; exit 1; fi\n"
-                          "printf 'User: '; read user; printf 'Password: '; read password\n"
-                          "[ \"$user\" = alice ] && [ \"$password\" = 'pa ss' ] && exit 0\n"
-                          "printf 'User: '; read user; exit 2\n";
-    fs::permissions(gio, fs::perms::owner_all);
-    app->system_dialogs.server_options.gio_program = gio.string();
-  }
+  Window() { app->system_dialogs.server_options = servers->options(servers); }
 
   // Frames until the waiting request has been taken.
   void settle() {
@@ -79,14 +100,14 @@ TEST(SystemDialogsWindow, ConnectToServerReportsABadAddressAndConnectsAGoodOne) 
     EXPECT_FALSE(finish->enabled);
   }
   w.settle();
-  // gio asked for a user, which the plain connect cannot answer.
+  // The server asked for a user, which the plain connect cannot answer.
   ASSERT_TRUE(w.app->system_dialogs.network_error_dialog);
   EXPECT_NE(w.app->status.error_message->find("failed to open network location: webdav://127.0.0.1:9/share"),
             std::string::npos);
-  EXPECT_NE(read(w.folder.path() / "gio-argv").find("mount\n--\ndav://127.0.0.1:9/share\n"), std::string::npos);
+  EXPECT_EQ(w.servers->mounts, std::vector<std::string>{"dav://127.0.0.1:9/share"});
 }
 
-TEST(SystemDialogsWindow, CredentialsGoOnlyToGioAndAFailureEmptiesThePassword) {
+TEST(SystemDialogsWindow, CredentialsGoOnlyToTheMountAndAFailureEmptiesThePassword) {
   Window w;
   w.app->handle_ui_command(K::MapNetworkDrive);
   w.app->system_dialogs.map_network_drive_dialog->folder_text = "\\\\nas\\media";
@@ -121,19 +142,23 @@ TEST(SystemDialogsWindow, CredentialsGoOnlyToGioAndAFailureEmptiesThePassword) {
   EXPECT_EQ(w.app->status.status_message, "Network credentials failed.");
   EXPECT_EQ(w.app->status.error_message->find("wrong"), std::string::npos);
 
+  // "Remember my credentials" ticked: the mount is asked to keep the password.
   w.app->system_dialogs.network_credential_dialog->password = "pa ss";
   w.driver.frame(*w.app);
+  ASSERT_TRUE(w.driver.click(*w.app, "Remember my credentials"));
   ASSERT_TRUE(w.driver.click(*w.app, "OK"));
   w.settle();
   EXPECT_FALSE(w.app->system_dialogs.network_credential_dialog);
   EXPECT_FALSE(w.app->system_dialogs.map_network_drive_dialog);
   EXPECT_EQ(w.app->status.status_message, "Connected to smb://nas/media.");
+  EXPECT_EQ(w.servers->mounts, (std::vector<std::string>{"smb://nas/media", "smb://nas/media"}));
+  ASSERT_EQ(w.servers->credentials.size(), 2u);
+  EXPECT_EQ(w.servers->credentials[0].user, "alice");
+  EXPECT_FALSE(w.servers->credentials[0].remember);
+  EXPECT_EQ(w.servers->credentials[1].password, "pa ss");
+  EXPECT_TRUE(w.servers->credentials[1].remember);
 
-  // The password is in no argument list, and a save of the settings holds none.
-  const std::string argv = read(w.folder.path() / "gio-argv");
-  EXPECT_EQ(argv.find("pa ss"), std::string::npos);
-  EXPECT_EQ(argv.find("wrong secret"), std::string::npos);
-  EXPECT_NE(argv.find("mount\n--\nsmb://nas/media\n"), std::string::npos);
+  // A save of the settings holds neither the password nor the user.
   platform::SettingsStore store;
   w.app->save_settings(store);
   for (const auto& [key, value] : store.values()) {
@@ -186,12 +211,11 @@ TEST(SystemDialogsWindow, DisconnectFailureOpensTheErrorAndKeepsTheServer) {
 
 TEST(SystemDialogsWindow, AShareGioMountedIsListedAndDisconnectUnmountsItThroughGio) {
   Window w;
-  // gio's mount makes the share's folder under a gvfs folder, its unmount
+  // The mount makes the share's folder under a gvfs folder, the unmount
   // removes it; the reader stands in for GIO's volume monitor.
   const fs::path share = w.folder.path() / "gvfs" / "dav:host=far";
-  std::ofstream(w.gio) << "#!/bin/sh\n"
-                          "printf '%s\\n' \"$@\" >> '" << (w.folder.path() / "gio-argv").string() << "'\n"
-                          "if [ \"$2\" = -u ]; then rmdir -- \"$4\"; else mkdir -p -- '" << share.string() << "'; fi\n";
+  w.servers->on_mount = [share](const std::string&) { fs::create_directories(share); };
+  w.servers->unmount_succeeds = [](const std::string& location) { return fs::remove(location); };
   w.app->volumes.gio_network.reader = [share] {
     return std::vector<platform::MountRecord>{{share, "gvfs", "dav://far/"}};
   };
@@ -213,6 +237,8 @@ TEST(SystemDialogsWindow, AShareGioMountedIsListedAndDisconnectUnmountsItThrough
   take_gio_answer();
   EXPECT_EQ(w.app->volumes.network_volume_roots, std::vector<fs::path>{share});
 
+  // Shown from inside the share, the window goes to Network once it is gone.
+  ASSERT_TRUE(w.app->navigate_to_with_history(share));
   w.app->handle_ui_command(K::DisconnectNetworkDrive);
   ASSERT_TRUE(w.app->system_dialogs.disconnect_network_drive_dialog);
   EXPECT_EQ(w.app->system_dialogs.disconnect_network_drive_dialog->selected_path, share);
@@ -220,7 +246,9 @@ TEST(SystemDialogsWindow, AShareGioMountedIsListedAndDisconnectUnmountsItThrough
   ASSERT_TRUE(w.driver.click(*w.app, "OK"));
   w.settle();
   EXPECT_FALSE(w.app->system_dialogs.network_error_dialog);
-  EXPECT_NE(read(w.folder.path() / "gio-argv").find("mount\n-u\n--\n" + share.string() + "\n"), std::string::npos);
+  EXPECT_EQ(w.servers->unmounts, std::vector<std::string>{share.string()});
+  EXPECT_EQ(w.app->location_kind, NativeLocationKind::Network);
+  EXPECT_EQ(w.app->status.status_message, "dav:host=far disconnected.");
   EXPECT_FALSE(fs::exists(share));
   EXPECT_TRUE(w.app->volumes.network_volume_roots.empty());
   // GIO's next answer keeps it away.

@@ -91,6 +91,7 @@ class RecordingFrame final : public shell::WindowFrame {
   int closes = 0;
   int icon_calls = 0;
   bool icon_accepted = true;
+  std::optional<std::pair<int, int>> reported_position;
 
   shell::InputEventList& events() override { return list; }
   void request_repaint() override { ++immediate_repaints; }
@@ -103,6 +104,7 @@ class RecordingFrame final : public shell::WindowFrame {
   }
   void set_fullscreen(bool fullscreen) override { fullscreen_calls.push_back(fullscreen); }
   void set_maximized(bool) override {}
+  std::optional<std::pair<int, int>> position() const override { return reported_position; }
   void close() override { ++closes; }
   std::optional<std::string> clipboard_text() override { return std::nullopt; }
   bool set_clipboard_text(const std::string&) override { return true; }

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "native/localization/localization.h"
 
 namespace quillmere::native {
 namespace {
 
+namespace fs = std::filesystem;
 using Action = RecoveredItem::Action;
 
 TEST(InterruptedOperationsStatus, CountsWhatWasDoneAndNamesTheFirstItemLeftAlone) {
@@ -44,6 +48,35 @@ TEST(InterruptedOperationsStatus, CountsWhatWasDoneAndNamesTheFirstItemLeftAlone
   native_show_interrupted_operations(only_failures, report);
   EXPECT_EQ(only_failures.status_message, std::nullopt);
   EXPECT_TRUE(only_failures.error_message);
+}
+
+// Operations whose journals are kept for the next start are counted in the
+// status line, after what was done.
+TEST(InterruptedOperationsStatus, CountsTheOperationsKeptForTheNextStart) {
+  InterruptedOperationsReport report;
+  report.failures.emplace_back("/a/.v.zqm-replace-0123456789abcdef-1",
+                               IoError::make(ErrorKind::Other, "Read-only file system"));
+  report.kept_journals = 1;
+  NativeStatusTexts kept;
+  native_show_interrupted_operations(kept, report);
+  EXPECT_EQ(kept.status_message, native_format_text("status.interrupted_operations_kept", {{"count", "1"}}));
+  EXPECT_TRUE(kept.error_message);
+
+  // The path is said once, also when the system's error names it too.
+  const fs::path aside = "/a/.v.zqm-replace-0123456789abcdef-1";
+  report.failures = {{aside, IoError::from_errno(EROFS).concerning(aside.string())}};
+  native_show_interrupted_operations(kept, report);
+  EXPECT_EQ(
+      kept.error_message,
+      native_format_text("status.interrupted_operations_left",
+                         {{"count", "1"}, {"path", aside.string()}, {"reason", IoError::from_errno(EROFS).message()}}));
+
+  report.recovered = {{Action::PutBack, "/a/y"}};
+  NativeStatusTexts both;
+  native_show_interrupted_operations(both, report);
+  EXPECT_EQ(both.status_message, native_format_text("status.interrupted_operations_finished",
+                                                    {{"removed", "0"}, {"put_back", "1"}, {"trashed", "0"}}) +
+                                     " " + native_format_text("status.interrupted_operations_kept", {{"count", "1"}}));
 }
 
 }  // namespace

@@ -96,11 +96,11 @@ TEST(CommandBarItems, MoreMenuRowsAndTheirFlags) {
   EXPECT_EQ(none[11].label, "Cancel");
   // Shortcuts are shown as this platform writes them.
   const auto shortcut_of = [&](std::size_t row) {
-    return none[row].shortcut ? native_menu_shortcut_text(*none[row].shortcut) : std::string("<none>");
+    return none[row].shortcut.value_or("<none>");
   };
   EXPECT_EQ(shortcut_of(0), "Enter");
   EXPECT_EQ(shortcut_of(1), "<none>");
-  EXPECT_EQ(shortcut_of(3), "Super+K");  // the Mac's Command key is Super here
+  EXPECT_EQ(shortcut_of(3), "Ctrl+K");  // the key that connects, not the Mac's
   EXPECT_EQ(shortcut_of(7), "Ctrl+Shift+O");
   EXPECT_EQ(shortcut_of(10), "F5");
 }

@@ -73,9 +73,7 @@ TEST(ContextMenuRows, TheMenuWidensSoNoLabelMeetsItsShortcut) {
     const float menu = native_context_menu_list_width(rows);
     EXPECT_GT(menu, native_context_menu_width);
     float shortcut = 0;
-    if (auto keys = native_command_keyboard_shortcut(c.item.command)) {
-      shortcut = ImGui::CalcTextSize(native_menu_shortcut_text(*keys).c_str()).x + 8;
-    }
+    if (auto keys = native_menu_shortcut_label(c.item.command)) shortcut = ImGui::CalcTextSize(keys->c_str()).x + 8;
     // The label starts 52 points in; the shortcut ends 14 from the edge.
     EXPECT_GE(menu - 14 - shortcut, 52 + ImGui::CalcTextSize(c.item.label.c_str()).x);
   }

@@ -18,6 +18,7 @@ using D = NativeDialogKind;
 template <class Draw>
 void frame(Draw draw) {
   quillmere::testing::prepare_headless_toolkit_io({1200, 900});
+  native_accessibility_tree().set_active(true);  // read as assistive technology reads it
   native_accessibility_tree().begin_frame();
   ImGui::NewFrame();
   draw();

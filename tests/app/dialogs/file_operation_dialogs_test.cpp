@@ -34,7 +34,7 @@ TEST(OperationProgressSummary, BytesGiveThePercentSpeedAndTimeRemaining) {
   auto summary = native_operation_progress_summary_with_progress(queue_of({State::Running}), progress, 2s);
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->title, "File operation");
-  EXPECT_EQ(summary->headline, "0 of 1 items completed.");
+  EXPECT_EQ(summary->headline, "0 of 1 item completed.");
   EXPECT_EQ(summary->percent, 25);
   EXPECT_EQ(summary->detail, "1 item remaining. \u00B7 10 KB / 40 KB");
   EXPECT_EQ(row(*summary, "Action"), "Copying");

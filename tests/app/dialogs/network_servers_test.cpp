@@ -65,6 +65,16 @@ TEST(NetworkServers, TheDisconnectListIsSortedByLabelWithHangulComposed) {
   EXPECT_EQ(dialog.items[4].label, "\xED\x95\x9C");  // the syllable, composed
   EXPECT_EQ(dialog.selected_path, dialog.items[0].path);
   EXPECT_FALSE(native_disconnect_network_drive_dialog_for_roots({}).selected_path);
+
+  // A share GIO mounted goes by GIO's name, not its folder's.
+  platform::MountRecord dav{"/run/user/1000/gvfs/dav:host=far,ssl=false", "gvfs", "dav://far/"};
+  dav.display_name = "far";
+  const NativeDisconnectNetworkDriveDialog named =
+      native_disconnect_network_drive_dialog_for_roots({dav.mount_point, "/media/beta"}, {dav});
+  ASSERT_EQ(named.items.size(), 2u);
+  EXPECT_EQ(named.items[0].label, "beta");
+  EXPECT_EQ(named.items[1].label, "far");
+  EXPECT_EQ(named.items[1].path, dav.mount_point);
 }
 
 }  // namespace

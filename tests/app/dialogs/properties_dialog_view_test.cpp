@@ -15,6 +15,7 @@ namespace {
 template <class Draw>
 void frame(Draw draw, float width = 700) {
   quillmere::testing::prepare_headless_toolkit_io({1000, 800});
+  native_accessibility_tree().set_active(true);  // read as assistive technology reads it
   native_accessibility_tree().begin_frame();
   ImGui::NewFrame();
   ImGui::SetNextWindowPos({0, 0});

@@ -45,7 +45,7 @@ TEST(PropertiesOpening, AVolumeThatNeverAnswersStillOpensTheDialogInTime) {
   EXPECT_LT(Clock::now() - start, 1s);
   ASSERT_TRUE(summary);
   EXPECT_FALSE(summary->drive);  // no answer yet and none before: no drive part
-  EXPECT_EQ(summary->type, "Folder");
+  EXPECT_EQ(summary->type, "File folder");
 }
 
 TEST(PropertiesOpening, AnAnsweringVolumeGivesTheDrivePart) {

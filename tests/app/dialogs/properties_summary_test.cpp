@@ -49,7 +49,7 @@ TEST(PropertiesSummary, RealFilesModesAndAttributes) {
   run({"setfattr", "-n", "user.com.apple.quarantine", "-v", "0081;5f0;Safari;", tagged.string()});
 
   const auto general = native_properties_general_rows(summary_of(plain));
-  EXPECT_EQ(row_value(general, "Type"), "Document");
+  EXPECT_EQ(row_value(general, "Type"), "Text Document");
   EXPECT_EQ(row_value(general, "Location"), temp.path().string());
   EXPECT_EQ(row_value(general, "Size"), "2 KB");
   EXPECT_EQ(row_value(general, "Permissions"), "0644");
@@ -66,7 +66,7 @@ TEST(PropertiesSummary, RealFilesModesAndAttributes) {
 
   const auto folder = summary_of(shared);
   EXPECT_EQ(folder.permissions, "1777");
-  EXPECT_EQ(folder.type, "Folder");
+  EXPECT_EQ(folder.type, "File folder");
   EXPECT_EQ(folder.size, "Folder");
   EXPECT_FALSE(folder.drive);
   EXPECT_FALSE(native_properties_drive_usage_visual(folder));

@@ -49,37 +49,70 @@ TEST(ShareDialog, TheRequestNeedsExistingItemsAndTheAppOptionOneItem) {
   EXPECT_FALSE(native_share_dialog_for_paths({a}, {})->app_option_enabled());
 }
 
-TEST(ShareDialog, EachItemIsOneAttachmentAndAMailProgramStillOpenCountsAsStarted) {
+// A mail program for mailto: links, as the desktop registers one.
+void register_mail_program(const fs::path& data, const fs::path& config) {
+  fs::create_directories(data / "applications");
+  fs::create_directories(config);
+  std::ofstream(data / "applications/test-mail.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=true %u\nMimeType=x-scheme-handler/mailto;\n";
+  std::ofstream(config / "mimeapps.list") << "[Default Applications]\nx-scheme-handler/mailto=test-mail.desktop\n";
+}
+
+TEST(ShareDialog, EachItemIsOneAttachmentAndOnlyAMailProgramStillOpenCountsAsStarted) {
   quillmere::testing::TempFolder folder;
   const fs::path bin = folder.path() / "bin";
   fs::create_directories(bin);
   const fs::path log = folder.path() / "arguments";
+  // The stand-in: "slow" stays open as a mail program does; "late" gives up
+  // after a while as xdg-email does when it finds no mail program, having
+  // tried browsers first; "fail" gives up at once; "quiet" says nothing.
   std::ofstream(bin / "xdg-email") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log.string()
-                                   << "'\ncase \"$2\" in *slow*) sleep 20;; *fail*) echo 'no mail client' >&2; "
-                                      "exit 3;; esac\n";
+                                   << "'\ncase \"$2\" in *slow*) sleep 20;;"
+                                      " *late*) sleep 1; echo 'lynx: not found' >&2;"
+                                      " echo \"xdg-email: no method available for opening 'mailto:'\" >&2; exit 3;;"
+                                      " *fail*) echo 'no mail client' >&2; exit 3;; *quiet*) exit 4;; esac\n";
   fs::permissions(bin / "xdg-email", fs::perms::owner_all);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  const quillmere::testing::ScopedEnvironment search("PATH", (bin.string() + ":" + path).c_str());
+  const quillmere::testing::ScopedEnvironment data("XDG_DATA_HOME", (folder.path() / "data").c_str());
+  const quillmere::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder.path() / "config").c_str());
+  const quillmere::testing::ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", nullptr);
+  const auto item = [&](const char* name) {
+    const fs::path file = folder.path() / name;
+    std::ofstream(file) << name;
+    return file;
+  };
 
-  const fs::path odd = folder.path() / "--odd\nname's.txt";
-  const fs::path other = folder.path() / "b.txt";
-  std::ofstream(odd) << "x";
-  std::ofstream(other) << "y";
+  const fs::path odd = item("--odd\nname's.txt");
+  const fs::path other = item("b.txt");
   ASSERT_TRUE(execute_native_share_request({{odd, other}}));
   EXPECT_EQ(read(log), "--attach\n" + odd.string() + "\n--attach\n" + other.string() + "\n");
 
-  const fs::path slow = folder.path() / "slow.txt";
-  std::ofstream(slow) << "z";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(execute_native_share_request({{slow}}, std::chrono::milliseconds(300)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // No mail program: a helper still looking after the patience is waited
+  // for, and its failure is one.
+  ASSERT_FALSE(native_mail_program_is_set_up());
+  const Status late = execute_native_share_request({{item("late.txt")}}, std::chrono::milliseconds(300));
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().message(), "xdg-email: no method available for opening 'mailto:'");
+  EXPECT_EQ(native_share_email_error_text({folder.path() / "late.txt"}, late.error()),
+            "“late.txt” couldn't be sent by email. (xdg-email: no method available for opening 'mailto:')");
+  EXPECT_EQ(native_share_email_error_text({odd, other}, late.error()),
+            "2 items couldn't be sent by email. (xdg-email: no method available for opening 'mailto:')");
 
-  const fs::path failing = folder.path() / "fail.txt";
-  std::ofstream(failing) << "z";
-  const Status failed = execute_native_share_request({{failing}});
+  const Status failed = execute_native_share_request({{item("fail.txt")}});
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message(), "sharing failed: no mail client");
-  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(failed.error().message(), "no mail client");
+  const Status quiet = execute_native_share_request({{item("quiet.txt")}});
+  ASSERT_FALSE(quiet);
+  EXPECT_EQ(quiet.error().message(), "xdg-email exited with status 4");
+
+  // With a mail program set up, a helper still open after the patience is
+  // that program, open with the message.
+  register_mail_program(folder.path() / "data", folder.path() / "config");
+  ASSERT_TRUE(native_mail_program_is_set_up());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(execute_native_share_request({{item("slow.txt")}}, std::chrono::milliseconds(300)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(ShareDialog, TheRealXdgEmailHandsTheAttachmentsToTheDesktopsMailClient) {

@@ -38,6 +38,7 @@ TEST(DetailsCellTexts, LocationIsRelativeInsideTheFolderShownAndWholeElsewhere) 
   EXPECT_EQ(native_details_location_cell_text("/data/a/b/file.txt", "/data"), "a/b");
   EXPECT_EQ(native_details_location_cell_text("/data/file.txt", "/data/"), "");
   EXPECT_EQ(native_details_location_cell_text("/elsewhere/file.txt", "/data"), "/elsewhere");
+  EXPECT_EQ(native_details_location_cell_text("/data/a/file.txt", ""), "/data/a");  // no base: the whole folder
   EXPECT_EQ(native_details_location_cell_text("/database/file.txt", "/data"), "/database");
   EXPECT_EQ(native_details_location_cell_text("/", "/data"), "");
 }

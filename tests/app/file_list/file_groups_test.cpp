@@ -172,12 +172,15 @@ TEST(FileGroupsTest, DateGroupsAgreeWithTheLocalDateOfEveryEntryAroundClockChang
 
 TEST(FileGroupsTest, TypeGroupsUseTheTypeLabelOfThePath) {
   std::vector<FileEntry> entries{file_entry("b.png"), folder_entry("docs"), file_entry("a.txt"), file_entry("c.png"),
-                                 file_entry("Desk.lnk")};
+                                 file_entry("Desk.lnk"), file_entry("d.zip"), file_entry("e.7z"), file_entry("f.ZIP")};
   const auto groups = grouped_file_entries_for_view(entries, NativeGroupKey::Type, false, NativeSortKey::Name);
-  EXPECT_EQ(shape_of(groups), (GroupShape{{native_text("common.folder"), {"docs"}},
-                                          {native_text("file_type.document"), {"a.txt"}},
-                                          {native_text("file_type.image"), {"b.png", "c.png"}},
-                                          {native_text("common.shortcut"), {"Desk.lnk"}}}));
+  // Archives of different formats are told apart; one format in either case is one group.
+  EXPECT_EQ(shape_of(groups), (GroupShape{{"File folder", {"docs"}},
+                                          {"Text Document", {"a.txt"}},
+                                          {"PNG image", {"b.png", "c.png"}},
+                                          {"ZIP archive", {"d.zip", "f.ZIP"}},
+                                          {"Shortcut", {"Desk.lnk"}},
+                                          {"7z archive", {"e.7z"}}}));
 }
 
 TEST(FileGroupsTest, NoneAndEmptyLists) {

@@ -22,7 +22,7 @@ TEST(FileViewMenusTest, ModesFromTheLargestIconsDownThenTilesAndContent) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       EXPECT_EQ(items[i].mode, expected[i]);
       EXPECT_EQ(items[i].label, items[i].mode.menu_label());
-      EXPECT_EQ(items[i].shortcut, native_command_keyboard_shortcut(native_file_view_mode_command(items[i].mode)));
+      EXPECT_EQ(items[i].shortcut, native_menu_shortcut_label(native_file_view_mode_command(items[i].mode)));
       EXPECT_TRUE(items[i].enabled);
       if (items[i].selected) {
         ++selected;
@@ -62,7 +62,7 @@ TEST(FileViewMenusTest, ItemAndCheckBoxAccessibilityLabels) {
   NativeViewOptions hidden_extensions;
   NativeViewOptions shown_extensions;
   shown_extensions.show_extensions = true;
-  const std::string document = native_text("file_type.document");
+  const std::string document = "Text Document";
   const std::string selected = native_text("common.selected");
 
   EXPECT_EQ(native_file_item_accessibility_label(report, hidden_extensions, false), "report, " + document);

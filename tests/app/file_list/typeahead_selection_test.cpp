@@ -114,6 +114,16 @@ TEST(TypeaheadTest, CaseAndDisplayNames) {
   EXPECT_EQ(typing.type("report.t", 2s), "Report.txt");
 }
 
+TEST(TypeaheadTest, CharactersBeyondSixteenBitsMatchWhole) {
+  // A Han character of plane 2 starts a word; an emoji goes on one.
+  Typing typing{named({"abc.txt", "a\U0001F389b.txt", "\U00020000\u6587\u4EF6.txt", "\U00020001.txt"})};
+  EXPECT_EQ(typing.type("\U00020001"), "\U00020001.txt");
+  EXPECT_EQ(typing.type("\U00020000", 2s), "\U00020000\u6587\u4EF6.txt");
+  EXPECT_EQ(typing.type("a", 2s), "abc.txt");
+  EXPECT_EQ(typing.type("\U0001F389"), "a\U0001F389b.txt");
+  EXPECT_EQ(typing.state.buffer, "a\U0001F389");
+}
+
 TEST(TypeaheadTest, NoMatchKeepsSelectionAndBuffer) {
   Typing typing{named({"alpha", "beta"})};
   typing.type("b");

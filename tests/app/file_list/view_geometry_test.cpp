@@ -197,6 +197,9 @@ TEST(ViewGeometryTest, FrameTexts) {
   EXPECT_EQ(native_empty_view_message(NativeLocationKind::Folder, ""), native_text("status.empty_folder"));
   EXPECT_EQ(native_empty_view_message(NativeLocationKind::Folder, " \t\u3000"), native_text("status.empty_folder"));
   EXPECT_EQ(native_empty_view_message(NativeLocationKind::Folder, " x "), native_text("status.no_search_results"));
+  // While the search runs its results may still come: no verdict yet.
+  EXPECT_EQ(native_empty_view_message(NativeLocationKind::Folder, " x ", true), std::nullopt);
+  EXPECT_EQ(native_empty_view_message(NativeLocationKind::Folder, "", true), native_text("status.empty_folder"));
   for (auto location : {NativeLocationKind::Home, NativeLocationKind::Gallery, NativeLocationKind::Trash,
                         NativeLocationKind::ThisPc, NativeLocationKind::Network}) {
     EXPECT_EQ(native_empty_view_message(location, ""), std::nullopt);

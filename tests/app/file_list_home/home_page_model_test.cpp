@@ -106,6 +106,31 @@ TEST(NativeHomeRecent, NewestFilesOfABoundedBreadthFirstWalk) {
   EXPECT_EQ(native_home_recent_entries_bounded(home, 20, 2000, &cancel).error().kind(), ErrorKind::Interrupted);
 }
 
+// The desktop's cache and the program's own settings and state change all
+// the time: left out, they cannot crowd the user's files out of the list.
+TEST(NativeHomeRecent, TheCacheSettingsAndStateFoldersAreLeftOut) {
+  TempFolder temp;
+  const fs::path home = temp.folder("home");
+  dated_file(temp, "home/report.txt", 1000);
+  dated_file(temp, "home/.cache/Quillmere for Mac/quicklook/v2/a1.png", 9000);
+  dated_file(temp, "home/.config/quillmere/settings", 8000);
+  dated_file(temp, "home/.config/other/prefs", 7000);  // another program's settings are the user's
+  dated_file(temp, "home/.local/state/quillmere/operation.journal", 6000);
+  const std::vector<fs::path> excluded = native_home_recent_excluded_folders(
+      nullptr, home.c_str(), home / ".config" / "quillmere", home / ".local" / "state" / "quillmere/");
+  EXPECT_EQ(excluded, (std::vector<fs::path>{home / ".cache", home / ".config" / "quillmere",
+                                             home / ".local" / "state" / "quillmere"}));
+  auto recent = native_home_recent_entries_bounded(home, 20, 2000, nullptr, excluded);
+  ASSERT_TRUE(recent.has_value());
+  EXPECT_EQ(relative_paths(*recent, home), (Names{".config/other/prefs", "report.txt"}));
+
+  // $XDG_CACHE_HOME names the cache when it is absolute; no home, no state: those are left out.
+  EXPECT_EQ(native_home_recent_excluded_folders("/var/cache/ann", "/home/ann", std::nullopt, std::nullopt),
+            std::vector<fs::path>{"/var/cache/ann"});
+  EXPECT_EQ(native_home_recent_excluded_folders("relative", nullptr, std::nullopt, std::nullopt),
+            std::vector<fs::path>{});
+}
+
 TEST(NativeHomeRecent, UnreadableAndOddlyNamedFoldersAreWalkedPast) {
   TempFolder temp;
   const fs::path home = temp.folder("home");

@@ -8,6 +8,7 @@
 
 #include "app/file_list/file_list_test_entries.h"
 #include "core/support/temp_folder.h"
+#include "native/file_list_locations/volume_space.h"
 #include "native/localization/language.h"
 
 namespace quillmere::native {
@@ -85,6 +86,40 @@ TEST(NativeLocationPages, VolumesOrSearchResultsPerPage) {
   broken.primary_root = f.temp / "vanished";
   EXPECT_EQ(native_locations_page_entries(broken, kNoSpace).error().kind(), ErrorKind::NotFound);
   EXPECT_FALSE(native_this_pc_empty_selection_summary("", native_locations_page_entries(broken, kNoSpace)));
+}
+
+// gvfs names a share's folder for its address and puts every share in one
+// FUSE mount whose statvfs says 0 bytes of 0: the Network page takes the
+// share's name and space from GIO, and shows no space where GIO knows none.
+TEST(NativeLocationPages, AGioShareGoesByGiosNameAndSpace) {
+  PagesFixture f;
+  const fs::path dav = f.temp.folder("dav:host=far,ssl=false");
+  const fs::path smb = f.temp.folder("smb-share:server=nas,share=media");
+  platform::MountRecord dav_mount{dav, "gvfs", "dav://far/"};
+  dav_mount.display_name = "far";
+  platform::MountRecord smb_mount{smb, "gvfs", "smb://nas/media/"};
+  smb_mount.display_name = "media on nas";
+  smb_mount.total_bytes = 1000;
+  smb_mount.free_bytes = 400;
+
+  NativeLocationsPageRequest request = f.request(NativeLocationKind::Network, "");
+  request.volume_roots = {dav, smb, f.share};
+  request.gio_mounts = {dav_mount, smb_mount};
+  Result<std::vector<FileEntry>> entries = native_locations_page_entries(request, kNoSpace);
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(testing::names_of(*entries), (Names{"far", "media on nas", "share"}));
+  EXPECT_EQ((*entries)[0].path(), dav);
+
+  const NativeVolumeSpaceSummary fuse{"FUSE", 0, 0, 0};
+  const NativeVolumeSpaceLookup space = native_volume_space_lookup_with_gio_mounts(
+      request.gio_mounts, [&](const fs::path&) { return std::optional<NativeVolumeSpaceSummary>(fuse); });
+  const std::optional<NativeVolumeSpaceSummary> media = space(smb);
+  ASSERT_TRUE(media);
+  EXPECT_EQ(media->total_bytes, 1000u);
+  EXPECT_EQ(media->free_bytes, 400u);
+  EXPECT_EQ(media->used_bytes, 600u);
+  EXPECT_EQ(space(dav), std::nullopt);  // not "0 B free of 0 B"
+  EXPECT_EQ(space(f.share), fuse);      // not GIO's: the capacity service's
 }
 
 TEST(NativeLocationPages, StatusTexts) {

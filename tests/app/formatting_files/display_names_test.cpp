@@ -55,17 +55,48 @@ TEST(FileTypeLabelTest, LinksPackagesAndShortcutsBeforeKinds) {
   const auto folder = std::filesystem::temp_directory_path() / "quillmere-type-labels";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "Tool.app");
+  std::filesystem::create_directories(folder / "Photos.zip");
   std::ofstream(folder / "notes.txt") << "x";
   std::filesystem::create_symlink(folder / "notes.txt", folder / "link.txt");
+  std::filesystem::create_symlink(folder / "Tool.app", folder / "Linked.app");
 
-  EXPECT_EQ(native_file_type_label_for_path(folder / "link.txt", FileKind::Document, false), native_text("common.symbolic_link"));
-  EXPECT_EQ(native_file_type_label_for_path(folder / "notes.txt", FileKind::Document, false), native_text("file_type.document"));
-  EXPECT_EQ(native_file_type_label_for_path(folder / "Tool.app", FileKind::Folder, true), native_text("common.package"));
-  EXPECT_EQ(native_file_type_label_for_path(folder / "Plain", FileKind::Folder, true), native_text("common.folder"));
-  EXPECT_EQ(native_file_type_label_for_path(folder / "Home.LNK", FileKind::Other, false), native_text("common.shortcut"));
-  EXPECT_EQ(native_file_type_label_for_path(folder / "missing.rs", FileKind::SourceCode, false), native_text("file_type.source_code"));
-  // A file that merely has a package extension is not a package.
-  EXPECT_EQ(native_file_type_label_for_path(folder / "slides.key", FileKind::Document, false), native_text("file_type.document"));
+  const struct {
+    const char* name;
+    bool is_folder;
+    const char* label;
+  } cases[] = {
+      // A link is a link before anything its name says.
+      {"link.txt", false, "Symbolic Link"},
+      {"Linked.app", true, "Symbolic Link"},
+      {"Tool.app", true, "Package"},
+      {"Plain", true, "File folder"},
+      {"Photos.zip", true, "File folder"},
+      {"Home.LNK", false, "Shortcut"},
+      // A file that merely has a package extension is not a package.
+      {"slides.key", false, "KEY File"},
+      // The kind by the extension: the known ones by name, any other by its letters.
+      {"notes.txt", false, "Text Document"},
+      {"IMG.JPG", false, "JPEG image"},
+      {"a.webp", false, "WebP image"},
+      {"a.zip", false, "ZIP archive"},
+      {"a.7z", false, "7z archive"},
+      {"a.tar", false, "TAR archive"},
+      {"a.tgz", false, "Compressed archive"},
+      {"a.tar.gz", false, "Compressed archive"},
+      {"main.cpp", false, "CPP File"},
+      {"data.json", false, "JSON Source File"},
+      {"missing.rs", false, "RS Source File"},
+      {"notes.Markdown", false, "Markdown File"},
+      {"ends.", false, " File"},
+      // No extension, or one that is not UTF-8: the kind's own word.
+      {"README", false, "File"},
+      {"odd.\xff", false, "File"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path path = folder / c.name;
+    EXPECT_EQ(native_file_type_label_for_path(path, FileKind::from_path(path, c.is_folder), c.is_folder), c.label)
+        << c.name;
+  }
   std::filesystem::remove_all(folder);
 }
 
@@ -79,11 +110,11 @@ TEST(FileTypeLabelTest, TheTilesSecondLineAddsTheSizeWhenThereIsOne) {
     FileEntry entry;
     std::string line;
   } cases[] = {
-      {with(entry_named("photo.png", false), 1024 * 1024), native_text("file_type.image") + " - 1,024 KB"},
-      {with(entry_named("empty.txt", false), 0), native_text("file_type.document") + " - 0 KB"},
-      {with(entry_named("quick.txt", false), std::nullopt), native_text("file_type.document")},
-      {with(entry_named("Music", true), 4096), native_text("common.folder")},
-      {with(entry_named("Home.lnk", false), 10), native_text("common.shortcut") + " - 1 KB"},
+      {with(entry_named("photo.png", false), 1024 * 1024), "PNG image - 1,024 KB"},
+      {with(entry_named("empty.txt", false), 0), "Text Document - 0 KB"},
+      {with(entry_named("quick.txt", false), std::nullopt), "Text Document"},
+      {with(entry_named("Music", true), 4096), "File folder"},
+      {with(entry_named("Home.lnk", false), 10), "Shortcut - 1 KB"},
   };
   for (const auto& c : cases) EXPECT_EQ(native_file_list_metadata_label(c.entry), c.line) << c.entry.name;
 }
@@ -123,6 +154,10 @@ TEST(FileTypeLabelTest, BatchLabelsAgreeWithOneByOne) {
   std::filesystem::create_symlink(small / "a.rs", small / "b.rs");
   add(small / "a.rs", false);
   add(small / "b.rs", false);
+  // Extensions in either case, longer than a few bytes, not UTF-8.
+  for (const char* name : {"c.ZIP", "d.zip", "e.7z", "f.tar", "g.Markdown", "h.markdown", "i.extension", "j.\xff", "k"}) {
+    add(small / name, false);
+  }
   add(root / "missing-folder" / "c.zip", false);
 
   const auto labels = native_file_type_labels_for_entries(entries);
@@ -162,7 +197,7 @@ TEST(FileTypeLabelTest, ListedEntriesAreLabelledAsTheListingSawThem) {
       ASSERT_TRUE(entry.is_symlink) << entry.name;
       expected.push_back(entry.name == "link.txt"   ? native_text("common.symbolic_link")
                          : entry.name == "Tool.app" ? native_text("common.package")
-                                                    : native_text("file_type.document"));
+                                                    : std::string("Text Document"));
       EXPECT_EQ(native_file_type_label_for_entry(entry), expected.back()) << entry.name;
     }
     EXPECT_EQ(native_file_type_labels_for_entries(*listing), expected);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "native/shortcuts_drag/queued_cancel_count.h"
+
 namespace quillmere::native {
 namespace {
 
@@ -25,8 +27,10 @@ TEST(ItemCounts, OneTakesTheSingularNounEveryOtherCountThePlural) {
 
 TEST(ItemCounts, OperationProgressAddsThePendingTextOnlyWhileOperationsWait) {
   EXPECT_EQ(format_operation_progress(2, "status.action.copied", 0), "2 items copied.");
-  EXPECT_EQ(format_operation_progress(2, "status.action.copied", 3), "2 items copied. 3 operations pending.");
-  EXPECT_EQ(format_operation_progress(0, "status.action.pasted", 1), "0 items pasted. 1 operation pending.");
+  EXPECT_EQ(format_operation_progress(2, "status.action.copied", 3), "2 items copied. 3 queued items pending.");
+  EXPECT_EQ(format_operation_progress(0, "status.action.pasted", 1), "0 items pasted. 1 queued item pending.");
+  EXPECT_EQ(format_queued_cancel_count(1), "1 queued item cancelled.");
+  EXPECT_EQ(format_queued_cancel_count(4), "4 queued items cancelled.");
 }
 
 TEST(ItemCounts, DragTextNamesTheEffect) {

@@ -27,8 +27,8 @@ TEST(PopUpDescription, LinesFollowTheEntryAndTheFolderTipOption) {
   const Case cases[] = {
       {&dated, &shown, {"Name: report.txt", "Type: *", "Date modified: *", "Size: 2 KB", "Location: /data/docs"}},
       {&undated, &shown, {"Name: notes.txt", "Type: *", "Size: 1 KB", "Location: /data/docs"}},
-      {&folder, &shown, {"Name: Photos", "Type: Folder", "Size: Folder or unavailable", "Location: /data"}},
-      {&folder, &no_tip_size, {"Name: Photos", "Type: Folder", "Location: /data"}},
+      {&folder, &shown, {"Name: Photos", "Type: File folder", "Size: Folder or unavailable", "Location: /data"}},
+      {&folder, &no_tip_size, {"Name: Photos", "Type: File folder", "Location: /data"}},
       // A newline in a name is drawn as its symbol; the root has a location of "/".
       {&odd, &shown, {"Name: two\u240Alines.txt", "Type: *", "Size: 0 bytes", "Location: /"}},
   };

@@ -197,18 +197,18 @@ TEST(IconTextureCaches, RowIconsAreDecodedApartOnceAndUploadedInALaterCall) {
   EXPECT_EQ(decodes.work.size(), 6u);
   EXPECT_TRUE(textures.awaits_row_icons());
   textures.begin_frame();
-  textures.upload_row_icons_decoded_ahead();
+  textures.upload_decoded_row_icons();
   EXPECT_EQ(uploads.names.size(), 1u);
   decodes.run_all();
   textures.begin_frame();
   EXPECT_TRUE(textures.texture_for_asset(R::Image));
   EXPECT_FALSE(textures.texture_for_asset(R::Folder));
-  textures.upload_row_icons_decoded_ahead();
+  textures.upload_decoded_row_icons();
   EXPECT_EQ(uploads.names.size(), 2u);
   for (int frame = 0; frame < 5; ++frame) {
     EXPECT_TRUE(textures.awaits_row_icons());
     textures.begin_frame();
-    textures.upload_row_icons_decoded_ahead();
+    textures.upload_decoded_row_icons();
   }
   EXPECT_FALSE(textures.awaits_row_icons());
   EXPECT_EQ(uploads.names, (std::vector<std::string>{"file-list-row-icon:Document", "file-list-row-icon:Image",
@@ -229,6 +229,45 @@ TEST(IconTextureCaches, RowIconsAreDecodedApartOnceAndUploadedInALaterCall) {
   EXPECT_TRUE(textures.texture_for_asset_sized(R::File, 48));
   EXPECT_EQ(uploads.images.back().width, 48u);
   EXPECT_FALSE(textures.awaits_row_icons());
+}
+
+// A row asks for its icon once and then draws something else (its thumbnail
+// came, the view changed): the decode must still settle, or the window keeps
+// drawing frames for a picture nobody will ask for again.
+TEST(IconTextureCaches, ADecodeNoRowAsksForAnyMoreSettlesAfterItEnds) {
+  RecordingUploads uploads;
+  HeldDecodes decodes;
+  NativeIconTextures textures;
+  textures.upload = uploads.uploader();
+  textures.decode = decodes.runner();
+  textures.mask_bytes = [](NativeIconMask mask) -> std::span<const unsigned char> {
+    static const unsigned char garbage[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
+    if (mask == native_icon_mask_for(NativeFileListRowIconAssetId::Archive)) return garbage;
+    return native_icon_mask_png(mask);
+  };
+  using R = NativeFileListRowIconAssetId;
+  EXPECT_FALSE(textures.texture_for_asset_sized(R::Image, 96));
+  EXPECT_FALSE(textures.texture_for_asset_sized(R::Archive, 96));  // its mask does not decode
+  EXPECT_FALSE(textures.texture_for_asset(R::Document));
+  EXPECT_TRUE(textures.awaits_row_icons());
+  // Still decoding: frames go on.
+  textures.begin_frame();
+  textures.upload_decoded_row_icons();
+  EXPECT_TRUE(textures.awaits_row_icons());
+  decodes.run_all();
+  // No row asks again; the frames' passes after the views take them, one
+  // 512-pixel picture a frame, and drop the one that failed.
+  textures.begin_frame();
+  textures.upload_decoded_row_icons();
+  EXPECT_TRUE(textures.awaits_row_icons());
+  textures.begin_frame();
+  textures.upload_decoded_row_icons();
+  EXPECT_FALSE(textures.awaits_row_icons());
+  EXPECT_EQ(uploads.names, (std::vector<std::string>{"file-list-row-icon:Document", "file-list-row-icon:Image@96"}));
+  // The uploaded ones are known when a row asks again.
+  EXPECT_TRUE(textures.texture_for_asset_sized(R::Image, 96));
+  EXPECT_EQ(uploads.names.size(), 2u);
+  EXPECT_TRUE(decodes.work.empty());
 }
 
 TEST(IconTextureCaches, RowIconsDecodeOnAJobThread) {

@@ -106,7 +106,7 @@ TEST(DetailsColumnWidths, ClampKeepsEachColumnWithinItsLimits) {
   }
 }
 
-TEST(DetailsColumns, VisibleColumnsAddLocationInTheTrashAndInAFolderSearch) {
+TEST(DetailsColumns, VisibleColumnsAddLocationInTheTrashOnHomeAndInAFolderSearch) {
   const NativeDetailsColumnOrder order;
   const NativeDetailsColumnVisibility all;
   EXPECT_EQ(native_visible_details_columns(order, all, NativeLocationKind::Trash, ""),
@@ -115,7 +115,11 @@ TEST(DetailsColumns, VisibleColumnsAddLocationInTheTrashAndInAFolderSearch) {
             (Keys{Key::Name, Key::DateModified, Key::Type, Key::Size, Key::Location}));
   EXPECT_EQ(native_visible_details_columns(order, all, NativeLocationKind::Folder, "   "),
             (Keys{Key::Name, Key::DateModified, Key::Type, Key::Size}));
-  EXPECT_EQ(native_visible_details_columns(order, all, NativeLocationKind::Home, "report"),
+  // Home's recent files come from anywhere in the home folder: each shows
+  // its folder, beside its name as in the Trash.
+  EXPECT_EQ(native_visible_details_columns(order, all, NativeLocationKind::Home, ""),
+            (Keys{Key::Name, Key::Location, Key::DateModified, Key::Type, Key::Size}));
+  EXPECT_EQ(native_visible_details_columns(order, all, NativeLocationKind::Gallery, "report"),
             (Keys{Key::Name, Key::DateModified, Key::Type, Key::Size}));
   // Name moved last and Type hidden: Location still follows Name in the Trash.
   const NativeDetailsColumnOrder moved = order_of(Key::Size, Key::DateModified, Key::Type, Key::Name);

@@ -88,6 +88,10 @@ TEST(DetailsSections, ContentsRowsGoFromCalculatingToTheTotals) {
        "4.00 KB (4,096 bytes)",
        "1,234 files, 56 folders",
        "2.00 KB · 1,234 files, 56 folders"},
+      {{1, 1, 10, 4096, true}, "10 bytes (10 bytes)", "4.00 KB (4,096 bytes)", "1 file, 1 folder",
+       "10 bytes · 1 file, 1 folder"},
+      {{100000, 1, 2048, 4096, true}, "2.00 KB (2,048 bytes)", "4.00 KB (4,096 bytes)", "100,000 files, 1 folder",
+       "2.00 KB · 100,000 files, 1 folder"},
   };
   for (const auto& c : cases) {
     details.contents = c.contents;
@@ -165,11 +169,11 @@ TEST(DetailsSections, ApplicationRowsAndSummary) {
     std::optional<std::string> version, build;
     std::vector<std::string> lines;
   } versions[] = {
-      {"2.1", "450", {"Version 2.1 (450)", "10 bytes · 1 files, 0 folders"}},
-      {"2.1", "2.1", {"Version 2.1", "10 bytes · 1 files, 0 folders"}},
-      {"2.1", std::nullopt, {"Version 2.1", "10 bytes · 1 files, 0 folders"}},
-      {std::nullopt, "450", {"Version 450", "10 bytes · 1 files, 0 folders"}},
-      {std::nullopt, std::nullopt, {"10 bytes · 1 files, 0 folders"}},
+      {"2.1", "450", {"Version 2.1 (450)", "10 bytes · 1 file, 0 folders"}},
+      {"2.1", "2.1", {"Version 2.1", "10 bytes · 1 file, 0 folders"}},
+      {"2.1", std::nullopt, {"Version 2.1", "10 bytes · 1 file, 0 folders"}},
+      {std::nullopt, "450", {"Version 450", "10 bytes · 1 file, 0 folders"}},
+      {std::nullopt, std::nullopt, {"10 bytes · 1 file, 0 folders"}},
   };
   for (const auto& c : versions) {
     details.app->version = c.version;

@@ -66,11 +66,15 @@ TEST(HtmlUtf8Copy, TheCopyIsWrittenIntoTheTemporaryFolder) {
   EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);
 }
 
-TEST(HtmlRendererPath, BesideTheExecutableOnlyInsideAnApplicationBundle) {
-  EXPECT_EQ(native_html_renderer_program_path("/Apps/Q.app/Contents/MacOS/quillmere-native", "/build/r"),
-            "/Apps/Q.app/Contents/MacOS/quillmere-html-renderer");
+TEST(HtmlRendererPath, AnInstalledProgramsOwnElseTheBuilt) {
+  TempFolder temp;
+  const fs::path installed = temp / "opt" / "quillmere";
+  temp.file("opt/quillmere/share/quillmere/bundle", "quillmere\n");
+  EXPECT_EQ(native_html_renderer_program_path(installed / "bin" / "quillmere-native", "/build/r"),
+            installed / "lib" / "quillmere" / "quillmere-html-renderer");
+  // The build tree, and a bin folder that is no installed folder.
+  EXPECT_EQ(native_html_renderer_program_path(temp / "build" / "app" / "quillmere-native", "/build/r"), "/build/r");
   EXPECT_EQ(native_html_renderer_program_path("/usr/bin/quillmere-native", "/build/r"), "/build/r");
-  EXPECT_EQ(native_html_renderer_program_path("/x/macos/quillmere-native", "/build/r"), "/build/r");
 }
 
 // A stand-in renderer: a shell script that does what the test asks.

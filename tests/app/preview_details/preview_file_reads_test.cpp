@@ -115,7 +115,22 @@ TEST_F(PreviewFileReads, ArchiveListingOfEveryEntryWithItsQuoting) {
   EXPECT_EQ(lines[0], "Name\tType\tSize");
   EXPECT_EQ(lines[1], "dir/\tFolder\t\xE2\x80\x94");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "\"a\"\"b\"\tFile\t0 bytes"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "one\tFile\t1 bytes"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "one\tFile\t1 byte"), lines.end());
+}
+
+TEST(PreviewArchiveEntries, SizeTextsTakeTheSingularForOneByteAndGroupTheDigits) {
+  const struct {
+    ArchivePreviewEntry entry;
+    const char* size;
+  } cases[] = {
+      {{"dir/", true, std::nullopt}, "\xE2\x80\x94"},
+      {{"unknown", false, std::nullopt}, "\xE2\x80\x94"},
+      {{"empty", false, 0}, "0 bytes"},
+      {{"one", false, 1}, "1 byte"},
+      {{"two", false, 2}, "2 bytes"},
+      {{"big", false, 1234567}, "1,234,567 bytes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(native_archive_entry_size(c.entry), c.size) << c.entry.name;
 }
 
 TEST_F(PreviewFileReads, DamagedArchivesAndPdfsFailWithoutACrash) {

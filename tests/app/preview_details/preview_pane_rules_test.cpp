@@ -229,6 +229,44 @@ TEST(StyledTextFlow, WrapsAtSpacesAndAroundCjk) {
   EXPECT_EQ(layout.height, 20);
 }
 
+TEST(StyledTextFlow, KeepsEachLinesIndentAndSetsTabsEveryFourColumns) {
+  // Every character is 10 wide, so a tab stop is 40 apart.
+  const NativeFlowMeasure measure = [](NativeMarkdownInlineStyle, std::string_view text) {
+    return 10.0f * static_cast<float>(text.size());
+  };
+  struct Case {
+    std::string_view text;
+    float last_x;  // where the last word starts
+    float last_y;
+  };
+  const Case cases[] = {
+      {"  ab", 20, 0},
+      {"if (x)\n    return;", 40, 10},
+      {"\tb", 40, 0},
+      {"a\tb", 40, 0},
+      {"abcd\tb", 80, 0},
+      {"  \t b", 50, 0},
+      {"a\n\t\tb", 80, 10},
+      {"a\r\n  b", 20, 10},
+  };
+  for (const Case& c : cases) {
+    const std::vector<NativeStyledRun> runs = {{c.text, NativeMarkdownInlineStyle::Code}};
+    const NativeFlowLayout layout = native_layout_styled_runs(runs, 500, 10, measure);
+    ASSERT_FALSE(layout.pieces.empty()) << c.text;
+    EXPECT_EQ(layout.pieces.back().x, c.last_x) << c.text;
+    EXPECT_EQ(layout.pieces.back().y, c.last_y) << c.text;
+    // No piece holds a tab, so none draws one.
+    for (const NativeFlowPiece& piece : layout.pieces) {
+      EXPECT_EQ(c.text.substr(piece.begin, piece.end - piece.begin).find('\t'), std::string_view::npos) << c.text;
+    }
+  }
+  // A line that wraps does not start with the space it wrapped at.
+  const std::vector<NativeStyledRun> wrapping = {{"abc   def", NativeMarkdownInlineStyle::Plain}};
+  const NativeFlowLayout wrapped = native_layout_styled_runs(wrapping, 50, 10, measure);
+  EXPECT_EQ(wrapped.pieces.back().x, 0);
+  EXPECT_EQ(wrapped.pieces.back().y, 10);
+}
+
 TEST(MarkdownTextHash, SipHashOneThreeOfTheTextAndItsEnd) {
   // Reference values: the same hash as Python's bytes hash with a zero seed
   // (PYTHONHASHSEED=0), over the text and the closing 0xFF byte.

@@ -200,6 +200,8 @@ TEST_F(ThumbnailService, PermanentFailuresStayAndPassingOnesAreRetriedTwice) {
   ASSERT_TRUE(failure);
   EXPECT_FALSE(failure->transient);
   EXPECT_FALSE(failure->retry_at);
+  // No picture is coming for it: the preview can say so at once.
+  EXPECT_TRUE(cache.gave_up_on(gone));
 
   for (std::uint32_t attempt = 1; attempt <= 3; ++attempt) {
     frame.delays.clear();
@@ -208,6 +210,8 @@ TEST_F(ThumbnailService, PermanentFailuresStayAndPassingOnesAreRetriedTwice) {
     ASSERT_TRUE(failure) << attempt;
     EXPECT_EQ(failure->attempt, attempt);
     EXPECT_TRUE(failure->transient);
+    // Given up only once the last attempt failed.
+    EXPECT_EQ(cache.gave_up_on(slow), attempt == 3) << attempt;
     if (attempt == 3) break;
     // Not before 3 seconds have passed; a repaint is asked for then.
     ASSERT_EQ(frame.delays.size(), 1u);
@@ -219,6 +223,7 @@ TEST_F(ThumbnailService, PermanentFailuresStayAndPassingOnesAreRetriedTwice) {
     cache.texture_for_request(frame, slow);
     ASSERT_EQ(jobs.size(), 1u) << attempt;
     EXPECT_TRUE(std::holds_alternative<NativeThumbnailPendingEntry>(*cache.entry(key(slow))));
+    EXPECT_FALSE(cache.gave_up_on(slow));
     run_jobs();
     ++frame.pass;
   }
@@ -432,7 +437,7 @@ TEST(ThumbnailServiceRules, FailureKindsAndWorkerLimits) {
     EXPECT_EQ(failure.retry_at, now + 3s);
   }
   EXPECT_EQ(native_thumbnail_failure_from_error(IoError::from_errno(ENOSPC), 1, now).message,
-            "No space left on device (os error 28)");
+            "No space left on device");
   const std::pair<unsigned, std::size_t> limits[] = {{0, 4}, {1, 4}, {4, 4}, {6, 6}, {8, 8}, {64, 8}};
   for (const auto& [processors, limit] : limits) EXPECT_EQ(native_thumbnail_worker_limit(processors), limit);
 }

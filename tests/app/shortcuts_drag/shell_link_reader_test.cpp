@@ -247,6 +247,39 @@ TEST(ShellLinkReader, EachTargetFormResolvesToTheExistingItem) {
   }
 }
 
+// The target a broken shortcut names for the person reading its error: the
+// Windows path the link was made with, not the place it maps to here.
+TEST(ShellLinkReader, TheWrittenTargetIsTheOneTheLinkNames) {
+  testing::TempFolder temp;
+  const testing::TestLnkSystem system{.volumes_folder = temp / "default"};
+  const fs::path gone = temp / "docs/gone.txt";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string written;
+  } cases[] = {
+      {"drive path", lnk::header(0x2) + lnk::local_link_info({.base_path = "D:\\x", .label = "Old"}) + lnk::terminal(),
+       "D:\\x"},
+      {"drive root and suffix",
+       lnk::header(0x2) + lnk::local_link_info({.base_path = "D:\\", .suffix = "Reports\\q1.xlsx"}) + lnk::terminal(),
+       "D:\\Reports\\q1.xlsx"},
+      {"base path and suffix",
+       lnk::header(0x2) + lnk::local_link_info({.base_path = "C:\\Users", .suffix = "ann.txt"}) + lnk::terminal(),
+       "C:\\Users\\ann.txt"},
+      {"share", lnk::header(0x2) + lnk::network_link_info({.net_name = "\\\\nas2\\Media", .suffix = "Films\\x.mkv"}) +
+                    lnk::terminal(),
+       "\\\\nas2\\Media\\Films\\x.mkv"},
+      {"relative link", relative_link(gone), gone.string()},
+      {"unreadable", lnk::header(0x2) + "\x1C", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shortcut = temp.file(std::string(c.name) + ".lnk", c.bytes);
+    EXPECT_EQ(native_shortcut_written_target(shortcut, system.make()), c.written);
+  }
+  EXPECT_EQ(native_shortcut_written_target(temp.file("plain.txt", cases[0].bytes), system.make()), "");
+}
+
 TEST(ShellLinkReader, ItemTextsThatAreNotLocalPathsAreNeverTaken) {
   testing::TempFolder temp;
   const fs::path file = temp.file("x.txt");

@@ -46,8 +46,10 @@ TEST(ShortcutOpen, ABrokenShortcutLeavesTheWindowWhereItWas) {
     fs::path path;
     std::string message;
   };
-  const Case cases[] = {{shortcut.string() + ".lnk", "shortcut target does not exist: " + gone.string()},
-                        {garbage, "unsupported Shell Link header size"}};
+  const Case cases[] = {
+      {shortcut.string() + ".lnk", "“Gone - Alias.lnk” points to “" + gone.string() + "”, which no longer exists."},
+      {garbage, "“garbage.lnk” can't be followed: Quillmere can't read where it points. (unsupported Shell Link header "
+                "size)"}};
   for (const Case& c : cases) {
     auto app = app_on(temp.path());
     app->state.select_path_with_mode(c.path, NativeSelectionMode::Replace);

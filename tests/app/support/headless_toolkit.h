@@ -14,9 +14,12 @@ inline ImGuiIO& prepare_headless_toolkit_io(ImVec2 display_size) {
   io.IniFilename = nullptr;
   io.DisplaySize = display_size;
   io.DeltaTime = 1.0f / 60;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  // An atlas built with colour glyphs holds RGBA pixels only.
+  if (io.Fonts->TexPixelsRGBA32 == nullptr) {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  }
   return io;
 }
 

@@ -30,8 +30,10 @@ struct Fixture {
     const fs::path bundle = folder.path() / "src" / "quillmere-1.2.33";
     fs::create_directories(bundle / "share" / "quillmere");
     fs::create_directories(bundle / "bin");
+    fs::create_directories(bundle / "lib" / "quillmere");
     std::ofstream(bundle / native_update_bundle_marker) << "quillmere\n";
     std::ofstream(bundle / "bin" / "quillmere-native") << "#!/bin/sh\n";
+    std::ofstream(bundle / "lib" / "quillmere" / "quillmere-html-renderer") << "#!/bin/sh\n";
     const fs::path archive = server.www() / "q.zip";
     EXPECT_TRUE(create_zip_archive({bundle}, archive));
     return *native_file_sha256(archive);
@@ -64,7 +66,10 @@ TEST(UpdateDownload, AGoodUpdateIsStagedAndEachBadOneStagesNothing) {
   Result<fs::path> staged = native_download_and_stage(good);
   ASSERT_TRUE(staged) << staged.error().display_text();
   EXPECT_EQ(staged->filename(), "quillmere-1.2.33");
-  EXPECT_TRUE(fs::exists(*staged / "bin" / "quillmere-native"));
+  // The archive keeps no modes: the program and its helper are made runnable.
+  for (const char* program : {"bin/quillmere-native", "lib/quillmere/quillmere-html-renderer"}) {
+    EXPECT_NE(fs::status(*staged / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
+  }
   EXPECT_EQ(progress.back(), 100);
 
   // Signed by another key: nothing is fetched.

@@ -78,6 +78,50 @@ TEST(UpdateInstall, TheScriptQuotesEveryPath) {
   EXPECT_NE(script.find("setsid -f -- '/a b/it'\\''s/bin/quillmere-native'"), std::string::npos);
 }
 
+// The staged folder's desktop entry names the program where the swap puts
+// it, quoted as the Desktop Entry Specification asks, whatever folder the
+// archive was installed into when it was made.
+TEST(UpdateInstall, TheStagedDesktopEntryStartsTheProgramWhereTheSwapPutsIt) {
+  struct Case {
+    const char* program;
+    const char* exec;
+  };
+  for (const Case& c :
+       {Case{"/home/u/.local/opt/quillmere/bin/quillmere-native", "/home/u/.local/opt/quillmere/bin/quillmere-native"},
+        Case{"/home/u/My Apps/bin/quillmere-native", R"("/home/u/My Apps/bin/quillmere-native")"},
+        // Each of " ` $ \ escaped in the quotes, then the key file doubles each \; % doubled.
+        Case{R"(/o/a"b`c$d\e%f/bin/q)", R"("/o/a\\"b\\`c\\$d\\\\e%%f/bin/q")"}}) {
+    EXPECT_EQ(native_desktop_entry_exec(c.program), c.exec) << c.program;
+  }
+
+  quillmere::testing::TempFolder folder;
+  const fs::path staged = folder.path() / "staged";
+  const fs::path entry = staged / native_desktop_entry_file;
+  write(entry,
+        "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=\"/build machine/x %%y/bin/quillmere-native\" %f\n"
+        "MimeType=inode/directory;\n[Desktop Action other]\nExec=/elsewhere --other\n");
+  fs::permissions(entry,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace);
+  ASSERT_TRUE(native_point_desktop_entry_at(staged, "/home/u/My Apps/bin/quillmere-native"));
+  EXPECT_EQ(read(entry),
+            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=\"/home/u/My Apps/bin/quillmere-native\" %f\n"
+            "MimeType=inode/directory;\n[Desktop Action other]\nExec=/elsewhere --other\n");
+  EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  // A folder without an entry is left as it is; an entry that is a link is refused.
+  const fs::path bare = folder.path() / "bare";
+  fs::create_directories(bare);
+  EXPECT_TRUE(native_point_desktop_entry_at(bare, "/p/bin/quillmere-native"));
+  EXPECT_FALSE(fs::exists(bare / "share"));
+  const fs::path linked = folder.path() / "linked";
+  fs::create_directories((linked / native_desktop_entry_file).parent_path());
+  fs::create_symlink(entry, linked / native_desktop_entry_file);
+  EXPECT_FALSE(native_point_desktop_entry_at(linked, "/p/bin/quillmere-native"));
+  EXPECT_EQ(read(entry).find("/p/bin"), std::string::npos);
+}
+
 // The script swaps a fake installation once the process it waits for has
 // ended, keeps nothing of the backup and starts the new program; while the
 // process still runs it gives up and touches nothing.

@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <span>
 
 #include "archives/plans/archive_plans.h"
 #include "archives/preview/archive_preview.h"
+#include "archives/zip_reader.h"
 #include "core/archives/archive_test_support.h"
+#include "core/support/processes.h"
 
 namespace quillmere {
 namespace {
@@ -414,6 +420,143 @@ TEST(ArchiveFidelity, TarLayoutsOfGnuTarReadByteForByte) {
     ASSERT_TRUE(count) << layout << ": " << count.error().message();
     EXPECT_EQ(*count, 2u) << layout;
     EXPECT_EQ(tree_listing(tmp / ("sparse-" + std::string(layout))), (std::vector<std::string>{"after.txt"})) << layout;
+  }
+}
+
+// One ZIP entry as it is stored, for archives no writer would make.
+struct RawZipEntry {
+  std::string name;
+  std::uint16_t method = 0;
+  std::string stored;  // the bytes after the local header
+  std::uint32_t crc = 0;
+  std::uint32_t uncompressed = 0;
+};
+
+std::uint32_t crc_of(const std::string& data) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+// The fields a local header and a directory entry share, from the method on.
+void put_entry_fields(std::string& out, const RawZipEntry& e, std::size_t extra_size) {
+  put(out, e.method, 2);
+  put(out, 0, 4);  // time and date
+  put(out, e.crc, 4);
+  put(out, e.stored.size(), 4);
+  put(out, e.uncompressed, 4);
+  put(out, e.name.size(), 2);
+  put(out, extra_size, 2);
+}
+
+std::string local_header(const RawZipEntry& e) {
+  std::string out;
+  put(out, 0x04034b50, 4);
+  put(out, 20, 2);  // version needed
+  put(out, 0, 2);   // flags
+  put_entry_fields(out, e, 0);
+  return out + e.name + e.stored;
+}
+
+// The archive of one entry; `zip64_offset` gives the entry's offset in a
+// ZIP64 field instead of its 32-bit one.
+std::string one_entry_zip(const RawZipEntry& e, std::optional<std::uint64_t> zip64_offset = std::nullopt) {
+  std::string out = local_header(e);
+  std::string directory;
+  put(directory, 0x02014b50, 4);
+  put(directory, 45, 2);  // made by
+  put(directory, 45, 2);  // version needed
+  put(directory, 0, 2);   // flags
+  put_entry_fields(directory, e, zip64_offset ? 12 : 0);
+  put(directory, 0, 2);  // comment
+  put(directory, 0, 8);  // disk, attributes
+  put(directory, zip64_offset ? 0xFFFFFFFFu : 0u, 4);
+  directory += e.name;
+  if (zip64_offset) {
+    put(directory, 0x0001, 2);
+    put(directory, 8, 2);
+    put(directory, *zip64_offset, 8);
+  }
+  const std::size_t directory_offset = out.size();
+  out += directory;
+  put(out, 0x06054b50, 4);
+  put(out, 0, 4);
+  put(out, 1, 2);
+  put(out, 1, 2);
+  put(out, directory.size(), 4);
+  put(out, directory_offset, 4);
+  put(out, 0, 2);
+  return out;
+}
+
+// ZIP's LZMA data: version, the size of the properties, the five properties
+// (with `dictionary` in them), then a raw LZMA stream of `text`.
+std::string zip_lzma_data(const std::string& text, std::uint32_t dictionary) {
+  const auto [packed, properties] = testing::lzma1_stream_of(text);
+  std::string data("\x09\x14\x05\x00", 4);
+  data += properties[0];
+  put(data, dictionary, 4);
+  return data + packed;
+}
+
+Result<std::string> read_only_entry(const std::string& archive) {
+  auto reader =
+      ZipReader::open(memory_source(std::span(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size())));
+  if (!reader) return std::unexpected(reader.error());
+  std::string out;
+  auto read = reader->read_data(reader->entries().at(0), [&](std::span<const std::uint8_t> bytes) -> Status {
+    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return {};
+  });
+  if (!read) return std::unexpected(read.error());
+  return out;
+}
+
+// An LZMA entry's properties may ask for a 4 GiB dictionary, which the
+// decoder would reserve before reading a byte: it gets one the size of the
+// entry, and an entry whose own size still asks for too much is refused.
+TEST(ArchiveFidelity, AZipLzmaDictionaryIsHeldToTheEntrysSize) {
+  const std::string text = "hello, small file";
+  const std::string modest = one_entry_zip(
+      {"a.txt", 14, zip_lzma_data(text, 0xFFFFFFFFu), crc_of(text), static_cast<std::uint32_t>(text.size())});
+  // Where the process may take no more than 512 MiB, the 4 GiB asked for
+  // would fail; an address sanitizer's own reservations rule such a limit out.
+#if !defined(__SANITIZE_ADDRESS__)
+  const auto child = testing::run_in_child([&] {
+    const rlimit limit{512ull << 20, 512ull << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    auto read = read_only_entry(modest);
+    std::_Exit(read && *read == text ? 0 : 1);
+  });
+  EXPECT_EQ(child.exit_code, 0);
+#endif
+  auto read = read_only_entry(modest);
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(*read, text);
+
+  const std::string greedy = one_entry_zip({"big.bin", 14, zip_lzma_data(text, 0xFFFFFFFFu), crc_of(text), 1u << 30});
+  auto refused = read_only_entry(greedy);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind(), ErrorKind::InvalidData);
+  EXPECT_EQ(refused.error().message(), "ZIP entry asks for an LZMA dictionary that is too large");
+}
+
+// Behind a self-extracting stub every offset moves by the stub's size; a
+// ZIP64 offset chosen to wrap around would read a member from the stub.
+TEST(ArchiveFidelity, AZip64OffsetThatWrapsOrPointsPastTheEndIsDamage) {
+  TempFolder tmp;
+  const std::string planted = "from the stub";
+  const std::string stub = local_header({"a.txt", 0, planted, crc_of(planted), 13}) + std::string(100, 'S');
+  const std::uint64_t wraps_to_the_stub = 0 - static_cast<std::uint64_t>(stub.size());
+  for (const std::uint64_t offset : {wraps_to_the_stub, std::uint64_t{1} << 40}) {
+    SCOPED_TRACE(offset);
+    const std::string archive = stub + one_entry_zip({"a.txt", 0, "from the file", crc_of(planted), 13}, offset);
+    auto read = read_only_entry(archive);
+    ASSERT_FALSE(read) << *read;
+    EXPECT_EQ(read.error().kind(), ErrorKind::InvalidData);
+    EXPECT_EQ(read.error().message(), "ZIP entry offset lies outside the archive");
+    write_file(tmp / "stubbed.zip", archive);
+    EXPECT_FALSE(ZipExtractPlan::for_archive(tmp / "stubbed.zip")->execute());
+    EXPECT_FALSE(fs::exists(tmp / "stubbed"));
   }
 }
 

@@ -1,11 +1,13 @@
 #include "core/archives/archive_test_support.h"
 
 #include <fcntl.h>
+#include <lzma.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -154,6 +156,27 @@ unsigned current_umask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
+}
+
+Lzma1Stream lzma1_stream_of(const std::string& text) {
+  lzma_options_lzma options{};
+  lzma_lzma_preset(&options, 0);
+  options.dict_size = 1u << 16;
+  std::array<lzma_filter, 2> filters{lzma_filter{LZMA_FILTER_LZMA1, &options}, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
+  std::array<std::uint8_t, 5> properties{};
+  EXPECT_EQ(lzma_properties_encode(filters.data(), properties.data()), LZMA_OK);
+  lzma_stream stream = LZMA_STREAM_INIT;
+  EXPECT_EQ(lzma_raw_encoder(&stream, filters.data()), LZMA_OK);
+  std::string packed(4096 + text.size(), '\0');
+  stream.next_in = reinterpret_cast<const std::uint8_t*>(text.data());
+  stream.avail_in = text.size();
+  stream.next_out = reinterpret_cast<std::uint8_t*>(packed.data());
+  stream.avail_out = packed.size();
+  while (lzma_code(&stream, LZMA_FINISH) == LZMA_OK) {
+  }
+  packed.resize(packed.size() - stream.avail_out);
+  lzma_end(&stream);
+  return {packed, std::string(reinterpret_cast<const char*>(properties.data()), properties.size())};
 }
 
 }  // namespace quillmere::testing

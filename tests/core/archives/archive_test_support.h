@@ -65,4 +65,12 @@ void craft_archive(const fs::path& path, const std::string& format, const std::v
 // The process mask, for checking the modes of extracted items.
 unsigned current_umask();
 
+// A raw LZMA1 stream of `text` (64 KiB dictionary, no end marker), as 7z and
+// ZIP store it, with the five property bytes of its coder.
+struct Lzma1Stream {
+  std::string packed;
+  std::string properties;
+};
+Lzma1Stream lzma1_stream_of(const std::string& text);
+
 }  // namespace quillmere::testing

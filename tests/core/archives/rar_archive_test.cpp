@@ -3,16 +3,16 @@
 
 #include "archives/rar/rar_archive.h"
 
-#include "archives/plans/archive_plans.h"
-#include "archives/preview/archive_preview.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
+#include "archives/plans/archive_plans.h"
+#include "archives/preview/archive_preview.h"
 #include "core/archives/archive_test_support.h"
 #include "core/archives/rar_test_bytes.h"
 
@@ -376,32 +376,79 @@ void put_rar5_header(std::vector<std::uint8_t>& out, const std::vector<std::uint
   out.insert(out.end(), sized.begin(), sized.end());
 }
 
-// Stored members; a name ending with "/" is a folder. `unknown_sizes` marks
-// the files' unpacked sizes unknown, as a writer reading a pipe does.
-std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, std::string>>& files,
-                                      bool unknown_sizes = false) {
+// One RAR5 member: a name ending with "/" is a folder; `redirection` (a
+// redirection record's type: 1 a Unix symbolic link, 4 a hard link) makes
+// it a link to `data`, which then is not stored as data. `unknown_size`
+// marks the size unknown, as a writer reading a pipe does.
+struct Rar5Member {
+  std::string name;
+  std::string data;
+  std::uint64_t redirection = 0;
+  bool unknown_size = false;
+};
+
+std::vector<std::uint8_t> rar5_file_header(const Rar5Member& member) {
+  const bool dir = member.name.ends_with("/");
+  const bool link = member.redirection != 0;
+  const std::string stored = dir ? member.name.substr(0, member.name.size() - 1) : member.name;
+  const std::string data = link ? "" : member.data;
+  std::vector<std::uint8_t> extra;
+  if (link) {
+    std::vector<std::uint8_t> record;
+    put_vint(record, 5);  // redirection
+    put_vint(record, member.redirection);
+    put_vint(record, 0);  // flags
+    put_vint(record, member.data.size());
+    record.insert(record.end(), member.data.begin(), member.data.end());
+    put_vint(extra, record.size());
+    extra.insert(extra.end(), record.begin(), record.end());
+  }
+  std::vector<std::uint8_t> body;
+  put_vint(body, 2);                   // file header
+  put_vint(body, link ? 0x03 : 0x02);  // an extra area for a link; a data area follows
+  if (link) put_vint(body, extra.size());
+  put_vint(body, data.size());
+  put_vint(body, dir ? 0x01 : member.unknown_size ? 0x0C : 0x04);  // folder, or CRC32 (and size unknown)
+  put_vint(body, data.size());
+  // Unix attributes for a link (a symbolic link's mode), else DOS ones.
+  put_vint(body, link ? 0120777 : dir ? 0x10 : 0x20);
+  if (!dir) put_u32(body, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  put_vint(body, 0);             // stored
+  put_vint(body, link ? 1 : 0);  // Unix, else Windows
+  put_vint(body, stored.size());
+  body.insert(body.end(), stored.begin(), stored.end());
+  body.insert(body.end(), extra.begin(), extra.end());
+  return body;
+}
+
+std::vector<std::uint8_t> rar5_archive(const std::vector<std::vector<std::uint8_t>>& file_headers,
+                                       const std::vector<std::string>& data) {
   std::vector<std::uint8_t> out = {'R', 'a', 'r', '!', 0x1a, 0x07, 0x01, 0x00};
   put_rar5_header(out, {1, 0, 0});  // main header: type, flags, archive flags
-  for (const auto& [name, data] : files) {
-    const bool dir = name.ends_with("/");
-    const std::string stored = dir ? name.substr(0, name.size() - 1) : name;
-    std::vector<std::uint8_t> body;
-    put_vint(body, 2);                // file header
-    put_vint(body, 0x02);  // a data area follows (empty for a folder)
-    put_vint(body, data.size());
-    put_vint(body, dir ? 0x01 : unknown_sizes ? 0x0C : 0x04);  // folder, or CRC32 (and size unknown)
-    put_vint(body, data.size());
-    put_vint(body, dir ? 0x10 : 0x20);
-    if (!dir) put_u32(body, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    put_vint(body, 0);  // stored
-    put_vint(body, 0);  // Windows: the attributes are DOS ones
-    put_vint(body, stored.size());
-    body.insert(body.end(), stored.begin(), stored.end());
-    put_rar5_header(out, body);
-    out.insert(out.end(), data.begin(), data.end());
+  for (std::size_t i = 0; i < file_headers.size(); ++i) {
+    put_rar5_header(out, file_headers[i]);
+    out.insert(out.end(), data[i].begin(), data[i].end());
   }
   put_rar5_header(out, {5, 0, 0});  // end of archive
   return out;
+}
+
+std::vector<std::uint8_t> rar5_of(const std::vector<Rar5Member>& members) {
+  std::vector<std::vector<std::uint8_t>> headers;
+  std::vector<std::string> data;
+  for (const Rar5Member& member : members) {
+    headers.push_back(rar5_file_header(member));
+    data.push_back(member.redirection != 0 ? "" : member.data);
+  }
+  return rar5_archive(headers, data);
+}
+
+// Stored members; a name ending with "/" is a folder.
+std::vector<std::uint8_t> rar5_stored(const std::vector<std::pair<std::string, std::string>>& files,
+                                      bool unknown_sizes = false) {
+  std::vector<Rar5Member> members;
+  for (const auto& [name, data] : files) members.push_back({name, data, 0, unknown_sizes});
+  return rar5_of(members);
 }
 
 TEST(RarReader, ReadsRar5ThroughLibarchiveAndChecksStoredData) {
@@ -444,6 +491,64 @@ TEST(RarReader, ReadsRar5ThroughLibarchiveAndChecksStoredData) {
   EXPECT_EQ(damaged.error().message(), "RAR member checksum mismatch");
   EXPECT_EQ(damaged.error().kind(), ErrorKind::Other);
   EXPECT_FALSE(fs::exists(temp / "altered" / "solo.bin"));
+}
+
+// Links extract as files holding their target (no link is made), as they
+// did before the members' sizes were checked: a link's size is its target's.
+TEST(RarReader, Rar5LinksBecomeFilesHoldingTheirTarget) {
+  TempFolder temp;
+  write_bytes(temp / "links.rar", rar5_of({{"real.txt", "real data"},
+                                           {"soft", "real.txt", 1},
+                                           {"hard", "real.txt", 4},
+                                           {"escape", "../../etc/passwd", 1}}));
+  auto extracted = extract_rar_archive(temp / "links.rar", temp / "links");
+  ASSERT_TRUE(extracted) << extracted.error().message();
+  EXPECT_EQ(*extracted, 4u);
+  for (const char* name : {"soft", "hard", "escape"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp / "links" / name))) << name;
+  }
+  EXPECT_EQ(read_file(temp / "links" / "real.txt"), "real data");
+  EXPECT_EQ(read_file(temp / "links" / "soft"), "real.txt");
+  EXPECT_EQ(read_file(temp / "links" / "escape"), "../../etc/passwd");
+  EXPECT_EQ(tree_listing(temp / "links"), (std::vector<std::string>{"escape", "hard", "real.txt", "soft"}));
+}
+
+// Every field of a RAR5 header lies inside the header's own size: one that
+// runs past it is a damaged archive, never an empty one.
+TEST(RarReader, Rar5HeaderFieldsPastTheHeaderAreDamage) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;  // of the file header's body
+  };
+  const std::string name = "inner.txt";
+  const std::vector<Case> cases = {
+      {"a name running past the header",
+       [&](std::vector<std::uint8_t>& body) {
+         const auto at = std::search(body.begin(), body.end(), name.begin(), name.end());
+         *(at - 1) = 40;  // the name's length
+       }},
+      {"an extra area larger than the header",
+       [](std::vector<std::uint8_t>& body) {
+         body[1] = 0x03;  // an extra area, and its size
+         body.insert(body.begin() + 2, 100);
+       }},
+      {"a header ending inside its fields", [&](std::vector<std::uint8_t>& body) { body.resize(5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    std::vector<std::uint8_t> body = rar5_file_header({name, "data"});
+    c.damage(body);
+    write_bytes(temp / "damaged.rar",
+                rar5_archive({rar5_file_header({"first.txt", "first"}), body}, {"first", "data"}));
+    auto opened = RarArchive::open(temp / "damaged.rar");
+    ASSERT_FALSE(opened) << opened->members().size() << " members";
+    EXPECT_EQ(opened.error().message, "RAR archive is damaged");
+    auto extracted = extract_rar_archive(temp / "damaged.rar", temp / "damaged");
+    ASSERT_FALSE(extracted);
+    EXPECT_EQ(extracted.error().kind(), ErrorKind::Other);
+    EXPECT_FALSE(fs::exists(temp / "damaged"));
+  }
 }
 
 }  // namespace

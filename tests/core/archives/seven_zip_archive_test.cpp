@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <lzma.h>
 #include <zlib.h>
 
 #include <array>
@@ -56,27 +55,11 @@ std::string seven_zip_with_encoded_header(const EncodedHeaderShape& shape) {
   for (const char c : std::string("a.txt")) header += std::string{c, '\0'};
   header += std::string(4, '\0');
 
-  lzma_options_lzma options{};
-  lzma_lzma_preset(&options, 0);
-  options.dict_size = 1u << 16;
-  std::array<lzma_filter, 2> filters{lzma_filter{LZMA_FILTER_LZMA1, &options}, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
-  std::array<std::uint8_t, 5> properties{};
-  EXPECT_EQ(lzma_properties_encode(filters.data(), properties.data()), LZMA_OK);
-  lzma_stream stream = LZMA_STREAM_INIT;
-  EXPECT_EQ(lzma_raw_encoder(&stream, filters.data()), LZMA_OK);
-  std::string packed(4096, '\0');
-  stream.next_in = reinterpret_cast<const std::uint8_t*>(header.data());
-  stream.avail_in = header.size();
-  stream.next_out = reinterpret_cast<std::uint8_t*>(packed.data());
-  stream.avail_out = packed.size();
-  while (lzma_code(&stream, LZMA_FINISH) == LZMA_OK) {
-  }
-  packed.resize(packed.size() - stream.avail_out);
-  lzma_end(&stream);
+  const auto [packed, properties] = testing::lzma1_stream_of(header);
 
   // kEncodedHeader: kPackInfo (at 0, one stream, its size), kUnPackInfo (one
   // folder of one LZMA coder with its properties, its unpacked size), kEnd.
-  std::string coder_properties(reinterpret_cast<const char*>(properties.data()), properties.size());
+  std::string coder_properties = properties;
   put_le(coder_properties, 1, shape.dictionary, 4);
   const std::string encoded = std::string("\x17\x06\x00\x01\x09", 5) + seven_zip_number(packed.size() + shape.extra_packed) +
                               std::string("\x00\x07\x0B\x01\x00\x01\x23\x03\x01\x01\x05", 11) + coder_properties +
@@ -230,6 +213,43 @@ TEST(SevenZipArchive, APackedHeaderIsCheckedBeforeItIsDecoded) {
     EXPECT_EQ(result.error().message(), c.message) << c.what;
     EXPECT_FALSE(fs::exists(tmp / "hostile")) << c.what;
   }
+}
+
+// A 7z file of `files` empty files with a plain header naming `names`.
+std::string seven_zip_of_empty_files(std::uint64_t files, const std::vector<std::string>& names) {
+  std::string name_data(1, '\0');  // not external
+  for (const std::string& name : names) {
+    for (const char c : name) name_data += std::string{c, '\0'};
+    name_data += std::string(2, '\0');
+  }
+  const std::string all_empty(1, static_cast<char>(0xFF << (8 - files)));
+  const std::string header = std::string("\x01\x05", 2) + seven_zip_number(files) + "\x0E\x01" + all_empty +
+                             "\x0F\x01" + all_empty + "\x11" + seven_zip_number(name_data.size()) + name_data +
+                             std::string(2, '\0');
+  std::string bytes("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+  bytes.resize(32, '\0');
+  put_le(bytes, 20, header.size(), 8);
+  put_le(bytes, 28, crc_of(header), 4);
+  put_le(bytes, 8, crc_of(std::string_view(bytes).substr(12, 20)), 4);
+  return bytes + header;
+}
+
+// The names are taken one to one with the entries: a header with a name
+// left over is damaged, not read with the names shifted onto other files.
+TEST(SevenZipArchive, NamesMustMatchTheEntriesOneToOne) {
+  TempFolder tmp;
+  write_file(tmp / "two.7z", seven_zip_of_empty_files(2, {"first.txt", "second.txt"}));
+  auto two = SevenZipExtractPlan::for_archive(tmp / "two.7z")->execute();
+  ASSERT_TRUE(two) << two.error().message();
+  EXPECT_EQ(tree_listing(tmp / "two"), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+  write_file(tmp / "more.7z", seven_zip_of_empty_files(2, {"first.txt", "second.txt", "third.txt"}));
+  auto more = SevenZipExtractPlan::for_archive(tmp / "more.7z")->execute();
+  ASSERT_FALSE(more);
+  EXPECT_EQ(more.error().kind(), ErrorKind::Other);
+  EXPECT_EQ(more.error().message(), "7z archive header is damaged");
+  EXPECT_FALSE(fs::exists(tmp / "more"));
+  EXPECT_FALSE(list_7z_archive_entries(tmp / "more.7z"));
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <limits>
+
 #include "archives/plans/archive_plans.h"
+#include "archives/tar_reader.h"
 #include "core/archives/archive_test_support.h"
 
 namespace quillmere {
@@ -254,6 +258,82 @@ TEST(TarGzipArchive, ReadsConcatenatedMembersAsOneStream) {
   ASSERT_TRUE(count) << count.error().message();
   EXPECT_EQ(*count, 2u);
   EXPECT_EQ(read_file(tmp / "joined" / "d" / "one.txt"), std::string(40000, '1'));
+}
+
+// A ustar header for `name` whose 12-byte size field is `size_field`.
+std::string tar_header(const std::string& name, const std::string& size_field) {
+  std::string block(512, '\0');
+  name.copy(&block[0], 100);
+  std::memcpy(&block[100], "0000644", 7);
+  std::memcpy(&block[108], "0000000", 7);
+  std::memcpy(&block[116], "0000000", 7);
+  size_field.copy(&block[124], 12);
+  std::memcpy(&block[136], "00000000000", 11);
+  block[156] = '0';
+  std::memcpy(&block[257],
+              "ustar\0"
+              "00",
+              8);
+  std::memset(&block[148], ' ', 8);
+  unsigned sum = 0;
+  for (const char c : block) sum += static_cast<unsigned char>(c);
+  std::snprintf(&block[148], 8, "%06o", sum);
+  return block;
+}
+
+std::string octal_size(std::uint64_t size) {
+  char field[13];
+  std::snprintf(field, sizeof field, "%011llo", static_cast<unsigned long long>(size));
+  return std::string(field, 12);
+}
+
+// GNU's base-256 form: a marked first byte, the value in the last eight.
+std::string base256_size(std::uint64_t size) {
+  std::string field(12, '\0');
+  field[0] = static_cast<char>(0x80);
+  for (int i = 0; i < 8; ++i) field[11 - i] = static_cast<char>(size >> (8 * i));
+  return field;
+}
+
+// A size near 2^64 would wrap with its padding to a small number, and the
+// member's own data would be read as the next header: here a second member
+// hidden in the first one's data. A size past the archive's end is damage
+// found at the header, not after its data has been written.
+TEST(TarReader, SizesAreCheckedAgainstTheArchiveWithoutWrapping) {
+  struct Case {
+    const char* what;
+    std::string size_field;
+    const char* message;
+  };
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  const std::vector<Case> cases = {
+      {"2^64 - 1: one byte of padding", base256_size(max), "TAR member size is too large"},
+      {"2^64 - 511: 511 bytes of padding", base256_size(max - 510), "TAR member size is too large"},
+      {"past the end of the archive", octal_size(1u << 20), "unexpected end of TAR archive"},
+  };
+  TempFolder tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string hidden = tar_header("hidden.txt", octal_size(6)) + "hidden" + std::string(506, '\0');
+    const std::string archive = tar_header("big.bin", c.size_field) + hidden + std::string(1024, '\0');
+    write_file(tmp / "wrap.tar", archive);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size());
+    auto file = tar_file_input(tmp / "wrap.tar");
+    ASSERT_TRUE(file);
+    std::vector<std::unique_ptr<TarInput>> inputs;
+    inputs.push_back(std::move(*file));
+    inputs.push_back(tar_memory_input(bytes));
+    for (auto& input : inputs) {
+      TarReader reader(std::move(input));
+      auto first = reader.next();
+      ASSERT_FALSE(first) << (*first ? (*first)->path : "the end");
+      EXPECT_EQ(first.error().kind(), ErrorKind::InvalidData);
+      EXPECT_EQ(first.error().message(), c.message);
+    }
+    auto extracted = TarExtractPlan::for_archive(tmp / "wrap.tar")->execute();
+    ASSERT_FALSE(extracted);
+    EXPECT_FALSE(fs::exists(tmp / "wrap"));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "operations/destination_reservations.h"
 #include "operations/execution/execute_operation.h"
 #include "operations/execution/replace_destination.h"
+#include "operations/execution/temporary_names.h"
 #include "operations/trash_plan.h"
 #include "paths/name_limit.h"
 #include "paths/unique_destination.h"
@@ -78,7 +79,7 @@ TEST(LongNames, EveryGeneratedNameFitsAndCanBeMade) {
       [&] { return unique_destination_path_avoiding(temp / "dir" / (name + "x"), true, DestinationReservations()); },
       [&] { return unique_destination_path(temp / "dir" / name); },
       [&] { return unique_destination_path_with_suffix(temp / "dir", long_stem(), ".txt"); },
-      [&] { return *replace_set_aside_path(temp / "dir" / name); },
+      [&] { return *replace_set_aside_path(temp / "dir" / name, new_operation_id()); },
   };
   for (const auto& generate : generators) {
     const fs::path path = generate();

@@ -221,6 +221,32 @@ TEST(FreeDestinationName, FilesFoldersAndReservations) {
   EXPECT_EQ(unique_destination_path_avoiding(temp / "\xff.txt", false, none), temp / "\xff.txt");
 }
 
+// A name that is not UTF-8 keeps its bytes: only the number is added.
+TEST(FreeDestinationName, NamesThatAreNotUtf8KeepTheirBytes) {
+  testing::TempFolder temp;
+  const struct {
+    const char* name;
+    bool is_folder;
+    const char* free;
+  } cases[] = {
+      {"caf\xe9.txt", false, "caf\xe9 2.txt"},
+      {"\xff", false, "\xff 2"},
+      {"notes.\xfe\xfd", false, "notes 2.\xfe\xfd"},
+      {"\xc3(photos", true, "\xc3(photos 2"},
+  };
+  for (const auto& c : cases) {
+    if (c.is_folder) {
+      temp.folder(c.name);
+    } else {
+      temp.file(c.name);
+    }
+    EXPECT_EQ(unique_destination_path_avoiding(temp / c.name, c.is_folder, DestinationReservations()), temp / c.free);
+  }
+  temp.file("caf\xe9 2.txt");
+  EXPECT_EQ(unique_destination_path_avoiding(temp / "caf\xe9.txt", false, DestinationReservations()),
+            temp / "caf\xe9 3.txt");
+}
+
 TEST(DestinationReservations, ExactAndAsciiFoldedOnly) {
   DestinationReservations reservations;
   reservations.insert("/x/Report.TXT");

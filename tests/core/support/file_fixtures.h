@@ -96,6 +96,21 @@ inline std::map<std::string, std::string> tree_checksums(const fs::path& root) {
   return out;
 }
 
+// The one item beside `destination` whose name starts with "." + its name +
+// `marker` (".zqm-replace-", ".zqm-partial-"): the hidden name an operation
+// gave it. Empty when there is none or more than one.
+inline fs::path hidden_item_of(const fs::path& destination, const std::string& marker) {
+  const std::string start = "." + destination.filename().string() + marker;
+  fs::path found;
+  std::error_code ec;
+  for (fs::directory_iterator it(destination.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->path().filename().string().starts_with(start)) continue;
+    if (!found.empty()) return {};
+    found = it->path();
+  }
+  return found;
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> out;
@@ -151,6 +166,17 @@ class ScopedMount {
   static ScopedMount file_system(const fs::path& at, const char* type) { return ScopedMount(at, type, type, 0, ""); }
   static ScopedMount bind(const fs::path& from, const fs::path& at) {
     return ScopedMount(at, from.string(), "", MS_BIND, "");
+  }
+  // The folder made read-only where it is (a bind mount onto itself), which
+  // also holds for root; writable again when this ends.
+  static ScopedMount read_only(const fs::path& folder) {
+    ScopedMount mount = bind(folder, folder);
+    if (mount.mounted_ && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      mount.skip_reason_ = std::string("could not make the folder read-only: ") + std::strerror(errno);
+      ::umount2(folder.c_str(), MNT_DETACH);
+      mount.mounted_ = false;
+    }
+    return mount;
   }
   ScopedMount(ScopedMount&& other) noexcept
       : at_(std::move(other.at_)),

@@ -53,7 +53,13 @@ TEST(IoError, KindsAndDisplayText) {
   const auto os = IoError::from_errno(ENOENT);
   EXPECT_EQ(os.kind(), ErrorKind::NotFound);
   EXPECT_EQ(os.raw_os_error(), ENOENT);
-  EXPECT_EQ(os.display_text(), "No such file or directory (os error 2)");
+  // The number stays with the error; the person reading it sees the words.
+  EXPECT_EQ(os.display_text(), "No such file or directory");
+  const auto worded = os.reworded("“notes” can't be found.");
+  EXPECT_TRUE(worded.is_reworded());
+  EXPECT_EQ(worded.display_text(), "“notes” can't be found.");
+  EXPECT_EQ(worded.kind(), ErrorKind::NotFound);
+  EXPECT_EQ(worded.raw_os_error(), ENOENT);
   EXPECT_EQ(IoError::from_errno(EEXIST).kind(), ErrorKind::AlreadyExists);
   EXPECT_EQ(IoError::from_errno(EACCES).kind(), ErrorKind::PermissionDenied);
   EXPECT_EQ(IoError::from_errno(ENOSPC).kind(), ErrorKind::Other);

@@ -1,5 +1,8 @@
 #include "native/accessibility/accessibility_tree.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -14,11 +17,22 @@ void NativeAccessibilityTree::begin_frame() {
 }
 
 NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId id) {
+  if (!active_) {
+    // Writers that do not ask first write here: without assistive
+    // technology the tree keeps nothing and the frame pays no search.
+    static NativeAccessibilityNode scratch;
+    scratch = NativeAccessibilityNode{};
+    scratch.id = id;
+    return scratch;
+  }
   for (auto& existing : nodes_) {
     if (existing.id == id) return existing;
   }
   nodes_.push_back({});
   nodes_.back().id = id;
+  if (ImGui::GetCurrentContext() != nullptr && GImGui->CurrentWindow != nullptr) {
+    nodes_.back().window = GImGui->CurrentWindow->ID;
+  }
   return nodes_.back();
 }
 

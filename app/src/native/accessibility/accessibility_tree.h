@@ -36,6 +36,8 @@ enum class NativeAccessibilityRole : std::uint8_t {
   MenuItem,
   Splitter,  // a resize handle
   RadioButton,
+  Dialog,
+  Menu,
 };
 
 enum class NativeAccessibilityAction : std::uint8_t { Click, Focus, Increment, Decrement, SetValue, CustomAction };
@@ -46,6 +48,9 @@ inline constexpr std::uint32_t native_accessibility_open_action = 1;
 struct NativeAccessibilityNode {
   NativeAccessibilityNodeId id = 0;
   NativeAccessibilityNodeId parent = 0;  // 0: the root
+  // The toolkit window the node was added in (0 outside a frame): a node
+  // without a parent of its own belongs to the nearest window that has a node.
+  NativeAccessibilityNodeId window = 0;
   NativeAccessibilityRole role = NativeAccessibilityRole::Unknown;
   std::string label;
   std::string identifier;
@@ -79,7 +84,7 @@ class NativeAccessibilityTree {
   // last frame become this frame's.
   void begin_frame();
 
-  // Adds a node, or gives the one with the same id added this frame.
+  // Adds a node, or gives the one with the same id added this frame (inactive: a scratch node, never kept).
   NativeAccessibilityNode& node(NativeAccessibilityNodeId id);
   const NativeAccessibilityNode* find(NativeAccessibilityNodeId id) const;
   const NativeAccessibilityNode* find_by_identifier(std::string_view identifier) const;

@@ -5,6 +5,7 @@
 
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
 #include "platform/directory_reader.h"
@@ -143,8 +144,7 @@ std::vector<NativeBreadcrumbAddressItem> native_breadcrumb_address_items(const s
 }
 
 std::string native_breadcrumb_overflow_accessibility_label(std::size_t hidden_count) {
-  const std::string count = std::to_string(hidden_count);
-  return native_format_text("breadcrumb.hidden_folders", {{"count", count}});
+  return native_count_text(hidden_count, "breadcrumb.hidden_folders_one", "breadcrumb.hidden_folders");
 }
 
 Result<fs::path> native_address_submission_folder(std::string_view typed) {

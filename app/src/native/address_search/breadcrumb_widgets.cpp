@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "native/theme/ui_scale.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -80,14 +81,14 @@ void native_paint_breadcrumb_segment_button(ImDrawList& draw, ImVec2 min, ImVec2
     // "…", on narrower margins, so that the least segment holds a letter and
     // the "…" after it.
     const float inset = native_scaled(native_breadcrumb_shortened_text_margin);
-    ImGui::RenderTextEllipsis(&draw, ImVec2(min.x + inset, y), ImVec2(max.x - inset, max.y), max.x - inset,
-                              max.x - inset, label.c_str(), nullptr, &text);
+    shell::draw_text_with_ellipsis(draw, ImVec2(min.x + inset, y), ImVec2(max.x - inset, max.y), max.x - inset,
+                                   max.x - inset, label.c_str());
     return;
   }
   const ImVec2 position(std::round((min.x + max.x - text.x) / 2), y);
   const ImVec4 clip(min.x, min.y, max.x, max.y);
-  draw.AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, ImGui::GetColorU32(ImGuiCol_Text), label.c_str(),
-               nullptr, 0, &clip);
+  shell::draw_text(draw, ImGui::GetFont(), ImGui::GetFontSize(), position, ImGui::GetColorU32(ImGuiCol_Text),
+                   label.c_str(), nullptr, 0, &clip);
 }
 
 }  // namespace quillmere::native

@@ -10,6 +10,7 @@
 #include "native/address_search/text_field_accessibility.h"
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -176,13 +177,13 @@ NativeSearchHistoryListOutput show_native_search_history_list(ImVec2 box_min, Im
     const ImU32 weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
     const float text_left = row_min.x + native_scaled(30);
     const ImVec4 clip(text_left, row_min.y, remove.min.x - 4, row_max.y);
-    draw.AddText(ImGui::GetFont(), text_height, ImVec2(text_left, row_min.y + (row_height - text_height) / 2),
-                 ImGui::GetColorU32(ImGuiCol_Text), entry.c_str(), nullptr, 0, &clip);
+    shell::draw_text(draw, ImGui::GetFont(), text_height, ImVec2(text_left, row_min.y + (row_height - text_height) / 2),
+                     ImGui::GetColorU32(ImGuiCol_Text), entry.c_str(), nullptr, 0, &clip);
     if (remove_icon) {
       native_draw_icon_texture(draw, *remove_icon, remove_center, native_scaled(14), weak);
     } else {
       const ImVec2 cross = ImGui::CalcTextSize("\u00d7");
-      draw.AddText(ImVec2(remove_center.x - cross.x / 2, remove_center.y - cross.y / 2), weak, "\u00d7");
+      shell::draw_text(draw, ImVec2(remove_center.x - cross.x / 2, remove_center.y - cross.y / 2), weak, "\u00d7");
     }
     if (remove.clicked) {
       output.removed = entry;

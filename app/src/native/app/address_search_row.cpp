@@ -26,6 +26,7 @@
 #include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/toolbar_navigation.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -150,8 +151,10 @@ float native_top_panel_height_for(float scale, int command_row_lines) {
 float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised) {
   // The list's keys first, so that the address field never acts on them;
   // then those of an open menu or of the bar holding the keyboard.
+  take_menu_bar_keys_before_drawing(frame.events());
   take_address_bar_list_keys_before_drawing(frame);
   take_command_surface_keys_before_drawing(frame.events());
+  const float menu_bar_height = command_surface.menu_bar.keys.shown ? native_scaled(native_menu_bar_row_height) : 0;
 
   // A window of its own along the top of the viewport, exactly as high as
   // the panel: what lies below starts at a known place.
@@ -159,7 +162,7 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
   // The panel's own padding on both sides; the bar starts at the left one.
   const float padding_x = 8;
   const NativeCommandRowLayout row_layout = command_row_layout(viewport->Size.x - 2 * padding_x);
-  const float panel_height = native_top_panel_height_for(native_ui_scale(), row_layout.lines());
+  const float panel_height = native_top_panel_height_for(native_ui_scale(), row_layout.lines()) + menu_bar_height;
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, panel_height));
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -173,6 +176,10 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   show_tab_bar(frame, raised);
   ImGui::SetCursorPosY(kTopPanelPadding + native_scaled(kTitleRowHeight) + kRowGap);
+  if (menu_bar_height > 0) {
+    show_menu_bar(frame);
+    ImGui::SetCursorPosY(kTopPanelPadding + native_scaled(kTitleRowHeight) + kRowGap + menu_bar_height);
+  }
   // The command bar takes the start of this line, the address and search
   // controls the rest, or a line of their own when the rest is too narrow.
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -446,8 +453,8 @@ void NativeQuillmereApp::show_address_bar_list_panel(ImVec2 origin, float list_w
     clicked |= ImGui::InvisibleButton("section", ImVec2(96, 28));
     const ImVec2 section_min = ImGui::GetItemRectMin();
     const std::string section = native_address_bar_list_section_label(item.section);
-    draw.AddText(ImVec2(section_min.x, section_min.y + (28 - ImGui::GetFontSize()) / 2), IM_COL32(86, 86, 86, 255),
-                 section.c_str());
+    shell::draw_text(draw, ImVec2(section_min.x, section_min.y + (28 - ImGui::GetFontSize()) / 2),
+                     IM_COL32(86, 86, 86, 255), section.c_str());
     ImGui::SameLine();
     ImGui::SetCursorPosY(top);
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0, 0.5f));

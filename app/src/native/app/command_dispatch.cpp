@@ -9,14 +9,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/navigation/window_size.h"
 #include "native/app/startup.h"
 #include "native/context_menu/copy_as_path.h"
 #include "native/file_list/keyboard_commands.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "native/theme/theme_mode.h"
 #include "paths/path_parts.h"
@@ -109,6 +112,34 @@ bool is_shortcut_file(const std::filesystem::path& path) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension == ".lnk";
+}
+
+// What a command does to the selected item, for the sentence of an error
+// the system gave without naming it; none for the commands that word their
+// errors where they arise or touch no item.
+std::optional<NativeItemAction> item_action_of(NativeCommandKind kind) {
+  switch (kind) {
+    case K::Open:
+    case K::OpenInNewTab:
+    case K::OpenInNewWindow:
+    case K::OpenWith:
+    case K::Share:
+    case K::Properties:
+    case K::ExtractAll:
+    case K::CompressToZip:
+    case K::CompressToTar:
+    case K::CompressToTarGzip:
+    case K::CompressToSevenZip:
+    case K::CompressToRar:
+    case K::CompressToCpio:
+    case K::CompressToNuPkg:
+    case K::CompressToUu:
+    case K::CompressToXar: return NativeItemAction::Open;
+    case K::Delete:
+    case K::PermanentDelete: return NativeItemAction::Delete;
+    case K::StartRename: return NativeItemAction::Rename;
+    default: return std::nullopt;
+  }
 }
 
 NativeFileViewMode view_mode_of(NativeCommandKind kind) {
@@ -529,12 +560,21 @@ void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command
   status.held_outcome.reset();
   Outcome result = perform_command(command);
   if (!result) {
-    // A shortcut file that cannot be followed has a dialog of its own.
-    if (command.kind == K::Open && state.focus_path && is_shortcut_file(*state.focus_path)) {
+    // A shortcut file that cannot be followed has a dialog of its own; one
+    // that leads to its item failed further on (the item's application),
+    // and says so on the error line.
+    if (command.kind == K::Open && state.focus_path && is_shortcut_file(*state.focus_path) &&
+        !resolve_shortcut_target(*state.focus_path)) {
       begin_shortcut_error_dialog(*state.focus_path, result.error());
       return;
     }
-    status.error_message = result.error().display_text();
+    // An error of the system about the one selected item names it.
+    const std::optional<NativeItemAction> action = item_action_of(command.kind);
+    if (action && state.selected_paths.size() == 1) {
+      status.error_message = native_item_error(*action, state.selected_paths.front(), result.error()).display_text();
+    } else {
+      status.error_message = result.error().display_text();
+    }
     return;
   }
   // The outcome, in order; each error goes to the error line and the next
@@ -551,8 +591,9 @@ void NativeQuillmereApp::handle_ui_command(const NativeQuillmereCommand& command
     if (!written) status.error_message = written.error().display_text();
   }
   if (result->new_window_folder) {
-    Status opened = window.open_new_window ? window.open_new_window(*result->new_window_folder)
-                                           : Status(fail(ErrorKind::Unsupported, "no new window can be opened"));
+    Status opened = window.open_new_window
+                        ? window.open_new_window(*result->new_window_folder, native_new_window_position(window.position))
+                        : Status(fail(ErrorKind::Unsupported, "no new window can be opened"));
     if (!opened) status.error_message = opened.error().display_text();
   }
   if (result->close_window) window.close_requested = true;

@@ -14,7 +14,7 @@ namespace quillmere::native {
 
 namespace {
 
-enum class ValueOption { ViewMode, GroupBy, ColumnOrder, WindowSize, Theme, TextScale, QuickAccessPin };
+enum class ValueOption { ViewMode, GroupBy, ColumnOrder, WindowSize, WindowPosition, Theme, TextScale, QuickAccessPin };
 
 struct ValueForms {
   ValueOption option;
@@ -22,11 +22,12 @@ struct ValueForms {
   std::array<std::string_view, 2> with_equals;
 };
 
-constexpr std::array<ValueForms, 7> kValueOptions = {{
+constexpr std::array<ValueForms, 8> kValueOptions = {{
     {ValueOption::ViewMode, {"--view-mode", ""}, {"--view-mode=", "view-mode="}},
     {ValueOption::GroupBy, {"--group-by", ""}, {"--group-by=", "group-by="}},
     {ValueOption::ColumnOrder, {"--column-order", ""}, {"--column-order=", "column-order="}},
     {ValueOption::WindowSize, {"--window-size", "window-size"}, {"--window-size=", "window-size="}},
+    {ValueOption::WindowPosition, {"--window-position", ""}, {"--window-position=", "window-position="}},
     {ValueOption::Theme, {"--theme", ""}, {"--theme=", "theme="}},
     {ValueOption::TextScale, {"--text-scale", "text-scale"}, {"--text-scale=", "text-scale="}},
     {ValueOption::QuickAccessPin, {"--quick-access-pin", ""}, {"--quick-access-pin=", "quick-access-pin="}},
@@ -57,6 +58,9 @@ void apply_value(NativeRunOptions& options, ValueOption option, std::string_view
       break;
     case ValueOption::WindowSize:
       options.window_inner_size = native_window_inner_size_from_cli_value(value);
+      break;
+    case ValueOption::WindowPosition:
+      options.window_position = native_window_position_from_cli_value(value);
       break;
     case ValueOption::Theme:
       options.theme_mode = native_theme_mode_from_cli_value(value);

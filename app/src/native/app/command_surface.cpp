@@ -74,7 +74,7 @@ void menu_heading(const std::string& text) {
 
 // A box that flips on a click: its new value, or none.
 std::optional<bool> check_box_row(const std::string& label, bool on, bool enabled,
-                                  const std::optional<NativeCommandKeyboardShortcut>& shortcut = std::nullopt) {
+                                  const std::optional<std::string>& shortcut = std::nullopt) {
   const bool clicked = native_command_bar_menu_button_widget(native_command_bar_check_box_label(label, on), shortcut,
                                                              enabled, on, NativeAccessibilityRole::CheckBox, label);
   if (!clicked) return std::nullopt;
@@ -293,12 +293,12 @@ void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereC
 
   ImGui::Separator();
   if (check_box_row(native_text("command.preview_pane"), right_pane.preview_pane_shown(), true,
-                    native_command_keyboard_shortcut(K::TogglePreviewPane))) {
+                    native_menu_shortcut_label(K::TogglePreviewPane))) {
     raised.push_back(K::TogglePreviewPane);
     ImGui::CloseCurrentPopup();
   }
   if (check_box_row(native_text("command.details_pane"), right_pane.details_pane_shown(), true,
-                    native_command_keyboard_shortcut(K::ToggleDetailsPane))) {
+                    native_menu_shortcut_label(K::ToggleDetailsPane))) {
     raised.push_back(K::ToggleDetailsPane);
     ImGui::CloseCurrentPopup();
   }

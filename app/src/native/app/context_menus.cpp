@@ -16,6 +16,7 @@
 #include "native/context_menu/context_menu_rows.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
+#include "paths/path_parts.h"
 
 namespace quillmere::native {
 
@@ -63,12 +64,54 @@ void NativeQuillmereApp::pick_context_menu_command(const NativeQuillmereCommand&
   ImGui::CloseCurrentPopup();
 }
 
+void NativeQuillmereApp::request_keyboard_context_menu() {
+  NativeKeyboardContextMenuState& menu = command_surface.keyboard_menu;
+  menu.anchor.reset();
+  if (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane) {
+    const std::optional<fs::path> folder =
+        navigation_pane.navigation_pane_visible ? navigation_tree_active_path() : std::nullopt;
+    if (!folder) return;
+    // The row takes the keyboard and comes into view; its menu opens there.
+    request_navigation_tree_scroll_to_path(*folder);
+    menu.request = NativeKeyboardContextMenuRequest{NativeKeyboardMenuTarget::NavigationFolder, *folder};
+    return;
+  }
+  if (keyboard_focus.focus_region != NativeFocusRegion::ItemsView) return;
+  NativeKeyboardContextMenuRequest request;
+  if (const std::optional<fs::path>& focused = items_view.file_list_keyboard_focus) {
+    Result<NativeDisplayedEntries::View> shown = displayed_entries_view();
+    const bool listed =
+        shown && std::ranges::any_of(shown->entries, [&](const FileEntry& entry) { return entry.path_is(*focused); });
+    if (listed) {
+      const bool selected =
+          std::ranges::any_of(state.selected_paths, [&](const fs::path& path) { return paths_equal(path, *focused); });
+      if (!selected) state.select_path_with_mode(*focused, NativeSelectionMode::Replace);
+      request.item = *focused;
+    }
+  }
+  if (request.item.empty() && !state.selected_paths.empty()) request.item = state.selected_paths.front();
+  if (!request.item.empty()) items_view.file_list_scroll_target = request.item;
+  menu.request = std::move(request);
+}
+
+void NativeQuillmereApp::note_keyboard_context_menu_item(const fs::path& item, ImVec2 min, ImVec2 max) {
+  NativeKeyboardContextMenuState& menu = command_surface.keyboard_menu;
+  if (!menu.request || menu.request->target != NativeKeyboardMenuTarget::ItemsArea) return;
+  if (menu.request->item.empty() || !paths_equal(menu.request->item, item)) return;
+  menu.anchor = native_keyboard_context_menu_anchor(min, max);
+}
+
 void NativeQuillmereApp::show_context_menu_for_response(bool secondary_clicked,
-                                                        std::vector<NativeQuillmereCommand>& raised) {
+                                                        std::vector<NativeQuillmereCommand>& raised,
+                                                        std::optional<ImVec2> keyboard_at) {
   std::optional<NativeOpenContextMenuFlags>& flags = command_surface.items_menu_flags;
-  if (secondary_clicked) {
+  if (secondary_clicked || keyboard_at) {
     flags = open_context_menu_flags();
     ImGui::OpenPopup(kItemsMenuId);
+    if (keyboard_at) {
+      ImGui::SetNextWindowPos(*keyboard_at);
+      command_surface.menu_keyboard.highlight_first = true;
+    }
   }
   NativeMenuWindowLook look;
   const bool open = ImGui::BeginPopup(kItemsMenuId);
@@ -119,7 +162,18 @@ void NativeQuillmereApp::show_items_area_context_menu(const ImVec2& view_min, co
   const bool secondary_clicked =
       ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMouseHoveringRect(view_min, view_max) &&
       ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-  show_context_menu_for_response(secondary_clicked, raised);
+  // Asked for from the keyboard: at its item once the view has drawn it,
+  // else at the view's corner.
+  std::optional<ImVec2> keyboard_at;
+  NativeKeyboardContextMenuState& keyboard = command_surface.keyboard_menu;
+  if (keyboard.request && keyboard.request->target == NativeKeyboardMenuTarget::ItemsArea) {
+    if (keyboard.anchor || keyboard.request->item.empty() || keyboard.request->frames_left <= 1) {
+      keyboard_at = keyboard.anchor.value_or(ImVec2(view_min.x + 16, view_min.y + 16));
+      keyboard.request.reset();
+      keyboard.anchor.reset();
+    }
+  }
+  show_context_menu_for_response(secondary_clicked && !keyboard_at, raised, keyboard_at);
 }
 
 void NativeQuillmereApp::show_trash_context_menu(const NativeOpenContextMenuFlags& flags,
@@ -191,9 +245,19 @@ Status NativeQuillmereApp::run_navigation_folder_menu_command(const NativeQuillm
   }
 }
 
-void NativeQuillmereApp::show_folder_navigation_context_menu_for_response(const fs::path& folder) {
+void NativeQuillmereApp::show_folder_navigation_context_menu_for_response(const fs::path& folder, bool tree_row) {
   // One menu per row: the popup's name is made within the folder's own.
+  const ImVec2 row_min = ImGui::GetItemRectMin();
+  const ImVec2 row_max = ImGui::GetItemRectMax();
   ImGui::PushID(folder.c_str());
+  NativeKeyboardContextMenuState& keyboard = command_surface.keyboard_menu;
+  if (tree_row && keyboard.request && keyboard.request->target == NativeKeyboardMenuTarget::NavigationFolder &&
+      paths_equal(keyboard.request->item, folder)) {
+    keyboard.request.reset();
+    ImGui::OpenPopup("##folder-context-menu");
+    ImGui::SetNextWindowPos(native_keyboard_context_menu_anchor(row_min, row_max));
+    command_surface.menu_keyboard.highlight_first = true;
+  }
   NativeMenuWindowLook look;
   const bool open = ImGui::BeginPopupContextItem("##folder-context-menu");
   look.end();

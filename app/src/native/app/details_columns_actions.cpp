@@ -18,12 +18,17 @@ std::vector<NativeDetailsColumnKey> NativeQuillmereApp::visible_details_columns(
                                         search_box.search_query);
 }
 
+std::filesystem::path NativeQuillmereApp::location_column_base_folder() const {
+  // A search's hits lie under the folder searched; Home's files anywhere.
+  return location_kind == NativeLocationKind::Folder ? state.current_path : std::filesystem::path();
+}
+
 float NativeQuillmereApp::details_column_fit_width_for_entries(NativeDetailsColumnKey key,
                                                                NativeEntryList entries) const {
   float width = native_details_header_fit_width(key);
   for (const FileEntry& entry : entries) {
     const std::string text =
-        native_details_fit_text(key, entry, folder_options.folder_options_view, state.current_path);
+        native_details_fit_text(key, entry, folder_options.folder_options_view, location_column_base_folder());
     width = std::max(width, native_details_cell_fit_width(key, text));
   }
   return width;

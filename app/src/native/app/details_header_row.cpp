@@ -17,6 +17,7 @@
 #include "native/file_list/details_sort_icon.h"
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
+#include "shell/text_drawing.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -116,14 +117,15 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
 
       // The title's button over the whole cell.
       ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
-      const bool released = ImGui::InvisibleButton("native_details_header_button", vec(rect.width(), height),
-                                                   ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+      const bool released =
+          ImGui::InvisibleButton("native_details_header_button", vec(rect.width(), height),
+                                 ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
       const ImGuiID button_id = ImGui::GetItemID();
       if (tree.active()) {
         NativeAccessibilityNode& node = tree.node(button_id);
         node.role = NativeAccessibilityRole::Button;
-        node.label = native_details_sort_header_accessibility_label(title, key, file_view.sort_descending,
-                                                                    file_view.sort_key);
+        node.label =
+            native_details_sort_header_accessibility_label(title, key, file_view.sort_descending, file_view.sort_key);
       }
       if (ImGui::IsItemHovered() && !on_handle) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -134,8 +136,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       }
       // A click is a press and release without a drag; a drag moves the column.
       const bool dragged_past = ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left);
-      if (released && !dragged_past && !on_handle && !handle_in_use &&
-          ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+      if (released && !dragged_past && !on_handle && !handle_in_use && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
         sort_request = cell_sort;
       }
       if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
@@ -155,7 +156,8 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
                           std::min(rect.max_x, clip_max.x), std::min(rect.max_y, clip_max.y)};
     const ImVec4 text_clip(clip.min_x, clip.min_y, clip.max_x, clip.max_y);
     const ImU32 ink = native_imgui_color_u32(colors.header_title);
-    draw.AddText(nullptr, 0, vec(text_x, text_y), ink, title.c_str(), title.c_str() + title.size(), 0, &text_clip);
+    shell::draw_text(draw, nullptr, 0, vec(text_x, text_y), ink, title.c_str(), title.c_str() + title.size(), 0,
+                     &text_clip);
     if (key != NativeDetailsColumnKey::Location && cell_sort == file_view.sort_key) {
       paint_native_details_sort_icon(
           draw, native_details_header_sort_icon_rect(rect, text_x, ImGui::CalcTextSize(title.c_str()).x, scale),

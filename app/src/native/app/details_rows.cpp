@@ -31,6 +31,7 @@
 #include "native/theme/ui_scale.h"
 #include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -119,7 +120,8 @@ void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>
   const bool all_empty = std::all_of(shown->groups.begin(), shown->groups.end(),
                                      [](const NativeEntryGroup& group) { return group.entries.empty(); });
   if (all_empty) {
-    if (std::optional<std::string> message = native_empty_view_message(location_kind, search_box.search_query)) {
+    if (std::optional<std::string> message = native_empty_view_message(location_kind, search_box.search_query,
+                                                                       native_window_search_running(search))) {
       show_empty_folder_content_message(*message);
     }
     return;
@@ -222,11 +224,14 @@ void NativeQuillmereApp::begin_details_scroll_area_marquee(bool runs_marquee) {
 }
 
 void NativeQuillmereApp::finish_details_scroll_area_marquee(bool runs_marquee, float content_height) {
-  // Every row is drawn: a drag that stopped on one lets go of what it carried.
+  // Every row is drawn: a drag that stopped on one lets go of what it
+  // carried, and a double-clicked one opens (last, as it may change folder).
   finish_stopped_item_drag();
-  if (!runs_marquee) return;
-  marquee.file_list_content_height = content_height;
-  process_file_list_marquee(ImGui::GetCurrentWindow()->InnerRect, ImGui::GetScrollY());
+  if (runs_marquee) {
+    marquee.file_list_content_height = content_height;
+    process_file_list_marquee(ImGui::GetCurrentWindow()->InnerRect, ImGui::GetScrollY());
+  }
+  open_pending_file_view_entry();
 }
 
 void NativeQuillmereApp::show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry) {
@@ -331,8 +336,8 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
         const float text_y = middle - ImGui::GetTextLineHeight() / 2;
         const float text_right = std::min(name_left + button_width, cell_right);
         ImGui::PushStyleColor(ImGuiCol_Text, ink);
-        ImGui::RenderTextEllipsis(&draw, vec(name_left, text_y), vec(text_right, row.max_y), text_right, text_right,
-                                  name.c_str(), name.c_str() + name.size(), nullptr);
+        shell::draw_text_with_ellipsis(draw, vec(name_left, text_y), vec(text_right, row.max_y), text_right, text_right,
+                                       name.c_str(), name.c_str() + name.size());
         ImGui::PopStyleColor();
         if (ImGui::IsItemHovered() && GImGui->HoveredIdTimer > 0.5f) {
           if (const std::optional<std::string> hover = file_entry_hover_text(entry)) {
@@ -364,8 +369,9 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     const float text_x =
         native_details_text_cell_x(cell_left, cell_right, text_width, key == NativeDetailsColumnKey::Size, frame.scale);
     const float text_y = row.min_y + (metrics.row_height - ImGui::GetTextLineHeight()) / 2;
-    draw.AddText(nullptr, 0, vec(text_x, text_y), selected ? u32(colors.selected_text) : u32(colors.cell_text),
-                 text.c_str(), text.c_str() + text.size(), 0, &cell_clip);
+    shell::draw_text(draw, nullptr, 0, vec(text_x, text_y),
+                     selected ? u32(colors.selected_text) : u32(colors.cell_text), text.c_str(),
+                     text.c_str() + text.size(), 0, &cell_clip);
   }
 
   // The focus ring: on the keyboard's row alone, while the Items view has
@@ -376,6 +382,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   if (keyboard_row) {
     paint_native_focus_indicator(draw, {response_min.x, response_min.y, response_max.x, response_max.y}, true);
   }
+  note_keyboard_context_menu_item(path, response_min, response_max);
   // The drop-target look over the row's parts; the selected rows are what
   // the window's own drag carries.
   if (!frame.interaction_blocked && response_min.x < response_max.x) {
@@ -389,8 +396,10 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   NativeAccessibilityTree& tree = native_accessibility_tree();
   bool open_requested = false;
   if (!renaming && row_id != 0) {
-    native_file_entry_accessibility(tree, row_id, path.native(),
-                                    native_file_item_accessibility_label(entry, options, selected), selected);
+    if (native_file_entry_accessibility(tree, row_id, path.native(),
+                                        native_file_item_accessibility_label(entry, options, selected), selected)) {
+      tree.node(row_id).focused = keyboard_row;
+    }
     open_requested = native_file_entry_accessibility_open_requested(tree, row_id);
   }
 
@@ -407,7 +416,9 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     items_view.last_plain_click = std::pair(path, now());
     state.select_path_with_mode(path, NativeSelectionMode::Replace);
     items_view.file_list_keyboard_focus = path;
-    frame.raised->push_back(NativeCommandKind::Open);
+    // Opened as the other views open it (an archive is extracted, a
+    // shortcut followed), once every row is drawn.
+    item_interaction.pending_open = path;
   } else if (!renaming && (row_primary_click || cell_primary_click)) {
     const NativeSelectionMode mode = native_details_click_selection_mode(frame.shift, frame.command);
     if (Status clicked = handle_file_list_primary_click_for_path(path, mode, now()); !clicked) {
@@ -504,7 +515,7 @@ std::string NativeQuillmereApp::details_text_cell_text(NativeDetailsColumnKey ke
         }
         return native_text("trash.original_location_unknown");
       }
-      return native_details_location_cell_text(entry.path(), state.current_path);
+      return native_details_location_cell_text(entry.path(), location_column_base_folder());
     case NativeDetailsColumnKey::Name: return native_details_name_cell_text(entry, folder_options.folder_options_view);
   }
   return {};

@@ -18,6 +18,7 @@
 #include "native/localization/localization.h"
 #include "native/theme/focus_indicator.h"
 #include "native/theme/visuals.h"
+#include "shell/text_drawing.h"
 #include "shell/window_fonts.h"
 
 namespace quillmere::native {
@@ -187,7 +188,8 @@ void NativeQuillmereApp::show_expanded_text_preview_file_name_row(const FileEntr
   const std::string name = native_display_name_for_entry(entry, folder_options.folder_options_view);
   const float text_y = min.y + (row_height - ImGui::GetFontSize()) / 2;
   draw->PushClipRect(min, max, true);
-  draw->AddText(vec(min.x + 24, text_y), ImGui::GetColorU32(ImGuiCol_Text), name.data(), name.data() + name.size());
+  shell::draw_text(*draw, vec(min.x + 24, text_y), ImGui::GetColorU32(ImGuiCol_Text), name.data(),
+                   name.data() + name.size());
   draw->PopClipRect();
   const bool focused = keyboard_focus.focus_region == NativeFocusRegion::ItemsView &&
                        items_view.file_list_keyboard_focus && *items_view.file_list_keyboard_focus == path;

@@ -18,8 +18,10 @@
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
+#include "native/navigation/window_size.h"
 #include "native/shortcuts_drag/shell_link_reader.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
@@ -67,9 +69,20 @@ void NativeQuillmereApp::finish_items_view_frame() {
     carry_window_drag_payload(clipboard_drag.drags.drag_payload->paths.size());
   }
   finish_stopped_item_drag();
-  if (std::optional<fs::path> pending = std::exchange(item_interaction.pending_open, std::nullopt)) {
-    if (Status opened = open_file_view_entry(*pending); !opened) status.error_message = opened.error().display_text();
+  open_pending_file_view_entry();
+}
+
+void NativeQuillmereApp::open_pending_file_view_entry() {
+  const std::optional<fs::path> pending = std::exchange(item_interaction.pending_open, std::nullopt);
+  if (!pending) return;
+  Status opened = open_file_view_entry(*pending);
+  if (opened) return;
+  // A shortcut that cannot be followed has a dialog of its own, as for Open.
+  if (native_is_shell_link_path(*pending)) {
+    begin_shortcut_error_dialog(*pending, opened.error());
+    return;
   }
+  status.error_message = opened.error().display_text();
 }
 
 void NativeQuillmereApp::finish_stopped_item_drag() {
@@ -109,6 +122,7 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
       native_file_entry_accessibility(
           tree, node_id, path.native(),
           native_file_item_accessibility_label(entry, folder_options.folder_options_view, selected), selected);
+      tree.node(node_id).focused = keyboard_item;
       if (native_file_entry_accessibility_open_requested(tree, node_id)) {
         item_interaction.pending_open = path;
       }
@@ -120,8 +134,9 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
   }
 
   // 3. The focus ring: on the keyboard's item alone, apart from the
-  // selection's fill.
+  // selection's fill; and where a menu asked for from the keyboard opens.
   ImDrawList* draw = ImGui::GetWindowDrawList();
+  note_keyboard_context_menu_item(path, response.rect.Min, response.rect.Max);
   paint_native_focus_indicator(*draw,
                                {response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y},
                                took_focus_request || keyboard_item);
@@ -245,19 +260,23 @@ Status NativeQuillmereApp::open_file_view_entry(const fs::path& path) {
   Result<fs::path> target = resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(*target, true);
-  if (!metadata) return fail_errno(metadata.error());
+  if (!metadata) {
+    return std::unexpected(native_item_error(NativeItemAction::Open, *target, IoError::from_errno(metadata.error())));
+  }
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
   // A folder named like an application bundle has no meaning here: it opens as a folder.
   if (is_folder) return open_folder_entry_from_file_view(path);
-  if (native_is_extractable_archive_path(*target)) {
-    state.select_path_with_mode(*target, NativeSelectionMode::Replace);
-    Result<NativeCommandOutcome> extracted = perform_command(NativeCommandKind::ExtractAll);
-    if (!extracted) return std::unexpected(extracted.error());
-    items_view.file_list_keyboard_focus = state.focus_path;
-    finish_file_view_open_interaction();
-    return {};
-  }
+  if (native_is_extractable_archive_path(*target)) return extract_archive_from_file_view(*target);
   start_default_application_launch(*target);
+  return {};
+}
+
+Status NativeQuillmereApp::extract_archive_from_file_view(const fs::path& archive) {
+  state.select_path_with_mode(archive, NativeSelectionMode::Replace);
+  Result<NativeCommandOutcome> extracted = perform_command(NativeCommandKind::ExtractAll);
+  if (!extracted) return std::unexpected(extracted.error());
+  items_view.file_list_keyboard_focus = state.focus_path;
+  finish_file_view_open_interaction();
   return {};
 }
 
@@ -265,7 +284,9 @@ Status NativeQuillmereApp::open_folder_entry_from_file_view(const fs::path& path
   Result<fs::path> target = resolve_shortcut_target(path);
   if (!target) return std::unexpected(target.error());
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(*target, true);
-  if (!metadata) return fail_errno(metadata.error());
+  if (!metadata) {
+    return std::unexpected(native_item_error(NativeItemAction::Open, *target, IoError::from_errno(metadata.error())));
+  }
   if (metadata->type != platform::DirectoryEntryType::Directory) {
     state.select_path_with_mode(*target, NativeSelectionMode::Replace);
     status.error_message.reset();
@@ -275,7 +296,7 @@ Status NativeQuillmereApp::open_folder_entry_from_file_view(const fs::path& path
     status.error_message.reset();
     const std::string name = native_path_title(*target);
     status.status_message = native_format_text("status.new_window_requested", {{"name", name}});
-    return execute_native_new_window_request(*target);
+    return execute_native_new_window_request(*target, native_new_window_position(window.position));
   }
   finish_file_view_open_interaction();
   return navigate_to_with_history(*target);
@@ -316,7 +337,7 @@ void NativeQuillmereApp::take_default_application_launch_result(shell::WindowFra
   launch.receiver.reset();
   if (!*answer) {
     // The selection stays as it was.
-    status.error_message = answer->error().display_text();
+    status.error_message = native_no_application_error(launch.target, answer->error()).display_text();
     return;
   }
   state.select_path_with_mode(launch.target, NativeSelectionMode::Replace);

@@ -15,6 +15,7 @@
 #include "native/file_list/details_row_geometry.h"
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -112,8 +113,8 @@ void NativeQuillmereApp::show_empty_folder_content_message(const std::string& me
   const ImVec2 free_max(std::min(at.x + avail.x, clip_max.x), std::min(at.y + avail.y, clip_max.y));
   const ImVec2 area(std::max(avail.x, 160.0f), std::max(avail.y, 96.0f));
   const ImVec2 text = ImGui::CalcTextSize(message.c_str());
-  draw.AddText(vec(at.x + (area.x - text.x) / 2, at.y + (area.y - text.y) / 2),
-               ImGui::GetColorU32(ImGuiCol_TextDisabled), message.c_str());
+  shell::draw_text(draw, vec(at.x + (area.x - text.x) / 2, at.y + (area.y - text.y) / 2),
+                   ImGui::GetColorU32(ImGuiCol_TextDisabled), message.c_str());
   if (free_max.x > free_min.x && free_max.y > free_min.y) {
     ImGui::SetCursorScreenPos(free_min);
     const bool clicked =

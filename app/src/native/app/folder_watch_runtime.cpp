@@ -95,10 +95,20 @@ Status NativeQuillmereApp::refresh_current_folder() {
   clear_git_checkout_excluded_entries_snapshot();
   Result<NativeQuickRefreshOutcome> refreshed =
       refresh_folder_with_fast_entries_before_details(state.current_path, true, true);
-  if (!refreshed) return std::unexpected(handle_current_folder_read_error(refreshed.error()));
+  if (!refreshed) {
+    if (std::optional<IoError> error = handle_current_folder_read_error(refreshed.error())) {
+      return std::unexpected(*error);
+    }
+    return {};
+  }
   if (*refreshed == NativeQuickRefreshOutcome::NotHandled) {
     Result<bool> listed = state.refresh_current_entries_preserving_selection();
-    if (!listed) return std::unexpected(handle_current_folder_read_error(listed.error()));
+    if (!listed) {
+      if (std::optional<IoError> error = handle_current_folder_read_error(listed.error())) {
+        return std::unexpected(*error);
+      }
+      return {};
+    }
   }
   // Shown from the quick listing, the folder keeps the status of its
   // details under way.

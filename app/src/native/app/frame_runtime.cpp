@@ -105,6 +105,12 @@ void NativeQuillmereApp::install_window_icon_once(shell::WindowFrame& frame) {
 void NativeQuillmereApp::frame_logic(shell::WindowFrame& frame) {
   install_window_icon_once(frame);
   run_frame_logic(frame);
+  // The accessibility bus's requests become this frame's, after everything
+  // else the frame takes in.
+  for (const shell::InputEvent& event : frame.events()) {
+    if (event.kind == shell::InputEventKind::FocusChanged) accessibility_bridge.window_focused = event.pressed;
+  }
+  native_accessibility_bridge_before_frame(accessibility_bridge, native_accessibility_tree());
 }
 
 void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
@@ -172,6 +178,8 @@ void NativeQuillmereApp::dispatch_menu_bar_commands() {
 }
 
 void NativeQuillmereApp::pass_window_requests_to_shell(shell::WindowFrame& frame) {
+  // Read each frame for the windows this one opens, which open beside it.
+  window.position = frame.position();
   if (std::exchange(window.close_requested, false)) frame.close();
   if (std::optional<bool> fullscreen = std::exchange(window.fullscreen_request, std::nullopt)) {
     frame.set_fullscreen(*fullscreen);
@@ -221,19 +229,32 @@ void NativeQuillmereApp::accept_directory_listing_results() {
   }
 }
 
-IoError NativeQuillmereApp::handle_current_folder_read_error(const IoError& error) {
-  if (!folder_is_gone(state.current_path)) return error;
-  // The folder was deleted or moved away: what it showed is gone too. Back,
-  // Up and every other way out still work.
-  state.entries.assign({});
-  state.clear_selection();
-  items_view.file_list_keyboard_focus.reset();
-  items_view.file_list_scroll_target.reset();
-  return IoError::make(ErrorKind::NotFound, "folder does not exist: " + native_path_display_text(state.current_path));
+std::optional<IoError> NativeQuillmereApp::handle_current_folder_read_error(const IoError& error) {
+  if (leave_vanished_current_folder()) return std::nullopt;
+  return error;
 }
 
 void NativeQuillmereApp::report_current_folder_read_error(const IoError& error) {
-  status.error_message = handle_current_folder_read_error(error).display_text();
+  if (std::optional<IoError> left = handle_current_folder_read_error(error)) status.error_message = left->display_text();
+}
+
+bool NativeQuillmereApp::leave_vanished_current_folder() {
+  if (location_kind != NativeLocationKind::Folder || current_folder_is_git_checkout_excluded_virtual() ||
+      !folder_is_gone(state.current_path)) {
+    return false;
+  }
+  const fs::path gone = state.current_path;
+  std::optional<fs::path> nearest = path_parent(gone);
+  while (nearest && folder_is_gone(*nearest)) nearest = path_parent(*nearest);
+  if (!nearest || !navigate_to_with_history(*nearest)) return false;
+  if (!history.back.empty() && paths_equal(history.back.back(), gone)) history.back.pop_back();
+  ++navigation_tree.refresh_generation;
+  // Kept when the parent's details come in, as the outcome of file work is.
+  std::string text = native_format_text("status.folder_vanished",
+                                        {{"name", native_path_title(gone)}, {"folder", native_path_title(*nearest)}});
+  status.held_outcome = text;
+  status.show_status(std::move(text));
+  return true;
 }
 
 void NativeQuillmereApp::record_background_activities(shell::WindowFrame& frame, NativeInstant instant) {

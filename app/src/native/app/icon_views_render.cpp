@@ -16,12 +16,13 @@
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 namespace fs = std::filesystem;
 
-void NativeQuillmereApp::show_item_name_button(NativeFileItemResponse& response, const FileEntry& entry,
-                                               bool selected, float width, float height, bool ellipsis) {
+void NativeQuillmereApp::show_item_name_button(NativeFileItemResponse& response, const FileEntry& entry, bool selected,
+                                               float width, float height, bool ellipsis) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
   native_add_item_part(response, item_interaction, "name", ImVec2(width, height));
   const ImVec2 max(min.x + width, min.y + height);
@@ -33,20 +34,21 @@ void NativeQuillmereApp::show_item_name_button(NativeFileItemResponse& response,
   } else if (part_hovered) {
     draw->AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_HeaderHovered), 2);
   }
-  const std::string name = native_visible_item_text(native_display_name_for_entry(entry, folder_options.folder_options_view));
+  const std::string name =
+      native_visible_item_text(native_display_name_for_entry(entry, folder_options.folder_options_view));
   const bool dimmed = state.is_cut_path(entry.path()) || entry_is_git_checkout_excluded(entry);
-  const ImU32 color = selected ? native_selected_text_color()
-                               : ImGui::GetColorU32(dimmed ? ImGuiCol_TextDisabled : ImGuiCol_Text);
+  const ImU32 color =
+      selected ? native_selected_text_color() : ImGui::GetColorU32(dimmed ? ImGuiCol_TextDisabled : ImGuiCol_Text);
   const ImVec2 size = ImGui::CalcTextSize(name.c_str());
   const float pad = native_scaled(2);
   const float text_y = min.y + std::max((height - size.y) / 2, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_Text, color);
   if (ellipsis && size.x > width - 2 * pad) {
-    ImGui::RenderTextEllipsis(draw, ImVec2(min.x + pad, text_y), ImVec2(max.x - pad, max.y), max.x - pad, max.x - pad,
-                              name.c_str(), nullptr, &size);
+    shell::draw_text_with_ellipsis(*draw, ImVec2(min.x + pad, text_y), ImVec2(max.x - pad, max.y), max.x - pad,
+                                   max.x - pad, name.c_str());
   } else {
     const float x = ellipsis ? min.x + (width - size.x) / 2 : min.x + pad;
-    draw->AddText(ImVec2(x, text_y), color, name.c_str());
+    shell::draw_text(*draw, ImVec2(x, text_y), color, name.c_str());
   }
   ImGui::PopStyleColor();
   if (part_hovered && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
@@ -116,14 +118,12 @@ void NativeQuillmereApp::show_icon_grid_row(NativeEntryList entries, std::size_t
   const ImVec2 row_start = ImGui::GetCursorScreenPos();
   record_file_list_icon_marquee_row(mode, columns);
   for (std::size_t i = first; i < end; ++i) {
-    ImGui::SetCursorScreenPos(
-        ImVec2(row_start.x + static_cast<float>(i - first) * geometry.column_pitch, row_start.y));
+    ImGui::SetCursorScreenPos(ImVec2(row_start.x + static_cast<float>(i - first) * geometry.column_pitch, row_start.y));
     show_icon_tile(entries[i], mode);
   }
   // The cells a short last row leaves react like empty space.
   for (std::size_t cell = end - first; cell < columns; ++cell) {
-    ImGui::SetCursorScreenPos(
-        ImVec2(row_start.x + static_cast<float>(cell) * geometry.column_pitch, row_start.y));
+    ImGui::SetCursorScreenPos(ImVec2(row_start.x + static_cast<float>(cell) * geometry.column_pitch, row_start.y));
     show_file_list_empty_tile_interaction(first + cell, geometry.tile_width, geometry.tile_height);
   }
   // The band behind the row takes what the tiles leave: submitted after them,

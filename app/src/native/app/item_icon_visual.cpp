@@ -23,6 +23,7 @@
 #include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -67,8 +68,8 @@ void paint_fallback_picture(ImDrawList& draw, const FileEntry& entry, const ImRe
   ImFont* font = ImGui::GetFont();
   const ImVec2 size = font->CalcTextSizeA(drawing.label_size, FLT_MAX, 0, visual.label);
   const ImVec2 centre = square.GetCenter();
-  draw.AddText(font, drawing.label_size, vec(centre.x - size.x / 2, centre.y - size.y / 2),
-               native_imgui_color_u32(visual.label_color), visual.label);
+  shell::draw_text(draw, font, drawing.label_size, vec(centre.x - size.x / 2, centre.y - size.y / 2),
+                   native_imgui_color_u32(visual.label_color), visual.label);
 }
 
 // The kind's badge in the bottom-right corner of a small thumbnail: its
@@ -89,8 +90,8 @@ void paint_kind_badge(ImDrawList& draw, const FileEntry& entry, const ImRect& sq
   const float font_size = 10 * std::min(ratio, 1.0f);
   ImFont* font = ImGui::GetFont();
   const ImVec2 size = font->CalcTextSizeA(font_size, FLT_MAX, 0, glyph.c_str());
-  draw.AddText(font, font_size, vec((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2),
-               ink, glyph.c_str());
+  shell::draw_text(draw, font, font_size, vec((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2), ink,
+                   glyph.c_str());
 }
 
 // The rows' pictures, asked of the window while a row is drawn.

@@ -88,7 +88,8 @@ void NativeQuillmereApp::show_items_view_virtualized(float width, float height, 
 
   if (!native_should_virtualize_file_list(file_view.group_key, entries.size())) {
     if (empty) {
-      if (std::optional<std::string> message = native_empty_view_message(location_kind, search_box.search_text)) {
+      if (std::optional<std::string> message = native_empty_view_message(
+              location_kind, search_box.search_query, native_window_search_running(search))) {
         ImGui::TextUnformatted(message->c_str());
       }
     } else if (icon) {

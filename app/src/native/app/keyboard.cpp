@@ -182,6 +182,13 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
     return std::nullopt;
   }
 
+  // Shift+F10 and the Menu key: the focused region's context menu, but
+  // not over a text field, which has no menu of its own here.
+  if (!context.text_edit_focus && native_take_context_menu_key(events)) {
+    request_keyboard_context_menu();
+    return std::nullopt;
+  }
+
   // 4. The extra mouse buttons: Back and Forward, and none of their events
   // reaches a widget.
   if (std::optional<NativeQuillmereCommand> command = native_mouse_back_forward_command_from_input_events(events)) {

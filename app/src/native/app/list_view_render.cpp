@@ -14,6 +14,7 @@
 #include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 namespace fs = std::filesystem;
@@ -30,8 +31,8 @@ void NativeQuillmereApp::show_list_entry_row(const FileEntry& entry, float row_h
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
   if (selected) {
     draw->AddRectFilled(min, max, native_imgui_color_u32(visuals.selection_background));
-  } else if (folder_options.folder_options_view.show_hover_bars && !interaction_blocked &&
-             ImGui::IsMousePosValid() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+  } else if (folder_options.folder_options_view.show_hover_bars && !interaction_blocked && ImGui::IsMousePosValid() &&
+             ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
     const ImVec2 pointer = ImGui::GetIO().MousePos;
     if (pointer.x >= min.x && pointer.x <= max.x && pointer.y >= min.y && pointer.y <= max.y) {
       draw->AddRectFilled(min, max, native_imgui_color_u32(native_hovered_row_fill(visuals)));
@@ -53,7 +54,7 @@ void NativeQuillmereApp::show_list_entry_row(const FileEntry& entry, float row_h
   const bool dimmed = state.is_cut_path(path) || entry_is_git_checkout_excluded(entry);
   const ImU32 color =
       selected ? native_selected_text_color() : ImGui::GetColorU32(dimmed ? ImGuiCol_TextDisabled : ImGuiCol_Text);
-  draw->AddText(ImVec2(x, min.y + (row_height - ImGui::GetTextLineHeight()) / 2), color, name.c_str());
+  shell::draw_text(*draw, ImVec2(x, min.y + (row_height - ImGui::GetTextLineHeight()) / 2), color, name.c_str());
   if (response.hovered && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     ImGui::SetTooltip("%s", native_file_icon_for_kind(entry.kind).label.c_str());
   }

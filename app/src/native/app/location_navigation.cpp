@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
 #include "native/navigation/stored_folder_lists.h"
@@ -140,6 +141,8 @@ Status step_through_history(NativeQuillmereApp& app, std::vector<fs::path>& from
     if (Status listed = app.state.navigate_to(*target); !listed) return listed;
     app.location_kind = NativeLocationKind::Folder;
     app.restart_current_folder_watcher();
+    // No listing job follows to apply it: the folder's stored view comes now.
+    app.apply_resolved_view_mode_for_current_folder();
   }
   app.sync_address_bar_to_current_path();
   app.sync_active_tab_to_current_location();
@@ -171,7 +174,11 @@ Result<fs::path> NativeQuillmereApp::resolve_shortcut_target(const fs::path& pat
   // the window's last read: a share mounted since is read now, for the next
   // try.
   if (native_is_shell_link_path(path)) volumes.gio_network.refresh(now());
-  return native_resolve_shortcut_target(path, native_lnk_system_with_gio_mounts(volumes.gio_network.mounts));
+  const NativeLnkSystem system = native_lnk_system_with_gio_mounts(volumes.gio_network.mounts);
+  Result<fs::path> target = native_resolve_shortcut_target(path, system);
+  if (target) return target;
+  // Told by the shortcut's name, and by where it points as it says so.
+  return std::unexpected(native_shortcut_error(path, native_shortcut_written_target(path, system), target.error()));
 }
 
 Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_folders_policy_and_default_opener() {
@@ -193,13 +200,17 @@ Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_fold
     if (!*opened) return std::unexpected(git_checkout_excluded_blocked_error());
     return NativeOpenedPath{resolved, std::nullopt};
   }
-  if (!metadata) return fail_errno(metadata.error());
+  if (!metadata) {
+    return std::unexpected(native_item_error(NativeItemAction::Open, resolved, IoError::from_errno(metadata.error())));
+  }
   const bool is_folder = metadata->type == platform::DirectoryEntryType::Directory;
   switch (native_open_action(
       resolved, is_folder,
       folder_options.folder_options_browse_folders == NativeFolderOptionsBrowseFoldersMode::OwnWindow)) {
     case NativeOpenAction::DefaultApplication:
-      if (Status opened = open_in_default_application(resolved); !opened) return std::unexpected(opened.error());
+      if (Status opened = open_in_default_application(resolved); !opened) {
+        return std::unexpected(native_no_application_error(resolved, opened.error()));
+      }
       // The opened item is the Items view's keyboard item too, so that the
       // next arrow key moves on from it.
       items_view.file_list_keyboard_focus = resolved;

@@ -6,9 +6,13 @@
 // list (or nothing) until the job reports; the frame step takes the results
 // and starts the job the shown page needs. Nothing here blocks the frame.
 
+#include <cstdlib>
+
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list_home/home_page_model.h"
 #include "native/formatting_files/search_result_count.h"
+#include "platform/journal_file.h"
+#include "platform/settings_store.h"
 #include "text/unicode_text.h"
 #include "shell/window_shell.h"
 
@@ -21,9 +25,16 @@ void wake_window() { shell::request_window_repaint_from_any_thread(); }
 }  // namespace
 
 NativeHomeSnapshotInputs NativeQuillmereApp::home_snapshot_inputs() const {
-  return NativeHomeSnapshotInputs{.home_folder = state.home_path,
-                                  .quick_access_pins = folder_lists.quick_access_pins,
-                                  .privacy = folder_options.folder_options_privacy};
+  std::optional<std::filesystem::path> settings_folder;
+  if (std::optional<std::filesystem::path> file = platform::SettingsStore::default_file()) {
+    settings_folder = file->parent_path();
+  }
+  return NativeHomeSnapshotInputs{
+      .home_folder = state.home_path,
+      .quick_access_pins = folder_lists.quick_access_pins,
+      .privacy = folder_options.folder_options_privacy,
+      .recent_excluded_folders = native_home_recent_excluded_folders(
+          std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"), settings_folder, platform::state_folder())};
 }
 
 void NativeQuillmereApp::refresh_home_entries_snapshot() {
@@ -46,6 +57,7 @@ NativeLocationsPageRequest NativeQuillmereApp::locations_page_request(NativeLoca
   request.primary_root = state.tree_root;
   request.volume_roots =
       request.kind == NativeLocationKind::Network ? volumes.network_volume_roots : volumes.this_pc_volume_roots;
+  if (request.kind == NativeLocationKind::Network) request.gio_mounts = volumes.gio_network.mounts;
   request.query = search_box.search_query;
   request.view_options = folder_options.folder_options_view;
   request.search_options = folder_options.folder_options_search;

@@ -98,8 +98,9 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
     page.query = search_box.search_query;
     page.selection = selection;
     page.show_drive_letters = folder_options.folder_options_view.show_drive_letters;
-    // The capacity service's last value: a tile never waits for a volume.
-    page.space = native_volume_space_lookup(false);
+    // The capacity service's last value, or GIO's for its shares: a tile
+    // never waits for a volume.
+    page.space = native_volume_space_lookup_with_gio_mounts(volumes.gio_network.mounts, native_volume_space_lookup(false));
     const bool searching = !trim_unicode_whitespace(search_box.search_query).empty();
     page.visual = [searching](const FileEntry& entry, float side) {
       show_item_kind_visual(entry, side, !searching);

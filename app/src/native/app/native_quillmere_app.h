@@ -79,6 +79,7 @@
 #include <vector>
 
 #include "clipboard/finder_pasteboard_plan.h"
+#include "native/accessibility/accessibility_bridge.h"
 #include "native/address_search/address_bar.h"
 #include "native/address_search/address_bar_list.h"
 #include "native/address_search/search_box.h"
@@ -165,6 +166,8 @@ inline constexpr float native_top_panel_height = 80;
 // Between the command bar's line and the address and search controls' own.
 inline constexpr float native_command_row_gap = 4;
 float native_top_panel_height_for(float scale, int command_row_lines);
+// The menu bar's row, added above the command bar while it shows.
+inline constexpr float native_menu_bar_row_height = 26;
 
 enum class NativeTabCloseOutcome : std::uint8_t { WindowStaysOpen, WindowMustClose };
 
@@ -182,6 +185,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void raw_input(shell::WindowFrame& frame, shell::InputEvent& event) override;
   void frame_logic(shell::WindowFrame& frame) override;
   void draw(shell::WindowFrame& frame) override;
+  // The window's title, language and keyboard focus for the accessibility bus.
+  NativeAccessibleWindowFacts accessible_window_facts() const;
   void save(platform::SettingsStore& store) override;
 
   // -- Stored settings (settings_persistence.cpp)
@@ -245,11 +250,16 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // changed them; true while a read is under way.
   bool take_gio_network_roots(NativeInstant now);
   // An error of reading the shown folder again. When the folder itself is
-  // gone the view empties and the error names the folder (NotFound "folder
-  // does not exist: ..."); otherwise it is the error as it came. The report
-  // puts it in the error line.
-  IoError handle_current_folder_read_error(const IoError& error);
+  // gone the window goes to its nearest folder that exists and says so
+  // (leave_vanished_current_folder), and there is no error; otherwise it is
+  // the error as it came. The report puts it in the error line.
+  std::optional<IoError> handle_current_folder_read_error(const IoError& error);
   void report_current_folder_read_error(const IoError& error);
+  // The shown folder was deleted or moved away: the window shows the nearest
+  // of its parents that exists, with a status text naming both; the gone
+  // folder is no place to go back to, and the folder tree reads its folders
+  // again. False when the folder is there (or no parent is).
+  bool leave_vanished_current_folder();
 
   // -- Keys and commands (keyboard.cpp, command_dispatch.cpp)
   // Turns the frame's keys into at most one command, or into a type-ahead
@@ -387,6 +397,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Trash and in a folder search).
   std::vector<NativeDetailsColumnKey> visible_details_columns() const;
   float details_column_fit_width_for_entries(NativeDetailsColumnKey key, NativeEntryList entries) const;
+  // What the Location column's folders are shown below: the current folder
+  // in a folder (its search), none elsewhere (the whole folder path).
+  std::filesystem::path location_column_base_folder() const;
   Result<float> details_column_fit_width_for_current_entries(NativeDetailsColumnKey key);
   // Fits one column, or the four main ones, to the displayed entries.
   Status auto_fit_details_column(NativeDetailsColumnKey key);
@@ -480,8 +493,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Top of the window (titlebar_tabs.cpp, address_search_row.cpp): drawn
   // before the keys are read; their buttons add the commands they raise.
   // The one entry point of the top of the window: a window of its own along
-  // the top of the viewport, exactly native_top_panel_height high (its
-  // lists lie over what is below); gives that height.
+  // the top of the viewport, exactly native_top_panel_height high, and
+  // native_menu_bar_row_height more while the menu bar shows (its lists lie
+  // over what is below); gives that height.
   float show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised);
   // While the address bar's list is open: Down, Up and Enter go to it.
   void take_address_bar_list_keys_before_drawing(shell::WindowFrame& frame);
@@ -718,11 +732,28 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // box, the rename editor).
   bool text_field_has_keyboard() const;
 
+  // -- The menu bar (menu_bar.cpp)
+  // Before anything is drawn: Alt, F10 and an open menu's Left, Right and
+  // Escape (menu_bar_keys.h); the keys it holds reach nothing behind it.
+  void take_menu_bar_keys_before_drawing(shell::InputEventList& events);
+  // While shown, the bar's row in the top panel at the cursor and its open
+  // menu; a picked item goes to the menu command queue by its tag.
+  void show_menu_bar(shell::WindowFrame& frame);
+
   // -- Context menus (context_menus.cpp)
   // The items area's menu: opened by a secondary click there (the view has
-  // made the item under the pointer the selection), drawn while it is open;
-  // the Trash's own menu in the Trash.
-  void show_context_menu_for_response(bool secondary_clicked, std::vector<NativeQuillmereCommand>& raised);
+  // made the item under the pointer the selection), or from the keyboard at
+  // `keyboard_at` on its first enabled row; drawn while it is open; the
+  // Trash's own menu in the Trash.
+  void show_context_menu_for_response(bool secondary_clicked, std::vector<NativeQuillmereCommand>& raised,
+                                      std::optional<ImVec2> keyboard_at = std::nullopt);
+  // Shift+F10 or the Menu key: asks for the menu of the focused region's
+  // item (keyboard_context_menu.h). In the items view the focused item
+  // becomes the selection when it is not in it, as a secondary click on it
+  // would make it; without one, the selection's menu, or empty space's.
+  void request_keyboard_context_menu();
+  // Called by a view for each item it draws: where the menu asked for opens.
+  void note_keyboard_context_menu_item(const std::filesystem::path& item, ImVec2 min, ImVec2 max);
   // The same menu for the items area between `view_min` and `view_max`: it
   // opens when the secondary button is let go over it.
   void show_items_area_context_menu(const ImVec2& view_min, const ImVec2& view_max,
@@ -730,7 +761,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_trash_context_menu(const NativeOpenContextMenuFlags& flags, std::vector<NativeQuillmereCommand>& raised);
   // Attached to the row just drawn: the folder menu of a navigation-pane or
   // tree folder, and the menu of a Quick access entry; they act on `folder`.
-  void show_folder_navigation_context_menu_for_response(const std::filesystem::path& folder);
+  // A folder tree row (`tree_row`) opens its menu when the keyboard asked
+  // for that folder's.
+  void show_folder_navigation_context_menu_for_response(const std::filesystem::path& folder, bool tree_row = false);
   void show_quick_access_navigation_context_menu_for_response(const std::filesystem::path& folder);
   // A pick of a folder menu: the folder actions, errors to the error line by the caller.
   Status run_navigation_folder_menu_command(const NativeQuillmereCommand& command, const std::filesystem::path& folder);
@@ -1092,6 +1125,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // After the view is drawn, when an item's drag stopped in it: the range
   // anchor, the window's drag and the hand-off to other programs end.
   void finish_stopped_item_drag();
+  // After every view is drawn: the item a double-click (or the accessibility
+  // tree) asked to open is opened, by open_file_view_entry.
+  void open_pending_file_view_entry();
   // Focus, accessibility, clicks, the double-click, the secondary click,
   // drops onto folders and the start of a drag. Icon tiles start a marquee
   // on a quick drag.
@@ -1101,6 +1137,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // in a new window by the folder options), a file started in its default
   // application on a helper thread.
   Status open_file_view_entry(const std::filesystem::path& path);
+  // The archive selected alone and Extract All run on it: the double-click's
+  // and the preview's Extract All button's way.
+  Status extract_archive_from_file_view(const std::filesystem::path& archive);
+  // After the window is drawn: the archive the preview's Extract All button
+  // asked for is extracted. Whether one was.
+  bool extract_archive_asked_by_preview();
   Status open_folder_entry_from_file_view(const std::filesystem::path& path);
   void finish_file_view_open_interaction();
   void start_default_application_launch(const std::filesystem::path& target);
@@ -1130,7 +1172,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The window: its folder and where it is
   NativeQuillmereState state;
   NativeLocationKind location_kind = NativeLocationKind::Folder;
-  NativeNavigationHistory history;  // shared by the tabs
+  NativeNavigationHistory history;     // shared by the tabs
   std::filesystem::path trash_folder;  // the home trash
   // Where earlier builds trashed the home volume's items (~/.Trash): still
   // listed until restored or emptied.
@@ -1201,13 +1243,15 @@ class NativeQuillmereApp final : public shell::WindowApp {
 
   // -- Dialogs (the file operations keep their own)
   NativeWindowDialogs dialogs;
-  NativeSystemDialogs system_dialogs;  // View Options, Open with, Share, servers, About
+  NativeSystemDialogs system_dialogs;         // View Options, Open with, Share, servers, About
   NativeDialogKeyboardState dialog_keyboard;  // the focus of the dialog on top
 
   // -- Look and options
   NativeThemeState theme;
   NativeAccessibilityDisplayState accessibility_display;
   NativeDesktopColorSchemeState desktop_color_scheme;
+  // The accessibility tree on the desktop's accessibility bus (AT-SPI).
+  NativeAccessibilityBridgeState accessibility_bridge;
   NativeFolderOptionsState folder_options;
 
   // -- Clipboard, drag and drop

@@ -21,6 +21,7 @@
 #include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -170,7 +171,7 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
            mode == NativeNavigationSectionMode::Expanded);
   const float text_y = rect.Min.y + (header_height - ImGui::GetTextLineHeight()) / 2;
   draw.PushClipRect(title_rect.Min, title_rect.Max, true);
-  draw.AddText(vec(title_rect.Min.x, text_y), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
+  shell::draw_text(draw, vec(title_rect.Min.x, text_y), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
   draw.PopClipRect();
 
   // Hide, Collapse, Expand from the right.
@@ -270,7 +271,7 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
     x += height + gap;
   }
   draw.PushClipRect(vec(x, at.y), vec(at.x + width - 2, at.y + height), true);
-  draw.AddText(vec(x, at.y + (height - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
+  shell::draw_text(draw, vec(x, at.y + (height - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
   draw.PopClipRect();
   if (response.hovered && !hint.empty()) ImGui::SetTooltip("%s", hint.c_str());
   describe(item, NativeAccessibilityRole::Button, label, "navigation-location-" + hex_id(ImGui::GetID(label.c_str())),
@@ -690,7 +691,7 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       }
       const ImU32 ink = highlighted ? native_selected_text_color() : ImGui::GetColorU32(ImGuiCol_Text);
       draw.PushClipRect(vec(x, at.y), vec(right, at.y + row_h), true);
-      draw.AddText(vec(x, at.y + (row_h - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
+      shell::draw_text(draw, vec(x, at.y + (row_h - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
       draw.PopClipRect();
       // The ring keeps inside the row, over its fill, clear of the rows beside it.
       if (focused_row) {
@@ -700,7 +701,7 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
                "navigation-folder-" +
                    hex_id(ImGui::GetID(row.path.native().data(), row.path.native().data() + row.path.native().size())),
                row.selected, row.has_children ? std::optional(row.expanded) : std::nullopt);
-      show_folder_navigation_context_menu_for_response(path);
+      show_folder_navigation_context_menu_for_response(path, true);
       if (clicked) {
         claim_navigation_pane_focus_from_click();
         navigation_tree.tree_focus_path = path;

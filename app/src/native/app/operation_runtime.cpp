@@ -146,10 +146,9 @@ void NativeQuillmereApp::finish_background_file_operation(Result<FileOperationOu
           NativeFileOperationBatch finished = std::move(*file_operations.file_operation_batch);
           file_operations.file_operation_batch.reset();
           if (finished.label.is_destination()) {
-            status.status_message = native_format_text(
-                "status.drop_completed",
-                {{"count", std::to_string(finished.item_count)},
-                 {"action", native_text(finished.label.effect == DropEffect::Move ? "status.action.moved"
+            status.status_message = native_count_text(
+                finished.item_count, "status.drop_completed_one", "status.drop_completed",
+                {{"action", native_text(finished.label.effect == DropEffect::Move ? "status.action.moved"
                                                                                   : "status.action.copied")},
                  {"destination", native_path_title(finished.label.destination)}});
           } else {
@@ -242,7 +241,7 @@ void NativeQuillmereApp::begin_file_operation_error_dialog(NativeFileOperationEr
   file_operation_dialogs.file_operation_error_dialog =
       native_file_operation_error_dialog_for_io_error(action, path, error);
   status.status_message = failed_status(action);
-  status.error_message = error.display_text();
+  status.error_message = native_file_operation_error_sentence(action, path, error);
 }
 
 void NativeQuillmereApp::begin_clipboard_file_operation_error_dialog(const IoError& error) {

@@ -20,10 +20,14 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/app_state/native_quillmere_state.h"
+#include "native/formatting_files/item_counts.h"
+#include "native/dialogs/dialog_frame.h"
 #include "native/localization/localization.h"
 #include "native/preview_details/thumbnail_requests.h"
 #include "native/theme/text_size_scope.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/widget_response.h"
+#include "shell/text_drawing.h"
 #include "shell/window_fonts.h"
 
 namespace quillmere::native {
@@ -114,7 +118,7 @@ float text_width(ImFont* face, float pixels, std::string_view text) {
 // format string, so "%" and NUL bytes stay text).
 void add_text(ImDrawList& draw, ImFont* face, float pixels, ImVec2 at, ImU32 color, std::string_view text) {
   for_each_face_span(face, text, [&](ImFont* span_face, std::string_view span) {
-    draw.AddText(span_face, pixels, at, color, span.data(), span.data() + span.size());
+    shell::draw_text(draw, span_face, pixels, at, color, span.data(), span.data() + span.size());
     at.x += span_face->CalcTextSizeA(pixels, FLT_MAX, 0, span.data(), span.data() + span.size()).x;
   });
 }
@@ -479,6 +483,12 @@ void NativeQuillmereApp::show_text_preview(const FileEntry& entry) {
     wrapped_label(native_format_text("preview.text_unavailable", {{"error", error}}));
     return;
   }
+  // A file named as text that holds zero bytes is not text: shown as one it
+  // would be a wall of replacement characters.
+  if ((*sample)->holds_zero_byte) {
+    show_centered_preview_message(native_text("preview.unavailable"));
+    return;
+  }
   const std::string& text = (*sample)->text;
   if (text.empty()) {
     ImGui::TextUnformatted(native_text("preview.empty_file").c_str());
@@ -556,9 +566,9 @@ void NativeQuillmereApp::show_markdown_preview(const std::filesystem::path& path
         ImFont* face = face_for(prefix.style);
         const float indent = text_width(face, pixels, prefix.text) + kPrefixGap;
         const float line = line_height_for(pixels);
-        draw.AddText(face, pixels, ImVec2(origin.x, origin.y + (line - pixels) / 2),
-                     prefix.weak ? weak_color() : text_color(), prefix.text.data(),
-                     prefix.text.data() + prefix.text.size());
+        shell::draw_text(draw, face, pixels, ImVec2(origin.x, origin.y + (line - pixels) / 2),
+                         prefix.weak ? weak_color() : text_color(), prefix.text.data(),
+                         prefix.text.data() + prefix.text.size());
         draw_flow(draw, layout.flow, runs_of(document.block_segments[i]), ImVec2(origin.x + indent, origin.y),
                   pixels, text_color());
         ImGui::Dummy(ImVec2(indent + layout.flow.width, layout.height));
@@ -570,8 +580,8 @@ void NativeQuillmereApp::show_markdown_preview(const std::filesystem::path& path
         ImVec2 at(origin.x + kCodeMarginX, origin.y + kCodeMarginY);
         if (block.language) {
           const float small = font_pixels(std::max(font - 1, 10.0f));
-          draw.AddText(face_for(Style::Plain), small, at, weak_color(), block.language->data(),
-                       block.language->data() + block.language->size());
+          shell::draw_text(draw, face_for(Style::Plain), small, at, weak_color(), block.language->data(),
+                           block.language->data() + block.language->size());
           at.y += line_height_for(small);
         }
         draw_flow(draw, layout.flow, code_runs(block), at, pixels, text_color());
@@ -638,9 +648,9 @@ void NativeQuillmereApp::show_markdown_table(const NativeMarkdownPreviewBlock& b
   }
   if (block.omitted_rows > 0) {
     const std::string more = "... " + std::to_string(block.omitted_rows) + " more rows";
-    draw.AddText(face_for(Style::Plain), font_pixels(std::max(font - 1, 10.0f)),
-                 ImVec2(frame_min.x + kCodeMarginX, y + 4 - kTableRowGap), weak_color(), more.data(),
-                 more.data() + more.size());
+    shell::draw_text(draw, face_for(Style::Plain), font_pixels(std::max(font - 1, 10.0f)),
+                     ImVec2(frame_min.x + kCodeMarginX, y + 4 - kTableRowGap), weak_color(), more.data(),
+                     more.data() + more.size());
   }
   ImGui::Dummy(ImVec2(width, layout.height));
   // The bar that says the table goes on below, at the visible frame's right.
@@ -701,7 +711,12 @@ void NativeQuillmereApp::show_archive_preview(const FileEntry& entry) {
   }
   const ArchivePreviewSummary& listed = **summary;
   ImGui::TextUnformatted(
-      native_format_text("preview.archive_count", {{"count", std::to_string(listed.total_entries)}}).c_str());
+      native_count_text(listed.total_entries, "preview.archive_count_one", "preview.archive_count").c_str());
+  // Extracted as a double-click extracts it, after the window is drawn.
+  const std::string extract_label = native_text("command.extract_all");
+  const bool extract = ImGui::Button(extract_label.c_str()) || native_take_accessibility_click(ImGui::GetItemID());
+  native_button_accessibility(ImGui::GetItemID(), extract_label, true, std::nullopt, "preview-extract-all");
+  if (extract) preview_pane.extract_requested = entry.path();
   if (listed.entries.empty()) {
     weak_label(native_text("preview.archive_empty"));
     return;
@@ -712,6 +727,15 @@ void NativeQuillmereApp::show_archive_preview(const FileEntry& entry) {
   if (listed.truncated) {
     weak_label(native_format_text("preview.archive_truncated", {{"count", std::to_string(listed.entries.size())}}));
   }
+}
+
+bool NativeQuillmereApp::extract_archive_asked_by_preview() {
+  const std::optional<std::filesystem::path> archive = std::exchange(preview_pane.extract_requested, std::nullopt);
+  if (!archive) return false;
+  if (Status extracted = extract_archive_from_file_view(*archive); !extracted) {
+    status.error_message = extracted.error().display_text();
+  }
+  return true;
 }
 
 std::optional<std::string> NativeQuillmereApp::show_native_archive_preview_table(
@@ -775,8 +799,8 @@ std::optional<std::string> NativeQuillmereApp::show_native_archive_preview_table
       if (c == 2) x = left + widths[c] - kArchiveCellInset -
                       face->CalcTextSizeA(pixels, FLT_MAX, wrap, text.data(), text.data() + text.size()).x;
       draw.PushClipRect(ImVec2(left, top.y), ImVec2(left + widths[c], top.y + row.height), true);
-      draw.AddText(face, pixels, ImVec2(x, top.y + kArchiveCellInset), r == 0 ? strong : normal, text.data(),
-                   text.data() + text.size(), wrap);
+      shell::draw_text(draw, face, pixels, ImVec2(x, top.y + kArchiveCellInset), r == 0 ? strong : normal, text.data(),
+                       text.data() + text.size(), wrap);
       draw.PopClipRect();
       left += widths[c];
     }

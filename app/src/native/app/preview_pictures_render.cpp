@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/row_icons.h"
@@ -97,12 +99,23 @@ void NativeQuillmereApp::show_image_preview(const FileEntry& entry, const Native
     if (!large) large = native_html_preview_request_for_entry_at_size(entry, root, size);
   }
   // The small picture is read at once from the disk cache and shows while
-  // the large one is made.
+  // the large one is made. A page's picture costs a renderer start whatever
+  // its size: one not on disk yet is not made twice, side by side, which
+  // would hold up the large one.
+  if (small && large && *large != *small && !pages && native_path_is_html(entry.path())) {
+    std::error_code error;
+    if (!std::filesystem::exists(small->output_path, error)) small.reset();
+  }
   std::optional<NativeThumbnailAnswer> picture;
   if (large) picture = thumbnails.texture_for_request(*large);
   if (!picture && small && !(large && *large == *small)) picture = thumbnails.texture_for_request(*small);
   if (!picture) {
-    show_centered_preview_message(native_text("preview.thumbnail_unavailable"));
+    // Once every picture asked for has failed for good there is none to wait
+    // for: the pane says so instead of "being prepared".
+    const bool large_gone = !large || thumbnails.service.gave_up_on(*large);
+    const bool small_gone = !small || (large && *large == *small) || thumbnails.service.gave_up_on(*small);
+    show_centered_preview_message(
+        native_text(large_gone && small_gone ? "preview.unavailable" : "preview.thumbnail_unavailable"));
     return;
   }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
@@ -49,7 +50,7 @@ Result<fs::path> NativeQuillmereApp::commit_active_rename(std::string text) {
   fs::path new_path = request->source;
   if (!request->unchanged) {
     Result<std::optional<fs::path>> moved = native_rename_move_in_place(request->source, request->destination);
-    if (!moved) return give_back(moved.error());
+    if (!moved) return give_back(native_item_error(NativeItemAction::Rename, request->source, moved.error()));
     if (!*moved) {
       if (Status started = start_rename_across_volumes(request->source, request->destination, std::move(text));
           !started) {

@@ -7,6 +7,7 @@
 
 #include "native/address_search/search_history.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/formatting_files/search_result_count.h"
 #include "native/localization/localization.h"
 #include "text/unicode_text.h"
@@ -23,14 +24,14 @@ Result<std::string> NativeQuillmereApp::search_query_status_text(std::size_t cou
   }
   switch (location_kind) {
     case NativeLocationKind::Gallery:
-      return native_format_text("status.gallery_count", {{"count", std::to_string(count)}});
+      return native_count_text(count, "status.gallery_count_one", "status.gallery_count");
     case NativeLocationKind::ThisPc: return this_pc_empty_selection_summary();
     case NativeLocationKind::Network: return network_empty_selection_summary();
     case NativeLocationKind::Home: return home_empty_selection_summary();
     case NativeLocationKind::Folder:
     case NativeLocationKind::Trash: break;
   }
-  return native_format_text("status.folder_count", {{"count", std::to_string(count)}});
+  return native_count_text(count, "status.folder_count_one", "status.folder_count");
 }
 
 Result<std::string> NativeQuillmereApp::empty_selection_summary() {
@@ -43,7 +44,7 @@ Result<std::string> NativeQuillmereApp::empty_selection_summary() {
       Result<const NativeFolderEntries*> images = location_page_entries();
       if (!images) return std::unexpected(images.error());
       const std::size_t count = *images != nullptr ? (*images)->size() : 0;
-      return native_format_text("status.gallery_count", {{"count", std::to_string(count)}});
+      return native_count_text(count, "status.gallery_count_one", "status.gallery_count");
     }
     case NativeLocationKind::Trash:
     case NativeLocationKind::Folder: break;
@@ -52,8 +53,10 @@ Result<std::string> NativeQuillmereApp::empty_selection_summary() {
   if (!shown) return std::unexpected(shown.error());
   const std::size_t count = shown->entries.size();
   if (!trim_unicode_whitespace(search_box.search_query).empty()) return format_search_result_count(count);
-  return native_format_text(location_kind == NativeLocationKind::Trash ? "status.trash_count" : "status.folder_count",
-                            {{"count", std::to_string(count)}});
+  if (location_kind == NativeLocationKind::Trash) {
+    return native_count_text(count, "status.trash_count_one", "status.trash_count");
+  }
+  return native_count_text(count, "status.folder_count_one", "status.folder_count");
 }
 
 Status NativeQuillmereApp::set_search_query(std::string query) {

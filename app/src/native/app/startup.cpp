@@ -11,6 +11,7 @@
 #include "native/file_list_locations/volume_roots.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
+#include "platform/accessibility_bus.h"
 #include "platform/desktop_color_scheme.h"
 #include "platform/gio_mounts.h"
 #include "platform/mount_table.h"
@@ -122,12 +123,17 @@ Status run_native_app_with_options(NativeRunOptions options) {
   // own thread, so that the answer is there by the first frame.
   auto color_scheme = platform::DesktopColorSchemeWatch::start([] { shell::request_window_repaint_from_any_thread(); });
   shell::WindowOptions window = native_window_options(options.window_inner_size);
+  window.position = options.window_position;
   // Before the start folder is read and this run starts operations of its
   // own: what earlier runs left unfinished is finished, and the status bar
   // says what was done.
   const InterruptedOperationsReport recovered = recover_interrupted_operations(default_home_trash_folder());
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
   app->desktop_color_scheme.watch = std::move(color_scheme);
+  // The accessibility bus is joined after the first frame, on its own thread.
+  app->accessibility_bridge.start_bus = [] {
+    return platform::AccessibilityBus::start([] { shell::request_window_repaint_from_any_thread(); });
+  };
   // GIO's network shares, asked on a job of their own (D-Bus may be slow):
   // Network lists them once the answer comes.
   app->volumes.gio_network.reader = platform::gio_network_mounts;

@@ -20,6 +20,7 @@
 #include "native/status_bar/status_bar_view_mode.h"
 #include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -100,8 +101,8 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
       return;
     }
     room = false;
-    ImGui::RenderTextEllipsis(draw, at, ImVec2(summary_right, at.y + size.y), summary_right, summary_right,
-                              text.c_str(), nullptr, &size);
+    shell::draw_text_with_ellipsis(*draw, at, ImVec2(summary_right, at.y + size.y), summary_right, summary_right,
+                                   text.c_str());
   };
   std::size_t displayed_count = state.entries.size();
   if (auto shown = displayed_entries_view()) displayed_count = shown->entries.size();
@@ -185,12 +186,11 @@ void toast_line(const std::string& text, float height) {
     const float space = ImGui::CalcTextSize(" ").x;
     const float tail_width = ImGui::CalcTextSize(tail.c_str()).x;
     const float head_right = std::max(right - tail_width - space, at.x);
-    ImGui::RenderTextEllipsis(draw, ImVec2(at.x, y), ImVec2(head_right, bottom), head_right, head_right, head.c_str(),
-                              nullptr, nullptr);
+    shell::draw_text_with_ellipsis(*draw, ImVec2(at.x, y), ImVec2(head_right, bottom), head_right, head_right,
+                                   head.c_str());
     tail_left = std::min(at.x + ImGui::CalcTextSize(head.c_str()).x, head_right) + space;
   }
-  ImGui::RenderTextEllipsis(draw, ImVec2(tail_left, y), ImVec2(right, bottom), right, right, tail.c_str(), nullptr,
-                            nullptr);
+  shell::draw_text_with_ellipsis(*draw, ImVec2(tail_left, y), ImVec2(right, bottom), right, right, tail.c_str());
 }
 
 // A ring with a gap, turning with the clock, in the middle of the height.

@@ -136,7 +136,7 @@ void NativeQuillmereApp::open_map_network_drive_dialog() {
 
 void NativeQuillmereApp::open_disconnect_network_drive_dialog() {
   system_dialogs.disconnect_network_drive_dialog =
-      native_disconnect_network_drive_dialog_for_roots(volumes.network_volume_roots);
+      native_disconnect_network_drive_dialog_for_roots(volumes.network_volume_roots, volumes.gio_network.mounts);
   status.status_message = native_text("status.disconnect_network_drive_opened");
 }
 
@@ -286,7 +286,8 @@ bool NativeQuillmereApp::take_system_request_result() {
     case R::Email:
       if (!system_dialogs.share_dialog) break;
       if (!*result) {
-        system_dialogs.share_dialog->error_text = result->error().display_text();
+        system_dialogs.share_dialog->error_text =
+            native_share_email_error_text(system_dialogs.share_dialog->paths, result->error());
         break;
       }
       system_dialogs.share_dialog.reset();
@@ -339,6 +340,10 @@ bool NativeQuillmereApp::take_system_request_result() {
       std::erase_if(volumes.network_volume_roots, [&](const fs::path& root) { return paths_equal(root, job.path); });
       if (state.focus_path && paths_equal(*state.focus_path, job.path)) state.clear_selection();
       system_dialogs.disconnect_network_drive_dialog.reset();
+      // A window inside the share has nothing left to show: it goes to Network.
+      if (location_kind == NativeLocationKind::Folder && path_starts_with(state.current_path, job.path)) {
+        navigate_network();
+      }
       status.status_message = native_format_text("status.disconnected", {{"label", job.label}});
       show_current_status_toast();
       status.error_message.reset();

@@ -19,6 +19,7 @@
 #include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 namespace fs = std::filesystem;
@@ -80,8 +81,8 @@ void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, fl
   // Each line is clipped at the entry's bottom, not its own, so that the
   // letters' parts below the line (g, p, _) stay.
   const float bottom = min.y + entry_height;
-  ImGui::RenderTextEllipsis(draw, ImVec2(name_min.x + pad, name_min.y + pad / 2), ImVec2(text_right, bottom),
-                            text_right, text_right, name.c_str(), nullptr, &name_size);
+  shell::draw_text_with_ellipsis(*draw, ImVec2(name_min.x + pad, name_min.y + pad / 2), ImVec2(text_right, bottom),
+                                 text_right, text_right, name.c_str());
   ImGui::PopStyleColor();
   if (ImGui::IsItemHovered() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     // A shortened name shows whole in the tooltip.
@@ -92,14 +93,14 @@ void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, fl
   native_add_item_part(response, item_interaction, "metadata", ImVec2(column_width, line));
   ImGui::PushStyleColor(ImGuiCol_Text, weak);
   const float line_right = x + column_width - pad;
-  ImGui::RenderTextEllipsis(draw, ImVec2(x + pad, name_max.y + pad), ImVec2(line_right, bottom), line_right, line_right,
-                            metadata.c_str(), nullptr, nullptr);
+  shell::draw_text_with_ellipsis(*draw, ImVec2(x + pad, name_max.y + pad), ImVec2(line_right, bottom), line_right,
+                                 line_right, metadata.c_str());
   if (content) {
     const float where_y = name_max.y + 2 * pad + line;
     ImGui::SetCursorScreenPos(ImVec2(x, where_y));
     native_add_item_part(response, item_interaction, "path", ImVec2(column_width, line));
-    ImGui::RenderTextEllipsis(draw, ImVec2(x + pad, where_y), ImVec2(line_right, bottom), line_right, line_right,
-                              where.c_str(), nullptr, nullptr);
+    shell::draw_text_with_ellipsis(*draw, ImVec2(x + pad, where_y), ImVec2(line_right, bottom), line_right, line_right,
+                                   where.c_str());
   }
   ImGui::PopStyleColor();
   handle_file_view_response_with_drag_sources(entry, response, false);
@@ -125,8 +126,8 @@ void NativeQuillmereApp::show_tiles_view(std::span<const NativeEntryGroup> group
   }
 }
 
-void NativeQuillmereApp::show_tiles_row(NativeEntryList entries, std::size_t first, float left,
-                                        float row_height, float pitch) {
+void NativeQuillmereApp::show_tiles_row(NativeEntryList entries, std::size_t first, float left, float row_height,
+                                        float pitch) {
   const float top = ImGui::GetCursorScreenPos().y;
   // Two tiles a row; at a large text in a narrow pane they share the
   // pane's width rather than run past its edge (their names end in "…").

@@ -14,11 +14,14 @@
 #include <string>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/dialogs/dialog_frame.h"
+#include "native/file_operations/undo_job.h"
 #include "native/localization/localization.h"
 #include "native/theme/text_size_scope.h"
 #include "native/theme/ui_scale.h"
 #include "native/toolbar/tab_bar_icons.h"
 #include "native/toolbar/titlebar_controls.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -69,17 +72,6 @@ void draw_undo_arrow(ImDrawList& draw, ImVec2 c, bool redo, ImU32 color) {
   draw.AddPolyline(points, kSteps + 1, color, ImDrawFlags_None, 1.35f);
   const ImVec2 tip(c.x - flip * kRadius, c.y + 4.5f);
   draw.AddTriangleFilled(ImVec2(tip.x - 3.2f, c.y), ImVec2(tip.x + 3.2f, c.y), tip, color);
-}
-
-// Whether nothing keeps an undo or a redo from running now. The window does
-// not keep an undo history of its own yet, so there is nothing to undo.
-struct UndoButtonState {
-  bool enabled = false;
-  std::string tooltip;
-};
-
-UndoButtonState undo_button_state(bool redo) {
-  return {false, native_text(redo ? "undo.tooltip.redo_none" : "undo.tooltip.undo_none")};
 }
 
 }  // namespace
@@ -152,8 +144,8 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
       }
       const std::string shown = fitted_title(item.title, width - 2 * text_padding);
       const float font = ImGui::GetFontSize();
-      draw.AddText(ImVec2(tab.min.x + text_padding, tab.min.y + (row_height - font) / 2 + 1),
-                   ImGui::GetColorU32(ImGuiCol_Text), shown.c_str());
+      shell::draw_text(draw, ImVec2(tab.min.x + text_padding, tab.min.y + (row_height - font) / 2 + 1),
+                       ImGui::GetColorU32(ImGuiCol_Text), shown.c_str());
     }
     if (tab.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !just_focused) toggle_maximized();
     if (tab.clicked && !item.active) activate_id = item.id;
@@ -203,7 +195,7 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
 
   // 6. Undo and Redo.
   for (const bool redo : {false, true}) {
-    const UndoButtonState undo = undo_button_state(redo);
+    const NativeUndoButtonState undo = native_undo_button_state(this->undo.undo_history, redo, undo_is_possible(redo));
     ImGui::SameLine();
     centre(native_scaled(28));
     ImGui::BeginDisabled(!undo.enabled);
@@ -211,7 +203,9 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
     const bool clicked = ImGui::Button(redo ? "##tab-bar-redo" : "##tab-bar-undo", native_scaled(ImVec2(30, 28)));
     ImGui::PopStyleColor();
     ImGui::EndDisabled();
-    const NativeWidgetResponse button = native_last_item_response(clicked && undo.enabled);
+    // A screen reader's click presses it as the pointer does.
+    const bool requested = native_take_accessibility_click(ImGui::GetItemID());
+    const NativeWidgetResponse button = native_last_item_response((clicked || requested) && undo.enabled);
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", undo.tooltip.c_str());
     native_button_accessibility(button.id, native_text(redo ? "command.redo" : "command.undo"), undo.enabled,
                                 std::nullopt, redo ? "tab-bar-redo" : "tab-bar-undo");

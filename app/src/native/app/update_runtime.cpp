@@ -127,16 +127,24 @@ void NativeQuillmereApp::install_staged_update(const fs::path& bundle, const fs:
   const NativeUpdateState failed{Kind::Failed, manifest.version, 0};
   platform::SysResult<fs::path> executable = platform::running_executable_path();
   const std::optional<fs::path> root = executable ? native_app_bundle_root_from_exe(*executable) : std::nullopt;
-  // Only an installed program folder the user can write is replaced: a
-  // build tree, or a folder only an administrator may change, is left alone.
-  if (!root || !native_parent_is_writable(*root)) {
+  // Only an installed program folder of its own that the user can write is
+  // replaced: a build tree, a prefix shared with other programs, or a folder
+  // only an administrator may change, is left alone.
+  if (!root || !native_parent_is_writable(*root) || !platform::installed_folder_is_its_own(*root)) {
+    update_state = failed;
+    return;
+  }
+  // The archive's desktop entry names the folder it was made in; the
+  // desktop starts the program where the swap puts it.
+  const fs::path program = *root / "bin" / executable->filename();
+  if (Status pointed = native_point_desktop_entry_at(bundle, program); !pointed) {
     update_state = failed;
     return;
   }
   fs::path backup = *root;
   backup += ".bak";
-  const std::string script = native_render_updater_script(*root, bundle, backup, workdir, static_cast<long>(::getpid()),
-                                                           *root / "bin" / executable->filename());
+  const std::string script =
+      native_render_updater_script(*root, bundle, backup, workdir, static_cast<long>(::getpid()), program);
   if (Status started = native_spawn_updater(workdir / "updater.sh", script); !started) {
     update_state = failed;
     return;

@@ -15,6 +15,7 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/app/startup.h"
 #include "native/layout/focus_regions.h"
 #include "native/layout/side_pane_layout.h"
 #include "native/localization/localization.h"
@@ -95,22 +96,46 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
 
   for (const NativeQuillmereCommand& command : raised) handle_ui_command(command);
   if (!raised.empty()) frame.request_repaint();
+  if (extract_archive_asked_by_preview()) frame.request_repaint();
   // A picture that arrived, or a retry that falls due, draws the window again.
   thumbnails.repaints.hand_to(frame);
   // A row icon still being decoded is drawn once it is ready; those decoded
-  // ahead are uploaded, not kept as pictures.
-  icon_textures.upload_row_icons_decoded_ahead();
+  // are uploaded, not kept as pictures, whether or not a row still asks.
+  icon_textures.upload_decoded_row_icons();
   if (icon_textures.awaits_row_icons()) frame.request_repaint_after(std::chrono::milliseconds(16));
   // A pop-up that has just opened is measured in its first frames and drawn
   // after them: without input in between, those frames must be asked for.
   const int open_popups = GImGui->OpenPopupStack.Size;
   if (open_popups != command_surface.open_popup_count) command_surface.popup_settling_frames = 3;
   command_surface.open_popup_count = open_popups;
+  // A menu asked for from the keyboard waits a few frames for its item.
+  if (std::optional<NativeKeyboardContextMenuRequest>& request = command_surface.keyboard_menu.request) {
+    if (--request->frames_left <= 0) {
+      request.reset();
+    } else {
+      frame.request_repaint();
+    }
+  }
   if (command_surface.popup_settling_frames > 0) {
     --command_surface.popup_settling_frames;
     frame.request_repaint();
   }
+  // The window's facts are gathered only while assistive technology is on.
+  NativeAccessibilityTree& accessibility = native_accessibility_tree();
+  if (native_accessibility_bridge_after_frame(
+          accessibility_bridge, accessibility,
+          accessibility.active() ? accessible_window_facts() : NativeAccessibleWindowFacts{})) {
+    frame.request_repaint();
+  }
   if (timer) timer->finish();
+}
+
+NativeAccessibleWindowFacts NativeQuillmereApp::accessible_window_facts() const {
+  static constexpr const char* kLocales[] = {"en", "ko", "ja", "zh_CN"};
+  return {.application_name = kNativeApplicationName,
+          .locale = kLocales[static_cast<std::size_t>(native_system_language())],
+          .title = window.window_title_sent.value_or(kNativeApplicationName),
+          .focused = accessibility_bridge.window_focused};
 }
 
 void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "io_error.h"
 #include "native/app_state/instant.h"
@@ -25,8 +26,11 @@ struct NativeWindowState {
 
   // Writes plain text to the system clipboard; none until the shell gives one.
   std::function<Status(const std::string&)> write_clipboard_text;
-  // Starts the program again on the folder.
-  std::function<Status(const std::filesystem::path&)> open_new_window;
+  // Where the window was on the screen at the last frame, if the shell knows.
+  std::optional<std::pair<int, int>> position;
+  // Starts the program again on the folder, its window's top left at the
+  // position given (none: the display's centre).
+  std::function<Status(const std::filesystem::path&, std::optional<std::pair<int, int>>)> open_new_window;
   // The clock of every timed step.
   std::function<NativeInstant()> clock = [] { return std::chrono::steady_clock::now(); };
 };

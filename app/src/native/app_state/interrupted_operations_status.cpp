@@ -20,18 +20,28 @@ void native_show_interrupted_operations(NativeStatusTexts& status, const Interru
       case RecoveredItem::Action::MovedToTrash: ++trashed; break;
     }
   }
+  std::string line;
   if (!report.recovered.empty()) {
-    status.show_status(
-        native_format_text("status.interrupted_operations_finished", {{"removed", std::to_string(removed)},
-                                                                      {"put_back", std::to_string(put_back)},
-                                                                      {"trashed", std::to_string(trashed)}}));
+    line = native_format_text("status.interrupted_operations_finished", {{"removed", std::to_string(removed)},
+                                                                         {"put_back", std::to_string(put_back)},
+                                                                         {"trashed", std::to_string(trashed)}});
   }
+  // Journals kept for the next start are counted, so that what stays
+  // undone is not shown once and then forgotten.
+  if (report.kept_journals > 0) {
+    if (!line.empty()) line += ' ';
+    line += native_format_text("status.interrupted_operations_kept", {{"count", std::to_string(report.kept_journals)}});
+  }
+  if (!line.empty()) status.show_status(std::move(line));
   if (!report.failures.empty()) {
     const auto& [path, error] = report.failures.front();
+    const std::string shown = lossy_utf8(path.native());
+    // An error of the system already led by the same path says it once.
+    std::string reason = error.message();
+    if (reason.starts_with(shown + ": ")) reason.erase(0, shown.size() + 2);
     status.error_message =
-        native_format_text("status.interrupted_operations_left", {{"count", std::to_string(report.failures.size())},
-                                                                  {"path", lossy_utf8(path.native())},
-                                                                  {"reason", error.message()}});
+        native_format_text("status.interrupted_operations_left",
+                           {{"count", std::to_string(report.failures.size())}, {"path", shown}, {"reason", reason}});
   }
 }
 

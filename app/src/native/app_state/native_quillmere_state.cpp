@@ -8,6 +8,7 @@
 
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/formatting_files/item_error_text.h"
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
@@ -34,9 +35,14 @@ bool erase_first_equal(std::vector<std::filesystem::path>& paths, const std::fil
   return true;
 }
 
+// A folder that cannot be read is reported by its name.
+std::unexpected<IoError> folder_error(const std::filesystem::path& folder, const IoError& cause) {
+  return std::unexpected(native_item_error(NativeItemAction::Open, folder, cause));
+}
+
 Status require_folder(const std::filesystem::path& path, const char* not_a_folder_message) {
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, true);
-  if (!metadata) return fail_errno(metadata.error());
+  if (!metadata) return folder_error(path, IoError::from_errno(metadata.error()));
   if (metadata->type != platform::DirectoryEntryType::Directory) {
     return fail(ErrorKind::InvalidInput, not_a_folder_message);
   }
@@ -47,7 +53,7 @@ Status require_folder(const std::filesystem::path& path, const char* not_a_folde
 
 Result<NativeQuillmereState> NativeQuillmereState::load(const std::filesystem::path& path) {
   Result<std::vector<FileEntry>> entries = native_list_directory_entries(path);
-  if (!entries) return std::unexpected(entries.error());
+  if (!entries) return folder_error(path, entries.error());
   return from_listing(path, NativeListedEntries{std::move(*entries), nullptr});
 }
 
@@ -94,7 +100,7 @@ void NativeQuillmereState::replace_current_directory_listing(const std::filesyst
 
 Status NativeQuillmereState::navigate_to(const std::filesystem::path& path) {
   Result<std::vector<FileEntry>> listed = native_list_directory_entries(path);
-  if (!listed) return std::unexpected(listed.error());
+  if (!listed) return folder_error(path, listed.error());
   replace_current_directory_listing(path, NativeListedEntries{std::move(*listed), nullptr});
   return {};
 }
@@ -102,7 +108,7 @@ Status NativeQuillmereState::navigate_to(const std::filesystem::path& path) {
 Status NativeQuillmereState::navigate_to_fast(const std::filesystem::path& path) {
   if (Status folder = require_folder(path, "navigation target is not a folder"); !folder) return folder;
   Result<std::vector<FileEntry>> listed = native_fast_directory_entries(path);
-  if (!listed) return std::unexpected(listed.error());
+  if (!listed) return folder_error(path, listed.error());
   replace_current_directory_listing(path, NativeListedEntries{std::move(*listed), nullptr});
   return {};
 }
@@ -133,7 +139,7 @@ void NativeQuillmereState::replace_current_directory_listing_preserving_selectio
 
 Result<bool> NativeQuillmereState::refresh_current_entries_preserving_selection() {
   Result<std::vector<FileEntry>> listed = native_list_directory_entries(current_path);
-  if (!listed) return std::unexpected(listed.error());
+  if (!listed) return folder_error(current_path, listed.error());
   const bool changed = listed->size() != entries.size() ||
                        !std::equal(entries.begin(), entries.end(), listed->begin(), native_file_entries_equal);
   // An unchanged listing keeps its generation, so nothing derived from it is

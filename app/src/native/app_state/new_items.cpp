@@ -5,6 +5,7 @@
 
 #include "native/app_state/native_quillmere_state.h"
 #include "native/file_list/listing/directory_listing.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/formatting_files/new_item_names.h"
 #include "native/shortcuts_drag/shortcut_creation.h"
 #include "operations/execution/execute_operation.h"
@@ -25,6 +26,11 @@ Status relist(NativeQuillmereState& state) {
   return {};
 }
 
+// A new item that could not be made, by its name.
+std::unexpected<IoError> creation_error(const fs::path& item, int error_number) {
+  return std::unexpected(native_item_error(NativeItemAction::Create, item, IoError::from_errno(error_number)));
+}
+
 }  // namespace
 
 Status NativeQuillmereState::relist_and_select(const fs::path& path) {
@@ -36,7 +42,7 @@ Status NativeQuillmereState::relist_and_select(const fs::path& path) {
 Result<fs::path> NativeQuillmereState::create_new_folder() {
   Result<fs::path> path = native_next_new_folder_path(current_path);
   if (!path) return path;
-  if (auto made = platform::make_directory(*path, 0777); !made) return fail_errno(made.error());
+  if (auto made = platform::make_directory(*path, 0777); !made) return creation_error(*path, made.error());
   if (Status listed = relist_and_select(*path); !listed) return std::unexpected(listed.error());
   return path;
 }
@@ -45,8 +51,8 @@ Result<fs::path> NativeQuillmereState::create_new_text_document() {
   Result<fs::path> path = native_next_new_text_document_path(current_path);
   if (!path) return path;
   auto made = platform::create_exclusive(*path, 0666);
-  if (!made) return fail_errno(made.error());
-  if (auto closed = made->close(); !closed) return fail_errno(closed.error());
+  if (!made) return creation_error(*path, made.error());
+  if (auto closed = made->close(); !closed) return creation_error(*path, closed.error());
   if (Status listed = relist_and_select(*path); !listed) return std::unexpected(listed.error());
   return path;
 }

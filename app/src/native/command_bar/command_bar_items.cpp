@@ -120,7 +120,7 @@ std::vector<NativeCommandBarMoreMenuItem> native_command_bar_more_menu_items(
   std::vector<NativeCommandBarMoreMenuItem> items;
   items.reserve(std::size(rows));
   for (const auto& row : rows) {
-    items.push_back({native_text(row.key), row.command, native_command_keyboard_shortcut(row.command), row.enabled});
+    items.push_back({native_text(row.key), row.command, native_menu_shortcut_label(row.command), row.enabled});
   }
   return items;
 }
@@ -143,18 +143,6 @@ std::string native_command_bar_checked_label(const std::string& label, bool chec
 
 std::string native_command_bar_check_box_label(const std::string& label, bool on) {
   return (on ? "\xE2\x9C\x93 " : "  ") + label;
-}
-
-std::string native_menu_shortcut_text(const NativeCommandKeyboardShortcut& shortcut) {
-  std::string text(shortcut.windows_label);
-  const auto replace_all = [&](std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-      text.replace(at, from.size(), to);
-    }
-  };
-  replace_all("Command+", "Super+");
-  replace_all("Option+", "Alt+");
-  return text;
 }
 
 NativeCommandBarButtonSize native_command_bar_text_button_size_for_label(std::string_view text) {

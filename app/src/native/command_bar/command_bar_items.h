@@ -55,7 +55,7 @@ std::array<NativeCommandBarItem, 10> native_command_bar_primary_items(const Nati
 struct NativeCommandBarMoreMenuItem {
   std::string label;
   NativeQuillmereCommand command;
-  std::optional<NativeCommandKeyboardShortcut> shortcut;
+  std::optional<std::string> shortcut;  // native_menu_shortcut_label
   bool enabled = true;
 };
 
@@ -74,10 +74,6 @@ std::vector<NativeCommandBarFilterMenuItem> native_command_bar_filter_menu_items
 // two spaces before a box that is off, the bare label otherwise.
 std::string native_command_bar_checked_label(const std::string& label, bool checked);
 std::string native_command_bar_check_box_label(const std::string& label, bool on);
-
-// A shortcut as the menus show it on this platform: "Ctrl+…" as it is, the
-// Mac's Command key as "Super+" and its Option key as "Alt+".
-std::string native_menu_shortcut_text(const NativeCommandKeyboardShortcut& shortcut);
 
 struct NativeCommandBarButtonSize {
   float width = 88;

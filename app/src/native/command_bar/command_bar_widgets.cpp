@@ -11,6 +11,7 @@
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/theme/ui_scale.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -62,8 +63,9 @@ void draw_icon(ImDrawList& draw, const std::optional<NativeIconTexture>& texture
 
 void draw_label(ImDrawList& draw, const NativeWidgetResponse& response, const std::string& label, ImU32 color) {
   const float height = ImGui::GetFontSize();
-  draw.AddText(ImVec2(response.min.x + native_scaled(kTextOffset), (response.min.y + response.max.y - height) / 2),
-               color, label.c_str());
+  shell::draw_text(draw,
+                   ImVec2(response.min.x + native_scaled(kTextOffset), (response.min.y + response.max.y - height) / 2),
+                   color, label.c_str());
 }
 
 void item_tooltip(const NativeCommandBarItem& item, const NativeWidgetResponse& response) {
@@ -240,9 +242,8 @@ void native_paint_command_bar_vector_icon(ImDrawList& draw, NativeCommandBarIcon
   }
 }
 
-bool native_command_bar_menu_button_widget(std::string_view label,
-                                           const std::optional<NativeCommandKeyboardShortcut>& shortcut, bool enabled,
-                                           std::optional<bool> selected, NativeAccessibilityRole role,
+bool native_command_bar_menu_button_widget(std::string_view label, const std::optional<std::string>& shortcut,
+                                           bool enabled, std::optional<bool> selected, NativeAccessibilityRole role,
                                            std::string_view accessibility_label) {
   const std::string text(label);
   const ImVec2 size = native_scaled(ImVec2(native_command_bar_menu_width, native_command_bar_menu_row_height));
@@ -277,10 +278,10 @@ bool native_command_bar_menu_button_widget(std::string_view label,
   const float centre_y = top_left.y + size.y / 2;
   float label_right = bottom_right.x;
   if (shortcut) {
-    const std::string keys = native_menu_shortcut_text(*shortcut);
+    const std::string& keys = *shortcut;
     const ImVec2 extent = ImGui::CalcTextSize(keys.c_str());
     const ImVec2 keys_at(bottom_right.x - native_scaled(kShortcutInset) - extent.x, centre_y - extent.y / 2);
-    draw.AddText(keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
+    shell::draw_text(draw, keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
     label_right = keys_at.x - native_scaled(8);
   }
   // The check mark of a ticked row, drawn when the font has none.
@@ -297,7 +298,7 @@ bool native_command_bar_menu_button_widget(std::string_view label,
     label_x += size - ImGui::CalcTextSize(" ").x;
   }
   draw.PushClipRect(top_left, ImVec2(std::max(top_left.x, label_right), bottom_right.y), true);
-  draw.AddText(ImVec2(label_x, centre_y - ImGui::GetFontSize() / 2), color, shown.c_str());
+  shell::draw_text(draw, ImVec2(label_x, centre_y - ImGui::GetFontSize() / 2), color, shown.c_str());
   draw.PopClipRect();
   return clicked;
 }

@@ -54,7 +54,7 @@ void native_paint_command_bar_vector_icon(ImDrawList& draw, NativeCommandBarIcon
 // the right edge; 224 x 24; true when an enabled row is clicked (pointer,
 // keyboard or the accessibility bridge). A disabled row is greyed and inert.
 bool native_command_bar_menu_button_widget(std::string_view label,
-                                           const std::optional<NativeCommandKeyboardShortcut>& shortcut,
+                                           const std::optional<std::string>& shortcut,
                                            bool enabled = true, std::optional<bool> selected = std::nullopt,
                                            NativeAccessibilityRole role = NativeAccessibilityRole::MenuItem,
                                            std::string_view accessibility_label = {});

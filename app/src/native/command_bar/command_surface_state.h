@@ -9,8 +9,10 @@
 #include <optional>
 
 #include "native/command_bar/command_surface_keys.h"
+#include "native/command_bar/menu_bar_keys.h"
 #include "native/command_bar/menu_keyboard.h"
 #include "native/context_menu/context_menu_items.h"
+#include "native/context_menu/keyboard_context_menu.h"
 #include "native/navigation/location_kind.h"
 
 namespace quillmere::native {
@@ -41,6 +43,14 @@ struct NativeCommandBarKeyboardFocus {
   std::optional<NativeSurfaceKey> pending;
 };
 
+// The window's menu bar: where the keyboard is in it, and the menu whose
+// pop-up was last opened for it.
+struct NativeMenuBarState {
+  NativeMenuBarKeyboard keys;
+  std::optional<std::size_t> popup_open;
+  ImGuiID popup_id = 0;  // the toolkit's name of that pop-up
+};
+
 struct NativeCommandSurfaceState {
   std::optional<NativeSingleArchiveTest> single_archive_test;
   std::optional<NativeOpenContextMenuFlags> items_menu_flags;
@@ -50,6 +60,8 @@ struct NativeCommandSurfaceState {
   int popup_settling_frames = 0;
   NativeCommandBarKeyboardFocus bar_keyboard;
   NativeMenuKeyboardState menu_keyboard;
+  NativeMenuBarState menu_bar;
+  NativeKeyboardContextMenuState keyboard_menu;
 };
 
 }  // namespace quillmere::native

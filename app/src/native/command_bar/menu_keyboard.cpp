@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "native/theme/focus_indicator.h"
+
 namespace quillmere::native {
 
 namespace {
@@ -72,6 +74,13 @@ NativeMenuKeyboardScope::Row NativeMenuKeyboardScope::add_row(bool enabled, bool
   if (hovered && pointer_moved_ && !state_.keyboard_leads) state_.highlighted = index;
   row_hovered_ = row_hovered_ || hovered;
   const bool highlighted = enabled && state_.highlighted == index;
+  // The keys act on this row (the keyboard leads): it carries the focus
+  // ring, in every menu.
+  if (highlighted && state_.keyboard_leads) {
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    paint_native_focus_indicator(*ImGui::GetWindowDrawList(), {min.x, min.y, max.x, max.y}, true);
+  }
   return {state_.keyboard_leads ? highlighted : hovered, highlighted, enabled && activated_ == index};
 }
 

@@ -81,4 +81,26 @@ std::optional<NativeCommandKeyboardShortcut> native_command_keyboard_shortcut(co
   return std::nullopt;
 }
 
+std::optional<std::string> native_menu_shortcut_label(const NativeQuillmereCommand& command) {
+  switch (command.kind) {
+    // Control+E is the search box here; no key ejects.
+    case K::EjectDrive: return std::nullopt;
+    // Copy as path is Super with Alt: Control+Alt+C copies, as Control+C
+    // does.
+    case K::CopyAsPath: return std::string("Super+Alt+C");
+    default: break;
+  }
+  const std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(command);
+  if (!shortcut) return std::nullopt;
+  std::string text(shortcut->windows_label);
+  const auto replace_all = [&](std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  };
+  replace_all("Command+", "Ctrl+");
+  replace_all("Option+", "Alt+");
+  return text;
+}
+
 }  // namespace quillmere::native

@@ -2,6 +2,7 @@
 // The default keyboard shortcut of a command: the two labels shown beside it
 // (fixed texts in every language) and the key equivalent of its menu item.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "native/commands/command.h"
@@ -30,5 +31,11 @@ struct NativeCommandKeyboardShortcut {
 
 // The shortcut of a command, or none; the value of a valued command plays no part.
 std::optional<NativeCommandKeyboardShortcut> native_command_keyboard_shortcut(const NativeQuillmereCommand& command);
+
+// The keys a menu shows beside a command: those that run it in this window,
+// where the Mac's Command shortcuts are bound to Control ("Ctrl+K") and the
+// few bound to the Mac's Command key itself to Super ("Super+Alt+C"); none
+// for a command that no key runs here.
+std::optional<std::string> native_menu_shortcut_label(const NativeQuillmereCommand& command);
 
 }  // namespace quillmere::native

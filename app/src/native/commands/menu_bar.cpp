@@ -19,12 +19,14 @@ struct Row {
 
 struct Menu {
   const char* title_key;
+  char access_letter;
   std::vector<Row> rows;
 };
 
 const std::vector<Menu>& menus() {
   static const std::vector<Menu> table = {
       {"menu.file",
+       'F',
        {{"command.back", K::Back},
         {"command.forward", K::Forward},
         {"command.up", K::Up},
@@ -33,6 +35,7 @@ const std::vector<Menu>& menus() {
         {"command.new_folder", K::NewFolder},
         {"command.refresh", K::Refresh}}},
       {"menu.edit",
+       'E',
        {{"command.undo", K::Undo, false},
         {"command.redo", K::Redo, false},
         {"command.cut", K::Cut},
@@ -45,6 +48,7 @@ const std::vector<Menu>& menus() {
         {"command.get_info", K::Properties},
         {"command.cancel", K::CancelLatestPending}}},
       {"menu.view",
+       'V',
        {{"command.refresh", K::Refresh},
         {"command.preview_pane", K::TogglePreviewPane},
         {"command.details_pane", K::ToggleDetailsPane},
@@ -61,6 +65,7 @@ const std::vector<Menu>& menus() {
         {"menu.group_by", std::nullopt},
         {"command.options", K::FolderOptions}}},
       {"menu.window",
+       'W',
        {{"window.new_tab", K::NewTab},
         {"window.close_tab", K::CloseTab},
         {"window.reopen_closed_tab", K::RestoreClosedTab},
@@ -68,7 +73,7 @@ const std::vector<Menu>& menus() {
         {"window.previous_tab", K::PreviousTab},
         {"window.new_window", K::NewWindow},
         {"window.close", K::CloseWindow}}},
-      {"menu.help", {{"app.name", K::ShowAbout}}},
+      {"menu.help", 'H', {{"app.name", K::ShowAbout}}},
   };
   return table;
 }
@@ -78,7 +83,7 @@ const std::vector<Menu>& menus() {
 std::vector<NativeMacosSystemMenuGroup> native_macos_system_menu_groups() {
   std::vector<NativeMacosSystemMenuGroup> groups;
   for (const Menu& menu : menus()) {
-    NativeMacosSystemMenuGroup group{native_text(menu.title_key), {}};
+    NativeMacosSystemMenuGroup group{native_text(menu.title_key), menu.access_letter, {}};
     for (const Row& row : menu.rows) {
       NativeMacosSystemMenuItem item;
       item.label = native_text(row.label_key);
@@ -93,6 +98,15 @@ std::vector<NativeMacosSystemMenuGroup> native_macos_system_menu_groups() {
     groups.push_back(std::move(group));
   }
   return groups;
+}
+
+std::span<const char> native_macos_system_menu_access_letters() {
+  static const std::vector<char> letters = [] {
+    std::vector<char> all;
+    for (const Menu& menu : menus()) all.push_back(menu.access_letter);
+    return all;
+  }();
+  return letters;
 }
 
 std::vector<NativeMacosSystemMenuGroup> native_macos_system_menu_groups_to_install(

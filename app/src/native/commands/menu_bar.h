@@ -2,10 +2,12 @@
 // The menu bar's contents as data: five menus (File, Edit, View, Window,
 // Help), each item with its label, command and key equivalent, in the
 // interface language. A desktop with a global menu bar builds its menus from
-// these; the chosen item's tag reaches the frame loop through the menu
-// command queue (menu_command_queue.h). This system draws no menu bar.
+// these, and the window draws its own from them (app/menu_bar.cpp, shown on
+// Alt or F10); the chosen item's tag reaches the frame loop through the menu
+// command queue (menu_command_queue.h).
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,11 +29,17 @@ struct NativeMacosSystemMenuItem {
 
 struct NativeMacosSystemMenuGroup {
   std::string title;
+  // The letter that opens the menu with Alt, underlined in its title: the
+  // English title's first letter in every language.
+  char access_letter = 0;
   std::vector<NativeMacosSystemMenuItem> items;
 };
 
 // The five menus, in order, titles and labels in the current language.
 std::vector<NativeMacosSystemMenuGroup> native_macos_system_menu_groups();
+
+// The menus' access letters, in order (read without a language's texts).
+std::span<const char> native_macos_system_menu_access_letters();
 
 // A group whose title a main menu already shows is left out when the menus
 // are installed into it, so that no menu appears twice.

@@ -11,6 +11,7 @@
 #include "native/command_bar/menu_keyboard.h"
 #include "native/commands/keyboard_shortcut.h"
 #include "native/dialogs/dialog_frame.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -76,7 +77,8 @@ void draw_texture(ImDrawList& draw, const NativeIconTexture& texture, ImVec2 cen
 bool draw_glyph(ImDrawList& draw, std::string_view glyph, ImVec2 centre, ImU32 color) {
   if (!native_font_draws(glyph)) return false;
   const ImVec2 size = ImGui::CalcTextSize(glyph.data(), glyph.data() + glyph.size());
-  draw.AddText(ImVec2(centre.x - size.x / 2, centre.y - size.y / 2), color, glyph.data(), glyph.data() + glyph.size());
+  shell::draw_text(draw, ImVec2(centre.x - size.x / 2, centre.y - size.y / 2), color, glyph.data(),
+                   glyph.data() + glyph.size());
   return true;
 }
 
@@ -172,8 +174,8 @@ float native_context_menu_list_width(const std::vector<NativeContextMenuVisualIt
   float width = native_context_menu_width;
   for (const NativeContextMenuVisualItem& row : rows) {
     float needed = kLabelInset + ImGui::CalcTextSize(row.label.c_str()).x;
-    if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(row.command)) {
-      needed += kLabelGap + ImGui::CalcTextSize(native_menu_shortcut_text(*shortcut).c_str()).x + kShortcutInset;
+    if (std::optional<std::string> shortcut = native_menu_shortcut_label(row.command)) {
+      needed += kLabelGap + ImGui::CalcTextSize(shortcut->c_str()).x + kShortcutInset;
     } else {
       needed += kShortcutInset;
     }
@@ -202,15 +204,16 @@ NativeWidgetResponse native_add_context_menu_list_row_button(const NativeContext
     native_draw_context_menu_row_symbol(draw, item.command.kind, item.glyph, icon_centre, 16, color);
   }
   float label_right = response.max.x;
-  if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(item.command)) {
-    const std::string keys = native_menu_shortcut_text(*shortcut);
+  if (std::optional<std::string> shortcut = native_menu_shortcut_label(item.command)) {
+    const std::string& keys = *shortcut;
     const ImVec2 size = ImGui::CalcTextSize(keys.c_str());
     const ImVec2 keys_at(response.max.x - kShortcutInset - size.x, centre_y - size.y / 2);
-    draw.AddText(keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
+    shell::draw_text(draw, keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
     label_right = keys_at.x - 8;
   }
   draw.PushClipRect(response.min, ImVec2(std::max(response.min.x, label_right), response.max.y), true);
-  draw.AddText(ImVec2(response.min.x + kLabelInset, centre_y - ImGui::GetFontSize() / 2), color, item.label.c_str());
+  shell::draw_text(draw, ImVec2(response.min.x + kLabelInset, centre_y - ImGui::GetFontSize() / 2), color,
+                   item.label.c_str());
   draw.PopClipRect();
   if (item.enabled && input.hovered) ImGui::SetTooltip("%s", item.label.c_str());
   return response;

@@ -13,6 +13,7 @@
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/localization/localization.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -143,9 +144,7 @@ std::vector<NativeLegacyContextMenuVisualRow> native_legacy_context_menu_visual_
     row.group = metadata.group;
     row.starts_group = previous != native_context_menu_no_group && previous != metadata.group;
     previous = metadata.group;
-    if (std::optional<NativeCommandKeyboardShortcut> shortcut = native_command_keyboard_shortcut(item.command)) {
-      row.shortcut = native_menu_shortcut_text(*shortcut);
-    }
+    row.shortcut = native_menu_shortcut_label(item.command);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -236,12 +235,12 @@ bool native_add_legacy_context_menu_row_button(const NativeLegacyContextMenuVisu
   if (row.shortcut) {
     const ImVec2 text = ImGui::CalcTextSize(row.shortcut->c_str());
     const ImVec2 at(bottom_right.x - row.shortcut_inset - text.x, centre_y - text.y / 2);
-    draw->AddText(at, text_colour, row.shortcut->c_str());
+    shell::draw_text(*draw, at, text_colour, row.shortcut->c_str());
     label_right = at.x - kLabelShortcutGap;
   }
   const ImVec2 label = ImGui::CalcTextSize(row.label.c_str());
   draw->PushClipRect(top_left, ImVec2(std::max(top_left.x, label_right), bottom_right.y), true);
-  draw->AddText(ImVec2(top_left.x + row.label_inset, centre_y - label.y / 2), text_colour, row.label.c_str());
+  shell::draw_text(*draw, ImVec2(top_left.x + row.label_inset, centre_y - label.y / 2), text_colour, row.label.c_str());
   draw->PopClipRect();
   if (hovered) ImGui::SetTooltip("%s", row.label.c_str());
   return clicked;

@@ -1,6 +1,6 @@
 #include "native/dialogs/details_pane_properties.h"
 
-#include "native/formatting_files/details_type_labels.h"
+#include "native/formatting_files/file_type_labels.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/size_and_time_text.h"
 #include "native/localization/localization.h"
@@ -19,7 +19,7 @@ std::vector<NativeDetailsPaneProperty> native_details_pane_properties_for_entry(
   const auto parent = path_parent(entry.path());
   return {
       {native_text("dialog.properties.name"), entry.name},
-      {native_text("dialog.properties.type"), native_details_pane_type_label(entry)},
+      {native_text("dialog.properties.type"), native_file_type_label_for_entry(entry)},
       {native_text("dialog.properties.folder_path"), parent ? native_path_display_text(*parent) : std::string("/")},
       {native_text("dialog.properties.size"),
        entry.is_dir ? native_text("common.folder") : format_optional_size(entry.size)},

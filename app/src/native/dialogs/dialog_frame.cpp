@@ -207,6 +207,13 @@ bool native_begin_dialog_window(NativeDialogKind kind, std::string_view caption,
   flags |= ImGuiWindowFlags_NoNavInputs;
   const bool shown = ImGui::Begin(title.c_str(), frame.close_button ? &open : nullptr, flags);
   if (close_requested != nullptr) *close_requested = !open;
+  // The dialog's own node holds the nodes of its controls.
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); shown && tree.active()) {
+    NativeAccessibilityNode& node = tree.node(ImGui::GetCurrentWindow()->ID);
+    node.role =
+        kind == NativeDialogKind::LegacyContextMenu ? NativeAccessibilityRole::Menu : NativeAccessibilityRole::Dialog;
+    node.label = native_dialog_caption_text(caption);
+  }
   DrawnDialogs& drawn = drawn_this_frame();
   if (native_dialog_is_modal(kind)) {
     drawn.modal.push_back(ImGui::GetCurrentWindow());

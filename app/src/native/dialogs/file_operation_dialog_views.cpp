@@ -7,6 +7,7 @@
 #include "native/accessibility/accessibility_tree.h"
 #include "native/dialogs/dialog_keyboard.h"
 #include "native/localization/localization.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -35,7 +36,7 @@ void warning_glyph(float cell_width) {
   const float size = native_delete_warning_glyph_size;
   const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0, "!");
   const ImVec2 at(top_left.x + (cell_width - text.x) / 2, top_left.y + (kWarningCellHeight - text.y) / 2);
-  ImGui::GetWindowDrawList()->AddText(font, size, at, native_delete_warning_glyph_colour, "!");
+  shell::draw_text(*ImGui::GetWindowDrawList(), font, size, at, native_delete_warning_glyph_colour, "!");
 }
 
 // A button as wide as the content, reported to the bridge with its label.

@@ -1,6 +1,7 @@
 #include "native/dialogs/file_operation_error_dialog.h"
 
 #include "native/formatting_files/display_text.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "text/utf8.h"
 
@@ -64,6 +65,19 @@ NativeFileOperationErrorDialog native_file_operation_error_dialog_for_io_error(N
 }
 
 std::string failed_status(NativeFileOperationErrorAction action) { return native_text(texts_of(action).status); }
+
+std::string native_file_operation_error_sentence(NativeFileOperationErrorAction action,
+                                                 const std::filesystem::path& path, const IoError& error) {
+  NativeItemAction item_action = NativeItemAction::Delete;
+  switch (action) {
+    case NativeFileOperationErrorAction::Copy:
+    case NativeFileOperationErrorAction::Paste: item_action = NativeItemAction::Copy; break;
+    case NativeFileOperationErrorAction::Move: item_action = NativeItemAction::Move; break;
+    case NativeFileOperationErrorAction::Drop: item_action = NativeItemAction::DropInto; break;
+    case NativeFileOperationErrorAction::Delete: break;
+  }
+  return native_item_error(item_action, path, error).display_text();
+}
 
 std::optional<std::string> native_file_url_path_for_dialog(std::string_view url) {
   constexpr std::string_view scheme = "file://";

@@ -37,6 +37,12 @@ NativeFileOperationErrorDialog native_file_operation_error_dialog_for_io_error(N
 // "Copy failed.", "Move failed.", "Paste failed.", "Drop failed.", "Delete failed."
 std::string failed_status(NativeFileOperationErrorAction action);
 
+// The error line of a failed operation: a sentence naming the item ("You
+// don't have permission to copy “notes.txt”."); the program's own fixed
+// messages as they stand.
+std::string native_file_operation_error_sentence(NativeFileOperationErrorAction action,
+                                                 const std::filesystem::path& path, const IoError& error);
+
 // The local path of a "file:///..." or "file://localhost/..." text,
 // percent-decoded byte by byte (a "%" without two hexadecimal digits, and
 // "%00", stay as they are, so a path is never cut short), then read as UTF-8

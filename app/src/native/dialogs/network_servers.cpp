@@ -6,6 +6,7 @@
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
+#include "paths/path_parts.h"
 #include "platform/gio_mount.h"
 #include "platform/process_runner.h"
 #include "text/unicode_text.h"
@@ -26,7 +27,7 @@ std::string ascii_lower(std::string_view text) {
 }
 
 platform::GioRunOptions gio_options(const NativeServerCommandOptions& options) {
-  return {options.gio_program, options.time_limit, options.cancel};
+  return {options.time_limit, options.cancel, "gio"};
 }
 
 }  // namespace
@@ -106,9 +107,16 @@ std::string native_disconnect_network_drive_label(const fs::path& root) {
   return native_precompose_hangul_syllables_for_display(name);
 }
 
-NativeDisconnectNetworkDriveDialog native_disconnect_network_drive_dialog_for_roots(const std::vector<fs::path>& roots) {
+NativeDisconnectNetworkDriveDialog native_disconnect_network_drive_dialog_for_roots(
+    const std::vector<fs::path>& roots, const std::vector<platform::MountRecord>& gio_mounts) {
   NativeDisconnectNetworkDriveDialog dialog;
-  for (const fs::path& root : roots) dialog.items.push_back({root, native_disconnect_network_drive_label(root)});
+  for (const fs::path& root : roots) {
+    const auto gio = std::ranges::find_if(
+        gio_mounts, [&](const platform::MountRecord& mount) { return paths_equal(mount.mount_point, root); });
+    dialog.items.push_back({root, gio != gio_mounts.end() && !gio->display_name.empty()
+                                      ? gio->display_name
+                                      : native_disconnect_network_drive_label(root)});
+  }
   std::stable_sort(dialog.items.begin(), dialog.items.end(),
                    [](const NativeDisconnectNetworkDriveItem& a, const NativeDisconnectNetworkDriveItem& b) {
                      const std::string left = unicode_lower(a.label);
@@ -143,18 +151,17 @@ NativeNetworkErrorDialog native_network_error_dialog_for_disconnect(const std::s
 }
 
 Status native_open_network_location(const std::string& url, const NativeServerCommandOptions& options) {
-  const auto mounted =
-      platform::gio_mount_location(native_gio_location_for_server_url(url), std::nullopt, gio_options(options));
+  const auto mounted = options.mount(native_gio_location_for_server_url(url), std::nullopt, gio_options(options));
   if (mounted) return {};
   return fail(ErrorKind::Other, "failed to open network location: " + url + " (" + mounted.error().message + ")");
 }
 
 Status native_open_network_location_with_credentials(const NativeNetworkCredentialRequest& request,
                                                      const NativeServerCommandOptions& options) {
-  const std::optional<platform::GioMountCredentials> credentials(
-      std::in_place, request.user_name, std::string(), std::string(request.password));
-  const auto mounted = platform::gio_mount_location(native_gio_location_for_server_url(request.target), credentials,
-                                                    gio_options(options));
+  const std::optional<platform::GioMountCredentials> credentials(std::in_place, request.user_name, std::string(),
+                                                                 std::string(request.password), request.remember);
+  const auto mounted =
+      options.mount(native_gio_location_for_server_url(request.target), credentials, gio_options(options));
   if (mounted) return {};
   return fail(ErrorKind::Other, "network credentials failed: " + mounted.error().message);
 }
@@ -162,7 +169,7 @@ Status native_open_network_location_with_credentials(const NativeNetworkCredenti
 Status native_unmount_network_location(const fs::path& root, const NativeServerCommandOptions& options) {
   std::string reason;
   if (root.native().find("/gvfs/") != std::string::npos) {
-    const auto unmounted = platform::gio_unmount_location(root.string(), gio_options(options));
+    const auto unmounted = options.unmount(root.string(), gio_options(options));
     if (unmounted) return {};
     reason = unmounted.error().message;
   } else {

@@ -1,18 +1,22 @@
 #pragma once
 // The network server dialogs' models: Connect to Server with its address
 // normaliser, Network Credentials, Disconnect Servers and Network Error,
-// and the system operations behind them (gio mount and unmount, with the
-// password only on gio's standard input).
+// and the system operations behind them (GIO's mount and unmount; the
+// password goes to gvfs only, and with "Remember my credentials" to the
+// desktop's keyring through it).
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "io_error.h"
+#include "platform/gio_mount.h"
+#include "platform/mount_table.h"
 
 namespace quillmere::native {
 
@@ -50,7 +54,7 @@ struct NativeNetworkCredentialDialog {
   std::string heading;
   std::string message;
   std::string drive;
-  bool remember = false;  // changes nothing but its box: no password is kept
+  bool remember = false;  // the password is kept in the desktop's keyring
 
   NativeNetworkCredentialDialog() = default;
   NativeNetworkCredentialDialog(const NativeNetworkCredentialDialog&) = default;
@@ -67,7 +71,7 @@ struct NativeNetworkCredentialRequest {
   std::string target;
   std::string user_name;  // trimmed
   std::string password;
-  bool remember = false;  // read by nothing
+  bool remember = false;
   ~NativeNetworkCredentialRequest();
 };
 
@@ -86,9 +90,10 @@ struct NativeDisconnectNetworkDriveDialog {
 // The last component when it is valid UTF-8 and not empty, else "/";
 // Hangul composed for display.
 std::string native_disconnect_network_drive_label(const std::filesystem::path& root);
-// Sorted by lower-cased label, equal labels by path; the first selected.
+// Sorted by lower-cased label, equal labels by path; the first selected. A
+// share GIO mounted is labelled with GIO's name for it.
 NativeDisconnectNetworkDriveDialog native_disconnect_network_drive_dialog_for_roots(
-    const std::vector<std::filesystem::path>& roots);
+    const std::vector<std::filesystem::path>& roots, const std::vector<platform::MountRecord>& gio_mounts = {});
 
 enum class NativeNetworkErrorKind : std::uint8_t { Connect = 0, Disconnect = 1 };
 
@@ -107,7 +112,14 @@ NativeNetworkErrorDialog native_network_error_dialog_for_disconnect(const std::s
 // The system operations; each blocks (the window runs them as background
 // jobs) and gives Other errors with the fixed messages.
 struct NativeServerCommandOptions {
-  std::string gio_program = "gio";
+  using Mount = std::function<std::expected<void, platform::GioMountFailure>(
+      const std::string& location, const std::optional<platform::GioMountCredentials>& credentials,
+      const platform::GioRunOptions& options)>;
+  using Unmount = std::function<std::expected<void, platform::GioMountFailure>(const std::string& location,
+                                                                               const platform::GioRunOptions& options)>;
+  // GIO's own; tests give stand-ins.
+  Mount mount = platform::gio_mount_location;
+  Unmount unmount = platform::gio_unmount_location;
   std::chrono::milliseconds time_limit{60000};  // a hanging server is given up
   const std::atomic<bool>* cancel = nullptr;
 };

@@ -35,6 +35,11 @@ std::string transferred_text(const FileOperationProgress& progress) {
 }
 
 // The remaining line with the bytes moved, when a byte total was counted.
+std::string headline_text(std::uint64_t completed, std::uint64_t total) {
+  return native_format_text(total == 1 ? "dialog.operation.headline_one" : "dialog.operation.headline",
+                            {{"completed", std::to_string(completed)}, {"total", std::to_string(total)}});
+}
+
 std::string detail_text(std::uint64_t remaining, const std::optional<FileOperationProgress>& progress) {
   std::string detail = format_remaining_count(remaining);
   if (progress && progress->total_bytes != 0) detail += " \u00B7 " + transferred_text(*progress);
@@ -97,8 +102,7 @@ std::optional<NativeOperationProgressSummary> native_operation_progress_summary_
 
   NativeOperationProgressSummary summary;
   summary.title = native_text("dialog.operation.title");
-  summary.headline = native_format_text("dialog.operation.headline",
-                                        {{"completed", std::to_string(completed)}, {"total", std::to_string(total)}});
+  summary.headline = headline_text(completed, total);
   summary.detail = detail_text(open, progress);
   if (progress) {
     summary.percent = static_cast<std::uint8_t>(progress->progress_percent());
@@ -123,7 +127,7 @@ NativeOperationProgressSummary native_single_job_progress_summary(const std::str
                                                                   std::optional<std::chrono::nanoseconds> elapsed) {
   NativeOperationProgressSummary summary;
   summary.title = native_text("dialog.operation.title");
-  summary.headline = native_format_text("dialog.operation.headline", {{"completed", "0"}, {"total", "1"}});
+  summary.headline = headline_text(0, 1);
   summary.detail = detail_text(1, progress);
   summary.percent = progress ? static_cast<std::uint8_t>(progress->progress_percent()) : 0;
   summary.rows.push_back({native_text("dialog.operation.action"), action});

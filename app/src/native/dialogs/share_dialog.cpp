@@ -1,6 +1,9 @@
 #include "native/dialogs/share_dialog.h"
 
+#include <algorithm>
+
 #include "native/formatting_files/display_text.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "platform/file_status.h"
 #include "platform/process_runner.h"
@@ -57,16 +60,43 @@ std::vector<std::string> native_share_email_arguments(const NativeShareRequest& 
   return arguments;
 }
 
+std::string native_share_email_error_text(const std::vector<fs::path>& paths, const IoError& error) {
+  const std::string sentence =
+      paths.size() == 1 ? native_format_text("error.item.email_failed", {{"name", native_path_title(paths.front())}})
+                        : native_format_text("error.item.email_failed_many", {{"count", std::to_string(paths.size())}});
+  return native_sentence_with_details(sentence, error.message());
+}
+
+bool native_mail_program_is_set_up() {
+  platform::ProcessRequest query;
+  query.arguments = {"xdg-mime", "query", "default", "x-scheme-handler/mailto"};
+  query.time_limit = std::chrono::seconds(5);
+  query.discard_error = true;
+  platform::SysResult<platform::ProcessOutcome> outcome = platform::run_process(query);
+  return outcome && outcome->succeeded() && !trimmed(outcome->standard_output).empty();
+}
+
 Status execute_native_share_request(const NativeShareRequest& request, std::chrono::milliseconds patience) {
   platform::ProcessRequest run;
   run.arguments = native_share_email_arguments(request);
-  run.time_limit = patience;
+  // Without a mail program xdg-email tries every browser it knows before it
+  // gives up, which takes seconds: it is waited for, so that its failure is
+  // not taken for a mail program left open.
+  run.time_limit = native_mail_program_is_set_up() ? patience : std::max(patience, native_share_search_patience);
   run.leave_running_at_time_limit = true;
   run.output_limit = 1 << 20;
   platform::SysResult<platform::ProcessOutcome> outcome = platform::run_process(run);
   if (!outcome) return fail_errno(outcome.error());
   if (outcome->left_running || outcome->succeeded()) return {};
-  return fail(ErrorKind::Other, "sharing failed: " + trimmed(outcome->standard_error));
+  // The helper's last words say why ("no method available for opening
+  // 'mailto:...'"); the lines before are its search.
+  std::string why = trimmed(outcome->standard_error);
+  if (const std::size_t line = why.find_last_of('\n'); line != std::string::npos) why = trimmed(why.substr(line + 1));
+  if (why.empty()) {
+    why = outcome->signal != 0 ? "xdg-email ended by signal " + std::to_string(outcome->signal)
+                               : "xdg-email exited with status " + std::to_string(outcome->exit_status);
+  }
+  return fail(ErrorKind::Other, why);
 }
 
 }  // namespace quillmere::native

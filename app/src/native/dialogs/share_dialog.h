@@ -49,10 +49,22 @@ Result<NativeShareDialog> native_share_dialog_for_paths(const std::vector<std::f
 // absolute path of each item (so that no path reads as an option).
 std::vector<std::string> native_share_email_arguments(const NativeShareRequest& request);
 
-// Runs xdg-email and waits up to `patience`: an exit with success, or a mail
-// program still running by then, is success; any other exit is Other
-// "sharing failed: " and the tool's error output. Blocks: the window
-// runs it as a background job.
+// What the dialog says when the mail program could not take the items:
+// "“notes.txt” couldn't be sent by email. (the helper's words)".
+std::string native_share_email_error_text(const std::vector<std::filesystem::path>& paths, const IoError& error);
+
+// How long xdg-email is waited for when no mail program is set up: it ends
+// by itself once it has tried the browsers it knows.
+inline constexpr std::chrono::milliseconds native_share_search_patience = std::chrono::seconds(60);
+
+// Whether the desktop names a program for "mailto:" links (xdg-mime).
+bool native_mail_program_is_set_up();
+
+// Runs xdg-email and waits up to `patience` (up to the search's patience
+// when no mail program is set up): an exit with success, or a helper still
+// running by then (a mail program that stays open), is success; any other
+// exit is Other with the helper's last line of error output. Blocks: the
+// window runs it as a background job.
 Status execute_native_share_request(const NativeShareRequest& request,
                                     std::chrono::milliseconds patience = std::chrono::seconds(5));
 

@@ -4,6 +4,7 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/theme/visuals.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -30,8 +31,8 @@ NativeSidePaneHeaderResponse show_native_side_pane_header(const std::string& tit
     const ImVec2 position(response.min.x + native_side_pane_header_text_indent,
                           response.min.y + (native_side_pane_header_height - text_size.y) / 2);
     const ImVec4 clip(response.min.x, response.min.y, response.max.x, response.max.y);
-    ImGui::GetWindowDrawList()->AddText(font, font_size, position, ImGui::GetColorU32(ImGuiCol_Text), title.c_str(),
-                                        nullptr, 0, &clip);
+    shell::draw_text(*ImGui::GetWindowDrawList(), font, font_size, position, ImGui::GetColorU32(ImGuiCol_Text),
+                     title.c_str(), nullptr, 0, &clip);
   }
 
   auto& node = native_accessibility_tree().node(id);

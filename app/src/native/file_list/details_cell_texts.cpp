@@ -95,7 +95,7 @@ std::string native_details_name_cell_text(const FileEntry& entry, const NativeVi
 std::string native_details_location_cell_text(const fs::path& entry_path, const fs::path& current_folder) {
   const std::optional<fs::path> parent = path_parent(entry_path);
   if (!parent) return {};
-  if (path_starts_with(*parent, current_folder)) {
+  if (!current_folder.empty() && path_starts_with(*parent, current_folder)) {
     const std::size_t skip = path_components(current_folder).size();
     fs::path below;
     std::size_t index = 0;

@@ -23,7 +23,8 @@ std::string native_visible_name_text(std::string_view name);
 std::string native_details_name_cell_text(const FileEntry& entry, const NativeViewOptions& options);
 
 // The entry's parent folder below `current_folder` when it lies inside it
-// (empty directly in it), else the whole parent path; empty for the root.
+// (empty directly in it), else (or with no current folder) the whole parent
+// path; empty for the root.
 std::string native_details_location_cell_text(const std::filesystem::path& entry_path,
                                               const std::filesystem::path& current_folder);
 

@@ -154,7 +154,7 @@ NativeGroupPlacement native_group_placement(NativeEntryList entries, NativeGroup
     // entry, so the groups come in the same order as label by label.
     NativeFileTypeLabelIndex type_labels = native_file_type_label_index_for_entries(entries);
     std::vector<std::uint32_t> group_of_slot(type_labels.texts.size(), UINT32_MAX);
-    for (std::uint8_t slot : type_labels.of_entry) {
+    for (std::uint32_t slot : type_labels.of_entry) {
       if (group_of_slot[slot] == UINT32_MAX) {
         group_of_slot[slot] = static_cast<std::uint32_t>(assigner.group_for_label(type_labels.texts[slot], labels));
       }

@@ -31,7 +31,7 @@ std::vector<NativeFileViewModeMenuItem> native_file_view_mode_menu_items(NativeF
   std::vector<NativeFileViewModeMenuItem> items;
   items.reserve(menu_order.size());
   for (NativeFileViewMode mode : menu_order) {
-    items.push_back({mode.menu_label(), native_command_keyboard_shortcut(native_file_view_mode_command(mode)), mode,
+    items.push_back({mode.menu_label(), native_menu_shortcut_label(native_file_view_mode_command(mode)), mode,
                      mode == current, true});
   }
   return items;

@@ -20,7 +20,7 @@ NativeQuillmereCommand native_file_view_mode_command(NativeFileViewMode mode);
 
 struct NativeFileViewModeMenuItem {
   std::string label;
-  std::optional<NativeCommandKeyboardShortcut> shortcut;
+  std::optional<std::string> shortcut;  // native_menu_shortcut_label
   NativeFileViewMode mode;
   bool selected = false;  // the current mode
   bool enabled = true;

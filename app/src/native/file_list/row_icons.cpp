@@ -6,24 +6,19 @@
 
 #include "native/file_list/item_picture_rules.h"
 #include "native/theme/ui_scale.h"
+#include "shell/text_drawing.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
 
 NativeRowIconVisual native_row_icon_visual(FileKind kind) {
   switch (kind) {
-    case FileKind::Folder:
-      return {18, 16, {74, 169, 218, 255}, {31, 111, 160, 255}, {135, 207, 244, 255}};
-    case FileKind::Image:
-      return {16, 18, {250, 252, 255, 255}, {79, 102, 126, 255}, {36, 150, 103, 255}};
-    case FileKind::Document:
-      return {16, 18, {250, 252, 255, 255}, {82, 96, 112, 255}, {58, 126, 198, 255}};
-    case FileKind::SourceCode:
-      return {16, 18, {247, 251, 255, 255}, {56, 98, 134, 255}, {13, 132, 183, 255}};
-    case FileKind::Archive:
-      return {16, 18, {244, 246, 248, 255}, {90, 96, 104, 255}, {184, 133, 37, 255}};
-    case FileKind::Other:
-      break;
+    case FileKind::Folder: return {18, 16, {74, 169, 218, 255}, {31, 111, 160, 255}, {135, 207, 244, 255}};
+    case FileKind::Image: return {16, 18, {250, 252, 255, 255}, {79, 102, 126, 255}, {36, 150, 103, 255}};
+    case FileKind::Document: return {16, 18, {250, 252, 255, 255}, {82, 96, 112, 255}, {58, 126, 198, 255}};
+    case FileKind::SourceCode: return {16, 18, {247, 251, 255, 255}, {56, 98, 134, 255}, {13, 132, 183, 255}};
+    case FileKind::Archive: return {16, 18, {244, 246, 248, 255}, {90, 96, 104, 255}, {184, 133, 37, 255}};
+    case FileKind::Other: break;
   }
   return {16, 18, {249, 250, 252, 255}, {103, 111, 122, 255}, {125, 134, 145, 255}};
 }
@@ -52,8 +47,8 @@ void paint_folder(ImDrawList& draw, ImVec2 at, const NativeRowIconVisual& v) {
 void paint_file(ImDrawList& draw, ImVec2 at, FileKind kind, const NativeRowIconVisual& v) {
   // A sheet with a folded corner; the accent tells the kind.
   const float w = v.body_width, h = v.body_height, fold = 5;
-  const ImVec2 sheet[] = {{at.x, at.y}, {at.x + w - fold, at.y}, {at.x + w, at.y + fold}, {at.x + w, at.y + h},
-                          {at.x, at.y + h}};
+  const ImVec2 sheet[] = {
+      {at.x, at.y}, {at.x + w - fold, at.y}, {at.x + w, at.y + fold}, {at.x + w, at.y + h}, {at.x, at.y + h}};
   draw.AddConvexPolyFilled(sheet, 5, u32(v.fill));
   draw.AddPolyline(sheet, 5, u32(v.outline), ImDrawFlags_Closed, 1);
   draw.AddLine({at.x + w - fold, at.y}, {at.x + w - fold, at.y + fold}, u32(v.outline));
@@ -68,14 +63,14 @@ void paint_file(ImDrawList& draw, ImVec2 at, FileKind kind, const NativeRowIconV
       for (float y = at.y + 7; y < at.y + h - 2; y += 3) draw.AddLine({at.x + 3, y}, {at.x + w - 3, y}, accent);
       break;
     case FileKind::SourceCode:
-      draw.AddPolyline(std::array<ImVec2, 3>{ImVec2(at.x + 6, at.y + 7), ImVec2(at.x + 3, at.y + 10),
-                                             ImVec2(at.x + 6, at.y + 13)}
-                           .data(),
-                       3, accent, ImDrawFlags_None, 1.5f);
-      draw.AddPolyline(std::array<ImVec2, 3>{ImVec2(at.x + 10, at.y + 7), ImVec2(at.x + 13, at.y + 10),
-                                             ImVec2(at.x + 10, at.y + 13)}
-                           .data(),
-                       3, accent, ImDrawFlags_None, 1.5f);
+      draw.AddPolyline(
+          std::array<ImVec2, 3>{ImVec2(at.x + 6, at.y + 7), ImVec2(at.x + 3, at.y + 10), ImVec2(at.x + 6, at.y + 13)}
+              .data(),
+          3, accent, ImDrawFlags_None, 1.5f);
+      draw.AddPolyline(
+          std::array<ImVec2, 3>{ImVec2(at.x + 10, at.y + 7), ImVec2(at.x + 13, at.y + 10), ImVec2(at.x + 10, at.y + 13)}
+              .data(),
+          3, accent, ImDrawFlags_None, 1.5f);
       break;
     case FileKind::Archive:
       for (float y = at.y + 2; y < at.y + h - 6; y += 3) {
@@ -84,9 +79,7 @@ void paint_file(ImDrawList& draw, ImVec2 at, FileKind kind, const NativeRowIconV
       draw.AddRectFilled({at.x + 5, at.y + h - 6}, {at.x + 9, at.y + h - 2}, accent, 1);
       break;
     case FileKind::Folder:
-    case FileKind::Other:
-      draw.AddLine({at.x + 3, at.y + h - 4}, {at.x + w - 3, at.y + h - 4}, accent);
-      break;
+    case FileKind::Other: draw.AddLine({at.x + 3, at.y + h - 4}, {at.x + w - 3, at.y + h - 4}, accent); break;
   }
 }
 
@@ -109,8 +102,8 @@ void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, flo
   ImFont* font = ImGui::GetFont();
   const char* glyph = "\xE2\x86\x97";  // U+2197
   const ImVec2 size = font->CalcTextSizeA(geometry.font_size, FLT_MAX, 0, glyph);
-  draw.AddText(font, geometry.font_size, ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2), ink,
-               glyph);
+  shell::draw_text(draw, font, geometry.font_size, ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2),
+                   ink, glyph);
 }
 
 namespace {

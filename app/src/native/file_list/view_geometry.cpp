@@ -157,9 +157,12 @@ std::string native_group_header_text(std::string_view label, std::size_t entry_c
   return std::string(label) + " (" + std::to_string(entry_count) + ")";
 }
 
-std::optional<std::string> native_empty_view_message(NativeLocationKind location, std::string_view search_text) {
+std::optional<std::string> native_empty_view_message(NativeLocationKind location, std::string_view search_query,
+                                                     bool search_running) {
   if (location != NativeLocationKind::Folder) return std::nullopt;
-  return native_text(trim_unicode_whitespace(search_text).empty() ? "status.empty_folder" : "status.no_search_results");
+  if (trim_unicode_whitespace(search_query).empty()) return native_text("status.empty_folder");
+  if (search_running) return std::nullopt;
+  return native_text("status.no_search_results");
 }
 
 }  // namespace quillmere::native

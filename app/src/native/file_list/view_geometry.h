@@ -130,8 +130,10 @@ float native_scroll_offset_centering_row(std::size_t row, float row_pitch, float
 std::string native_group_header_text(std::string_view label, std::size_t entry_count);
 
 // An ordinary folder without entries shows "This folder is empty." (no search
-// text once trimmed) or "No items match your search."; other locations
+// query once trimmed) or, once its search has ended, "No items match your
+// search." (nothing while it runs: results may still come); other locations
 // show nothing.
-std::optional<std::string> native_empty_view_message(NativeLocationKind location, std::string_view search_text);
+std::optional<std::string> native_empty_view_message(NativeLocationKind location, std::string_view search_query,
+                                                     bool search_running = false);
 
 }  // namespace quillmere::native

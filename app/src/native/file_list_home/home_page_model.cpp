@@ -100,24 +100,49 @@ Result<std::vector<FileEntry>> native_home_pinned_entries_with_user_paths(const 
 
 Result<std::vector<FileEntry>> native_home_recent_entries_bounded(const fs::path& root, std::size_t file_limit,
                                                                   std::size_t folder_budget,
-                                                                  const std::atomic<bool>* cancel) {
+                                                                  const std::atomic<bool>* cancel,
+                                                                  std::span<const fs::path> excluded) {
   std::vector<NativeFoundFile> found;
   const fs::path roots[] = {root};
+  auto enter = [&](const NativeWalkEntry& entry) -> NativeWalkStep {
+    if (excluded.empty()) return {.queue = true};
+    const fs::path folder = entry.path();
+    const bool left_out = std::ranges::any_of(excluded, [&](const fs::path& out) { return paths_equal(out, folder); });
+    return {.queue = !left_out};
+  };
   Status walked = native_walk_breadth_first(roots, NativeWalkLimits{folder_budget, true, cancel},
                                             [&](NativeWalkEntry& entry) -> NativeWalkStep {
                                               // A folder the file system names as one needs no status read: it is
                                               // only queued, and one that vanishes meanwhile fails to open.
                                               if (entry.raw.type == platform::DirectoryEntryType::Directory)
-                                                return {.queue = true};
+                                                return enter(entry);
                                               auto metadata = entry.reader.metadata_of(entry.raw.name);
                                               if (!metadata) return {};
                                               if (metadata->type == platform::DirectoryEntryType::Directory)
-                                                return {.queue = true};
+                                                return enter(entry);
                                               found.push_back({entry.path(), *metadata});
                                               return {};
                                             });
   if (!walked) return std::unexpected(walked.error());
   return native_newest_file_entries(std::move(found), file_limit);
+}
+
+std::vector<fs::path> native_home_recent_excluded_folders(const char* xdg_cache_home, const char* home,
+                                                          const std::optional<fs::path>& settings_folder,
+                                                          const std::optional<fs::path>& state_folder) {
+  std::vector<fs::path> folders;
+  if (xdg_cache_home != nullptr && xdg_cache_home[0] == '/') {
+    folders.emplace_back(xdg_cache_home);
+  } else if (home != nullptr && home[0] == '/') {
+    folders.push_back(fs::path(home) / ".cache");
+  }
+  if (settings_folder) folders.push_back(*settings_folder);
+  if (state_folder) folders.push_back(*state_folder);
+  for (fs::path& folder : folders) {
+    folder = folder.lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();  // "…/.cache/"
+  }
+  return folders;
 }
 
 std::vector<FileEntry> native_home_recent_entries_for_view(std::vector<FileEntry> entries, std::size_t file_limit) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,19 @@ std::vector<FileEntry> native_user_pinned_entries(const std::vector<std::filesys
                                                   std::size_t limit);
 
 // The newest files under `root` within `folder_budget` folders, at most
-// `file_limit`. Only an unreadable root fails (with its error); a set cancel
-// flag fails with Interrupted.
-Result<std::vector<FileEntry>> native_home_recent_entries_bounded(const std::filesystem::path& root,
-                                                                  std::size_t file_limit, std::size_t folder_budget,
-                                                                  const std::atomic<bool>* cancel = nullptr);
+// `file_limit`; the `excluded` folders are not entered. Only an unreadable
+// root fails (with its error); a set cancel flag fails with Interrupted.
+Result<std::vector<FileEntry>> native_home_recent_entries_bounded(
+    const std::filesystem::path& root, std::size_t file_limit, std::size_t folder_budget,
+    const std::atomic<bool>* cancel = nullptr, std::span<const std::filesystem::path> excluded = {});
+
+// The folders whose files are the desktop's or the program's, not the
+// user's: the desktop's cache folder ($XDG_CACHE_HOME when absolute, else
+// HOME/.cache: thumbnails, the updater's downloads), and the program's own
+// settings and state folders. The recent files leave them out.
+std::vector<std::filesystem::path> native_home_recent_excluded_folders(
+    const char* xdg_cache_home, const char* home, const std::optional<std::filesystem::path>& settings_folder,
+    const std::optional<std::filesystem::path>& state_folder);
 // Keeps the files, newest first, at most `file_limit`.
 std::vector<FileEntry> native_home_recent_entries_for_view(std::vector<FileEntry> entries, std::size_t file_limit);
 

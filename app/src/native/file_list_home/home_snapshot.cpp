@@ -23,7 +23,7 @@ NativeHomeEntriesSnapshot native_build_home_entries_snapshot(const NativeHomeSna
   }
   if (inputs.privacy.recent_files) {
     auto recent = native_home_recent_entries_bounded(inputs.home_folder, native_home_recent_file_limit,
-                                                     native_walk_folder_budget, cancel);
+                                                     native_walk_folder_budget, cancel, inputs.recent_excluded_folders);
     if (recent) {
       snapshot.recent_entries = std::move(*recent);
     } else {

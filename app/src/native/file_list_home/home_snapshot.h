@@ -32,6 +32,8 @@ struct NativeHomeSnapshotInputs {
   std::filesystem::path home_folder;
   std::vector<std::filesystem::path> quick_access_pins;
   NativeFolderOptionsPrivacyOptions privacy;
+  // Folders the recent files leave out (native_home_recent_excluded_folders).
+  std::vector<std::filesystem::path> recent_excluded_folders{};
   bool operator==(const NativeHomeSnapshotInputs&) const = default;
 };
 

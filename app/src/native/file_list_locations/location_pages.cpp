@@ -1,11 +1,14 @@
 #include "native/file_list_locations/location_pages.h"
 
+#include <algorithm>
+
 #include "native/file_list/bounded_walk.h"
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list_locations/this_pc_page_model.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/search_result_count.h"
 #include "native/localization/localization.h"
+#include "paths/path_parts.h"
 #include "text/unicode_text.h"
 
 namespace quillmere::native {
@@ -43,7 +46,8 @@ Result<std::vector<FileEntry>> native_this_pc_page_volume_entries(const NativeLo
                                                     native_volume_entry_limit, request.view_options, space);
 }
 
-std::vector<FileEntry> native_network_volume_entries(const std::vector<fs::path>& roots) {
+std::vector<FileEntry> native_network_volume_entries(const std::vector<fs::path>& roots,
+                                                     const std::vector<platform::MountRecord>& gio_mounts) {
   std::vector<NativeMountedVolumeEntry> volumes;
   for (const fs::path& root : roots) {
     auto metadata = platform::read_path_metadata(root, true);
@@ -51,6 +55,11 @@ std::vector<FileEntry> native_network_volume_entries(const std::vector<fs::path>
     // The roots are network mounts already: the identity only has to say so.
     volumes.push_back({native_file_entry_from_path_with_metadata(root, *metadata),
                        NativeVolumeMountIdentity{"smbfs", native_path_display_text(root)}});
+    // gvfs names a share's folder for its address ("dav:host=nas,ssl=false"):
+    // the share keeps its folder and takes GIO's name.
+    const auto gio = std::ranges::find_if(
+        gio_mounts, [&](const platform::MountRecord& mount) { return paths_equal(mount.mount_point, root); });
+    if (gio != gio_mounts.end() && !gio->display_name.empty()) volumes.back().entry.name = gio->display_name;
   }
   return native_network_volume_entries_for_view(std::move(volumes), native_volume_entry_limit);
 }
@@ -59,7 +68,7 @@ Result<std::vector<FileEntry>> native_locations_page_entries(const NativeLocatio
                                                              const NativeVolumeSpaceLookup& space,
                                                              const std::atomic<bool>* cancel) {
   if (request.kind == NativeLocationKind::Network) {
-    if (query_is_empty(request.query)) return native_network_volume_entries(request.volume_roots);
+    if (query_is_empty(request.query)) return native_network_volume_entries(request.volume_roots, request.gio_mounts);
     return native_this_pc_search_entries_bounded(request.volume_roots, request.query,
                                                  native_location_search_result_limit, native_walk_folder_budget,
                                                  request.search_options, cancel);

@@ -29,6 +29,8 @@ struct NativeLocationsPageRequest {
   std::filesystem::path primary_root;
   // The window's Locations or Network volume roots.
   std::vector<std::filesystem::path> volume_roots;
+  // GIO's last answer on Network: the shares' names come from it.
+  std::vector<platform::MountRecord> gio_mounts;
   std::string query;  // as typed
   NativeViewOptions view_options;
   // Whether the search enters hidden and system folders.
@@ -45,8 +47,10 @@ std::vector<std::filesystem::path> native_locations_search_roots(const NativeLoc
 Result<std::vector<FileEntry>> native_this_pc_page_volume_entries(const NativeLocationsPageRequest& request,
                                                                   const NativeVolumeSpaceLookup& space);
 
-// The network roots that are folders now, as network volumes (64 at most).
-std::vector<FileEntry> native_network_volume_entries(const std::vector<std::filesystem::path>& roots);
+// The network roots that are folders now, as network volumes (64 at most);
+// a share GIO mounted is named as GIO names it.
+std::vector<FileEntry> native_network_volume_entries(const std::vector<std::filesystem::path>& roots,
+                                                     const std::vector<platform::MountRecord>& gio_mounts = {});
 
 // The page's list: the volumes with an empty query, else the search (200
 // results within 2000 folders) from the Locations volumes' paths or from the

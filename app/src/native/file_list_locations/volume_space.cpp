@@ -94,4 +94,19 @@ NativeVolumeSpaceLookup native_volume_space_lookup(bool wait, platform::VolumeSp
   return [&volumes, wait](const fs::path& path) { return native_volume_space_summary(path, volumes, wait); };
 }
 
+NativeVolumeSpaceLookup native_volume_space_lookup_with_gio_mounts(std::vector<platform::MountRecord> gio_mounts,
+                                                                  NativeVolumeSpaceLookup others) {
+  return [gio_mounts = std::move(gio_mounts),
+          others = std::move(others)](const fs::path& path) -> std::optional<NativeVolumeSpaceSummary> {
+    const auto share = std::ranges::find_if(
+        gio_mounts, [&](const platform::MountRecord& mount) { return paths_equal(mount.mount_point, path); });
+    if (share == gio_mounts.end()) return others ? others(path) : std::nullopt;
+    if (!share->total_bytes || !share->free_bytes) return std::nullopt;
+    return NativeVolumeSpaceSummary{.file_system_type = std::nullopt,
+                                    .total_bytes = *share->total_bytes,
+                                    .free_bytes = *share->free_bytes,
+                                    .used_bytes = *share->total_bytes - *share->free_bytes};
+  };
+}
+
 }  // namespace quillmere::native

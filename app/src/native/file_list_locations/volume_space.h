@@ -77,4 +77,10 @@ std::optional<NativeVolumeSpaceSummary> native_volume_space_summary(const std::f
 NativeVolumeSpaceLookup native_volume_space_lookup(
     bool wait, platform::VolumeSpaceService& volumes = platform::shared_volume_space_service());
 
+// The shares GIO mounted all lie in gvfs's one FUSE mount, whose statvfs
+// tells nothing of them (0 bytes of 0): a share's space is GIO's answer, or
+// unknown when GIO gave no size. Other paths go to `others`.
+NativeVolumeSpaceLookup native_volume_space_lookup_with_gio_mounts(std::vector<platform::MountRecord> gio_mounts,
+                                                                  NativeVolumeSpaceLookup others);
+
 }  // namespace quillmere::native

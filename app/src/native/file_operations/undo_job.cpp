@@ -27,6 +27,13 @@ std::string native_undo_action_label(const UndoEntry& entry) {
   return native_format_text("undo.action_many", {{"kind", kind}, {"count", std::to_string(entry.item_count)}});
 }
 
+NativeUndoButtonState native_undo_button_state(const UndoHistory& history, bool redo, bool possible) {
+  const std::vector<UndoEntry>& list = redo ? history.redo_stack : history.undo_stack;
+  if (list.empty()) return {false, native_text(redo ? "undo.tooltip.redo_none" : "undo.tooltip.undo_none")};
+  return {possible, native_format_text(redo ? "undo.tooltip.redo" : "undo.tooltip.undo",
+                                       {{"action", native_undo_action_label(list.back())}})};
+}
+
 NativeUndoJob native_start_undo_job(UndoEntry entry, bool redo, std::filesystem::path trash_folder,
                                     const NativeUndoReplayer& replayer) {
   std::string label = native_undo_action_label(entry);

@@ -37,6 +37,15 @@ struct NativeUndoState {
 // "{kind} ({count} items)".
 std::string native_undo_action_label(const UndoEntry& entry);
 
+// The title bar's Undo (Redo) button: enabled when `possible` (the window is
+// free and the list holds an entry); its hover text names the list's newest
+// entry ("Undo Move 'a.txt' (Ctrl+Z)"), or says there is nothing to undo.
+struct NativeUndoButtonState {
+  bool enabled = false;
+  std::string tooltip;
+};
+NativeUndoButtonState native_undo_button_state(const UndoHistory& history, bool redo, bool possible);
+
 // Starts the worker; the thread is not joined.
 NativeUndoJob native_start_undo_job(UndoEntry entry, bool redo, std::filesystem::path trash_folder,
                                     const NativeUndoReplayer& replayer);

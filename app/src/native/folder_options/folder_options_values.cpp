@@ -21,11 +21,11 @@ std::vector<std::string_view> split_parts(std::string_view text) {
   }
 }
 
-// "name=true" or "name=false" for the expected name.
-std::optional<bool> named_flag(std::string_view part, std::string_view name) {
-  std::size_t equals = part.find('=');
-  if (equals == std::string_view::npos || trim_unicode_whitespace(part.substr(0, equals)) != name) return std::nullopt;
-  return native_storage_flag(part.substr(equals + 1));
+// A part that starts with the prefix ("compressed="): whether the rest,
+// trimmed, is "true" in any letter case; nothing for any other part.
+std::optional<bool> switch_after_prefix(std::string_view part, std::string_view prefix) {
+  if (!part.starts_with(prefix)) return std::nullopt;
+  return ascii_lower(trim_unicode_whitespace(part.substr(prefix.size()))) == "true";
 }
 
 const char* flag_text(bool value) { return value ? "true" : "false"; }
@@ -56,12 +56,9 @@ std::optional<NativeFolderOptionsStartLocation> native_folder_options_start_loca
 
 std::string_view native_folder_options_start_location_storage_value(NativeFolderOptionsStartLocation value) {
   switch (value) {
-    case NativeFolderOptionsStartLocation::Home:
-      return "home";
-    case NativeFolderOptionsStartLocation::ThisPc:
-      return "this-pc";
-    case NativeFolderOptionsStartLocation::LastFolder:
-      return "last-folder";
+    case NativeFolderOptionsStartLocation::Home: return "home";
+    case NativeFolderOptionsStartLocation::ThisPc: return "this-pc";
+    case NativeFolderOptionsStartLocation::LastFolder: return "last-folder";
   }
   return "last-folder";
 }
@@ -85,12 +82,23 @@ std::string_view native_folder_options_browse_folders_storage_value(NativeFolder
 
 std::optional<NativeFolderOptionsPrivacyOptions> NativeFolderOptionsPrivacyOptions::from_storage_value(
     std::string_view text) {
-  std::vector<std::string_view> parts = split_parts(text);
-  if (parts.size() != 2) return std::nullopt;
-  std::optional<bool> recent = named_flag(parts[0], "recent-files");
-  std::optional<bool> frequent = named_flag(parts[1], "frequent-folders");
-  if (!recent || !frequent) return std::nullopt;
-  return NativeFolderOptionsPrivacyOptions{*recent, *frequent};
+  const std::string_view value = trim_unicode_whitespace(text);
+  // The older form: one switch, which governed the recent files only.
+  if (value == "true") return NativeFolderOptionsPrivacyOptions{true, true};
+  if (value == "false") return NativeFolderOptionsPrivacyOptions{false, true};
+  NativeFolderOptionsPrivacyOptions options{true, true};
+  bool named = false;
+  for (std::string_view part : split_parts(value)) {
+    if (std::optional<bool> recent = switch_after_prefix(part, "recent-files=")) {
+      options.recent_files = *recent;
+      named = true;
+    } else if (std::optional<bool> frequent = switch_after_prefix(part, "frequent-folders=")) {
+      options.frequent_folders = *frequent;
+      named = true;
+    }
+  }
+  if (!named) return std::nullopt;
+  return options;
 }
 
 std::string NativeFolderOptionsPrivacyOptions::storage_value() const {
@@ -99,22 +107,32 @@ std::string NativeFolderOptionsPrivacyOptions::storage_value() const {
 
 std::optional<NativeFolderOptionsSearchOptions> NativeFolderOptionsSearchOptions::from_storage_value(
     std::string_view text) {
-  std::vector<std::string_view> parts = split_parts(text);
-  if (parts.size() != 3) return std::nullopt;
+  const std::string_view value = trim_unicode_whitespace(text);
+  const std::size_t first_end = value.find(';');
+  const std::string_view mode = trim_unicode_whitespace(value.substr(0, first_end));
   NativeFolderOptionsSearchOptions options;
-  if (parts[0] == "indexed") {
+  if (mode == "indexed") {
     options.mode = NativeFolderOptionsSearchMode::Indexed;
-  } else if (parts[0] == "always-contents") {
+  } else if (mode == "always-contents") {
     options.mode = NativeFolderOptionsSearchMode::AlwaysContents;
   } else {
     return std::nullopt;
   }
-  std::optional<bool> system = named_flag(parts[1], "system-directories");
-  std::optional<bool> compressed = named_flag(parts[2], "compressed");
-  if (!system || !compressed) return std::nullopt;
-  options.system_directories = *system;
-  options.compressed_files = *compressed;
-  return options;
+  if (first_end == std::string_view::npos) return options;
+  // The switches are read as written: a part that starts with a blank names
+  // neither.
+  std::string_view rest = value.substr(first_end + 1);
+  while (true) {
+    const std::size_t end = rest.find(';');
+    const std::string_view part = rest.substr(0, end);
+    if (std::optional<bool> system = switch_after_prefix(part, "system-directories=")) {
+      options.system_directories = *system;
+    } else if (std::optional<bool> compressed = switch_after_prefix(part, "compressed=")) {
+      options.compressed_files = *compressed;
+    }
+    if (end == std::string_view::npos) return options;
+    rest = rest.substr(end + 1);
+  }
 }
 
 std::string NativeFolderOptionsSearchOptions::storage_value() const {

@@ -1,6 +1,7 @@
 #include "native/formatting_files/file_type_labels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,12 +56,80 @@ bool is_shortcut_extension(std::optional<std::string_view> extension) {
   return extension && equals_ignoring_ascii_case(*extension, "lnk");
 }
 
-bool is_shortcut_file_path(const std::filesystem::path& path) { return is_shortcut_extension(path_extension_view(path)); }
+struct ExtensionLabel {
+  std::string_view extension;
+  std::string_view key;
+  std::string_view format;  // the {format} text, when the key takes one
+};
 
-std::string label_after_link_rule(const std::filesystem::path& path, FileKind kind, bool is_folder) {
-  if (is_folder && native_has_package_extension(path)) return native_text("common.package");
-  if (!is_folder && is_shortcut_file_path(path)) return native_text("common.shortcut");
-  return native_file_type_label(kind);
+constexpr std::array<ExtensionLabel, 24> extension_labels{{
+    {"txt", "file_type.text_document", ""},
+    {"log", "file_type.text_document", ""},
+    {"md", "file_type.markdown", ""},
+    {"markdown", "file_type.markdown", ""},
+    {"csv", "file_type.csv", ""},
+    {"pdf", "file_type.pdf", ""},
+    {"png", "file_type.image_format", "PNG"},
+    {"jpg", "file_type.image_format", "JPEG"},
+    {"jpeg", "file_type.image_format", "JPEG"},
+    {"gif", "file_type.image_format", "GIF"},
+    {"tif", "file_type.image_format", "TIFF"},
+    {"tiff", "file_type.image_format", "TIFF"},
+    {"bmp", "file_type.image_format", "BMP"},
+    {"svg", "file_type.image_format", "SVG"},
+    {"qoi", "file_type.image_format", "QOI"},
+    {"heic", "file_type.image_format", "HEIC"},
+    {"heif", "file_type.image_format", "HEIF"},
+    {"webp", "file_type.image_format", "WebP"},
+    {"zip", "file_type.archive_format", "ZIP"},
+    {"tar", "file_type.archive_format", "TAR"},
+    {"rar", "file_type.archive_format", "RAR"},
+    {"7z", "file_type.archive_format", "7z"},
+    {"gz", "file_type.compressed_archive", ""},
+    {"tgz", "file_type.compressed_archive", ""},
+}};
+
+std::string ascii_upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The label of an item that is not a symbolic link, from its folder flag,
+// kind and extension.
+std::string label_of_item(std::optional<std::string_view> extension, FileKind kind, bool is_folder) {
+  if (is_folder) {
+    return native_text(extension && native_is_package_extension(*extension) ? "common.package" : "common.file_folder");
+  }
+  if (is_shortcut_extension(extension)) return native_text("common.shortcut");
+  if (!extension || !is_valid_utf8(*extension)) return native_file_type_label(kind);
+  const std::string lower = ascii_lower(*extension);
+  for (const ExtensionLabel& label : extension_labels) {
+    if (label.extension != lower) continue;
+    if (label.format.empty()) return native_text(label.key);
+    return native_format_text(label.key, {{"format", label.format}});
+  }
+  const char* key = kind == FileKind::SourceCode ? "file_type.source_file_format" : "file_type.generic_format";
+  return native_format_text(key, {{"format", ascii_upper(*extension)}});
+}
+
+// What the label of an item that is not a symbolic link depends on, as one
+// number: the folder flag, the kind and an extension of up to seven bytes
+// in lower case. None for a longer extension.
+std::optional<std::uint64_t> label_key(std::optional<std::string_view> extension, FileKind kind, bool is_folder) {
+  std::uint64_t key = (std::uint64_t{is_folder} << 3) | static_cast<std::uint64_t>(static_cast<FileKind::Value>(kind));
+  if (!extension) return key;
+  if (extension->size() > 7) return std::nullopt;
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < extension->size(); ++i) {
+    char c = (*extension)[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    bytes |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * i);
+  }
+  // The extension's size keeps "a" apart from "a\0"; 1 marks that there is one.
+  return (bytes << 8) | (std::uint64_t{extension->size()} << 5) | (std::uint64_t{1} << 4) | key;
 }
 
 // Whether each entry that does not know it is a symbolic link is one (empty
@@ -153,16 +222,6 @@ std::vector<bool> links_of_entries_not_known(NativeEntryList entries) {
   return links;
 }
 
-bool has_package_extension(const FileEntry& entry) {
-  const std::optional<std::string_view> extension = entry.extension();
-  return extension && native_is_package_extension(*extension);
-}
-
-// The slots of NativeFileTypeLabelIndex::texts after the six kind labels.
-constexpr std::uint8_t symbolic_link_slot = 6;
-constexpr std::uint8_t package_slot = 7;
-constexpr std::uint8_t shortcut_slot = 8;
-
 }  // namespace
 
 std::string native_file_type_label(FileKind kind) {
@@ -179,15 +238,13 @@ std::string native_file_type_label(FileKind kind) {
 
 std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder) {
   if (is_symbolic_link(path)) return native_text("common.symbolic_link");
-  return label_after_link_rule(path, kind, is_folder);
+  return label_of_item(path_extension_view(path), kind, is_folder);
 }
 
 std::string native_file_type_label_for_entry(const FileEntry& entry) {
   const bool link = entry.is_symlink ? *entry.is_symlink : is_symbolic_link(entry.path());
   if (link) return native_text("common.symbolic_link");
-  if (entry.is_dir && has_package_extension(entry)) return native_text("common.package");
-  if (!entry.is_dir && is_shortcut_extension(entry.extension())) return native_text("common.shortcut");
-  return native_file_type_label(entry.kind);
+  return label_of_item(entry.extension(), entry.kind, entry.is_dir);
 }
 
 std::string native_file_list_metadata_label(const FileEntry& entry) {
@@ -199,11 +256,15 @@ std::string native_file_list_metadata_label(const FileEntry& entry) {
 
 NativeFileTypeLabelIndex native_file_type_label_index_for_entries(NativeEntryList entries) {
   NativeFileTypeLabelIndex index;
-  for (int kind = 0; kind < 6; ++kind)
-    index.texts.push_back(native_file_type_label(static_cast<FileKind::Value>(kind)));
   index.texts.push_back(native_text("common.symbolic_link"));
-  index.texts.push_back(native_text("common.package"));
-  index.texts.push_back(native_text("common.shortcut"));
+  // Each label is made once, at the first entry it belongs to.
+  std::unordered_map<std::uint64_t, std::uint32_t> slot_of_key;
+  std::unordered_map<std::string, std::uint32_t> slot_of_text;
+  const auto slot_of_label = [&](std::string label) {
+    auto [found, added] = slot_of_text.try_emplace(std::move(label), static_cast<std::uint32_t>(index.texts.size()));
+    if (added) index.texts.push_back(found->first);
+    return found->second;
+  };
 
   // The listing that made an entry knows whether it is a link; only the
   // entries nobody looked at are asked now.
@@ -213,14 +274,20 @@ NativeFileTypeLabelIndex native_file_type_label_index_for_entries(NativeEntryLis
     const FileEntry& entry = entries[i];
     const bool link = entry.is_symlink ? *entry.is_symlink : asked[i];
     if (link) {
-      index.of_entry.push_back(symbolic_link_slot);
-    } else if (entry.is_dir && has_package_extension(entry)) {
-      index.of_entry.push_back(package_slot);
-    } else if (!entry.is_dir && is_shortcut_extension(entry.extension())) {
-      index.of_entry.push_back(shortcut_slot);
-    } else {
-      index.of_entry.push_back(static_cast<std::uint8_t>(static_cast<FileKind::Value>(entry.kind)));
+      index.of_entry.push_back(0);
+      continue;
     }
+    const std::optional<std::string_view> extension = entry.extension();
+    const std::optional<std::uint64_t> key = label_key(extension, entry.kind, entry.is_dir);
+    if (!key) {
+      index.of_entry.push_back(slot_of_label(label_of_item(extension, entry.kind, entry.is_dir)));
+      continue;
+    }
+    auto found = slot_of_key.find(*key);
+    if (found == slot_of_key.end()) {
+      found = slot_of_key.emplace(*key, slot_of_label(label_of_item(extension, entry.kind, entry.is_dir))).first;
+    }
+    index.of_entry.push_back(found->second);
   }
   return index;
 }
@@ -229,7 +296,7 @@ std::vector<std::string> native_file_type_labels_for_entries(NativeEntryList ent
   NativeFileTypeLabelIndex index = native_file_type_label_index_for_entries(entries);
   std::vector<std::string> labels;
   labels.reserve(entries.size());
-  for (std::uint8_t slot : index.of_entry) labels.push_back(index.texts[slot]);
+  for (std::uint32_t slot : index.of_entry) labels.push_back(index.texts[slot]);
   return labels;
 }
 

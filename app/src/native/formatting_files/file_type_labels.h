@@ -14,12 +14,18 @@
 
 namespace quillmere::native {
 
-// "Folder", "Image", "Document", "Source Code", "Archive" or "File".
+// The coarse label of a kind: "Folder", "Image", "Document", "Source Code",
+// "Archive" or "File".
 std::string native_file_type_label(FileKind kind);
 
-// First rule that applies: the path itself is a symbolic link; a folder with a
-// package extension; a file ending in ".lnk" (any case); else the kind label.
-// Costs one status query of the item (not followed).
+// The type label an item shows everywhere (the Type column, the tiles, the
+// panes, the properties, the hover text), first rule that applies: the path
+// itself is a symbolic link ("Symbolic Link"); a folder ("Package" with a
+// package extension, else "File folder"); a ".lnk" file ("Shortcut"); no
+// extension, or one that is not UTF-8: the kind label; a known extension
+// ("Text Document", "PNG image", "ZIP archive", ...); any other as
+// "{EXT} Source File" (kind SourceCode) or "{EXT} File". Costs one status
+// query of the item (not followed).
 std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder);
 
 // The same label for an entry: whether it is a symbolic link comes from the
@@ -36,12 +42,11 @@ std::string native_file_list_metadata_label(const FileEntry& entry);
 // share a folder, that folder is read once instead of one query per entry.
 std::vector<std::string> native_file_type_labels_for_entries(NativeEntryList entries);
 
-// The type labels of many entries as indexes into a few texts: the six kind
-// labels (in FileKind order), then the labels of symbolic links, packages and
-// shortcuts. Some texts may be equal; callers that group compare the texts.
+// The type labels of many entries as indexes into a few texts, each text
+// once: the label of symbolic links first, then the others as met.
 struct NativeFileTypeLabelIndex {
   std::vector<std::string> texts;
-  std::vector<std::uint8_t> of_entry;  // index into texts, per entry
+  std::vector<std::uint32_t> of_entry;  // index into texts, per entry
 };
 // The same labels as native_file_type_labels_for_entries, without a text per entry.
 NativeFileTypeLabelIndex native_file_type_label_index_for_entries(NativeEntryList entries);

@@ -1,11 +1,21 @@
 #include "native/formatting_files/item_counts.h"
 
+#include <vector>
+
 #include "native/localization/localization.h"
 
 namespace quillmere::native {
 
 std::string native_count_noun(std::uint64_t count, std::string_view one_key, std::string_view many_key) {
   return native_text(count == 1 ? one_key : many_key);
+}
+
+std::string native_count_text(std::uint64_t count, std::string_view one_key, std::string_view many_key,
+                              std::initializer_list<NativeTextArgument> arguments) {
+  const std::string number = std::to_string(count);
+  std::vector<NativeTextArgument> all{{"count", number}};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return native_format_text(count == 1 ? one_key : many_key, all);
 }
 
 std::string format_item_count(std::size_t count, std::string_view action_key) {

@@ -9,11 +9,18 @@
 #include <string_view>
 
 #include "clipboard/payload.h"
+#include "native/localization/localization.h"
 
 namespace quillmere::native {
 
 // The text of `one_key` for 1, of `many_key` otherwise.
 std::string native_count_noun(std::uint64_t count, std::string_view one_key, std::string_view many_key);
+
+// The text of `one_key` for 1, of `many_key` otherwise, with "{count}" in
+// plain digits and the other placeholders from `arguments`
+// ("1 item in folder", "3 items in folder").
+std::string native_count_text(std::uint64_t count, std::string_view one_key, std::string_view many_key,
+                              std::initializer_list<NativeTextArgument> arguments = {});
 
 // "{count} {noun} {action}." with the noun "item" for 1 and "items"
 // otherwise, and the text of the action key ("3 items selected.").

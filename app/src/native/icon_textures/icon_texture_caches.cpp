@@ -269,16 +269,21 @@ namespace {
 using R = NativeFileListRowIconAssetId;
 constexpr R every_row_icon[] = {R::Folder, R::Image, R::Document, R::SourceCode, R::Archive, R::File, R::ShortcutOverlay};
 
+std::string sized_row_icon_name(NativeFileListRowIconAssetId asset, std::uint32_t size) {
+  return std::string(native_icon_asset_name(asset)) + "@" + std::to_string(size);
+}
+
 }  // namespace
 
 void NativeIconTextures::decode_row_icons_ahead() {
   for (R asset : every_row_icon) file_list_rows.decode_ahead(asset, decode, mask_bytes(native_icon_mask_for(asset)));
 }
 
-void NativeIconTextures::upload_row_icons_decoded_ahead() {
-  for (R asset : every_row_icon) {
-    file_list_rows.upload_when_decoded(asset, upload, upload_budget, native_icon_asset_name(asset));
-  }
+void NativeIconTextures::upload_decoded_row_icons() {
+  file_list_rows.upload_decoded(upload, upload_budget, [](R asset) { return native_icon_asset_name(asset); });
+  file_list_rows_sized.upload_decoded(upload, upload_budget, [](const std::pair<R, std::uint32_t>& key) {
+    return sized_row_icon_name(key.first, key.second);
+  });
 }
 
 std::optional<NativeIconTexture> NativeIconTextures::texture_for_icon(NativeNavigationIcon icon,
@@ -298,7 +303,7 @@ std::optional<NativeIconTexture> NativeIconTextures::texture_for_asset_sized(Nat
   if (const std::optional<NativeIconTexture> known = file_list_rows_sized.texture_for({asset, size}, nullptr, {}, {})) {
     return known;
   }
-  const std::string name = std::string(native_icon_asset_name(asset)) + "@" + std::to_string(size);
+  const std::string name = sized_row_icon_name(asset, size);
   return file_list_rows_sized.texture_decoded_apart({asset, size}, upload, decode, upload_budget, name,
                                                     mask_bytes(native_icon_mask_for(asset)), true, size);
 }

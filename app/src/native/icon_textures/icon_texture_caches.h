@@ -10,6 +10,7 @@
 // until one is uploaded its callers draw their fallback.
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,7 +120,7 @@ class NativeIconTextureCache {
     return upload_taken(pending, upload, budget, name);
   }
   // Starts the key's decode ahead of its first use, unless it is known or
-  // under way; it is uploaded by upload_when_decoded.
+  // under way; it is uploaded by upload_decoded.
   void decode_ahead(const Key& key, const NativeIconDecodeRunner& run, std::span<const unsigned char> bytes,
                     bool whiten = true, std::optional<std::uint32_t> size = std::nullopt) {
     if (entries_.contains(key) || decodes_.contains(key)) return;
@@ -128,12 +129,19 @@ class NativeIconTextureCache {
     // frames until it is uploaded.
     added->second->wanted = true;
   }
-  // Uploads the key's picture once decoded, as the frame's budget allows; starts nothing.
-  void upload_when_decoded(const Key& key, const NativeIconUploader& upload, NativeIconUploadBudget& budget,
-                           std::string_view name) {
-    const auto pending = decodes_.find(key);
-    if (!upload || pending == decodes_.end() || !ready_to_upload(*pending->second, budget)) return;
-    upload_taken(pending, upload, budget, name);
+  // Uploads every picture decoded by now, as the frame's budget allows, and
+  // drops the decodes that failed; starts nothing. Whether a caller still
+  // asks does not matter: one that stopped asking (a thumbnail took the
+  // icon's place, the view changed) would otherwise leave its decode
+  // waiting, and the window drawing frames for it, for good.
+  template <class NameOf>
+  void upload_decoded(const NativeIconUploader& upload, NativeIconUploadBudget& budget, const NameOf& name_of) {
+    if (!upload) return;
+    for (auto pending = decodes_.begin(); pending != decodes_.end();) {
+      const auto next = std::next(pending);
+      if (ready_to_upload(*pending->second, budget)) upload_taken(pending, upload, budget, name_of(pending->first));
+      pending = next;
+    }
   }
   // A caller drew its fallback for a picture not uploaded yet.
   bool awaits_a_picture() const {
@@ -223,11 +231,11 @@ struct NativeIconTextures {
 
   // Each frame's start: a new upload budget.
   void begin_frame() { upload_budget.begin_frame(); }
-  // Starts decoding every row icon at its own size, for the first frames,
-  // and uploads those decoded, as a frame's budget allows (once a frame,
-  // after the views).
+  // Starts decoding every row icon at its own size, for the first frames;
+  // uploads the row icons decoded by now, at any size, as a frame's budget
+  // allows (once a frame, after the views).
   void decode_row_icons_ahead();
-  void upload_row_icons_decoded_ahead();
+  void upload_decoded_row_icons();
   // A row icon was drawn as its fallback and is still to come: the window
   // is to be drawn again.
   bool awaits_row_icons() const {

@@ -285,7 +285,7 @@ std::vector<NativeDetailsColumnKey> native_visible_details_columns(const NativeD
                                                                    NativeLocationKind location,
                                                                    std::string_view search_text) {
   std::vector<Key> keys = native_visible_details_columns_in_order(order, visibility);
-  if (location == NativeLocationKind::Trash) {
+  if (location == NativeLocationKind::Trash || location == NativeLocationKind::Home) {
     auto name = std::find(keys.begin(), keys.end(), Key::Name);
     keys.insert(name == keys.end() ? keys.begin() : name + 1, Key::Location);
   } else if (location == NativeLocationKind::Folder && !trim_unicode_whitespace(search_text).empty()) {

@@ -99,7 +99,8 @@ struct NativeDetailsColumnsState {
 // The shown main columns in the given order.
 std::vector<NativeDetailsColumnKey> native_visible_details_columns_in_order(
     const NativeDetailsColumnOrder& order, const NativeDetailsColumnVisibility& visibility);
-// The same with Location: right after Name in the Trash, at the end of a
+// The same with Location: right after Name in the Trash and on Home (its
+// recent files come from anywhere in the home folder), at the end of a
 // folder search (a search text that is not blank).
 std::vector<NativeDetailsColumnKey> native_visible_details_columns(const NativeDetailsColumnOrder& order,
                                                                    const NativeDetailsColumnVisibility& visibility,

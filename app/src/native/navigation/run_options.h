@@ -20,6 +20,7 @@ struct NativeRunOptions {
   std::filesystem::path initial_path = "/";
   std::vector<std::filesystem::path> quick_access_pins;
   std::optional<std::pair<float, float>> window_inner_size;
+  std::optional<std::pair<int, int>> window_position;  // the top left; none: centred on the display
   std::optional<NativeDetailsColumnOrder> initial_details_column_order;
   float text_scale = 1.0f;
   bool text_scale_from_command_line = false;

@@ -24,8 +24,13 @@ std::string size_value(std::uint64_t bytes) {
 }
 
 std::string counts_value(const NativeFolderContentsSummary& contents) {
-  return native_format_text("preview.folder.contents_value", {{"files", format_grouped_u64(contents.file_count)},
-                                                              {"folders", format_grouped_u64(contents.folder_count)}});
+  const std::uint64_t files = contents.file_count;
+  const std::uint64_t folders = contents.folder_count;
+  const std::string files_text = native_format_text(files == 1 ? "preview.folder.files_one" : "preview.folder.files_many",
+                                                    {{"count", format_grouped_u64(files)}});
+  const std::string folders_text = native_format_text(
+      folders == 1 ? "preview.folder.folders_one" : "preview.folder.folders_many", {{"count", format_grouped_u64(folders)}});
+  return native_format_text("preview.folder.contents_value", {{"files", files_text}, {"folders", folders_text}});
 }
 
 void add_row(std::vector<NativeDetailsPaneProperty>& rows, const char* key, const std::optional<std::string>& value) {

@@ -6,6 +6,7 @@
 #include "native/preview_details/thumbnail_files.h"
 #include "native/preview_details/thumbnail_requests.h"
 #include "paths/path_parts.h"
+#include "platform/program_layout.h"
 #include "platform/running_program.h"
 #include "platform_result.h"
 #include "text/utf8.h"
@@ -41,8 +42,9 @@ Result<std::filesystem::path> native_prepare_html_input(const std::filesystem::p
 
 std::filesystem::path native_html_renderer_program_path(const std::filesystem::path& executable,
                                                         const std::filesystem::path& built_renderer) {
-  const auto folder = path_parent(executable);
-  if (folder && path_file_name(*folder) == "MacOS") return *folder / "quillmere-html-renderer";
+  if (const auto installed = platform::installed_folder_of(executable)) {
+    return *installed / platform::kInstalledPartsFolder / "quillmere-html-renderer";
+  }
   return built_renderer;
 }
 

@@ -23,8 +23,8 @@ namespace quillmere::native {
 Result<std::filesystem::path> native_prepare_html_input(const std::filesystem::path& source,
                                                         const std::filesystem::path& temporary_folder);
 
-// Inside an application bundle (the executable's folder is named "MacOS")
-// the renderer beside the executable, else the one the build made.
+// For an installed program the renderer of its own folder
+// (lib/quillmere/quillmere-html-renderer), else the one the build made.
 std::filesystem::path native_html_renderer_program_path(const std::filesystem::path& executable,
                                                         const std::filesystem::path& built_renderer);
 // The renderer for the running program.

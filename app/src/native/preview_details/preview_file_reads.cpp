@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
 #include "native/preview_details/thumbnail_files.h"
 #include "platform/file_head.h"
@@ -117,7 +118,8 @@ bool native_text_preview_sample_is_text(std::string_view sample) {
 Result<NativeTextPreviewSample> native_text_preview_sample_for_path(const std::filesystem::path& path) {
   auto bytes = native_text_preview_sample_bytes_for_path(path);
   if (!bytes) return std::unexpected(bytes.error());
-  return NativeTextPreviewSample{lossy_utf8(*bytes), native_text_preview_sample_is_text(*bytes)};
+  return NativeTextPreviewSample{lossy_utf8(*bytes), native_text_preview_sample_is_text(*bytes),
+                                 bytes->find('\0') != std::string::npos};
 }
 
 Result<ArchivePreviewSummary> native_archive_preview_for_path(const std::filesystem::path& path) {
@@ -127,7 +129,8 @@ Result<ArchivePreviewSummary> native_archive_preview_for_path(const std::filesys
 
 std::string native_archive_entry_size(const ArchivePreviewEntry& entry) {
   if (entry.is_dir || !entry.size) return "\xE2\x80\x94";
-  return native_format_text("size.byte_many", {{"count", std::to_string(*entry.size)}});
+  if (*entry.size == 1) return native_text("size.byte_one");
+  return native_format_text("size.byte_many", {{"count", format_grouped_u64(*entry.size)}});
 }
 
 std::string native_archive_entry_name(const ArchivePreviewEntry& entry) { return lossy_utf8(entry.name); }

@@ -50,10 +50,12 @@ Result<std::string> native_text_preview_for_path(const std::filesystem::path& pa
 bool native_text_preview_sample_is_text(std::string_view sample);
 
 // The sample as the pane keeps it: the text with U+FFFD for invalid bytes,
-// and whether the raw bytes passed the text test.
+// whether the raw bytes passed the text test, and whether they hold a zero
+// byte (no text file does, whatever its name says).
 struct NativeTextPreviewSample {
   std::string text;
   bool is_text = false;
+  bool holds_zero_byte = false;
 };
 Result<NativeTextPreviewSample> native_text_preview_sample_for_path(const std::filesystem::path& path);
 

@@ -77,6 +77,9 @@ struct NativePreviewPaneState {
   // The archive whose complete listing was asked for by the header's copy
   // button: copied when its read ends.
   std::optional<NativePreviewFileVersion> awaited_listing;
+  // The archive whose Extract All button was pressed: extracted once the
+  // window is drawn.
+  std::optional<std::filesystem::path> extract_requested;
 
   NativePreviewReadJobs reads = native_preview_read_jobs_for_window();
 

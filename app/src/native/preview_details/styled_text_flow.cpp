@@ -1,6 +1,7 @@
 #include "native/preview_details/styled_text_flow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "text/unicode_text.h"
 
@@ -9,6 +10,9 @@ namespace quillmere::native {
 namespace {
 
 enum class TokenKind : std::uint8_t { Word, Space, Breakable, LineFeed };
+
+// Tab stops lie this many spaces apart.
+constexpr float kTabColumns = 4;
 
 struct Decoded {
   char32_t code_point = 0xFFFD;
@@ -41,10 +45,11 @@ class Placer {
   Placer(float width, float line_height, NativeFlowLayout& layout)
       : width_(std::max(width, 1.0f)), line_height_(line_height), layout_(layout) {}
 
-  void new_line() {
+  // `wrapped`: the line goes on from the one before (no line feed ended it).
+  void new_line(bool wrapped) {
     y_ += line_height_;
     x_ = 0;
-    line_started_ = true;
+    wrapped_ = wrapped;
   }
   float x() const { return x_; }
   float room() const { return width_ - x_; }
@@ -55,9 +60,16 @@ class Placer {
     x_ += width;
     layout_.width = std::max(layout_.width, x_);
     layout_.height = y_ + line_height_;
-    line_started_ = false;
+  }
+  // Moves on to the next tab stop, `stop` apart from the line's start.
+  void tab(float stop) {
+    if (stop <= 0) return;
+    x_ = (std::floor(x_ / stop) + 1) * stop;
+    layout_.width = std::max(layout_.width, x_);
+    layout_.height = y_ + line_height_;
   }
   bool at_line_start() const { return x_ == 0; }
+  bool at_wrapped_line_start() const { return x_ == 0 && wrapped_; }
 
  private:
   float width_;
@@ -65,7 +77,7 @@ class Placer {
   NativeFlowLayout& layout_;
   float x_ = 0;
   float y_ = 0;
-  bool line_started_ = true;
+  bool wrapped_ = false;
 };
 
 }  // namespace
@@ -89,7 +101,7 @@ NativeFlowLayout native_layout_styled_runs(std::span<const NativeStyledRun> runs
       const TokenKind kind = kind_of(first.code_point);
       std::size_t end = at + first.length;
       if (kind == TokenKind::LineFeed) {
-        placer.new_line();
+        placer.new_line(false);
         at = end;
         continue;
       }
@@ -102,13 +114,26 @@ NativeFlowLayout native_layout_styled_runs(std::span<const NativeStyledRun> runs
       }
       const std::string_view token = text.substr(at, end - at);
       if (kind == TokenKind::Space) {
-        // White space never starts a wrapped line and never wraps one.
-        if (!placer.at_line_start()) placer.place(run, at, end, measure(style, token));
+        // White space never starts a wrapped line and never wraps one; at
+        // the start of a line of its own it is the line's indent, and kept.
+        // A tab moves to the next stop (every 4 spaces); it is no piece, so
+        // nothing draws its glyph.
+        if (placer.at_wrapped_line_start()) {
+          at = end;
+          continue;
+        }
+        std::size_t spaces = at;
+        for (std::size_t i = at; i <= end; ++i) {
+          if (i < end && token[i - at] != '\t') continue;
+          if (i > spaces) placer.place(run, spaces, i, measure(style, text.substr(spaces, i - spaces)));
+          if (i < end) placer.tab(kTabColumns * measure(style, " "));
+          spaces = i + 1;
+        }
         at = end;
         continue;
       }
       float token_width = measure(style, token);
-      if (token_width > placer.room() && !placer.at_line_start()) placer.new_line();
+      if (token_width > placer.room() && !placer.at_line_start()) placer.new_line(true);
       if (token_width <= placer.room() || kind == TokenKind::Breakable) {
         placer.place(run, at, end, token_width);
         at = end;
@@ -125,7 +150,7 @@ NativeFlowLayout native_layout_styled_runs(std::span<const NativeStyledRun> runs
         const float char_width = measure(style, text.substr(piece_end, next - piece_end));
         if (piece_width + char_width > placer.room() && piece_end > cut) {
           placer.place(run, cut, piece_end, piece_width);
-          placer.new_line();
+          placer.new_line(true);
           cut = piece_end;
           piece_width = 0;
         }

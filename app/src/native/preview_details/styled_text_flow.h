@@ -3,6 +3,8 @@
 // and laid out left to right, wrapping at a width. Lines break after white
 // space and on either side of a CJK character (those scripts wrap at any
 // character); a word wider than the whole width is cut between characters.
+// A line's leading white space is kept (a wrapped line's is not), and a tab
+// moves on to the next stop, four spaces apart.
 // The layout only places pieces; drawing them is the caller's.
 
 #include <cstddef>

@@ -287,6 +287,12 @@ const NativeThumbnailCacheEntry* NativeThumbnailCache::entry(const NativeThumbna
   return found == entries_.end() ? nullptr : &found->second;
 }
 
+bool NativeThumbnailCache::gave_up_on(const NativeThumbnailRequest& request) const {
+  const NativeThumbnailCacheEntry* found = entry(NativeThumbnailCacheKey::from_request(request));
+  const auto* failure = found != nullptr ? std::get_if<NativeThumbnailFailure>(found) : nullptr;
+  return failure != nullptr && !(failure->transient && failure->attempt < attempt_limit);
+}
+
 std::filesystem::path native_thumbnail_cache_root(const char* xdg_cache_home, const char* home,
                                                   const std::filesystem::path& temporary_folder) {
   std::filesystem::path caches;

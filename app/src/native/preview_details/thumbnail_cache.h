@@ -156,6 +156,9 @@ class NativeThumbnailCache {
   std::size_t worker_limit() const { return worker_limit_; }
   std::size_t texture_count() const { return lru_.size(); }
   const NativeThumbnailCacheEntry* entry(const NativeThumbnailCacheKey& key) const;
+  // The request's picture failed and will not be tried again (an error that
+  // lasts, or the attempts are used up): no picture is coming.
+  bool gave_up_on(const NativeThumbnailRequest& request) const;
 
  private:
   NativeThumbnailCache(

@@ -23,6 +23,14 @@ std::string with_slashes(std::string text) {
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// A base path and its suffix as Windows writes them joined: one backslash
+// between ("D:\" and "x" give "D:\x").
+std::string windows_path_text(std::string base, const std::string& suffix) {
+  if (suffix.empty()) return base;
+  if (!base.empty() && base.back() != '\\' && base.back() != '/' && suffix.front() != '\\') base += '\\';
+  return base + suffix;
+}
+
 // The mounted volume whose folder carries the label, else the label's place
 // in the volumes folder (which then fails the existence test).
 fs::path volume_for_label(const std::string& label, const NativeLnkSystem& system) {
@@ -96,8 +104,8 @@ Result<std::string> read_volume_label(const NativeLeBytes& bytes, std::uint64_t 
   return native_read_lnk_ansi_null_string(bytes, *at, end);
 }
 
-Result<fs::path> network_target(const NativeLeBytes& bytes, std::uint64_t start, std::uint64_t end,
-                                std::uint32_t header_size, const NativeLnkSystem& system) {
+Result<NativeLnkLinkInfoTarget> network_target(const NativeLeBytes& bytes, std::uint64_t start, std::uint64_t end,
+                                               std::uint32_t header_size, const NativeLnkSystem& system) {
   const std::uint32_t link_offset = bytes.u32_unchecked(start + 20);
   if (link_offset == 0) return native_fail_invalid("Shell Link LinkInfo offset is missing");
   const std::uint64_t link_start = start + link_offset;
@@ -135,7 +143,9 @@ Result<fs::path> network_target(const NativeLeBytes& bytes, std::uint64_t start,
     if (!read) return std::unexpected(read.error());
     suffix = std::move(*read);
   }
-  return native_lnk_unc_to_mounted_path(*net_name, suffix, system);
+  auto path = native_lnk_unc_to_mounted_path(*net_name, suffix, system);
+  if (!path) return std::unexpected(path.error());
+  return NativeLnkLinkInfoTarget{std::move(*path), end, windows_path_text(*net_name, suffix)};
 }
 
 // The size tests shared by the reader and the skip: the LinkInfo's size.
@@ -176,11 +186,9 @@ Result<NativeLnkLinkInfoTarget> native_lnk_link_info_target_path_from_bytes(cons
     if (!strings) return std::unexpected(strings.error());
     auto path = native_lnk_local_link_info_target_path(bytes, position, end, strings->base, strings->suffix, system);
     if (!path) return std::unexpected(path.error());
-    return NativeLnkLinkInfoTarget{std::move(*path), end};
+    return NativeLnkLinkInfoTarget{std::move(*path), end, windows_path_text(strings->base, strings->suffix)};
   }
-  auto path = network_target(bytes, position, end, header_size, system);
-  if (!path) return std::unexpected(path.error());
-  return NativeLnkLinkInfoTarget{std::move(*path), end};
+  return network_target(bytes, position, end, header_size, system);
 }
 
 Result<std::uint64_t> native_skip_lnk_link_info(const NativeLeBytes& bytes, std::uint64_t position) {

@@ -19,6 +19,7 @@ namespace quillmere::native {
 struct NativeLnkLinkInfoTarget {
   std::filesystem::path path;
   std::uint64_t next = 0;  // the position after the LinkInfo
+  std::string written;     // the target as the link writes it ("D:\Reports\x.txt", "\\NAS\Media\x.mkv")
 };
 
 Result<NativeLnkLinkInfoTarget> native_lnk_link_info_target_path_from_bytes(const NativeLeBytes& bytes,

@@ -5,8 +5,10 @@
 
 #include <csetjmp>
 #include <memory>
+#include <vector>
 
 #include "model/file_kind.h"
+#include "native/preview_details/capped_picture.h"
 #include "platform/bounded_file.h"
 
 namespace quillmere::native {
@@ -85,9 +87,20 @@ std::optional<std::string> native_pasteboard_png_for_file(const std::filesystem:
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4),
                                                    stbi_image_free);
   if (!pixels) return std::nullopt;
+  // A camera stores its photos as the sensor saw them and names the turn
+  // that stands them upright; the pasted picture is the upright one, as the
+  // preview shows it.
+  const int orientation = native_jpeg_exif_orientation(*bytes);
   bytes->clear();
   bytes->shrink_to_fit();
-  return encode_png(pixels.get(), width, height);
+  if (orientation <= 1 || orientation > 8) return encode_png(pixels.get(), width, height);
+  const std::size_t byte_count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  NativeColorImage stored{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                          std::vector<std::uint8_t>(pixels.get(), pixels.get() + byte_count)};
+  pixels.reset();
+  const NativeColorImage upright = native_apply_exif_orientation(stored, orientation);
+  stored = {};
+  return encode_png(upright.rgba.data(), static_cast<int>(upright.width), static_cast<int>(upright.height));
 }
 
 }  // namespace quillmere::native

@@ -2,7 +2,8 @@
 // The picture of a copied image file as PNG data, for the programs that
 // paste pictures rather than files. Made only when such a program asks, on
 // the clipboard's thread, never at copy time: a PNG file gives its own
-// bytes; any other picture stb_image decodes is decoded and encoded as PNG.
+// bytes; any other picture stb_image decodes is decoded and encoded as PNG,
+// a JPEG turned upright by its EXIF orientation first.
 // Files and pictures beyond the limits give nothing, so a huge or hostile
 // file never takes the memory of the window.
 

@@ -24,8 +24,15 @@ namespace {
 constexpr std::array<std::uint8_t, 16> link_class_identifier = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                                                 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
-Result<fs::path> target_from_link_info(const NativeLeBytes& bytes, std::uint64_t position, std::uint32_t flags,
-                                       const NativeLnkSystem& system) {
+// Where a link points: the path on this machine, and the target as the
+// link writes it where that differs (a Windows drive or UNC path).
+struct LinkTarget {
+  fs::path path;
+  std::string written;
+};
+
+Result<LinkTarget> target_from_link_info(const NativeLeBytes& bytes, std::uint64_t position, std::uint32_t flags,
+                                         const NativeLnkSystem& system) {
   auto link_info = native_lnk_link_info_target_path_from_bytes(bytes, position, system);
   if (!link_info) return std::unexpected(link_info.error());
   auto after_strings = native_skip_lnk_string_data(bytes, link_info->next, flags, lnk_all_string_data);
@@ -34,7 +41,7 @@ Result<fs::path> target_from_link_info(const NativeLeBytes& bytes, std::uint64_t
     return std::unexpected(valid.error());
   }
   if (!link_info->path.is_absolute()) return native_fail_invalid("shortcut LinkInfo local base path must be absolute");
-  return std::move(link_info->path);
+  return LinkTarget{std::move(link_info->path), std::move(link_info->written)};
 }
 
 Result<fs::path> target_from_relative_path(const NativeLeBytes& bytes, std::uint64_t position, std::uint32_t flags,
@@ -83,7 +90,10 @@ Result<std::uint32_t> native_lnk_link_flags(const NativeLeBytes& bytes) {
   return bytes.u32(20);
 }
 
-Result<fs::path> native_lnk_target_path_from_bytes(const NativeLeBytes& bytes, const NativeLnkSystem& system) {
+namespace {
+
+// The target a link's bytes name, existing or not.
+Result<LinkTarget> link_target_from_bytes(const NativeLeBytes& bytes, const NativeLnkSystem& system) {
   auto flags = native_lnk_link_flags(bytes);
   if (!flags) return std::unexpected(flags.error());
   std::uint64_t position = 76;
@@ -95,12 +105,14 @@ Result<fs::path> native_lnk_target_path_from_bytes(const NativeLeBytes& bytes, c
     position = id_list->next;
   }
 
-  Result<fs::path> target;
+  Result<LinkTarget> target;
   constexpr std::uint32_t relative_link = lnk_has_relative_path | lnk_has_working_dir | lnk_is_unicode;
   if (*flags & lnk_has_link_info) {
     target = target_from_link_info(bytes, position, *flags, system);
   } else if ((*flags & relative_link) == relative_link) {
-    target = target_from_relative_path(bytes, position, *flags, system);
+    Result<fs::path> relative = target_from_relative_path(bytes, position, *flags, system);
+    if (!relative) return std::unexpected(relative.error());
+    target = LinkTarget{std::move(*relative), {}};
   } else {
     if (*flags & lnk_flags_above_unicode) return native_fail_invalid("unsupported Shell Link flags");
     auto after_strings = native_skip_lnk_string_data(bytes, position, *flags, lnk_all_string_data);
@@ -108,20 +120,36 @@ Result<fs::path> native_lnk_target_path_from_bytes(const NativeLeBytes& bytes, c
     auto extra = native_lnk_extra_data_existing_local_id_list_target(bytes, *after_strings, system);
     if (!extra) return std::unexpected(extra.error());
     if (id_list_path) {
-      target = std::move(*id_list_path);
+      target = LinkTarget{std::move(*id_list_path), {}};
     } else if (extra->path) {
-      target = std::move(*extra->path);
+      target = LinkTarget{std::move(*extra->path), {}};
     } else if ((*flags & lnk_has_link_target_id_list) || extra->saw_id_list_block) {
       return native_fail_invalid("unsupported Windows Shell namespace IDList target");
     } else {
       return native_fail_invalid("unsupported Shell Link flags");
     }
   }
-  if (!target) return target;
-  if (!system.exists(*target)) {
-    return fail(ErrorKind::NotFound, "shortcut target does not exist: " + native_path_display_text(*target));
-  }
   return target;
+}
+
+}  // namespace
+
+Result<fs::path> native_lnk_target_path_from_bytes(const NativeLeBytes& bytes, const NativeLnkSystem& system) {
+  Result<LinkTarget> target = link_target_from_bytes(bytes, system);
+  if (!target) return std::unexpected(target.error());
+  if (!system.exists(target->path)) {
+    return fail(ErrorKind::NotFound, "shortcut target does not exist: " + native_path_display_text(target->path));
+  }
+  return std::move(target->path);
+}
+
+std::string native_shortcut_written_target(const fs::path& shortcut, const NativeLnkSystem& system) {
+  if (!native_is_shell_link_path(shortcut)) return {};
+  Result<std::string> bytes = native_read_shell_link_file(shortcut);
+  if (!bytes) return {};
+  Result<LinkTarget> target = link_target_from_bytes(NativeLeBytes(*bytes), system);
+  if (!target) return {};
+  return target->written.empty() ? native_path_display_text(target->path) : lossy_utf8(target->written);
 }
 
 Result<std::string> native_read_shell_link_file(const fs::path& path) {

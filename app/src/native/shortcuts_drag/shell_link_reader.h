@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "io_error.h"
 #include "native/shortcuts_drag/lnk_bytes.h"
@@ -36,6 +37,12 @@ Result<std::uint32_t> native_lnk_link_flags(const NativeLeBytes& bytes);
 // The existing target that a shell link's bytes name.
 Result<std::filesystem::path> native_lnk_target_path_from_bytes(const NativeLeBytes& bytes,
                                                                 const NativeLnkSystem& system);
+
+// Where a ".lnk" file points, existing or not, for telling the person: the
+// target as the link writes it ("D:\x", "\\NAS\Media\x.mkv") or this
+// machine's path of it; empty for any other file or a link that cannot be
+// read.
+std::string native_shortcut_written_target(const std::filesystem::path& shortcut, const NativeLnkSystem& system);
 
 // The bytes of a ".lnk" file: at most 1 MiB of a regular file.
 Result<std::string> native_read_shell_link_file(const std::filesystem::path& path);

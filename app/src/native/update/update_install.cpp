@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "archives/zip_archive.h"
 #include "native/update/update_signature.h"
 #include "platform/program_start.h"
+#include "platform/settings_store.h"
 
 namespace quillmere::native {
 
@@ -28,12 +30,7 @@ std::optional<fs::path> native_update_workdir(const char* xdg_cache_home, const 
 }
 
 std::optional<fs::path> native_app_bundle_root_from_exe(const fs::path& executable) {
-  const fs::path folder = executable.parent_path();
-  if (folder.filename() != "bin") return std::nullopt;
-  const fs::path root = folder.parent_path();
-  std::error_code error;
-  if (root.empty() || !fs::is_regular_file(root / native_update_bundle_marker, error)) return std::nullopt;
-  return root;
+  return platform::installed_folder_of(executable);
 }
 
 Result<fs::path> native_find_app_bundle(const fs::path& folder) {
@@ -105,6 +102,75 @@ std::string native_render_updater_script(const fs::path& target, const fs::path&
   return script;
 }
 
+std::string native_desktop_entry_exec(const fs::path& program) {
+  const std::string path = program.string();
+  const bool plain = !path.empty() && path.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789/._+,:@=-") == std::string::npos;
+  std::string exec;
+  if (plain) {
+    exec = path;
+  } else {
+    exec = "\"";
+    for (char c : path) {
+      if (c == '"' || c == '`' || c == '$' || c == '\\') exec += '\\';
+      exec += c;
+    }
+    exec += '"';
+  }
+  std::string escaped;
+  for (char c : exec) {
+    if (c == '%') escaped += '%';
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+namespace {
+
+// The field codes and arguments after the program in an Exec value: from
+// its first " %x" on (a % of the program's path is doubled, never one).
+std::string_view exec_arguments(std::string_view value) {
+  for (std::size_t at = value.find(" %"); at != std::string_view::npos; at = value.find(" %", at + 1)) {
+    const char code = at + 2 < value.size() ? value[at + 2] : '\0';
+    if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) return value.substr(at);
+  }
+  return {};
+}
+
+}  // namespace
+
+Status native_point_desktop_entry_at(const fs::path& staged, const fs::path& program) {
+  const fs::path entry = staged / native_desktop_entry_file;
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(entry, error);
+  if (!fs::exists(status)) return {};
+  if (!fs::is_regular_file(status)) return fail(ErrorKind::InvalidData, "the update's desktop entry is not a file");
+  std::ifstream file(entry, std::ios::binary);
+  if (!file) return fail(ErrorKind::Other, "cannot read the update's desktop entry");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string rewritten;
+  bool in_main_group = false;
+  std::string line;
+  std::istringstream lines(text.str());
+  while (std::getline(lines, line)) {
+    if (line.starts_with("[")) in_main_group = line == "[Desktop Entry]";
+    if (in_main_group && line.starts_with("Exec=")) {
+      line = "Exec=" + native_desktop_entry_exec(program) + std::string(exec_arguments(line.substr(5)));
+    }
+    rewritten += line + "\n";
+  }
+  if (std::expected<void, int> written = platform::write_file_atomically(entry, rewritten); !written) {
+    return fail_errno(written.error());
+  }
+  // Written anew as the user's alone: the entry keeps the modes it came with.
+  fs::permissions(entry, status.permissions(), fs::perm_options::replace, error);
+  if (error) return fail_code(error);
+  return {};
+}
+
 Status native_spawn_updater(const fs::path& script_path, const std::string& script) {
   {
     std::ofstream file(script_path, std::ios::binary | std::ios::trunc);
@@ -157,13 +223,18 @@ Result<fs::path> native_download_and_stage(const NativeUpdateStageInputs& inputs
   progress(90);
   Result<fs::path> bundle = native_find_app_bundle(extracted);
   if (!bundle) return bundle;
-  // The archive keeps no modes: the programs of the folder are made runnable.
-  for (fs::directory_iterator it(*bundle / "bin", error), end; !error && it != end; it.increment(error)) {
-    std::error_code ignored;
-    if (it->is_regular_file(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec,
-                      fs::perm_options::replace, ignored);
+  // The archive keeps no modes: the programs of the folder (bin/, and the
+  // helper program beside the modules) are made runnable.
+  for (const fs::path& programs : {fs::path("bin"), fs::path(platform::kInstalledPartsFolder)}) {
+    error.clear();
+    for (fs::directory_iterator it(*bundle / programs, error), end; !error && it != end; it.increment(error)) {
+      std::error_code ignored;
+      if (it->is_regular_file(ignored)) {
+        fs::permissions(it->path(),
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec,
+                        fs::perm_options::replace, ignored);
+      }
     }
   }
   progress(100);

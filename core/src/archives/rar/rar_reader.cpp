@@ -149,6 +149,11 @@ RarMember member_of_entry(struct archive_entry* entry) {
   if (!member.is_dir && archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) >= 0) {
     member.size = static_cast<std::uint64_t>(archive_entry_size(entry));
   }
+  // A link becomes a file holding its target: that text is its size, whatever
+  // (or however unknown) the header's size.
+  const char* link =
+      archive_entry_filetype(entry) == AE_IFLNK ? archive_entry_symlink(entry) : archive_entry_hardlink(entry);
+  if (!member.is_dir && link != nullptr) member.size = std::strlen(link);
   member.encrypted = archive_entry_is_encrypted(entry) != 0;
   return member;
 }
@@ -171,9 +176,15 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
   // self-extracting stub.
   Rar15PackedMembers rar15_members;
   std::vector<std::string> rar5_names;
-  auto stored_checksums = generation == RarGeneration::Rar15To4 ? rar4_stored_member_checksums(**source, &rar15_members)
-                          : generation == RarGeneration::Rar5   ? rar5_stored_member_checksums(**source, &rar5_names)
-                                                                : std::nullopt;
+  std::optional<RarStoredChecksums> stored_checksums;
+  if (generation == RarGeneration::Rar15To4) {
+    stored_checksums = rar4_stored_member_checksums(**source, &rar15_members);
+  } else if (generation == RarGeneration::Rar5) {
+    auto walked = rar5_stored_member_checksums(**source, &rar5_names);
+    // libarchive passes over such a header and reports an empty archive.
+    if (!walked) return rar_fail("RAR archive is damaged");
+    stored_checksums = std::move(*walked);
+  }
   ScopedUtf8Locale locale;
   auto reader = open_libarchive_rar(path);
   if (!reader) return std::unexpected(reader.error());

@@ -117,6 +117,8 @@ constexpr std::uint8_t rar5_signature[8] = {'R', 'a', 'r', '!', 0x1a, 0x07, 0x01
 constexpr std::uint64_t rar5_max_header_size = 2u << 20;
 
 constexpr std::uint64_t rar5_type_file = 2;
+constexpr std::uint64_t rar5_type_service = 3;
+constexpr std::uint64_t rar5_type_encryption = 4;
 constexpr std::uint64_t rar5_type_end = 5;
 constexpr std::uint64_t rar5_flag_extra = 0x01;
 constexpr std::uint64_t rar5_flag_data = 0x02;
@@ -160,30 +162,35 @@ class Fields {
 };
 
 // Whether the extra area of a file header holds an encryption or a
-// redirection (link) record: then the data is not checked here.
+// redirection (link) record: then the data is not checked here. None when a
+// record runs past the area.
 std::optional<bool> has_encryption_or_link_record(std::span<const std::uint8_t> extra) {
   Fields records(extra);
+  bool found = false;
   while (records.position() < extra.size()) {
     const auto size = records.vint();
     if (!size) return std::nullopt;
     const std::size_t start = records.position();
     const auto type = records.vint();
     if (!type) return std::nullopt;
-    if (*type == rar5_extra_encryption || *type == rar5_extra_redirection) return true;
+    if (*type == rar5_extra_encryption || *type == rar5_extra_redirection) found = true;
     if (*size < records.position() - start || !records.skip(*size - (records.position() - start))) {
       return std::nullopt;
     }
   }
-  return false;
+  return found;
 }
+
+std::unexpected<IoError> damaged_header() { return fail(ErrorKind::InvalidData, "RAR archive header is damaged"); }
 
 }  // namespace
 
-std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAccessSource& in,
-                                                               std::vector<std::string>* names) {
+Result<std::optional<RarStoredChecksums>> rar5_stored_member_checksums(const RandomAccessSource& in,
+                                                                       std::vector<std::string>* names) {
+  using Walk = std::optional<RarStoredChecksums>;
   std::array<std::uint8_t, sizeof rar5_signature> head{};
   if (!in.read_at(0, head) || std::memcmp(head.data(), rar5_signature, sizeof rar5_signature) != 0) {
-    return std::nullopt;
+    return Walk();
   }
 
   RarStoredChecksums checksums;
@@ -193,66 +200,79 @@ std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAcces
     // CRC32 (4) and the header size, a vint of at most 3 bytes.
     std::array<std::uint8_t, 7> start{};
     const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(start.size(), in.size() - position));
-    if (!in.read_at(position, std::span(start.data(), available))) return std::nullopt;
+    if (!in.read_at(position, std::span(start.data(), available))) return Walk();
     Fields prefix(std::span(start.data(), available));
-    if (!prefix.u32()) return std::nullopt;
+    if (!prefix.u32()) return Walk();
     const auto header_size = prefix.vint();
-    if (!header_size || *header_size == 0 || *header_size > rar5_max_header_size) return std::nullopt;
+    if (!header_size) return Walk();
+    if (*header_size == 0 || *header_size > rar5_max_header_size) return damaged_header();
     const std::uint64_t body_offset = position + prefix.position();
-    if (!in.contains(body_offset, *header_size)) return std::nullopt;
+    if (!in.contains(body_offset, *header_size)) return Walk();
     body.resize(static_cast<std::size_t>(*header_size));
-    if (!in.read_at(body_offset, body)) return std::nullopt;
+    if (!in.read_at(body_offset, body)) return Walk();
 
+    // From here on every field must lie inside the header's own size: one
+    // that runs past it is damage, not a header to guess around.
     Fields fields(body);
     const auto type = fields.vint();
     const auto flags = fields.vint();
-    if (!type || !flags) return std::nullopt;
+    if (!type || !flags) return damaged_header();
     std::uint64_t extra_size = 0;
     std::uint64_t data_size = 0;
     if ((*flags & rar5_flag_extra) != 0) {
       const auto value = fields.vint();
-      if (!value || *value > body.size()) return std::nullopt;
+      if (!value) return damaged_header();
       extra_size = *value;
     }
     if ((*flags & rar5_flag_data) != 0) {
       const auto value = fields.vint();
-      if (!value) return std::nullopt;
+      if (!value) return damaged_header();
       data_size = *value;
     }
+    if (extra_size > body.size() - fields.position()) return damaged_header();
+    // The header's own fields end where its extra area begins.
+    const std::size_t fields_end = body.size() - static_cast<std::size_t>(extra_size);
     if (*type == rar5_type_end) break;
+    // After an archive encryption header the headers are encrypted.
+    if (*type == rar5_type_encryption) return Walk();
 
-    if (*type == rar5_type_file) {
-      const auto file_flags = fields.vint();
-      const auto unpacked_size = fields.vint();
-      const auto attributes = fields.vint();
-      if (!file_flags || !unpacked_size || !attributes) return std::nullopt;
-      if ((*file_flags & rar5_file_time) != 0 && !fields.u32()) return std::nullopt;
+    if (*type == rar5_type_file || *type == rar5_type_service) {
+      const std::span<const std::uint8_t> own_fields =
+          std::span<const std::uint8_t>(body).first(fields_end).subspan(fields.position());
+      Fields file(own_fields);
+      const auto file_flags = file.vint();
+      const auto unpacked_size = file.vint();
+      const auto attributes = file.vint();
+      if (!file_flags || !unpacked_size || !attributes) return damaged_header();
+      if ((*file_flags & rar5_file_time) != 0 && !file.u32()) return damaged_header();
       std::optional<std::uint32_t> crc;
       if ((*file_flags & rar5_file_crc) != 0) {
-        crc = fields.u32();
-        if (!crc) return std::nullopt;
+        crc = file.u32();
+        if (!crc) return damaged_header();
       }
-      const auto compression = fields.vint();
-      if (!compression) return std::nullopt;
-      if (names != nullptr) {
-        const auto host = fields.vint();
-        const auto name_size = fields.vint();
-        const std::size_t name_at = fields.position();
-        if (!host || !name_size || !fields.skip(*name_size)) return std::nullopt;
-        names->emplace_back(reinterpret_cast<const char*>(body.data() + name_at), static_cast<std::size_t>(*name_size));
+      const auto compression = file.vint();
+      const auto host = file.vint();
+      const auto name_size = file.vint();
+      const std::size_t name_at = fields.position() + file.position();
+      if (!compression || !host || !name_size || !file.skip(*name_size)) return damaged_header();
+      const auto unchecked = has_encryption_or_link_record(std::span(body).subspan(fields_end));
+      if (!unchecked) return damaged_header();
+      if (*type == rar5_type_file) {
+        if (names != nullptr) {
+          names->emplace_back(reinterpret_cast<const char*>(body.data() + name_at),
+                              static_cast<std::size_t>(*name_size));
+        }
+        const bool stored = ((*compression >> 7) & 0x07) == 0;
+        const bool plain_stored =
+            crc && stored && (*file_flags & rar5_file_directory) == 0 && (*flags & rar5_flag_split) == 0 && !*unchecked;
+        checksums.push_back(plain_stored ? crc : std::nullopt);
       }
-      const auto unchecked = has_encryption_or_link_record(std::span(body).subspan(body.size() - extra_size));
-      if (!unchecked) return std::nullopt;
-      const bool stored = ((*compression >> 7) & 0x07) == 0;
-      const bool plain_stored =
-          crc && stored && (*file_flags & rar5_file_directory) == 0 && (*flags & rar5_flag_split) == 0 && !*unchecked;
-      checksums.push_back(plain_stored ? crc : std::nullopt);
     }
     const std::uint64_t data_offset = body_offset + *header_size;
-    if (!in.contains(data_offset, data_size)) return std::nullopt;
+    if (!in.contains(data_offset, data_size)) return Walk();
     position = data_offset + data_size;
   }
-  return checksums;
+  return Walk(std::move(checksums));
 }
 
 }  // namespace quillmere

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "archives/random_access_source.h"
+#include "io_error.h"
 
 namespace quillmere {
 
@@ -48,8 +49,10 @@ using Rar15PackedMembers = std::vector<std::optional<Rar15PackedMember>>;
 std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAccessSource& in,
                                                                Rar15PackedMembers* packed = nullptr);
 // `names`, when given, receives every file header's name as stored (UTF-8),
-// which libarchive would hand out normalised.
-std::optional<RarStoredChecksums> rar5_stored_member_checksums(const RandomAccessSource& in,
-                                                               std::vector<std::string>* names = nullptr);
+// which libarchive would hand out normalised. A header whose own fields (a
+// number, the name, the extra area or one of its records) run past the
+// header's size is damage: InvalidData "RAR archive header is damaged".
+Result<std::optional<RarStoredChecksums>> rar5_stored_member_checksums(const RandomAccessSource& in,
+                                                                       std::vector<std::string>* names = nullptr);
 
 }  // namespace quillmere

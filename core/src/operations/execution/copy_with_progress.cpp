@@ -12,14 +12,13 @@
 #include <deque>
 #include <limits>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 
 #include "operations/execution/crash_points.h"
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/operation_journal.h"
-#include "paths/name_limit.h"
+#include "operations/execution/temporary_names.h"
 #include "paths/path_parts.h"
 #include "platform/access_lists.h"
 #include "platform/directory_reader.h"
@@ -62,15 +61,6 @@ Result<FileMetadata> link_status(const fs::path& path) { return from_platform(pl
 
 IoError mounted_volume_inside(const fs::path& path) {
   return IoError::make(ErrorKind::InvalidInput, "folder contains a mounted volume: " + lossy_utf8(path.native()));
-}
-
-std::string temporary_name_for(const std::string& name) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::random_device random;
-  std::uint32_t value = random();
-  std::string suffix = ".zqm-partial-";
-  for (int k = 0; k < 8; ++k, value >>= 4) suffix += digits[value & 0xF];
-  return name_within_limit(".", lossy_utf8(name), suffix);
 }
 
 }  // namespace
@@ -202,9 +192,7 @@ struct CreatedItem {
 class CopyRun {
  public:
   CopyRun(const CancelFlag& cancel, const ProgressCallback& progress, const CopyOptions& options)
-      : cancel_(cancel), progress_(progress), options_(options) {
-    if (!options_.journal && options_.hidden_until_complete) own_journal_.emplace();
-  }
+      : cancel_(cancel), progress_(progress), options_(options) {}
 
   Result<FileCopyPlan> run(const fs::path& source, const fs::path& destination);
 
@@ -235,7 +223,21 @@ class CopyRun {
     return outer_path_ / (top_name_ + planned.native().substr(destination_.native().size()));
   }
   Status await_flush(platform::FileHandle handle);
-  OperationJournal& journal() { return options_.journal ? *options_.journal : *own_journal_; }
+  // The journal of the operation, else one of the copy's own, made at the
+  // first temporary name.
+  OperationJournal& journal() {
+    if (options_.journal) return *options_.journal;
+    if (!own_journal_) own_journal_.emplace(std::vector<fs::path>{outer_path_});
+    return *own_journal_;
+  }
+  // The top item gets a temporary name, announced first.
+  void announce_temporary_top() {
+    top_name_ = temporary_copy_name(final_name_, journal().operation_id());
+    partial_record_ = journal().announce_partial_copy(outer_path_ / top_name_);
+  }
+  void record_top_made(const FileMetadata& made) {
+    if (partial_record_) journal().record_made(*partial_record_, {made.device, made.inode});
+  }
 
   void report() {
     if (progress_) progress_(progress_record_);
@@ -258,6 +260,8 @@ class CopyRun {
   std::string final_name_;
   std::string top_name_;  // the top item's current name: temporary until placed
   std::optional<std::uint64_t> partial_record_;
+  // The item the copy is at, which an error of the system names.
+  const fs::path* working_on_ = nullptr;
   bool inherited_lists_ = false;
   bool flush_volume_ = false;
 
@@ -329,7 +333,8 @@ Status CopyRun::open_outer_folder(const fs::path& destination) {
   if (!name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
   destination_ = fs::path(normalized_path_key(destination));
   outer_path_ = path_parent(destination).value_or(fs::path());
-  auto outer = from_platform(platform::open_folder(outer_path_.empty() ? fs::path(".") : outer_path_));
+  auto outer =
+      concerning(from_platform(platform::open_folder(outer_path_.empty() ? fs::path(".") : outer_path_)), outer_path_);
   if (!outer) return std::unexpected(outer.error());
   outer_ = std::move(*outer);
   final_name_ = *name;
@@ -358,7 +363,7 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
     PlannedPlace place;
     FileMetadata status;
   };
-  auto top = link_status(source);
+  auto top = concerning(link_status(source), source);
   if (!top) return std::unexpected(top.error());
   const FileMetadata volume = *top;
   std::vector<Pending> stack;
@@ -373,18 +378,22 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
     const bool is_directory = item.status.is_directory();
     if (is_directory) {
       const std::size_t index = plan_.directories.size();
+      auto in_source = [&](int error) {
+        return std::unexpected(error_concerning(io_error_from_platform(error), item.source));
+      };
       auto reader = platform::DirectoryReader::open(item.source);
-      if (!reader) return std::unexpected(io_error_from_platform(reader.error()));
+      if (!reader) return in_source(reader.error());
       auto listed = reader->status_of(".");
-      if (!listed) return std::unexpected(io_error_from_platform(listed.error()));
+      if (!listed) return in_source(listed.error());
       if (!listed->same_identity(item.status)) return std::unexpected(changed_copy_entry(item.source));
       std::vector<Pending> children;
       while (auto child = reader->next()) {
         if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-        if (!*child) return std::unexpected(io_error_from_platform(child->error()));
+        if (!*child) return in_source(child->error());
         std::string name = std::move((*child)->name);
         auto status = reader->status_of(name);
-        if (!status) return std::unexpected(io_error_from_platform(status.error()));
+        if (!status)
+          return std::unexpected(error_concerning(io_error_from_platform(status.error()), item.source / name));
         fs::path child_source = item.source / name;
         if (options_.stay_on_device && !status->same_volume(volume)) {
           return std::unexpected(mounted_volume_inside(child_source));
@@ -408,7 +417,7 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
       plan_.files.push_back(std::move(entry));
       file_places_.push_back(std::move(item.place));
     } else if (item.status.is_symbolic_link()) {
-      auto target = from_platform(platform::read_symbolic_link(item.source));
+      auto target = concerning(from_platform(platform::read_symbolic_link(item.source)), item.source);
       if (!target) return std::unexpected(target.error());
       entry.link_target = std::move(*target);
       entry.source = std::move(item.source);
@@ -442,10 +451,7 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
 // The top directory is made under its temporary name, announced first.
 Status CopyRun::create_top_directory(FileCopyPlanEntry& entry, std::size_t index) {
   for (int attempt = 0;; ++attempt) {
-    if (options_.hidden_until_complete) {
-      top_name_ = temporary_name_for(final_name_);
-      partial_record_ = journal().announce_partial_copy(outer_path_ / top_name_);
-    }
+    if (options_.hidden_until_complete) announce_temporary_top();
     auto made = platform::make_directory_in(outer_.get(), top_name_, 0777);
     if (made) break;
     if (partial_record_) journal().resolve(*std::exchange(partial_record_, std::nullopt), false);
@@ -460,6 +466,7 @@ Status CopyRun::create_top_directory(FileCopyPlanEntry& entry, std::size_t index
   directories_made_.push_back(*status);
   created_.push_back({outer_folder, top_name_, *status, &entry.destination});
   keep_folder_handle(index, std::move(*opened));
+  record_top_made(*status);
   return {};
 }
 
@@ -467,7 +474,9 @@ Status CopyRun::create_directories() {
   for (std::size_t index = 0; index < plan_.directories.size(); ++index) {
     auto& entry = plan_.directories[index];
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+    working_on_ = &entry.source;
     if (auto same = validate_source_entry(entry); !same) return same;
+    working_on_ = &entry.destination;
     const PlannedPlace& place = directory_places_[index];
     if (place.folder == outer_folder) {
       if (auto made = create_top_directory(entry, index); !made) return made;
@@ -498,6 +507,7 @@ Status CopyRun::copy_one_file(std::size_t index) {
   FileCopyPlanEntry& entry = plan_.files[index];
   const PlannedPlace& place = file_places_[index];
   if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+  working_on_ = &entry.source;
   // A regular file is checked through its open handle right after opening
   // (links are not followed there either), which tells everything this
   // status read would.
@@ -511,11 +521,10 @@ Status CopyRun::copy_one_file(std::size_t index) {
   if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
 
   std::uint64_t written = 0;
+  working_on_ = &entry.destination;
   if (entry.link_target) {
-    if (place.folder == outer_folder && options_.hidden_until_complete) {
-      top_name_ = temporary_name_for(final_name_);
-      partial_record_ = journal().announce_partial_copy(outer_path_ / top_name_);
-    }
+    const bool top = place.folder == outer_folder && options_.hidden_until_complete;
+    if (top) announce_temporary_top();
     auto folder = folder_handle(place.folder);
     if (!folder) return std::unexpected(folder.error());
     const std::string& name = name_in_folder(place);
@@ -525,6 +534,7 @@ Status CopyRun::copy_one_file(std::size_t index) {
     auto status = from_platform(platform::status_in_directory(*folder, name));
     if (!status) return std::unexpected(status.error());
     created_.push_back({place.folder, name, *status, &entry.destination});
+    if (top) record_top_made(*status);
     entry.copied_metadata = *status;
   } else {
     platform::FileHandle made;
@@ -575,10 +585,8 @@ Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry
     }
   }
   for (int attempt = 0;; ++attempt) {
-    if (place.folder == outer_folder && options_.hidden_until_complete) {
-      top_name_ = temporary_name_for(final_name_);
-      partial_record_ = journal().announce_partial_copy(outer_path_ / top_name_);
-    }
+    const bool temporary = place.folder == outer_folder && options_.hidden_until_complete;
+    if (temporary) announce_temporary_top();
     auto folder = folder_handle(place.folder);
     if (!folder) return std::unexpected(folder.error());
     const std::string& name = name_in_folder(place);
@@ -587,9 +595,9 @@ Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry
       auto status = from_platform(platform::handle_status(made->get()));
       if (!status) return std::unexpected(status.error());
       created_.push_back({place.folder, name, *status, &entry.destination});
+      if (temporary) record_top_made(*status);
       return std::move(*made);
     }
-    const bool temporary = place.folder == outer_folder && options_.hidden_until_complete;
     if (temporary) journal().resolve(*std::exchange(partial_record_, std::nullopt), false);
     if (made.error() != EEXIST || !temporary || attempt == 8) {
       return std::unexpected(io_error_from_platform(made.error()));
@@ -601,7 +609,7 @@ Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry
 // a failed clone leaves an empty file that the stream copy then fills.
 Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& place, std::uint64_t& written,
                                 platform::FileHandle& made) {
-  auto opened = from_platform(platform::open_for_reading_with_status(entry.source));
+  auto opened = concerning(from_platform(platform::open_for_reading_with_status(entry.source)), entry.source);
   if (!opened) return std::unexpected(opened.error());
   if (auto same = validate_copy_metadata(entry.metadata, opened->status, entry.source); !same) return same;
   platform::FileHandle* source = &opened->handle;
@@ -679,9 +687,11 @@ Status CopyRun::finish_directories() {
   for (std::size_t index = plan_.directories.size(); index-- > 0;) {
     auto& entry = plan_.directories[index];
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+    working_on_ = &entry.source;
     if (auto same = validate_source_entry(entry); !same) return same;
     auto source = from_platform(platform::open_directory(entry.source));
     if (!source) return std::unexpected(source.error());
+    working_on_ = &entry.destination;
     // Looked up afresh by its name in its parent: a folder put in the place
     // of one the copy made (or a link) is refused, and is not given the
     // source's owner, mode and times. Each folder so checked in its parent,
@@ -707,6 +717,7 @@ Status CopyRun::finish_directories() {
 // Every file and folder is made durable, then the copy takes its real name,
 // and that name is made durable in its folder.
 Status CopyRun::flush_and_place() {
+  working_on_ = &destination_;
   if (unnamed_top_) {
     if (auto s = from_platform(platform::sync_handle(unnamed_top_handle_.get())); !s) return s;
     reach_crash_point(CrashPoint::CopyFlushed);
@@ -749,6 +760,31 @@ Status CopyRun::flush_and_place() {
 
 // [rollback] -----------------------------------------------------------------
 
+namespace {
+
+// Removes the symbolic links in the folder `name` of `parent_fd` (the one
+// whose status is `made`), which the copy's own items have already left: a
+// link another program put there holds nothing of its own, and its target
+// is not touched. Answers whether any went.
+bool remove_links_left_in(int parent_fd, const std::string& name, const FileMetadata& made) {
+  auto folder = platform::open_directory_in(parent_fd, name);
+  if (!folder) return false;
+  auto now = platform::handle_status(folder->get());
+  if (!now || !now->same_identity(made)) return false;
+  auto reader = platform::DirectoryReader::open_in(folder->get(), ".");
+  if (!reader) return false;
+  bool removed = false;
+  while (auto entry = reader->next()) {
+    if (!*entry) break;
+    auto type = reader->type_of(**entry);
+    if (!type || *type != platform::DirectoryEntryType::SymbolicLink) continue;
+    if (platform::remove_in_directory(folder->get(), (*entry)->name, false)) removed = true;
+  }
+  return removed;
+}
+
+}  // namespace
+
 IoError CopyRun::roll_back(IoError error) {
   awaiting_flush_.clear();
   (void)unnamed_top_handle_.close();  // a file that never got its name goes with its handle
@@ -783,6 +819,13 @@ IoError CopyRun::roll_back(IoError error) {
     }
     if (!now->same_identity(item->metadata)) continue;  // not ours any more
     auto removed = from_platform(platform::remove_in_directory(*folder, item->name, now->is_directory()));
+    const bool not_empty =
+        !removed && (removed.error().raw_os_error() == ENOTEMPTY || removed.error().raw_os_error() == EEXIST);
+    // A folder that holds only another program's link is not left behind
+    // under its hidden name.
+    if (not_empty && now->is_directory() && remove_links_left_in(*folder, item->name, item->metadata)) {
+      removed = from_platform(platform::remove_in_directory(*folder, item->name, true));
+    }
     if (!removed) {
       note(*item->path, removed.error());
       continue;
@@ -809,7 +852,10 @@ Result<FileCopyPlan> CopyRun::run(const fs::path& source, const fs::path& destin
   if (done) done = copy_files();
   if (done) done = finish_directories();
   if (done) done = flush_and_place();
-  if (!done) return std::unexpected(roll_back(std::move(done.error())));
+  if (!done) {
+    IoError error = working_on_ ? error_concerning(done.error(), *working_on_) : std::move(done.error());
+    return std::unexpected(roll_back(std::move(error)));
+  }
   progress_record_.current_path = source;
   progress_record_.completed_items = plan_.directories.size() + plan_.files.size();
   report();

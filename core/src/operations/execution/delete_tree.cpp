@@ -47,17 +47,18 @@ IoError mounted_volume_inside(const fs::path& path) {
 Status collect_contents(const fs::path& folder, const platform::FileStatus& status, std::size_t listed,
                         const platform::FileStatus& top, std::vector<PlannedRemoval>& plan,
                         std::vector<ListedFolder>& folders) {
+  auto in_folder = [&](int error) { return std::unexpected(error_concerning(io_error_from_platform(error), folder)); };
   auto reader = platform::DirectoryReader::open(folder);
-  if (!reader) return std::unexpected(io_error_from_platform(reader.error()));
+  if (!reader) return in_folder(reader.error());
   // The folder listed must be the folder planned (not one put in its place).
   auto opened = reader->status_of(".");
-  if (!opened) return std::unexpected(io_error_from_platform(opened.error()));
+  if (!opened) return in_folder(opened.error());
   if (!opened->same_identity(status)) return std::unexpected(changed_during_deletion(folder));
   std::vector<std::pair<std::string, platform::FileStatus>> children;
   while (auto item = reader->next()) {
-    if (!*item) return std::unexpected(io_error_from_platform(item->error()));
+    if (!*item) return in_folder(item->error());
     auto child = reader->status_of((*item)->name);
-    if (!child) return std::unexpected(io_error_from_platform(child.error()));
+    if (!child) return std::unexpected(error_concerning(io_error_from_platform(child.error()), folder / (*item)->name));
     children.emplace_back(std::move((*item)->name), *child);
   }
   std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -75,7 +76,7 @@ Status collect_contents(const fs::path& folder, const platform::FileStatus& stat
 }
 
 Status collect(const fs::path& path, std::vector<PlannedRemoval>& plan, std::vector<ListedFolder>& folders) {
-  auto status = from_platform(platform::link_status(path));
+  auto status = concerning(from_platform(platform::link_status(path)), path);
   if (!status) return std::unexpected(status.error());
   if (status->is_directory()) {
     folders.push_back({path, *status});
@@ -101,9 +102,9 @@ class ListedFolderHandle {
     if (!opened) {
       if (opened.error() == ELOOP || opened.error() == ENOTDIR)
         return std::unexpected(changed_during_deletion(folder.path));
-      return std::unexpected(io_error_from_platform(opened.error()));
+      return std::unexpected(error_concerning(io_error_from_platform(opened.error()), folder.path));
     }
-    auto now = from_platform(platform::handle_status(opened->get()));
+    auto now = concerning(from_platform(platform::handle_status(opened->get())), folder.path);
     if (!now) return std::unexpected(now.error());
     if (!now->same_identity(folder.status)) return std::unexpected(changed_during_deletion(folder.path));
     handle_ = std::move(*opened);
@@ -155,7 +156,7 @@ Status delete_path_with_progress(const fs::path& path, const CancelFlag& cancel,
     if (auto c = check_file_operation_cancelled(cancel); !c) return c;
     report.current_path = item.path;
     if (progress) progress(report);
-    if (auto removed = remove_planned(item, folder); !removed) return removed;
+    if (auto removed = remove_planned(item, folder); !removed) return concerning(removed, item.path);
     if (report.completed_items < std::numeric_limits<std::uint64_t>::max()) ++report.completed_items;
     if (progress) progress(report);
   }
@@ -166,9 +167,9 @@ Status remove_path_without_following(const fs::path& path) {
   auto status = platform::link_status(path);
   if (!status) {
     if (status.error() == ENOENT) return {};
-    return std::unexpected(io_error_from_platform(status.error()));
+    return std::unexpected(error_concerning(io_error_from_platform(status.error()), path));
   }
-  if (!status->is_directory()) return from_platform(platform::remove_file(path));
+  if (!status->is_directory()) return concerning(from_platform(platform::remove_file(path)), path);
   // The deletion's own walk: by name from each listed folder, never through
   // a link, never into a mounted volume.
   const CancelFlag never{false};

@@ -23,7 +23,8 @@ Status delete_path_with_progress(const std::filesystem::path& path, const Cancel
                                  const ProgressCallback& progress);
 
 // Success when nothing is there; a directory goes with its whole contents,
-// by the same walk as delete_path_with_progress.
+// by the same walk as delete_path_with_progress. An error of the system
+// names the item it concerns.
 Status remove_path_without_following(const std::filesystem::path& path);
 
 }  // namespace quillmere

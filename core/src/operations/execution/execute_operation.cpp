@@ -1,5 +1,7 @@
 #include "operations/execution/execute_operation.h"
 
+#include <vector>
+
 #include "operations/entry_paths.h"
 #include "operations/execution/copied_source_removal.h"
 #include "operations/execution/copy_with_progress.h"
@@ -161,8 +163,14 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
   }
 
   // Announces temporary names and set-aside items, so that the next start
-  // can finish what a crash interrupts.
-  OperationJournal journal;
+  // can finish what a crash interrupts; only inside the folders the
+  // operation works in.
+  std::vector<fs::path> folders;
+  for (const fs::path& path : {operation.source, operation.destination}) {
+    if (auto parent = path_parent(path)) folders.push_back(std::move(*parent));
+  }
+  if (trash_folder) folders.push_back(*trash_folder);
+  OperationJournal journal(std::move(folders));
   const CopyOptions copy_options{.stay_on_device = false, .hidden_until_complete = true, .journal = &journal};
   fs::path final_destination = operation.destination;
   std::optional<fs::path> replaced_trash_path;

@@ -1,10 +1,12 @@
 #include "operations/execution/interrupted_operations.h"
 
 #include <cerrno>
+#include <string>
 
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
 #include "operations/execution/replace_destination.h"
+#include "operations/execution/temporary_names.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/journal_file.h"
@@ -16,63 +18,174 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether anything is at `path`, links not followed.
-Result<bool> entry_exists(const fs::path& path) {
+// A record is finished (done, or nothing was left to do), or kept for the
+// next start with what stopped it reported.
+enum class Outcome : std::uint8_t { Done, Kept };
+
+// What the records of one journal may act on.
+struct JournalTrust {
+  bool identities = false;  // the first format recorded none
+  std::string operation_id;
+  std::vector<fs::path> folders;
+};
+
+IoError left_alone(const char* why) { return IoError::make(ErrorKind::Other, std::string("left alone: ") + why); }
+
+// The status of what is at `path`, links not followed; none when nothing is.
+Result<std::optional<platform::FileStatus>> status_if_there(const fs::path& path) {
   auto status = platform::link_status(path);
-  if (status) return true;
-  if (status.error() == ENOENT) return false;
+  if (status) return std::optional(*status);
+  if (status.error() == ENOENT) return std::optional<platform::FileStatus>();
   return std::unexpected(io_error_from_platform(status.error()));
 }
 
-// Only a name the copy itself made up is removed: a record is outside input
-// like any file.
-bool is_temporary_copy_name(const fs::path& path) {
-  const auto name = path_file_name(path);
-  return name && name->starts_with(".") && name->find(".zqm-partial-") != std::string::npos;
+bool is_absolute(const fs::path& path) { return path.native().starts_with('/'); }
+
+// Directly inside one of the operation's folders, where its temporary names
+// are made.
+bool lies_in_a_folder_of(const fs::path& path, const JournalTrust& trust) {
+  if (!is_absolute(path)) return false;
+  const auto parent = path_parent(path);
+  if (!parent) return false;
+  for (const fs::path& folder : trust.folders) {
+    if (is_absolute(folder) && paths_equal(*parent, folder)) return true;
+  }
+  return false;
 }
 
-void recover_partial_copy(const JournalRecord& record, InterruptedOperationsReport& report) {
-  auto there = entry_exists(record.path);
-  if (!there) report.failures.emplace_back(record.path, there.error());
-  if (!there || !*there || !is_temporary_copy_name(record.path)) return;
+bool is_a_folder_of(const fs::path& path, const JournalTrust& trust) {
+  for (const fs::path& folder : trust.folders) {
+    if (is_absolute(folder) && paths_equal(path, folder)) return true;
+  }
+  return false;
+}
+
+bool has_identity(const platform::FileStatus& status, const std::optional<ItemIdentity>& identity) {
+  return identity && status.device == identity->device && status.inode == identity->inode;
+}
+
+// Why the item at a record's path is not the one its operation made, if it
+// is not. `name_is_ours` checks the name's shape.
+const char* why_not_ours(const JournalRecord& record, const platform::FileStatus& status, const JournalTrust& trust,
+                         bool name_is_ours) {
+  if (!trust.identities) return "an earlier version's journal does not say which item its operation made";
+  if (!lies_in_a_folder_of(record.path, trust)) return "it lies outside the folders of its operation";
+  if (!name_is_ours) return "its name is not one its operation made";
+  if (!record.identity) return "its operation did not record which item it made";
+  if (!has_identity(status, record.identity)) return "it is not the item its operation made";
+  return nullptr;
+}
+
+Outcome kept(const fs::path& path, IoError error, InterruptedOperationsReport& report) {
+  report.failures.emplace_back(path, std::move(error));
+  return Outcome::Kept;
+}
+
+Outcome recover_partial_copy(const JournalRecord& record, const JournalTrust& trust,
+                             InterruptedOperationsReport& report) {
+  auto there = status_if_there(record.path);
+  if (!there) return kept(record.path, there.error(), report);
+  if (!*there) return Outcome::Done;  // never made, or already gone
+  const auto name = path_file_name(record.path);
+  const bool name_is_ours = name && is_temporary_copy_name(*name, trust.operation_id);
+  if (const char* why = why_not_ours(record, **there, trust, name_is_ours)) {
+    return kept(record.path, left_alone(why), report);
+  }
   if (auto removed = remove_path_without_following(record.path); !removed) {
-    report.failures.emplace_back(record.path, removed.error());
-    return;
+    return kept(record.path, removed.error(), report);
   }
   report.recovered.push_back({RecoveredItem::Action::RemovedPartialCopy, record.path});
+  return Outcome::Done;
 }
 
-void recover_set_aside(const JournalRecord& record, const fs::path& trash_folder, InterruptedOperationsReport& report) {
-  auto aside = entry_exists(record.path);
-  if (!aside) report.failures.emplace_back(record.path, aside.error());
-  if (!aside || !*aside) return;  // already back, or disposed of
+Outcome recover_set_aside(const JournalRecord& record, const JournalTrust& trust, const fs::path& trash_folder,
+                          InterruptedOperationsReport& report) {
+  auto aside = status_if_there(record.path);
+  if (!aside) return kept(record.path, aside.error(), report);
+  if (!*aside) return Outcome::Done;  // already back, or disposed of
+  const auto name = path_file_name(record.path);
+  const auto destination_name = path_file_name(record.destination);
+  const auto parent = path_parent(record.path);
+  const auto destination_parent = path_parent(record.destination);
+  const bool name_is_ours = name && destination_name && parent && destination_parent &&
+                            paths_equal(*parent, *destination_parent) &&
+                            is_set_aside_name(*name, *destination_name, trust.operation_id);
+  if (const char* why = why_not_ours(record, **aside, trust, name_is_ours)) {
+    return kept(record.path, left_alone(why), report);
+  }
+  if (record.trash_folder && !is_a_folder_of(*record.trash_folder, trust)) {
+    return kept(record.path, left_alone("its trash folder is not one of its operation's folders"), report);
+  }
   // The new item only ever takes the destination's name when it is whole, so
   // an empty place means the replacement never completed.
-  auto replaced = entry_exists(record.destination);
-  if (!replaced) {
-    report.failures.emplace_back(record.path, replaced.error());
-    return;
-  }
+  auto replaced = status_if_there(record.destination);
+  if (!replaced) return kept(record.path, replaced.error(), report);
   if (!*replaced) {
     if (auto back = rename_without_replacing(record.path, record.destination); !back) {
-      report.failures.emplace_back(record.path, back.error());
-      return;
+      return kept(record.path, back.error(), report);
     }
     report.recovered.push_back({RecoveredItem::Action::PutBack, record.destination});
-    return;
+    return Outcome::Done;
   }
-  const auto name = path_file_name(record.destination);
-  if (!name) return;
-  // A journal of an earlier build names the folder it trashed into then
-  // (~/.Trash): the item goes to the desktop's home trash instead.
-  const bool earlier_layout = record.trash_folder && path_file_name(*record.trash_folder) == ".Trash";
-  auto trashed = trash_replaced_item(record.path, *name,
-                                     earlier_layout ? trash_folder : record.trash_folder.value_or(trash_folder));
-  if (!trashed) {
-    report.failures.emplace_back(record.path, trashed.error());
-    return;
-  }
+  auto trashed = trash_replaced_item(record.path, *destination_name, record.trash_folder.value_or(trash_folder));
+  if (!trashed) return kept(record.path, trashed.error(), report);
   report.recovered.push_back({RecoveredItem::Action::MovedToTrash, *trashed});
+  return Outcome::Done;
+}
+
+// Why a journal is not acted on at all, if it is not.
+std::optional<IoError> why_journal_is_not_ours(const JournalContents& contents) {
+  using Format = JournalContents::Format;
+  if (contents.format == Format::Unknown) {
+    return IoError::make(ErrorKind::InvalidData, "not a journal this version can read: left as it is");
+  }
+  if (contents.format != Format::Current) return std::nullopt;
+  if (!contents.user_id || contents.operation_id.empty()) {
+    // The header is written before the first record: without records it
+    // was only cut short.
+    if (contents.open_records.empty()) return std::nullopt;
+    return IoError::make(ErrorKind::InvalidData, "journal header is incomplete: left as it is");
+  }
+  if (*contents.user_id != platform::real_user_id()) {
+    return IoError::make(ErrorKind::PermissionDenied, "journal of another user: left as it is");
+  }
+  if (contents.machine != platform::machine_identity()) {
+    return IoError::make(ErrorKind::PermissionDenied, "journal of another machine: left as it is");
+  }
+  return std::nullopt;
+}
+
+// Finishes one journal's open records, later steps first: a copy into a
+// replaced destination is removed before the old item is put back in its
+// place. Answers whether the journal is done with.
+bool recover_journal(platform::JournalFile& journal, const JournalContents& contents, const fs::path& trash_folder,
+                     InterruptedOperationsReport& report) {
+  const JournalTrust trust{.identities = contents.format == JournalContents::Format::Current,
+                           .operation_id = contents.operation_id,
+                           .folders = contents.folders};
+  std::string finished;
+  bool all_done = true;
+  const auto& records = contents.open_records;
+  for (auto record = records.rbegin(); record != records.rend(); ++record) {
+    const Outcome outcome = record->kind == JournalRecord::Kind::PartialCopy
+                                ? recover_partial_copy(*record, trust, report)
+                                : recover_set_aside(*record, trust, trash_folder, report);
+    if (outcome == Outcome::Kept) {
+      all_done = false;
+      continue;
+    }
+    finished += "done ";
+    finished += std::to_string(record->id);
+    finished += '\n';
+  }
+  if (all_done) return true;
+  // What was finished is not done again by the next start.
+  if (!finished.empty()) {
+    if (auto written = journal.append(finished, true); !written) {
+      report.failures.emplace_back(journal.path(), io_error_from_platform(written.error()));
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,21 +200,26 @@ InterruptedOperationsReport recover_interrupted_operations(const fs::path& trash
       // Still running elsewhere, or finished by another start meanwhile.
       if (journal.error() == EWOULDBLOCK || journal.error() == ENOENT) continue;
       report.failures.emplace_back(file, io_error_from_platform(journal.error()));
+      ++report.kept_journals;
       continue;
     }
     auto text = journal->read_all();
     if (!text) {
       report.failures.emplace_back(file, io_error_from_platform(text.error()));
+      ++report.kept_journals;
       continue;
     }
-    const auto records = open_journal_records(*text);
-    // Later steps first: a copy into a replaced destination is removed
-    // before the old item is put back in its place.
-    for (auto record = records.rbegin(); record != records.rend(); ++record) {
-      if (record->kind == JournalRecord::Kind::PartialCopy) {
-        recover_partial_copy(*record, report);
-      } else {
-        recover_set_aside(*record, trash_folder, report);
+    const JournalContents contents = read_journal(*text);
+    // One cut short before its header was written holds nothing to finish.
+    if (contents.format != JournalContents::Format::None) {
+      if (auto refused = why_journal_is_not_ours(contents)) {
+        report.failures.emplace_back(file, std::move(*refused));
+        ++report.kept_journals;
+        continue;
+      }
+      if (!recover_journal(*journal, contents, trash_folder, report)) {
+        ++report.kept_journals;
+        continue;
       }
     }
     if (auto removed = journal->remove(); !removed) {

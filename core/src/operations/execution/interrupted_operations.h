@@ -5,7 +5,15 @@
 // back where the new one never arrived, and sends it to the Trash where the
 // new one did. Journals of operations still running in another window are
 // left alone.
+//
+// A journal is outside input like any file: it is acted on only when it is
+// this user's, from this machine, and then only on items that are what its
+// operation made, as it made them (the identity its record took, the
+// operation's own temporary name, inside the folders its header names).
+// Anything else is left where it is and reported. A journal with records
+// that could not be finished is kept, and the next start tries them again.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -30,11 +38,13 @@ struct RecoveredItem {
 
 struct InterruptedOperationsReport {
   std::vector<RecoveredItem> recovered;
-  // Items left where they are, with why; a journal that could not be read
-  // is reported here under its own path.
+  // Items left where they are, with why; a journal that could not be read,
+  // or is not this user's or this machine's, is reported under its own path.
   std::vector<std::pair<std::filesystem::path, IoError>> failures;
+  // Journals kept for the next start to try again.
+  std::size_t kept_journals = 0;
 
-  bool empty() const { return recovered.empty() && failures.empty(); }
+  bool empty() const { return recovered.empty() && failures.empty() && kept_journals == 0; }
 };
 
 // Finishes what the journals in `journal_folder` describe. A replaced item

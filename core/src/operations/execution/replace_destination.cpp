@@ -7,8 +7,8 @@
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
 #include "operations/execution/operation_journal.h"
+#include "operations/execution/temporary_names.h"
 #include "operations/execution/trash_move.h"
-#include "paths/name_limit.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
@@ -20,15 +20,12 @@ namespace quillmere {
 
 namespace fs = std::filesystem;
 
-Result<fs::path> replace_set_aside_path(const fs::path& destination) {
+Result<fs::path> replace_set_aside_path(const fs::path& destination, std::string_view operation_id) {
   const auto parent = path_parent(destination);
   const auto name = path_file_name(destination);
   if (!parent || !name) return fail(ErrorKind::InvalidInput, "destination path has no file name");
-  const std::string shown = lossy_utf8(*name);
   for (std::uint64_t n = 1;; ++n) {
-    std::string tail(".zqm-replace-");
-    tail += std::to_string(n);
-    fs::path candidate = *parent / name_within_limit(".", shown, tail);
+    fs::path candidate = *parent / set_aside_name(*name, operation_id, n);
     auto status = platform::link_status(candidate);
     if (status) continue;
     if (status.error() == ENOENT) return candidate;
@@ -83,9 +80,11 @@ Result<std::optional<fs::path>> replace_destination(const fs::path& destination,
     if (auto planned = collect_delete_plan(destination, removals); !planned) return std::unexpected(planned.error());
   }
   if (existing) {
-    auto aside = replace_set_aside_path(destination);
+    auto aside = replace_set_aside_path(destination, journal ? journal->operation_id() : new_operation_id());
     if (!aside) return std::unexpected(aside.error());
-    if (journal) record = journal->announce_set_aside(destination, *aside, trash_folder);
+    if (journal) {
+      record = journal->announce_set_aside({existing->device, existing->inode}, destination, *aside, trash_folder);
+    }
     if (auto moved = rename_without_replacing(destination, *aside); !moved) {
       resolve();
       return std::unexpected(moved.error());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "io_error.h"
 
@@ -31,9 +32,10 @@ Result<std::optional<std::filesystem::path>> replace_destination(
     const std::function<Status()>& step, const std::function<Status()>& undo_step = {},
     OperationJournal* journal = nullptr);
 
-// "." + name + ".zqm-replace-" + n beside the destination, the first n from 1
-// with nothing there.
-Result<std::filesystem::path> replace_set_aside_path(const std::filesystem::path& destination);
+// set_aside_name(name, operation_id, n) beside the destination, the first n
+// from 1 with nothing there.
+Result<std::filesystem::path> replace_set_aside_path(const std::filesystem::path& destination,
+                                                     std::string_view operation_id);
 
 // Moves a set-aside item into the home trash `trash_folder` (or, on another
 // volume, that volume's trash) with a record naming its former place beside

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/support/temp_folder.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/file_list/listing/folder_rescan_job.h"
 
 namespace quillmere::native {
 namespace {
@@ -84,6 +88,54 @@ TEST(FolderListing, NamesThatAreNotUtf8AndErrors) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);
   EXPECT_FALSE(native_fast_directory_entries(folder / "bad-\xff-name"));
+}
+
+// The rescan's one pass over the folder gives the digest of the entries a
+// listing makes of it, whatever their order; and any change a listing would
+// show changes it.
+TEST(FolderListing, TheDigestReadInOnePassIsTheListingsDigest) {
+  testing::TempFolder folder;
+  folder.file("b.txt", "12345");
+  folder.file("a.png", "");
+  folder.folder("sub");
+  std::filesystem::create_symlink(folder / "sub", folder / "link");
+  folder.file(std::string("bad-\xff-name"), "");
+  auto read = [&](bool quick) {
+    Result<std::uint64_t> digest = native_read_folder_listing_digest(folder.path(), quick);
+    EXPECT_TRUE(digest);
+    return digest.value_or(0);
+  };
+  auto listed = [&](bool quick) {
+    Result<std::vector<FileEntry>> entries =
+        quick ? native_fast_directory_entries(folder.path()) : native_list_directory_entries(folder.path());
+    EXPECT_TRUE(entries);
+    return native_folder_listing_digest(*entries, quick);
+  };
+  const std::uint64_t quick = read(true);
+  const std::uint64_t full = read(false);
+  EXPECT_EQ(quick, listed(true));
+  EXPECT_EQ(full, listed(false));
+  EXPECT_NE(quick, full);
+  Result<std::vector<FileEntry>> entries = native_list_directory_entries(folder.path());
+  ASSERT_TRUE(entries);
+  std::reverse(entries->begin(), entries->end());
+  EXPECT_EQ(native_folder_listing_digest(*entries, false), full);
+
+  // A new time changes only the full digest; a rename or a file turned
+  // folder under the same name changes both.
+  std::filesystem::last_write_time(folder / "b.txt",
+                                   std::filesystem::last_write_time(folder / "b.txt") - std::chrono::hours(1));
+  EXPECT_EQ(read(true), quick);
+  EXPECT_NE(read(false), full);
+  std::filesystem::rename(folder / "b.txt", folder / "c.txt");
+  EXPECT_NE(read(true), quick);
+  std::filesystem::rename(folder / "c.txt", folder / "b.txt");
+  EXPECT_EQ(read(true), quick);
+  std::filesystem::remove(folder / "a.png");
+  folder.folder("a.png");
+  EXPECT_NE(read(true), quick);
+
+  EXPECT_FALSE(native_read_folder_listing_digest(folder / "gone", true));
 }
 
 TEST(FolderListing, ListingOrder) {

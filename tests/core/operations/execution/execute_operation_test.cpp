@@ -132,11 +132,11 @@ TEST(ExecuteOperation, FailedReplacementPutsTheOldItemBack) {
 TEST(ExecuteOperation, SetAsideNameSkipsTakenNumbers) {
   TempFolder temp;
   write_file(temp / "x", "");
-  write_file(temp / ".x.zqm-replace-1", "");
-  auto aside = replace_set_aside_path(temp / "x");
+  write_file(temp / ".x.zqm-replace-0123456789abcdef-1", "");
+  auto aside = replace_set_aside_path(temp / "x", "0123456789abcdef");
   ASSERT_TRUE(aside);
-  EXPECT_EQ(*aside, temp / ".x.zqm-replace-2");
-  auto none = replace_set_aside_path("/");
+  EXPECT_EQ(*aside, temp / ".x.zqm-replace-0123456789abcdef-2");
+  auto none = replace_set_aside_path("/", "0123456789abcdef");
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message(), "destination path has no file name");
 }
@@ -358,9 +358,10 @@ TEST(ReplaceDestination, ReportsWhereTheOldItemRemainsWhenItCannotGoBack) {
   });
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind(), ErrorKind::AlreadyExists);
-  EXPECT_EQ(result.error().message(), "step failed; the replaced item could not be restored and remains at " +
-                                          (temp / ".x.zqm-replace-1").string());
-  EXPECT_EQ(read_file(temp / ".x.zqm-replace-1"), "old");
+  const fs::path aside = testing::hidden_item_of(temp / "x", ".zqm-replace-");
+  EXPECT_EQ(result.error().message(),
+            "step failed; the replaced item could not be restored and remains at " + aside.string());
+  EXPECT_EQ(read_file(aside), "old");
 }
 
 TEST(ReplaceDestination, NothingToReplaceJustRunsTheStep) {

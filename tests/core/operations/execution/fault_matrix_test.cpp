@@ -285,12 +285,17 @@ TEST(FaultMatrix, FolderOfTheCopyReplacedByALinkWritesNothingOutside) {
                                                (temp / "dst" / "sub").string()),
                 0u)
           << outcome.error().message();
-      // What the copy made in its own folder, wherever that went, is gone.
+      // What the copy made in its own folder, wherever that went, is gone,
+      // and no hidden folder stays behind holding only the other program's
+      // link.
       EXPECT_TRUE(fs::is_empty(temp / "moved-away"));
+      EXPECT_EQ(outcome.error().message().find("could not be fully removed"), std::string::npos)
+          << outcome.error().message();
     }
     (void)recover_interrupted_operations(temp / "Trash");
     EXPECT_EQ(tree_checksums(temp / "outside"), outside);
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
+    expect_no_temporary_names(temp.path());
   }
 }
 

@@ -104,7 +104,7 @@ TEST(MountedVolumes, FolderGainingAMountWhileReplacedComesBack) {
       temp / "old", std::nullopt,
       [&]() -> Status {
         write_file(temp / "old" / "fresh.txt", "new");
-        mount.emplace(ScopedMount::tmpfs(temp / ".old.zqm-replace-1" / "sub"));
+        mount.emplace(ScopedMount::tmpfs(testing::hidden_item_of(temp / "old", ".zqm-replace-") / "sub"));
         return {};
       },
       [&]() -> Status {
@@ -124,6 +124,41 @@ TEST(MountedVolumes, FolderGainingAMountWhileReplacedComesBack) {
   EXPECT_TRUE(undone);
   EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"old"});
   EXPECT_EQ(tree_checksums(temp / "old"), before);
+}
+
+// A folder that is itself a mount point cannot be renamed or removed
+// ("Device or resource busy"); the error says which item that is, since the
+// operation's own item may be another (the source of a replace).
+TEST(MountedVolumes, AMountPointThatCannotBeMovedIsNamedInTheError) {
+  TempFolder temp;
+  write_file(temp / "new" / "fresh.txt", "new");
+  fs::create_directories(temp / "place" / "mounted");
+  ScopedMount volume = ScopedMount::tmpfs(temp / "place" / "mounted");
+  if (!volume.mounted()) GTEST_SKIP() << volume.skip_reason();
+  write_file(temp / "place" / "mounted" / "data.txt", "on the volume");
+  struct Case {
+    FileOperation operation;
+    std::optional<fs::path> trash;
+  };
+  const Case cases[] = {
+      {{temp / "new", temp / "place" / "mounted", FileOperationKind::CopyReplacing}, temp / "Trash"},
+      {{temp / "new", temp / "place" / "mounted", FileOperationKind::MoveReplacing}, std::nullopt},
+      {{temp / "place" / "mounted", temp / "moved", FileOperationKind::Move}, std::nullopt},
+      // Last: a deletion takes what the folder shows, and stops at the mount
+      // point itself.
+      {{temp / "place" / "mounted", {}, FileOperationKind::Delete}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.operation.kind));
+    auto outcome = execute_operation_with_progress(c.operation, c.trash, never_cancelled, {});
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().raw_os_error(), EBUSY);
+    EXPECT_EQ(outcome.error().message(), (temp / "place" / "mounted").string() + ": Device or resource busy");
+    EXPECT_EQ(names_in(temp / "place"), std::vector<std::string>{"mounted"});
+    if (c.operation.kind != FileOperationKind::Delete) {
+      EXPECT_EQ(testing::read_file(temp / "place" / "mounted" / "data.txt"), "on the volume");
+    }
+  }
 }
 
 // A copy goes into the mounted volume and copies what it holds.

@@ -1,0 +1,264 @@
+#include "native/accessibility/accessibility_bridge.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace quillmere::native {
+namespace {
+
+using platform::AccessibleRole;
+using platform::AccessibleState;
+
+// Tags of custom actions carry their number above the tree's own actions.
+constexpr std::uint32_t kCustomActionTag = 0x10000;
+
+AccessibleRole bus_role(NativeAccessibilityRole role) {
+  switch (role) {
+    case NativeAccessibilityRole::Unknown: return AccessibleRole::Unknown;
+    case NativeAccessibilityRole::Window: return AccessibleRole::Frame;
+    case NativeAccessibilityRole::Group: return AccessibleRole::Panel;
+    case NativeAccessibilityRole::Button: return AccessibleRole::PushButton;
+    case NativeAccessibilityRole::CheckBox: return AccessibleRole::CheckBox;
+    case NativeAccessibilityRole::TextField: return AccessibleRole::Text;
+    case NativeAccessibilityRole::StaticText: return AccessibleRole::Label;
+    case NativeAccessibilityRole::List: return AccessibleRole::List;
+    case NativeAccessibilityRole::ListItem: return AccessibleRole::ListItem;
+    case NativeAccessibilityRole::Row: return AccessibleRole::TableRow;
+    case NativeAccessibilityRole::Tab: return AccessibleRole::PageTab;
+    case NativeAccessibilityRole::TreeItem: return AccessibleRole::TreeItem;
+    case NativeAccessibilityRole::MenuItem: return AccessibleRole::MenuItem;
+    case NativeAccessibilityRole::Splitter: return AccessibleRole::Slider;
+    case NativeAccessibilityRole::RadioButton: return AccessibleRole::RadioButton;
+    case NativeAccessibilityRole::Dialog: return AccessibleRole::Dialog;
+    case NativeAccessibilityRole::Menu: return AccessibleRole::Menu;
+  }
+  return AccessibleRole::Unknown;
+}
+
+bool offers(const NativeAccessibilityNode& node, NativeAccessibilityAction action) {
+  return std::find(node.actions.begin(), node.actions.end(), action) != node.actions.end();
+}
+
+platform::AccessibleStates bus_states(const NativeAccessibilityNode& node, bool focused_by_toolkit) {
+  using R = NativeAccessibilityRole;
+  platform::AccessibleStates states;
+  // Every node kept this frame is drawn.
+  states.set(AccessibleState::Visible).set(AccessibleState::Showing);
+  states.set(AccessibleState::Enabled, node.enabled).set(AccessibleState::Sensitive, node.enabled);
+  switch (node.role) {
+    case R::Button:
+    case R::MenuItem:
+    case R::Splitter:
+      states.set(AccessibleState::Focusable);
+      states.set(AccessibleState::Selected, node.selected);
+      break;
+    case R::CheckBox:
+    case R::RadioButton:
+      states.set(AccessibleState::Focusable).set(AccessibleState::Checkable);
+      states.set(AccessibleState::Checked, node.selected);
+      break;
+    case R::ListItem:
+    case R::Row:
+    case R::Tab:
+    case R::TreeItem:
+      states.set(AccessibleState::Focusable).set(AccessibleState::Selectable);
+      states.set(AccessibleState::Selected, node.selected);
+      break;
+    case R::TextField:
+      states.set(AccessibleState::Focusable).set(AccessibleState::SingleLine);
+      states.set(AccessibleState::Editable, node.enabled && offers(node, NativeAccessibilityAction::SetValue));
+      break;
+    default: break;
+  }
+  if (node.role == R::Splitter) states.set(AccessibleState::Horizontal);
+  if (node.expanded) {
+    states.set(AccessibleState::Expandable);
+    states.set(*node.expanded ? AccessibleState::Expanded : AccessibleState::Collapsed);
+  }
+  states.set(AccessibleState::Focused, node.focused || focused_by_toolkit);
+  return states;
+}
+
+std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNode& node) {
+  std::vector<platform::AccessibleAction> actions;
+  // An item's own action (open) first: a screen reader's default is the first.
+  for (std::size_t i = 0; i < node.custom_actions.size(); ++i) {
+    const std::uint32_t number = node.custom_actions[i];
+    std::string description = i < node.custom_action_descriptions.size() ? node.custom_action_descriptions[i] : "";
+    std::string name = number == native_accessibility_open_action ? "open" : description;
+    actions.push_back({std::move(name), std::move(description), kCustomActionTag + number});
+  }
+  for (const NativeAccessibilityAction action : node.actions) {
+    const char* name = nullptr;
+    switch (action) {
+      case NativeAccessibilityAction::Click: name = "click"; break;
+      case NativeAccessibilityAction::Increment: name = "increment"; break;
+      case NativeAccessibilityAction::Decrement: name = "decrement"; break;
+      // A value and a text are set through the Value and EditableText
+      // interfaces; nothing takes a focus request.
+      default: break;
+    }
+    if (name != nullptr) actions.push_back({name, "", static_cast<std::uint32_t>(action)});
+  }
+  return actions;
+}
+
+platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, NativeAccessibilityNodeId parent,
+                                      bool focused_by_toolkit) {
+  platform::AccessibleObject object;
+  object.id = node.id;
+  object.parent = parent;
+  object.role = bus_role(node.role);
+  object.name = node.label;
+  object.description = node.hint.value_or("");
+  object.accessible_id = node.identifier;
+  object.states = bus_states(node, focused_by_toolkit);
+  if (node.numeric_value) {
+    object.value = platform::AccessibleValue{*node.numeric_value, node.min_value.value_or(*node.numeric_value),
+                                             node.max_value.value_or(*node.numeric_value), node.step.value_or(0),
+                                             node.enabled && offers(node, NativeAccessibilityAction::SetValue)};
+  }
+  if (node.role == NativeAccessibilityRole::TextField) {
+    object.text = node.text_value.value_or("");
+    object.text_editable = node.enabled && offers(node, NativeAccessibilityAction::SetValue);
+  }
+  object.actions = bus_actions(node);
+  return object;
+}
+
+}  // namespace
+
+platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAccessibilityTree& tree,
+                                                                 const NativeToolkitWindows& windows,
+                                                                 const NativeAccessibleWindowFacts& facts) {
+  platform::AccessibleTreeSnapshot snapshot;
+  snapshot.application_name = facts.application_name;
+  snapshot.locale = facts.locale;
+  snapshot.window_title = facts.title;
+  snapshot.window_states.set(AccessibleState::Enabled)
+      .set(AccessibleState::Sensitive)
+      .set(AccessibleState::Visible)
+      .set(AccessibleState::Showing)
+      .set(AccessibleState::Active, facts.focused);
+
+  std::unordered_set<NativeAccessibilityNodeId> kept;
+  for (const NativeAccessibilityNode& node : tree.nodes()) {
+    if (node.id != 0 && !node.hidden) kept.insert(node.id);
+  }
+  std::unordered_set<NativeAccessibilityNodeId> menus;
+  // The nearest window around `window` that has a node, or a pop-up, or 0.
+  auto container_from = [&](NativeAccessibilityNodeId window, NativeAccessibilityNodeId self) {
+    for (int depth = 0; window != 0 && depth < 64; ++depth) {
+      if (window != self && kept.contains(window)) return window;
+      const auto found = windows.find(window);
+      if (found == windows.end()) return NativeAccessibilityNodeId{0};
+      if (found->second.popup && window != self) {
+        if (menus.insert(window).second) {
+          platform::AccessibleObject menu;
+          menu.id = window;
+          menu.role = AccessibleRole::Menu;
+          menu.states.set(AccessibleState::Enabled)
+              .set(AccessibleState::Sensitive)
+              .set(AccessibleState::Visible)
+              .set(AccessibleState::Showing);
+          snapshot.objects.push_back(std::move(menu));
+        }
+        return window;
+      }
+      window = found->second.parent;
+    }
+    return NativeAccessibilityNodeId{0};
+  };
+  for (const NativeAccessibilityNode& node : tree.nodes()) {
+    if (!kept.contains(node.id)) continue;
+    const NativeAccessibilityNodeId parent = node.parent != 0 && node.parent != node.id && kept.contains(node.parent)
+                                                 ? node.parent
+                                                 : container_from(node.window, node.id);
+    const bool editing =
+        node.role == NativeAccessibilityRole::TextField && facts.active_widget != 0 && node.id == facts.active_widget;
+    snapshot.objects.push_back(bus_object(node, parent, editing));
+  }
+  return snapshot;
+}
+
+std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<platform::AccessibleRequest>& requests) {
+  std::vector<NativeAccessibilityRequest> converted;
+  for (const platform::AccessibleRequest& request : requests) {
+    switch (request.kind) {
+      case platform::AccessibleRequest::Kind::Action:
+        if (request.action_tag >= kCustomActionTag) {
+          converted.push_back({request.target, NativeAccessibilityAction::CustomAction,
+                               static_cast<std::uint32_t>(request.action_tag - kCustomActionTag)});
+        } else if (request.action_tag <= static_cast<std::uint32_t>(NativeAccessibilityAction::Decrement)) {
+          converted.push_back({request.target, static_cast<NativeAccessibilityAction>(request.action_tag), {}});
+        }
+        break;
+      case platform::AccessibleRequest::Kind::SetValue:
+        converted.push_back({request.target, NativeAccessibilityAction::SetValue, request.number});
+        break;
+      case platform::AccessibleRequest::Kind::SetText:
+        converted.push_back({request.target, NativeAccessibilityAction::SetValue, request.text});
+        break;
+    }
+  }
+  return converted;
+}
+
+void native_accessibility_bridge_before_frame(NativeAccessibilityBridgeState& bridge, NativeAccessibilityTree& tree) {
+  if (bridge.bus == nullptr && bridge.first_frame_drawn && bridge.start_bus) bridge.bus = bridge.start_bus();
+  const bool on = bridge.bus != nullptr && bridge.bus->enabled();
+  if (tree.active() != on) {
+    tree.set_active(on);
+    bridge.published.reset();
+    bridge.waiting_activations.clear();
+  }
+  if (!on) return;
+  for (NativeAccessibilityRequest& request : native_tree_requests(bridge.bus->take_requests())) {
+    tree.submit(std::move(request));
+  }
+}
+
+bool native_accessibility_bridge_after_frame(NativeAccessibilityBridgeState& bridge, NativeAccessibilityTree& tree,
+                                             NativeAccessibleWindowFacts facts) {
+  const bool starting = !std::exchange(bridge.first_frame_drawn, true) && bridge.start_bus;
+  if (!tree.active() || bridge.bus == nullptr) return starting;
+
+  for (const NativeAccessibilityRequest& request : tree.frame_requests()) {
+    if (request.action == NativeAccessibilityAction::Click) bridge.waiting_activations.push_back(request);
+  }
+  bool again = false;
+  if (!bridge.waiting_activations.empty() && ImGui::GetCurrentContext() != nullptr) {
+    // The toolkit's own activation: the widget acts as clicked next frame.
+    ImGui::ActivateItem(bridge.waiting_activations.front().target);
+    bridge.waiting_activations.erase(bridge.waiting_activations.begin());
+    again = true;
+  }
+
+  NativeToolkitWindows windows;
+  if (ImGui::GetCurrentContext() != nullptr) {
+    facts.active_widget = ImGui::GetActiveID();
+    for (const NativeAccessibilityNode& node : tree.nodes()) {
+      for (NativeAccessibilityNodeId id = node.window; id != 0 && !windows.contains(id);) {
+        const ImGuiWindow* window = ImGui::FindWindowByID(id);
+        if (window == nullptr) break;
+        const bool popup =
+            (window->Flags & ImGuiWindowFlags_Popup) != 0 && (window->Flags & ImGuiWindowFlags_Tooltip) == 0;
+        const NativeAccessibilityNodeId parent = window->ParentWindow != nullptr ? window->ParentWindow->ID : 0;
+        windows.emplace(id, NativeToolkitWindow{parent, popup});
+        id = parent;
+      }
+    }
+  }
+  platform::AccessibleTreeSnapshot snapshot = native_accessible_tree_snapshot(tree, windows, facts);
+  if (bridge.published != snapshot) {
+    bridge.bus->publish(snapshot);
+    bridge.published = std::move(snapshot);
+  }
+  return again || starting;
+}
+
+}  // namespace quillmere::native

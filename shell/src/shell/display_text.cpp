@@ -1,0 +1,138 @@
+#include "shell/display_text.h"
+
+#include <fribidi.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quillmere::shell {
+
+namespace {
+
+// Forms kept: the names of the rows on screen and more; past this the
+// cache starts again (each form is a few dozen bytes).
+constexpr std::size_t kMaxKeptForms = 16384;
+
+bool is_right_to_left_character(char32_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || c == 0x200F ||
+         c == 0x202B || c == 0x202E || c == 0x2067 || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+bool is_tag_character(char32_t c) { return c >= 0xE0000 && c <= 0xE007F; }
+
+// Decodes one UTF-8 character at `at` (advanced past it); U+FFFD for a
+// broken sequence, one byte consumed.
+char32_t decode(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (byte(at + i) & 0x3F);
+  }
+  at += static_cast<std::size_t>(length);
+  return c;
+}
+
+void encode(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string make_display_form(std::string_view text) {
+  std::vector<FriBidiChar> characters;
+  characters.reserve(text.size());
+  bool right_to_left = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = decode(text, at);
+    if (is_tag_character(c)) continue;
+    right_to_left = right_to_left || is_right_to_left_character(c);
+    characters.push_back(c);
+  }
+  const auto length = static_cast<FriBidiStrIndex>(characters.size());
+  if (right_to_left && length > 0) {
+    std::vector<FriBidiCharType> types(characters.size());
+    std::vector<FriBidiBracketType> brackets(characters.size());
+    std::vector<FriBidiLevel> levels(characters.size());
+    std::vector<FriBidiArabicProp> joining(characters.size());
+    fribidi_get_bidi_types(characters.data(), length, types.data());
+    fribidi_get_bracket_types(characters.data(), length, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) != 0) {
+      fribidi_get_joining_types(characters.data(), length, joining.data());
+      fribidi_join_arabic(types.data(), length, levels.data(), joining.data());
+      const FriBidiFlags flags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
+      fribidi_shape(flags, levels.data(), length, joining.data(), characters.data());
+      if (fribidi_reorder_line(flags, types.data(), length, 0, direction, levels.data(), characters.data(), nullptr) ==
+          0) {
+        characters.clear();
+        for (std::size_t at = 0; at < text.size();) characters.push_back(decode(text, at));
+      }
+    }
+  }
+  std::string form;
+  form.reserve(text.size());
+  for (const char32_t c : characters) {
+    // The place a joined ligature's second letter leaves behind.
+    if (c != 0xFEFF) encode(c, form);
+  }
+  return form;
+}
+
+struct TransparentHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+std::unordered_map<std::string, std::string, TransparentHash, std::equal_to<>>& kept_forms() {
+  static std::unordered_map<std::string, std::string, TransparentHash, std::equal_to<>> forms;
+  return forms;
+}
+
+}  // namespace
+
+bool needs_display_form(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0xD6) continue;
+    std::size_t next = at;
+    const char32_t c = decode(text, next);
+    if (is_right_to_left_character(c) || is_tag_character(c)) return true;
+    at = next - 1;
+  }
+  return false;
+}
+
+std::string_view display_form(std::string_view text) {
+  if (!needs_display_form(text)) return text;
+  auto& forms = kept_forms();
+  if (auto found = forms.find(text); found != forms.end()) return found->second;
+  if (forms.size() >= kMaxKeptForms) forms.clear();
+  return forms.emplace(std::string(text), make_display_form(text)).first->second;
+}
+
+}  // namespace quillmere::shell

@@ -1,0 +1,24 @@
+#pragma once
+// Text as it is drawn, from text as it is stored. A name holding Hebrew or
+// Arabic letters is laid out with GNU FriBiDi: its runs put in visual order
+// by the Unicode bidirectional algorithm (the paragraph direction from its
+// first strong letter), brackets mirrored in right-to-left runs, and Arabic
+// letters joined into their presentation forms. Tag characters (the hidden
+// letters of subdivision flags) are left out. Everything else (sorting,
+// type-ahead, renaming, the clipboard, text fields) keeps the logical order:
+// only drawing asks for this form.
+
+#include <string_view>
+
+namespace quillmere::shell {
+
+// Whether the text needs a display form other than itself (a quick look at
+// its bytes, for the many texts that do not).
+bool needs_display_form(std::string_view text);
+
+// The text's display form: `text` itself when it needs none, else a form
+// kept from the first time it was asked for (the view stays valid until the
+// next call).
+std::string_view display_form(std::string_view text);
+
+}  // namespace quillmere::shell

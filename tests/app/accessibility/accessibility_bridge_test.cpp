@@ -1,0 +1,183 @@
+// The window's accessibility tree as the bus's objects, and what the bus asks
+// of them coming back as the requests the widgets take.
+#include "native/accessibility/accessibility_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "native/accessibility/accessibility_actions.h"
+#include "native/layout/resizable_pane.h"
+
+namespace quillmere::native {
+namespace {
+
+using platform::AccessibleObject;
+using platform::AccessibleRequest;
+using platform::AccessibleRole;
+using platform::AccessibleState;
+
+constexpr NativeAccessibilityNodeId kItemsWindow = 0x100;
+constexpr NativeAccessibilityNodeId kMenuWindow = 0x200;
+constexpr NativeAccessibilityNodeId kList = 0x10;
+constexpr NativeAccessibilityNodeId kRow = 0x11;
+constexpr NativeAccessibilityNodeId kAddress = 0x12;
+constexpr NativeAccessibilityNodeId kBorder = 0x13;
+constexpr NativeAccessibilityNodeId kMenuItem = 0x14;
+constexpr NativeAccessibilityNodeId kDecoration = 0x15;
+
+// A frame of the window as its widgets write it: the items region with a
+// row in it (no parent named: it belongs to the region's window), the
+// address field, a pane border, and a menu item in a pop-up of the region.
+NativeAccessibilityTree drawn_tree() {
+  NativeAccessibilityTree tree;
+  tree.set_active(true);
+  tree.begin_frame();
+  NativeAccessibilityNode& list = tree.node(kItemsWindow);
+  list.role = NativeAccessibilityRole::List;
+  list.label = "Items View";
+  native_file_entry_accessibility(tree, kRow, "/home/ana/apple", "apple, Selected, File folder", true);
+  tree.node(kRow).window = kItemsWindow;
+  tree.node(kRow).focused = true;
+  native_text_edit_accessibility(tree, kAddress, "address-input", "/home/ana", true);
+  tree.node(kAddress).label = "Address";
+  native_pane_resize_accessibility(tree, kBorder, "navigation", "Navigation pane", 240, 160, 500, true);
+  NativeAccessibilityNode& item = tree.node(kMenuItem);
+  item.role = NativeAccessibilityRole::MenuItem;
+  item.label = "Open";
+  item.actions = {NativeAccessibilityAction::Click};
+  item.window = kMenuWindow;
+  NativeAccessibilityNode& decoration = tree.node(kDecoration);
+  decoration.role = NativeAccessibilityRole::StaticText;
+  decoration.hidden = true;
+  return tree;
+}
+
+const NativeToolkitWindows kWindows = {{kItemsWindow, {0, false}}, {kMenuWindow, {kItemsWindow, true}}};
+
+const AccessibleObject& object_of(const platform::AccessibleTreeSnapshot& snapshot, NativeAccessibilityNodeId id) {
+  const auto found = std::find_if(snapshot.objects.begin(), snapshot.objects.end(),
+                                  [&](const AccessibleObject& object) { return object.id == id; });
+  EXPECT_NE(found, snapshot.objects.end()) << id;
+  return *found;
+}
+
+std::uint32_t tag_of(const AccessibleObject& object, std::string_view name) {
+  for (const platform::AccessibleAction& action : object.actions) {
+    if (action.name == name) return action.tag;
+  }
+  ADD_FAILURE() << object.name << " has no action " << name;
+  return 0;
+}
+
+TEST(NativeAccessibleTreeSnapshot, NodesBecomeObjectsUnderTheirRegionOrMenu) {
+  const NativeAccessibilityTree tree = drawn_tree();
+  const auto snapshot = native_accessible_tree_snapshot(
+      tree, kWindows, {.application_name = "Quillmere", .locale = "en", .title = "ana"});
+  EXPECT_EQ(snapshot.application_name, "Quillmere");
+  EXPECT_EQ(snapshot.window_title, "ana");
+
+  // The hidden node is left out; a pop-up without a node of its own becomes
+  // a menu holding its items.
+  std::vector<std::pair<NativeAccessibilityNodeId, NativeAccessibilityNodeId>> parents;
+  for (const AccessibleObject& object : snapshot.objects) parents.emplace_back(object.id, object.parent);
+  std::sort(parents.begin(), parents.end());
+  const std::vector<std::pair<NativeAccessibilityNodeId, NativeAccessibilityNodeId>> expected = {
+      {kRow, kItemsWindow}, {kAddress, 0}, {kBorder, 0}, {kMenuItem, kMenuWindow}, {kItemsWindow, 0}, {kMenuWindow, 0}};
+  EXPECT_EQ(parents, expected);
+  EXPECT_EQ(object_of(snapshot, kMenuWindow).role, AccessibleRole::Menu);
+  EXPECT_EQ(object_of(snapshot, kItemsWindow).role, AccessibleRole::List);
+
+  const AccessibleObject& row = object_of(snapshot, kRow);
+  EXPECT_EQ(row.role, AccessibleRole::ListItem);
+  EXPECT_EQ(row.name, "apple, Selected, File folder");
+  for (const AccessibleState state : {AccessibleState::Focusable, AccessibleState::Focused, AccessibleState::Selectable,
+                                      AccessibleState::Selected, AccessibleState::Enabled, AccessibleState::Showing}) {
+    EXPECT_TRUE(row.states.has(state)) << accessible_state_name(state);
+  }
+  ASSERT_FALSE(row.actions.empty());
+  EXPECT_EQ(row.actions.front().name, "open");  // a screen reader's default
+
+  const AccessibleObject& address = object_of(snapshot, kAddress);
+  EXPECT_EQ(address.role, AccessibleRole::Text);
+  EXPECT_EQ(address.accessible_id, "address-input");
+  EXPECT_EQ(address.text, "/home/ana");
+  EXPECT_TRUE(address.text_editable);
+  EXPECT_TRUE(address.states.has(AccessibleState::Editable));
+  EXPECT_FALSE(address.states.has(AccessibleState::Focused));
+
+  const AccessibleObject& border = object_of(snapshot, kBorder);
+  EXPECT_EQ(border.role, AccessibleRole::Slider);
+  EXPECT_EQ(border.value, (platform::AccessibleValue{240, 160, 500, 10, true}));
+  EXPECT_NE(tag_of(border, "increment"), tag_of(border, "decrement"));
+
+  EXPECT_EQ(object_of(snapshot, kMenuItem).actions.front().name, "click");
+}
+
+TEST(NativeAccessibleTreeSnapshot, TheFieldBeingEditedHasTheFocusAndADisabledOneIsNotEditable) {
+  NativeAccessibilityTree tree = drawn_tree();
+  NativeAccessibleWindowFacts editing;
+  editing.active_widget = kAddress;
+  auto snapshot = native_accessible_tree_snapshot(tree, kWindows, editing);
+  EXPECT_TRUE(object_of(snapshot, kAddress).states.has(AccessibleState::Focused));
+
+  native_text_edit_accessibility(tree, kAddress, "address-input", "/home/ana", false);
+  tree.node(kAddress).enabled = false;
+  snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
+  EXPECT_FALSE(object_of(snapshot, kAddress).text_editable);
+  EXPECT_FALSE(object_of(snapshot, kAddress).states.has(AccessibleState::Enabled));
+}
+
+TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThem) {
+  const auto snapshot = native_accessible_tree_snapshot(drawn_tree(), kWindows, {});
+  const std::vector<AccessibleRequest> from_bus = {
+      {kRow, AccessibleRequest::Kind::Action, tag_of(object_of(snapshot, kRow), "open"), 0, {}},
+      {kBorder, AccessibleRequest::Kind::SetValue, 0, 330, {}},
+      {kBorder, AccessibleRequest::Kind::Action, tag_of(object_of(snapshot, kBorder), "increment"), 0, {}},
+      {kAddress, AccessibleRequest::Kind::SetText, 0, 0, "/home/ana/Bilder"},
+      {kMenuItem, AccessibleRequest::Kind::Action, tag_of(object_of(snapshot, kMenuItem), "click"), 0, {}},
+      // An action tag no object gives is dropped.
+      {kRow, AccessibleRequest::Kind::Action, 4242, 0, {}},
+  };
+  NativeAccessibilityTree tree;
+  tree.set_active(true);
+  for (NativeAccessibilityRequest& request : native_tree_requests(from_bus)) tree.submit(std::move(request));
+  tree.begin_frame();
+
+  EXPECT_TRUE(native_file_entry_accessibility_open_requested(tree, kRow));
+  EXPECT_EQ(native_take_resizable_pane_requests(tree, kBorder, 240, 160, 500), 340.0f);
+  std::string address = "/home/ana";
+  NativeTextEditState state{0, 0};
+  EXPECT_TRUE(native_apply_accessibility_text_value(tree, true, kAddress, address, state));
+  EXPECT_EQ(address, "/home/ana/Bilder");
+  ASSERT_EQ(tree.frame_requests().size(), 1u);
+  EXPECT_EQ(tree.frame_requests()[0].target, kMenuItem);
+  EXPECT_EQ(tree.frame_requests()[0].action, NativeAccessibilityAction::Click);
+}
+
+TEST(NativeAccessibilityBridge, WithoutTheBusTheTreeStaysOffAndNothingIsPublished) {
+  // No bus to start (as in the frame tests), and a bus whose session has no
+  // accessibility status: either way no node is kept.
+  for (const bool with_bus : {false, true}) {
+    NativeAccessibilityBridgeState bridge;
+    if (with_bus) {
+      bridge.start_bus = [] { return platform::AccessibilityBus::start({}, {.session_bus_address = ""}); };
+    }
+    NativeAccessibilityTree tree;
+    for (int frame = 0; frame < 3; ++frame) {
+      native_accessibility_bridge_before_frame(bridge, tree);
+      tree.begin_frame();
+      EXPECT_FALSE(native_file_entry_accessibility(tree, kRow, "/home/ana/apple", "apple", false));
+      // A writer that does not ask whether the tree is on keeps nothing either.
+      tree.node(kMenuItem).label = "Open";
+      EXPECT_TRUE(tree.nodes().empty());
+      native_accessibility_bridge_after_frame(bridge, tree, {});
+    }
+    EXPECT_FALSE(tree.active());
+    EXPECT_EQ(bridge.bus != nullptr, with_bus);
+    EXPECT_FALSE(bridge.published.has_value());
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::native

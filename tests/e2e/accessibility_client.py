@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+"""An assistive technology's side of the window, through the accessibility bus
+only (pyatspi, the AT-SPI client library): finds the application, reads and
+sets its objects, invokes their actions and follows its focus events.
+
+  accessibility_client.py absent               no application "Quillmere" on the bus
+  accessibility_client.py drive FOLDER WINDOW  the checks below, on a window
+                                               showing FOLDER (X window WINDOW
+                                               gets the keys)
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+APPLICATION = "Quillmere"
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        child = desktop.getChildAtIndex(i)
+        if child is not None and child.name == APPLICATION:
+            return child
+    return None
+
+
+def wait_for(what, condition, seconds=20):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            value = condition()
+        except GLib.GError:
+            # An object went away while the tree was walked (a folder's rows
+            # replaced): walk it again.
+            value = None
+        if value:
+            return value
+        pump(0.1)
+    fail(f"{what} (waited {seconds} s)")
+
+
+def pump(seconds):
+    """Lets the client's main loop deliver events for a while."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.01)
+
+
+def descendants(root):
+    """Every object under root, depth first, in their order."""
+    found = []
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        found.append(node)
+        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+        stack.extend(reversed([c for c in children if c is not None]))
+    return found[1:]
+
+
+def rows(app):
+    return [o for o in descendants(app) if o.getRole() == pyatspi.ROLE_LIST_ITEM]
+
+
+def row_name(row):
+    # A row is named as a screen reader speaks it: "name, [Selected, ]type".
+    return row.name.split(", ")[0]
+
+
+def by_id(app, identifier):
+    for o in descendants(app):
+        if o.accessibleId == identifier:
+            return o
+    return None
+
+
+def frame_name(app):
+    return app.getChildAtIndex(0).name
+
+
+def key(window, name):
+    subprocess.run(["xdotool", "key", "--window", window, name], check=True)
+
+
+def sorted_names(folder):
+    # As the window lists a folder: folders first, then files, by name
+    # without regard to case, and a known type's extension (".txt") hidden.
+    entries = os.listdir(folder)
+    folders = sorted((e for e in entries if os.path.isdir(os.path.join(folder, e))), key=str.casefold)
+    files = sorted((e for e in entries if not os.path.isdir(os.path.join(folder, e))), key=str.casefold)
+    return folders + [f.removesuffix(".txt") for f in files]
+
+
+def invoke(obj, action_name):
+    action = obj.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == action_name:
+            if not action.doAction(i):
+                fail(f"{action_name} on {obj.name} answered false")
+            return
+    fail(f"{obj.name} has no action {action_name}")
+
+
+def drive(folder, window):
+    app = wait_for("the application on the accessibility bus", application)
+    frame = app.getChildAtIndex(0)
+    if frame.getRole() != pyatspi.ROLE_FRAME:
+        fail(f"the application's child is a {frame.getRoleName()}, not a frame")
+
+    # 1. The first five rows are the folder's first five names.
+    expected = sorted_names(folder)[:5]
+    names = wait_for("five rows", lambda: [row_name(r) for r in rows(app)][:5] if len(rows(app)) >= 5 else None)
+    if names != expected:
+        fail(f"the rows are {names}, the folder's names {expected}")
+    row = rows(app)[0]
+    states = row.getState()
+    for state in (pyatspi.STATE_FOCUSABLE, pyatspi.STATE_SELECTABLE, pyatspi.STATE_ENABLED, pyatspi.STATE_SHOWING):
+        if not states.contains(state):
+            fail(f"the first row lacks the state {state}")
+
+    # 2. Down moves the focus from row to row, and the bus says so.
+    focused = []
+
+    def on_focus(event):
+        if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_LIST_ITEM:
+            focused.append(row_name(event.source))
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    for _ in range(3):
+        key(window, "Down")
+        pump(0.4)
+    wait_for("three focus events", lambda: len(focused) >= 3, seconds=10)
+    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    if focused[:3] != expected[:3]:
+        fail(f"the focus went to {focused[:3]}, not {expected[:3]}")
+
+    # 3. A splitter takes a width and the pane is that wide; past its
+    # limit it stops there.
+    splitter = wait_for("a pane border", lambda: next(
+        (o for o in descendants(app) if o.getRole() == pyatspi.ROLE_SLIDER), None))
+    value = splitter.queryValue()
+    low, high = value.minimumValue, value.maximumValue
+    if not low < high:
+        fail(f"the splitter's limits are {low} and {high}")
+    wanted = round((low + high) / 2)
+    value.currentValue = wanted
+    wait_for(f"the pane {wanted} wide", lambda: abs(splitter.queryValue().currentValue - wanted) < 0.5)
+    value.currentValue = high + 500
+    wait_for("the pane at its widest", lambda: abs(splitter.queryValue().currentValue - high) < 0.5)
+
+    # 4. "open" on a folder's row shows that folder.
+    first_folder = expected[0]
+    target = next(r for r in rows(app) if row_name(r) == first_folder)
+    invoke(target, "open")
+    inner = sorted_names(os.path.join(folder, first_folder))
+    wait_for(f"the rows of {first_folder}", lambda: [row_name(r) for r in rows(app)] == inner)
+    wait_for(f"the window titled {first_folder}", lambda: frame_name(app) == first_folder)
+
+    # 5. The address field takes a path (as typed), and Enter goes there.
+    key(window, "ctrl+l")
+    field = wait_for("the address field", lambda: by_id(app, "address-input"))
+    other = expected[1]
+    destination = os.path.join(folder, other)
+    if not field.queryEditableText().setTextContents(destination):
+        fail("the address field refused the text")
+    wait_for("the address field holding the path", lambda: field.queryText().getText(0, -1) == destination)
+    key(window, "Return")
+    wait_for(f"the window titled {other}", lambda: frame_name(app) == other)
+    wait_for(f"the rows of {other}",
+             lambda: [row_name(r) for r in rows(app)] == sorted_names(destination))
+    print("accessibility client: all checks passed")
+
+
+def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "absent":
+        # Long enough for a window that would register to have done so.
+        pump(2)
+        if application() is not None:
+            fail("the application is on the bus while assistive technology is off")
+        return
+    if len(sys.argv) == 4 and sys.argv[1] == "drive":
+        drive(sys.argv[2], sys.argv[3])
+        return
+    fail(__doc__)
+
+
+if __name__ == "__main__":
+    main()

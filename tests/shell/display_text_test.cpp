@@ -1,0 +1,57 @@
+// Names are drawn in their display form: right-to-left runs in visual order,
+// Arabic letters joined, brackets mirrored, the tags of subdivision flags
+// left out; every other text is drawn as it is, without a copy.
+#include "shell/display_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillmere::shell {
+namespace {
+
+TEST(DisplayText, RightToLeftNamesAreLaidOutForDrawing) {
+  struct Case {
+    const char* logical;
+    const char* drawn;
+  };
+  const Case cases[] = {
+      // Hebrew, its paragraph right to left: the extension's Latin run stays
+      // in reading order, to the left.
+      {"\u05E9\u05DC\u05D5\u05DD.pdf", "pdf.\u05DD\u05D5\u05DC\u05E9"},
+      // Arabic: "تقرير" joined (initial, medial, final; isolated reh breaks
+      // the word) and reversed.
+      {"\u062A\u0642\u0631\u064A\u0631.pdf", "pdf.\uFEAE\uFEF3\uFEAE\uFED8\uFE97"},
+      // A left-to-right name keeps its order around a Hebrew word; the number
+      // after the word goes with it (to its left), its digits in order.
+      {"Notes \u05E9\u05DC\u05D5\u05DD 2024.txt", "Notes 2024 \u05DD\u05D5\u05DC\u05E9.txt"},
+      // Brackets of a right-to-left run are mirrored.
+      {"(\u05E9\u05DC\u05D5\u05DD)", "(\u05DD\u05D5\u05DC\u05E9)"},
+      // Lam and alef make one ligature; the place of the second letter goes.
+      {"\u0644\u0627", "\uFEFB"},
+      // The tag letters of the flag of England are not drawn.
+      {"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F.png", "\U0001F3F4.png"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(needs_display_form(c.logical)) << c.logical;
+    EXPECT_EQ(display_form(c.logical), c.drawn) << c.logical;
+  }
+}
+
+TEST(DisplayText, OtherTextIsDrawnAsItIs) {
+  for (const std::string text : {"report.pdf", "\u00C9t\u00E9 \u0410\u0411\u0412.txt", "\u5199\u771F.jpg",
+                                 "\u0531\u0580\u0574\u0565\u0576.txt", "\U0001F389 party.txt", "bad \xD7", "\xEF"}) {
+    EXPECT_FALSE(needs_display_form(text)) << text;
+    EXPECT_EQ(display_form(text).data(), text.data()) << text;
+  }
+}
+
+TEST(DisplayText, AFormIsKeptAndBrokenBytesAreDrawnAsReplacements) {
+  const std::string name = "\u05D0\xFF\u05D1";
+  const std::string_view first = display_form(name);
+  EXPECT_EQ(first, "\u05D1\uFFFD\u05D0");
+  EXPECT_EQ(display_form(std::string(name)).data(), first.data()) << "the kept form, not made again";
+}
+
+}  // namespace
+}  // namespace quillmere::shell
