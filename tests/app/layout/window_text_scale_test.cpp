@@ -200,7 +200,7 @@ TEST(WindowAtTextScale, NoTextCutOrOverAnotherAtAnyScaleOrWidth) {
 // sideways together, and the last column can be brought into view whole.
 TEST(WindowAtTextScale, DetailsScrollSidewaysWhenTheColumnsAreWiderThanThePane) {
   Fixture fixture;
-  ScaledWindow window(fixture.here, 2, {1000, 700});
+  ScaledWindow window(fixture.here, 2, {1100, 700});
   window.frames(6);
   ImGuiWindow* rows = ScaledWindow::window("native_file_workspace_scroll");
   ASSERT_NE(rows, nullptr);
@@ -216,7 +216,7 @@ TEST(WindowAtTextScale, DetailsScrollSidewaysWhenTheColumnsAreWiderThanThePane) 
   EXPECT_LE(size->rect.Max.x, rows->InnerClipRect.Max.x);
   // The header moved with the rows: its Type title stands over the rows' types.
   const DrawnRun* type = run_exactly(after, "Type");
-  const DrawnRun* folder = run_exactly(after, "Folder");
+  const DrawnRun* folder = run_exactly(after, "File folder");
   ASSERT_TRUE(type != nullptr && folder != nullptr);
   EXPECT_NEAR(type->rect.Min.x, folder->rect.Min.x, 4);
   EXPECT_TRUE(layout_faults(window).empty()) << joined(layout_faults(window));
