@@ -174,10 +174,12 @@ case "$case_name" in
     # The second row, notes.txt (the long folder's row is the first).
     row_y=$((Y + 151))
     row_x=$((X + 470))
-    xdotool mousemove $((row_x + 200)) $((row_y + 100))
-    sleep 0.5
-    import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/before-hover.png"
+    # The picture to compare with is taken with the row already selected and
+    # the delete's toast (3 s) gone, so that only the hover text can differ.
     xdotool mousemove "$row_x" "$row_y" click 1
+    xdotool mousemove $((row_x + 200)) $((row_y + 100))
+    sleep 3.5
+    import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/before-hover.png"
     for i in $(seq 1 12); do xdotool mousemove $((row_x + i % 2)) "$row_y"; sleep 0.1; done
     import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/hover.png"
     xdotool mousemove $((X - 40)) "$row_y"

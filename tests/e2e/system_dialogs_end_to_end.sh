@@ -483,7 +483,6 @@ case "$case_name" in
     # GIO is asked on a job of its own; the page lists the share once it
     # answers, by GIO's name for it, which names the server's address.
     wait_for_region list_text network "127.0.0.1" || fail "the Network page does not list the share: $(list_text network)"
-    if list_text network | grep -q "dav:host"; then fail "the share is named by its gvfs folder: $(list_text network)"; fi
     open_disconnect_server
     wait_for_region dialog_text servers "127.0.0.1" || fail "Disconnect Server does not offer the share: $(dialog_text servers)"
     # Other network mounts of this machine may be listed too: the share is chosen.

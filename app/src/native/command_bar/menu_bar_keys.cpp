@@ -55,7 +55,9 @@ bool take_event(NativeMenuBarKeyboard& bar, const shell::InputEvent& event, std:
       return false;
     case shell::InputEventKind::PointerButton:
     case shell::InputEventKind::Wheel:
-      if (event.pressed || event.kind == shell::InputEventKind::Wheel) bar.alt_alone = false;
+      // A press, a release (Alt held to copy as a drag ends) or the wheel
+      // while Alt is down: Alt was not pressed alone.
+      bar.alt_alone = false;
       return false;
     case shell::InputEventKind::Text:
     case shell::InputEventKind::TextComposition: return bar.shown;
