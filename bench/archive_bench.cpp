@@ -7,6 +7,7 @@
 // most 0.5, TAR.GZ extraction at most 0.7; on 2 cores (`taskset -c 0,1`)
 // creation at most 1.0.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,6 +95,39 @@ quillmere::Result<std::uint64_t> execute_on_lent_threads(const Plan& plan) {
   return plan.execute(never, quillmere::ProgressCallback{}, lent_workers());
 }
 
+// Processor time (user and system, every thread) used so far by this process
+// or by its waited-for children, in seconds.
+double cpu_seconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The mean processor time of each side's runs: on a loaded machine the
+// threads' wall time says little, their processor time still does.
+struct CpuTimes {
+  double ours = 0;
+  double theirs = 0;
+  int our_runs = 0;
+  int their_runs = 0;
+  template <class Run>
+  bench::TimedRun measure(bool mine, Run&& run) {
+    const int who = mine ? RUSAGE_SELF : RUSAGE_CHILDREN;
+    const double before = cpu_seconds(who);
+    bench::TimedRun seconds = run();
+    (mine ? ours : theirs) += cpu_seconds(who) - before;
+    ++(mine ? our_runs : their_runs);
+    return seconds;
+  }
+  void report(benchmark::State& state) const {
+    if (our_runs == 0 || their_runs == 0) return;
+    state.counters["ours_cpu_ms"] = 1e3 * ours / our_runs;
+    state.counters["bsdtar_cpu_ms"] = 1e3 * theirs / their_runs;
+    state.counters["cpu_ratio"] = theirs > 0 ? (ours / our_runs) / (theirs / their_runs) : 0;
+  }
+};
+
 // True for a count; an error's message goes to standard error.
 bool succeeded(const quillmere::Result<std::uint64_t>& count) {
   if (!count) std::fprintf(stderr, "%s\n", count.error().message().c_str());
@@ -106,10 +140,12 @@ void create_benchmark(benchmark::State& state, const std::vector<std::string>& b
   const fs::path& tree = source_tree();
   double archive_mb = 0;
   double their_archive_mb = 0;
+  CpuTimes cpu;
   auto ours = [&]() -> bench::TimedRun {
     auto plan = Plan::for_sources(std::vector{tree});
     if (!plan) return std::nullopt;
-    bench::TimedRun seconds = bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); });
+    bench::TimedRun seconds =
+        cpu.measure(true, [&] { return bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); }); });
     std::error_code error;
     archive_mb = static_cast<double>(fs::file_size(plan->destination, error)) / 1e6;
     fs::remove(plan->destination, error);
@@ -121,7 +157,8 @@ void create_benchmark(benchmark::State& state, const std::vector<std::string>& b
     command.insert(command.end(), bsdtar_flags.begin(), bsdtar_flags.end());
     command.push_back(their_archive.string());
     command.push_back(tree.filename().string());
-    bench::TimedRun seconds = bench::run_program(command, {.working_folder = tree.parent_path()});
+    bench::TimedRun seconds =
+        cpu.measure(false, [&] { return bench::run_program(command, {.working_folder = tree.parent_path()}); });
     std::error_code error;
     their_archive_mb = static_cast<double>(fs::file_size(their_archive, error)) / 1e6;
     fs::remove(their_archive, error);
@@ -132,6 +169,7 @@ void create_benchmark(benchmark::State& state, const std::vector<std::string>& b
   // The aim: at most 1.02, our archive beside bsdtar's at the same level.
   state.counters["size_ratio"] = their_archive_mb > 0 ? archive_mb / their_archive_mb : 0;
   state.counters["threads"] = static_cast<double>(lent_workers().threads);
+  cpu.report(state);
 }
 
 // Extracts one archive, made before timing starts, with our plan and with
@@ -144,10 +182,12 @@ void extract_benchmark(benchmark::State& state, const std::vector<std::string>& 
     state.SkipWithError("could not make the archive");
     return;
   }
+  CpuTimes cpu;
   auto ours = [&]() -> bench::TimedRun {
     auto plan = ExtractPlan::for_archive(made->destination);
     if (!plan) return std::nullopt;
-    bench::TimedRun seconds = bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); });
+    bench::TimedRun seconds =
+        cpu.measure(true, [&] { return bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); }); });
     std::error_code error;
     fs::remove_all(plan->destination, error);
     return seconds;
@@ -158,13 +198,15 @@ void extract_benchmark(benchmark::State& state, const std::vector<std::string>& 
     std::vector<std::string> command{"bsdtar"};
     command.insert(command.end(), bsdtar_flags.begin(), bsdtar_flags.end());
     command.push_back(made->destination.string());
-    bench::TimedRun seconds = bench::run_program(command, {.working_folder = their_folder});
+    bench::TimedRun seconds =
+        cpu.measure(false, [&] { return bench::run_program(command, {.working_folder = their_folder}); });
     std::error_code error;
     fs::remove_all(their_folder, error);
     return seconds;
   };
   bench::compare_with_tools(state, ours, {{"bsdtar", bsdtar}});
   state.counters["threads"] = static_cast<double>(lent_workers().threads);
+  cpu.report(state);
   std::error_code error;
   fs::remove(made->destination, error);
 }

@@ -64,7 +64,7 @@ Result<std::uint64_t> extract_archive_by_format(ArchiveFormat format, const std:
     case ArchiveFormat::SevenZip: return extract_7z_archive(archive, destination, progress);
     case ArchiveFormat::Rar: return extract_rar_archive(archive, destination, progress);
     case ArchiveFormat::Tar: return extract_tar_archive(archive, destination, progress);
-    case ArchiveFormat::TarGzip: return extract_tar_gzip_archive(archive, destination, progress);
+    case ArchiveFormat::TarGzip: return extract_tar_gzip_archive(archive, destination, progress, workers);
     case ArchiveFormat::Cpio: return extract_cpio_archive(archive, destination, progress);
     case ArchiveFormat::Xar: return extract_xar_archive(archive, destination, progress);
     case ArchiveFormat::Uu: return extract_uu_archive(archive, destination, progress);

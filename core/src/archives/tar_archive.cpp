@@ -165,8 +165,8 @@ Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs:
   return sources.size();
 }
 
-Result<TarReader> open_tar_reader(const fs::path& path, bool gzip) {
-  auto input = gzip ? tar_gzip_file_input(path) : tar_file_input(path);
+Result<TarReader> open_tar_reader(const fs::path& path, bool gzip, const ArchiveWorkers& workers = {}) {
+  auto input = gzip ? tar_gzip_file_input(path, workers) : tar_file_input(path);
   if (!input) return std::unexpected(input.error());
   return TarReader(std::move(*input));
 }
@@ -179,8 +179,9 @@ struct TarTotals {
   std::uint64_t bytes = 0;
 };
 
-Result<TarTotals> validate_tar(const fs::path& archive, bool gzip, ArchiveProgress* progress) {
-  auto reader = open_tar_reader(archive, gzip);
+Result<TarTotals> validate_tar(const fs::path& archive, bool gzip, ArchiveProgress* progress,
+                               const ArchiveWorkers& workers = {}) {
+  auto reader = open_tar_reader(archive, gzip, workers);
   if (!reader) return std::unexpected(reader.error());
   TarTotals totals;
   for (;;) {
@@ -200,8 +201,8 @@ Result<TarTotals> validate_tar(const fs::path& archive, bool gzip, ArchiveProgre
 }
 
 Result<std::uint64_t> extract_tar(const fs::path& archive, const fs::path& destination, bool gzip,
-                                  ArchiveProgress progress) {
-  auto totals = validate_tar(archive, gzip, &progress);
+                                  ArchiveProgress progress, const ArchiveWorkers& workers = {}) {
+  auto totals = validate_tar(archive, gzip, &progress, workers);
   if (!totals) return std::unexpected(totals.error());
   if (auto space = require_space_for_extraction(archive, destination, totals->bytes); !space) {
     return std::unexpected(space.error());
@@ -209,7 +210,7 @@ Result<std::uint64_t> extract_tar(const fs::path& archive, const fs::path& desti
   if (auto go_on = progress.check_cancelled(); !go_on) return std::unexpected(go_on.error());
   progress.set_totals(totals->entries, totals->bytes);
   return extract_into_new_folder(destination, [&](ExtractionFolder& folder) -> Result<std::uint64_t> {
-    auto reader = open_tar_reader(archive, gzip);
+    auto reader = open_tar_reader(archive, gzip, workers);
     if (!reader) return std::unexpected(reader.error());
     return extract_tar_archive_entries(*reader, folder, progress);
   });
@@ -290,6 +291,11 @@ Result<std::uint64_t> extract_tar_archive(const fs::path& archive, const fs::pat
 Result<std::uint64_t> extract_tar_gzip_archive(const fs::path& archive, const fs::path& destination,
                                                ArchiveProgress progress) {
   return extract_tar(archive, destination, true, progress);
+}
+
+Result<std::uint64_t> extract_tar_gzip_archive(const fs::path& archive, const fs::path& destination,
+                                               ArchiveProgress progress, const ArchiveWorkers& workers) {
+  return extract_tar(archive, destination, true, progress, workers);
 }
 
 }  // namespace quillmere

@@ -43,5 +43,10 @@ Result<std::uint64_t> extract_tar_archive(const std::filesystem::path& archive,
                                           const std::filesystem::path& destination, ArchiveProgress progress = {});
 Result<std::uint64_t> extract_tar_gzip_archive(const std::filesystem::path& archive,
                                                const std::filesystem::path& destination, ArchiveProgress progress = {});
+// The same with the stream inflated ahead on a lent thread while files are
+// written.
+Result<std::uint64_t> extract_tar_gzip_archive(const std::filesystem::path& archive,
+                                               const std::filesystem::path& destination, ArchiveProgress progress,
+                                               const ArchiveWorkers& workers);
 
 }  // namespace quillmere

@@ -188,6 +188,22 @@ TEST(ArchiveThreads, NupkgAndTarGzipMadeOnThreadsPassTheOutsideChecks) {
   fs::remove(tarball->destination);
   ASSERT_EQ(tarball->execute(), 1u);
   EXPECT_TRUE(read_file(tarball->destination) == threaded);
+
+  // Extracted with the stream inflated ahead on a lent thread.
+  fs::rename(tree, tmp / "original");
+  auto extract = TarGzipExtractPlan::for_archive(tarball->destination);
+  ASSERT_TRUE(extract);
+  ASSERT_EQ(extract->execute(never, {}, threads.workers()), 9u);
+  for (const MemberCase& member : member_cases()) {
+    EXPECT_TRUE(read_file(extract->destination / "tree" / "files" / member.name) == member.data) << member.name;
+  }
+  // A cut-off stream fails in the check before anything is written.
+  fs::remove_all(extract->destination);
+  write_file(tarball->destination, threaded.substr(0, threaded.size() / 2));
+  auto cut = extract->execute(never, {}, threads.workers());
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().kind(), ErrorKind::InvalidData);
+  EXPECT_FALSE(fs::exists(extract->destination));
 }
 
 // Sets the cancel flag once `after_bytes` have been reported done.
