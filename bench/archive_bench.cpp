@@ -108,6 +108,7 @@ double cpu_seconds(int who) {
 // threads' wall time says little, their processor time still does.
 struct CpuTimes {
   double ours = 0;
+  double ours_job_thread = 0;  // the part no lent thread can take: the walk, the writing in order
   double theirs = 0;
   int our_runs = 0;
   int their_runs = 0;
@@ -115,14 +116,17 @@ struct CpuTimes {
   bench::TimedRun measure(bool mine, Run&& run) {
     const int who = mine ? RUSAGE_SELF : RUSAGE_CHILDREN;
     const double before = cpu_seconds(who);
+    const double job_thread_before = cpu_seconds(RUSAGE_THREAD);
     bench::TimedRun seconds = run();
     (mine ? ours : theirs) += cpu_seconds(who) - before;
+    if (mine) ours_job_thread += cpu_seconds(RUSAGE_THREAD) - job_thread_before;
     ++(mine ? our_runs : their_runs);
     return seconds;
   }
   void report(benchmark::State& state) const {
     if (our_runs == 0 || their_runs == 0) return;
     state.counters["ours_cpu_ms"] = 1e3 * ours / our_runs;
+    state.counters["ours_job_thread_cpu_ms"] = 1e3 * ours_job_thread / our_runs;
     state.counters["bsdtar_cpu_ms"] = 1e3 * theirs / their_runs;
     state.counters["cpu_ratio"] = theirs > 0 ? (ours / our_runs) / (theirs / their_runs) : 0;
   }

@@ -3,7 +3,6 @@
 // and a cancelled or failed run leaves nothing behind.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <csignal>
 #include <random>
@@ -79,20 +78,6 @@ fs::path make_tree(const TempFolder& tmp) {
   return tree;
 }
 
-std::uint64_t raw_deflate_size(const std::string& data) {
-  z_stream s{};
-  deflateInit2(&s, kArchiveDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&s, data.size()), '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  s.avail_in = static_cast<uInt>(data.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  deflate(&s, Z_FINISH);
-  const std::uint64_t size = s.total_out;
-  deflateEnd(&s);
-  return size;
-}
-
 // Runs the first installed of `names` with `arguments` and expects success.
 void expect_reader_accepts(const std::vector<std::string>& names, std::vector<std::string> arguments,
                            const fs::path& folder = {}) {
@@ -132,7 +117,7 @@ TEST(ArchiveThreads, ZipMembersOfEverySizeAreReadByEveryReader) {
                                     [&](const auto& e) { return e.name == std::string("tree/files/") + member.name; });
     ASSERT_NE(entry, reader->entries().end());
     EXPECT_EQ(entry->uncompressed_size, member.data.size());
-    const std::uint64_t alone = raw_deflate_size(member.data);
+    const std::uint64_t alone = testing::raw_deflate_size(member.data, kArchiveDeflateLevel);
     if (member.data.size() <= kDeflateChunkSize) {
       EXPECT_EQ(entry->compressed_size, alone);
     } else {
