@@ -32,7 +32,7 @@ Result<std::uint64_t> write_with_format(ArchiveFormat format, const std::vector<
   switch (format) {
     case ArchiveFormat::Zip: return create_zip_archive(sources, destination, progress, workers);
     case ArchiveFormat::NuPkg: return create_zip_archive(sources, destination, progress, workers);
-    case ArchiveFormat::SevenZip: return create_7z_archive(sources, destination, progress);
+    case ArchiveFormat::SevenZip: return create_7z_archive(sources, destination, progress, workers);
     case ArchiveFormat::Rar: return create_rar_archive(sources, destination, progress);
     case ArchiveFormat::Tar: return create_tar_archive(sources, destination, progress);
     case ArchiveFormat::TarGzip: return create_tar_gzip_archive(sources, destination, progress, workers);

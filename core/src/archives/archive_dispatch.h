@@ -23,8 +23,8 @@
 namespace quillmere {
 
 // `workers` lends threads to the formats that use them (ZIP and NUPKG both
-// ways, TAR.GZ creation and the inflating of its extraction); the others run
-// on the caller's thread.
+// ways, TAR.GZ creation and the inflating of its extraction, 7z creation);
+// the others run on the caller's thread.
 Result<std::uint64_t> write_archive_by_format(ArchiveFormat format, const std::vector<std::filesystem::path>& sources,
                                               const std::filesystem::path& destination, ArchiveProgress progress = {},
                                               const ArchiveWorkers& workers = {});

@@ -191,6 +191,33 @@ TEST(ArchiveThreads, NupkgAndTarGzipMadeOnThreadsPassTheOutsideChecks) {
   EXPECT_FALSE(fs::exists(extract->destination));
 }
 
+TEST(ArchiveThreads, A7zFileOfSeveralLzma2PiecesIsOneValidStream) {
+  TempFolder tmp;
+  // Past three 8 MiB dictionaries a file is compressed in pieces; zeros keep
+  // the encoder quick, the texts show each piece's data lands in its place.
+  constexpr std::size_t kPiece = 24u << 20;
+  std::string big(kPiece + 4096, '\0');
+  for (std::size_t at : {std::size_t{0}, kPiece - 7, kPiece + 1000}) big.replace(at, 14, "piece boundary");
+  write_file(tmp / "src" / "big.bin", big);
+  write_file(tmp / "src" / "small.txt", text_of_size(5000));
+  LentThreads threads;
+  const CancelFlag never{false};
+  auto plan = SevenZipArchivePlan::for_sources(std::vector{tmp / "src"});
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->execute(never, {}, threads.workers()), 1u);
+  expect_reader_accepts({"7zz", "7z"}, {"t", plan->destination.string()});
+  fs::create_directory(tmp / "theirs");
+  expect_reader_accepts({"bsdtar"}, {"-xf", plan->destination.string()}, tmp / "theirs");
+  EXPECT_TRUE(read_file(tmp / "theirs" / "src" / "big.bin") == big);
+
+  fs::rename(tmp / "src", tmp / "original");
+  auto extract = SevenZipExtractPlan::for_archive(plan->destination);
+  ASSERT_TRUE(extract);
+  ASSERT_TRUE(extract->execute());
+  EXPECT_TRUE(read_file(extract->destination / "src" / "big.bin") == big);
+  EXPECT_EQ(read_file(extract->destination / "src" / "small.txt"), text_of_size(5000));
+}
+
 // Sets the cancel flag once `after_bytes` have been reported done.
 struct CancelAfter {
   explicit CancelAfter(std::uint64_t bytes) : after_bytes(bytes) {

@@ -1,7 +1,7 @@
 // Compress and extract as the folder state checks and names them. The work
 // itself runs on a worker with the copy engine's cancel flag and progress
 // (the window's item job); afterwards the folder is listed again and the new
-// archive or folder selected. ZIP, NUPKG and TAR.GZ lend the job a pool of
+// archive or folder selected. ZIP, NUPKG, TAR.GZ and 7z lend the job a pool of
 // threads (one a core, at most 8) for its members, alive while it runs.
 
 #include "archives/plans/archive_plans.h"
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr bool uses_worker_threads(ArchiveFormat format) {
-  return format == ArchiveFormat::Zip || format == ArchiveFormat::NuPkg || format == ArchiveFormat::TarGzip;
+  return format == ArchiveFormat::Zip || format == ArchiveFormat::NuPkg || format == ArchiveFormat::TarGzip ||
+         format == ArchiveFormat::SevenZip;
 }
 
 template <class Plan>
