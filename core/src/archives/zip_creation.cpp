@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_set>
