@@ -270,6 +270,38 @@ TEST(IconTextureCaches, ADecodeNoRowAsksForAnyMoreSettlesAfterItEnds) {
   EXPECT_TRUE(decodes.work.empty());
 }
 
+// The window's start: the first frame decodes only what its rows draw; the
+// others are decoded ahead from the second frame on, and the window is drawn
+// again for that without a row asking.
+TEST(IconTextureCaches, RowIconsAskedAheadAfterAFrameAreDecodedFromTheNextOne) {
+  RecordingUploads uploads;
+  HeldDecodes decodes;
+  NativeIconTextures textures;
+  textures.upload = uploads.uploader();
+  textures.decode = decodes.runner();
+  textures.decode_row_icons_ahead_after_frames = 1;
+  using R = NativeFileListRowIconAssetId;
+
+  textures.begin_frame();
+  EXPECT_FALSE(textures.texture_for_asset(R::Folder));
+  textures.upload_decoded_row_icons();
+  EXPECT_EQ(decodes.work.size(), 1u);  // the row's own
+  EXPECT_TRUE(textures.awaits_row_icons());
+
+  textures.begin_frame();
+  textures.upload_decoded_row_icons();
+  EXPECT_EQ(decodes.work.size(), 7u);  // every row icon, the folder's once
+  EXPECT_FALSE(textures.decode_row_icons_ahead_after_frames);
+  decodes.run_all();
+  for (int frame = 0; frame < 10 && textures.awaits_row_icons(); ++frame) {
+    textures.begin_frame();
+    textures.upload_decoded_row_icons();
+  }
+  EXPECT_FALSE(textures.awaits_row_icons());
+  EXPECT_EQ(uploads.names.size(), 7u);
+  EXPECT_TRUE(decodes.work.empty());
+}
+
 TEST(IconTextureCaches, RowIconsDecodeOnAJobThread) {
   RecordingUploads uploads;
   NativeIconTextures textures;
