@@ -49,6 +49,14 @@ struct HeldDecodes {
   }
 };
 
+// Uploads recorded, decodes held until the test runs them.
+NativeIconTextures held(RecordingUploads& uploads, HeldDecodes& decodes) {
+  NativeIconTextures textures;
+  textures.upload = uploads.uploader();
+  textures.decode = decodes.runner();
+  return textures;
+}
+
 TEST(IconTextureCaches, OneUploadPerKeyUnderItsName) {
   RecordingUploads uploads;
   NativeIconTextures textures = recorded(uploads);
@@ -163,9 +171,7 @@ TEST(IconTextureCaches, SizedRowIconsAreClampedAndKeptPerSize) {
 TEST(IconTextureCaches, RowIconsAreDecodedApartOnceAndUploadedInALaterCall) {
   RecordingUploads uploads;
   HeldDecodes decodes;
-  NativeIconTextures textures;
-  textures.upload = uploads.uploader();
-  textures.decode = decodes.runner();
+  NativeIconTextures textures = held(uploads, decodes);
   using R = NativeFileListRowIconAssetId;
 
   // The first call hands the decode over and gives the caller its fallback.
@@ -237,9 +243,7 @@ TEST(IconTextureCaches, RowIconsAreDecodedApartOnceAndUploadedInALaterCall) {
 TEST(IconTextureCaches, ADecodeNoRowAsksForAnyMoreSettlesAfterItEnds) {
   RecordingUploads uploads;
   HeldDecodes decodes;
-  NativeIconTextures textures;
-  textures.upload = uploads.uploader();
-  textures.decode = decodes.runner();
+  NativeIconTextures textures = held(uploads, decodes);
   textures.mask_bytes = [](NativeIconMask mask) -> std::span<const unsigned char> {
     static const unsigned char garbage[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
     if (mask == native_icon_mask_for(NativeFileListRowIconAssetId::Archive)) return garbage;
@@ -276,9 +280,7 @@ TEST(IconTextureCaches, ADecodeNoRowAsksForAnyMoreSettlesAfterItEnds) {
 TEST(IconTextureCaches, RowIconsAskedAheadAfterAFrameAreDecodedFromTheNextOne) {
   RecordingUploads uploads;
   HeldDecodes decodes;
-  NativeIconTextures textures;
-  textures.upload = uploads.uploader();
-  textures.decode = decodes.runner();
+  NativeIconTextures textures = held(uploads, decodes);
   textures.decode_row_icons_ahead_after_frames = 1;
   using R = NativeFileListRowIconAssetId;
 
