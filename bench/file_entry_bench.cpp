@@ -2,7 +2,9 @@
 // holds, and listing and grouping folders of 100,000 beside the command-line
 // tools, each timed in the same iterations as the tool (wall time, the tool
 // run as a child process), with the ratio printed as a counter.
-//   memory per entry besides the name's own heap block      aim: at most 120 bytes
+//   memory per shown entry besides the name's own heap block: the entry,
+//   its place in the view sorts' orders and in the displayed list
+//                                                            aim: at most 100 bytes
 //   quick listing  vs  ls -f DIR                            aim: at most 1.2 times
 //   full listing   vs  find DIR -maxdepth 1 -printf ...     aim: at most 0.5 times
 //   grouping a full listing by Type and by Date modified    aim: at most 30 ms
@@ -27,9 +29,15 @@
 #include <vector>
 
 #include "bench_folder_fixture.h"
+#include "native/file_list/displayed_entries.h"
+#include "native/file_list/file_entry_order.h"
 #include "native/file_list/file_groups.h"
+#include "native/file_list/file_view_settings.h"
 #include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/entry_view_orders.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/file_list/listing/folder_entries.h"
+#include "native/navigation/view_options.h"
 #include "platform/memory_reuse.h"
 
 extern char** environ;
@@ -42,6 +50,7 @@ using quillmere::FileEntry;
 
 constexpr int kFiles = 100'000;
 constexpr int kMemoryFiles = 1'000'000;
+constexpr double kShownEntryAimBytes = 100;
 
 const fs::path& plain_folder() {
   static const fs::path path = quillmere::bench::large_folder_fixture(kFiles);
@@ -217,9 +226,12 @@ std::int64_t name_block_bytes(const std::string& name) {
   return static_cast<std::int64_t>(malloc_usable_size(const_cast<char*>(name.data())) + sizeof(std::size_t));
 }
 
-// What a full listing of 1,000,000 files holds once it is done: the growth
-// of the heap in use and of the resident memory (freed memory handed back
-// first), per entry, and the same besides the names' own heap blocks.
+// What a full listing of 1,000,000 files holds once it is done, and what
+// showing it adds: the growth of the heap in use and of the resident memory
+// (freed memory handed back first), per entry, and the same besides the
+// names' own heap blocks. Shown, as the window holds it: the entries, their
+// orders in the view sorts (worked out by the listing's job) and the
+// displayed list, which points into the entries.
 void BM_ListingMemory(benchmark::State& state) {
   const fs::path folder = quillmere::bench::large_folder_fixture(kMemoryFiles);
   for (auto _ : state) {
@@ -238,11 +250,33 @@ void BM_ListingMemory(benchmark::State& state) {
     for (const FileEntry& entry : *entries) names += name_block_bytes(entry.name);
     const auto count = static_cast<double>(entries->size());
     state.counters["entries"] = count;
+    state.counters["entry_bytes"] = sizeof(FileEntry);
     state.counters["heap_per_entry"] = static_cast<double>(heap_after - heap_before) / count;
     state.counters["rss_per_entry"] = static_cast<double>(resident_after - resident_before) / count;
     state.counters["name_blocks_per_entry"] = static_cast<double>(names) / count;
     state.counters["heap_besides_name"] = static_cast<double>(heap_after - heap_before - names) / count;
     state.counters["rss_besides_name"] = static_cast<double>(resident_after - resident_before - names) / count;
+
+    auto orders = quillmere::native::native_entry_view_orders(*entries, quillmere::native::native_kind_label_ranks());
+    const std::int64_t heap_with_orders = heap_in_use();
+    quillmere::native::NativeFolderEntries shown;
+    shown.assign_listing({std::move(*entries), std::move(orders)});
+    quillmere::native::NativeDisplayedEntries displayed;
+    const quillmere::native::NativeFileViewSettings settings;
+    const quillmere::native::NativeViewOptions options;
+    const auto view =
+        displayed.view({quillmere::native::NativeLocationKind::Folder, &shown, nullptr, {}}, settings, options);
+    malloc_trim(0);
+    const std::int64_t heap_shown = heap_in_use();
+    if (view.entries.size() != shown.size()) state.SkipWithError("the displayed list is not the listing");
+    const double orders_per_entry = static_cast<double>(heap_with_orders - heap_after) / count;
+    const double displayed_per_entry = static_cast<double>(heap_shown - heap_with_orders) / count;
+    const double shown_besides_name = static_cast<double>(heap_shown - heap_before - names) / count;
+    state.counters["view_orders_per_entry"] = orders_per_entry;
+    state.counters["displayed_per_entry"] = displayed_per_entry;
+    state.counters["shown_besides_name"] = shown_besides_name;
+    state.counters["shown_aim"] = kShownEntryAimBytes;
+    state.counters["shown_ratio"] = shown_besides_name / kShownEntryAimBytes;
     state.PauseTiming();
     entries = {};
     state.ResumeTiming();

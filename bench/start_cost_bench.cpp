@@ -48,6 +48,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kFirstFrameAimMs = 300;
 constexpr double kResidentAimMb = 100;
+// Against the toolkit's own smallest window, in the same run: what is ours.
+constexpr double kToolkitRatioAim = 1.25;
+constexpr double kAboveToolkitAimMb = 25;
 constexpr auto kRunLimit = std::chrono::seconds(60);
 
 // What the probe wrote at the first swap.
@@ -59,6 +62,8 @@ struct FirstFrame {
   double fonts_mb = 0;      // font files mapped
   double anonymous_mb = 0;  // the heap (ours and the driver's), stacks, other private memory
   double shared_mb = 0;     // shared memory: the window's image
+  double cpu_ms = 0;        // the process's processor time to the first swap, all threads
+  std::map<std::string, double> steps_ms;                // the probe's marks, from the spawn
   std::vector<std::pair<double, std::string>> mappings;  // resident megabytes by path, largest first
 };
 
@@ -103,6 +108,11 @@ std::optional<FirstFrame> read_report(const std::filesystem::path& file, Clock::
       frame.anonymous_mb = mb;
     } else if (key == "shared_kb") {
       frame.shared_mb = mb;
+    } else if (key == "process_cpu_us") {
+      frame.cpu_ms = static_cast<double>(value) / 1e3;
+    } else if (key.starts_with("mark_") && key.ends_with("_ns")) {
+      const auto spawned_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(spawned.time_since_epoch()).count();
+      frame.steps_ms[key.substr(5, key.size() - 8)] = static_cast<double>(value - spawned_ns) / 1e6;
     }
   }
   if (!timed) return std::nullopt;
@@ -166,6 +176,20 @@ double median_of(const std::vector<FirstFrame>& frames, double FirstFrame::*fiel
   std::vector<double> values;
   for (const FirstFrame& frame : frames) values.push_back(frame.*field);
   return bench::percentile(values, 0.5);
+}
+
+// The median time of each of the probe's marks, on the standard error.
+void list_steps(const Contender& contender) {
+  if (contender.frames.empty()) return;
+  std::fprintf(stderr, "\nsteps of %s (median ms from the spawn):", contender.name.c_str());
+  for (const char* step : {"loaded", "main", "sdl_init", "window", "context", "swap_called"}) {
+    std::vector<double> values;
+    for (const FirstFrame& frame : contender.frames) {
+      if (auto found = frame.steps_ms.find(step); found != frame.steps_ms.end()) values.push_back(found->second);
+    }
+    if (!values.empty()) std::fprintf(stderr, "  %s %.0f", step, bench::percentile(values, 0.5));
+  }
+  std::fprintf(stderr, "  first_frame %.0f\n", median_of(contender.frames, &FirstFrame::ms));
 }
 
 void list_mappings(const Contender& contender) {
@@ -233,9 +257,19 @@ void BM_StartToFirstFrameBesideFloor(benchmark::State& state) {
   }
   const Contender& toolkit = floors.back();
   state.counters["above_floor_ms"] = median_of(ours.frames, &FirstFrame::ms) - median_of(toolkit.frames, &FirstFrame::ms);
-  state.counters["above_floor_mb"] = ours_rss - median_of(toolkit.frames, &FirstFrame::rss_mb);
+  const double above_floor_mb = ours_rss - median_of(toolkit.frames, &FirstFrame::rss_mb);
+  state.counters["above_floor_mb"] = above_floor_mb;
+  // The processor time of the whole process to its first frame, ours over
+  // the toolkit's floor: less disturbed by a loaded machine than the wall time.
+  state.counters["cpu_ms"] = median_of(ours.frames, &FirstFrame::cpu_ms);
+  state.counters["cpu_ratio_sdl_gl_toolkit"] =
+      median_of(ours.frames, &FirstFrame::cpu_ms) / median_of(toolkit.frames, &FirstFrame::cpu_ms);
   state.counters["aim_ms"] = kFirstFrameAimMs;
   state.counters["aim_mb"] = kResidentAimMb;
+  state.counters["aim_ratio_sdl_gl_toolkit"] = kToolkitRatioAim;
+  state.counters["aim_above_floor_mb"] = kAboveToolkitAimMb;
+  list_steps(ours);
+  list_steps(toolkit);
   if (std::getenv("QUILLMERE_BENCH_MAPS") != nullptr) {
     list_mappings(ours);
     list_mappings(toolkit);

@@ -645,6 +645,8 @@ class FolderWalkWindow final : public quillmere::shell::WindowApp {
     double start_mb = 0;
     double in_folder_mb = 0;
     double after_leaving_mb = 0;
+    double start_heap_mb = 0;  // the heap in use, freed memory kept for reuse left out
+    double in_folder_heap_mb = 0;
     std::size_t entries_shown = 0;
     bool finished = false;
   };
@@ -670,6 +672,7 @@ class FolderWalkWindow final : public quillmere::shell::WindowApp {
       case Step::Settling:
         if (frames_ < kSettlingFrames || !listing_done) return;
         figures_.start_mb = resident_megabytes();
+        figures_.start_heap_mb = heap_in_use_megabytes();
         (void)state_->navigate_to_with_history(large_);
         step_ = Step::InLarge;
         return;
@@ -678,6 +681,7 @@ class FolderWalkWindow final : public quillmere::shell::WindowApp {
         if (++quiet_frames_ < kSettlingFrames) return;
         figures_.entries_shown = state_->state.entries.size();
         figures_.in_folder_mb = resident_megabytes();
+        figures_.in_folder_heap_mb = heap_in_use_megabytes();
         (void)state_->navigate_to_with_history(home_);
         quiet_frames_ = 0;
         step_ = Step::BackHome;
@@ -732,6 +736,12 @@ void BM_MemoryThroughLargeFolder(benchmark::State& state) {
   state.counters["after_leaving_mb"] = figures.after_leaving_mb;
   state.counters["after_over_start"] = figures.after_leaving_mb / figures.start_mb;
   state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
+  // What the folder's entries hold in the heap, per entry, names included:
+  // the entries, their view orders, the displayed list and what the window
+  // keeps of them besides.
+  state.counters["heap_per_entry"] =
+      (figures.in_folder_heap_mb - figures.start_heap_mb) * 1024 * 1024 / static_cast<double>(figures.entries_shown);
+  state.counters["in_folder_heap_mb"] = figures.in_folder_heap_mb;
 }
 
 // Into the 100,000-file folder from a small home folder, as a double click
@@ -922,10 +932,11 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
   std::uint64_t start_builds_ = 0;
 };
 
-void BM_NavigateInto100kFolder(benchmark::State& state) {
+// The navigation above into a folder of `files` files.
+void navigate_into_large_folder(benchmark::State& state, int files) {
   if (!has_display(state)) return;
   const std::filesystem::path home = bench::home_folder_fixture();
-  const std::filesystem::path large = bench::large_folder_fixture(100'000);
+  const std::filesystem::path large = bench::large_folder_fixture(files);
   use_own_config();
   NavigateWindow::Figures figures;
   for (auto _ : state) {
@@ -935,7 +946,7 @@ void BM_NavigateInto100kFolder(benchmark::State& state) {
     const quillmere::Status result = run_program_window(
         "navigation benchmark", std::move(app), [&](auto window, quillmere::shell::WindowCreationContext& context) {
           return std::make_unique<NavigateWindow>(std::move(window), driven, context.interface_context, large,
-                                                  100'000, figures);
+                                                  static_cast<std::size_t>(files), figures);
         });
     if (!result) state.SkipWithError(result.error().display_text().c_str());
   }
@@ -971,6 +982,11 @@ void BM_NavigateInto100kFolder(benchmark::State& state) {
   state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
 }
 
+void BM_NavigateInto100kFolder(benchmark::State& state) { navigate_into_large_folder(state, 100'000); }
+// The same into a folder of 1,000,000 files (its fixture takes minutes to
+// make the first time).
+void BM_NavigateInto1MFolder(benchmark::State& state) { navigate_into_large_folder(state, 1'000'000); }
+
 }  // namespace
 
 BENCHMARK(BM_MemoryThroughLargeFolder)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -982,4 +998,5 @@ BENCHMARK(BM_WholeWindowWithTreeOn100kFolder)->Iterations(1)->Unit(benchmark::kM
 BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewSwitchOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigateInto100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavigateInto1MFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

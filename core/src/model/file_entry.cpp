@@ -7,7 +7,7 @@
 namespace quillmere {
 
 // A folder of a million entries costs this much per entry besides the names.
-static_assert(sizeof(FileEntry) <= 120, "a listed entry is at most 120 bytes besides its name");
+static_assert(sizeof(FileEntry) <= 80, "a listed entry is at most 80 bytes besides its name");
 
 FileEntry FileEntry::in_folder(SharedFolderPath folder, std::string name) {
   FileEntry entry;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/compact_optional.h"
 #include "model/file_kind.h"
 #include "model/shared_folder_path.h"
 #include "model/shared_path.h"
@@ -34,14 +35,16 @@ struct FileEntry {
   std::optional<bool> is_symlink;
 
  private:
-  // Beside the flags above, so that the entry stays small (112 bytes).
+  // Beside the flags above, so that the entry stays small (80 bytes: a
+  // folder of a million entries holds a million of them).
   bool name_ends_path_ = false;  // path is base_ / name, else base_ itself
 
  public:
-  std::optional<std::uint64_t> size;  // absent for folders and quick listings
-  std::optional<FileTime> modified;
-  std::optional<FileTime> created;
-  std::optional<FileTime> accessed;
+  // Each as std::optional reads, at the cost of the value alone.
+  CompactOptional<std::uint64_t> size;  // absent for folders and quick listings
+  CompactOptional<FileTime> modified;
+  CompactOptional<FileTime> created;
+  CompactOptional<FileTime> accessed;
 
   // The entry named `name` in `folder`: `name` must be the directory entry's
   // own bytes (valid UTF-8, no separator), and stays the path's last

@@ -224,7 +224,7 @@ TEST_F(ItemPictures, SteadyFramesBuildNoRequestsForRowsAlreadyShown) {
   }
   // A file changed on disk is asked afresh: its request names its new time.
   ASSERT_TRUE(app_->state.entries.change([](std::vector<FileEntry>& entries) {
-    *entries.front().modified += 5s;
+    entries.front().modified = *entries.front().modified + 5s;
     return true;
   }));
   const std::uint64_t made = app_->thumbnails.requests.made();

@@ -49,6 +49,14 @@ struct HeldDecodes {
   }
 };
 
+// Uploads recorded, decodes held until the test runs them.
+NativeIconTextures held(RecordingUploads& uploads, HeldDecodes& decodes) {
+  NativeIconTextures textures;
+  textures.upload = uploads.uploader();
+  textures.decode = decodes.runner();
+  return textures;
+}
+
 TEST(IconTextureCaches, OneUploadPerKeyUnderItsName) {
   RecordingUploads uploads;
   NativeIconTextures textures = recorded(uploads);
@@ -163,9 +171,7 @@ TEST(IconTextureCaches, SizedRowIconsAreClampedAndKeptPerSize) {
 TEST(IconTextureCaches, RowIconsAreDecodedApartOnceAndUploadedInALaterCall) {
   RecordingUploads uploads;
   HeldDecodes decodes;
-  NativeIconTextures textures;
-  textures.upload = uploads.uploader();
-  textures.decode = decodes.runner();
+  NativeIconTextures textures = held(uploads, decodes);
   using R = NativeFileListRowIconAssetId;
 
   // The first call hands the decode over and gives the caller its fallback.
@@ -237,9 +243,7 @@ TEST(IconTextureCaches, RowIconsAreDecodedApartOnceAndUploadedInALaterCall) {
 TEST(IconTextureCaches, ADecodeNoRowAsksForAnyMoreSettlesAfterItEnds) {
   RecordingUploads uploads;
   HeldDecodes decodes;
-  NativeIconTextures textures;
-  textures.upload = uploads.uploader();
-  textures.decode = decodes.runner();
+  NativeIconTextures textures = held(uploads, decodes);
   textures.mask_bytes = [](NativeIconMask mask) -> std::span<const unsigned char> {
     static const unsigned char garbage[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
     if (mask == native_icon_mask_for(NativeFileListRowIconAssetId::Archive)) return garbage;
@@ -267,6 +271,36 @@ TEST(IconTextureCaches, ADecodeNoRowAsksForAnyMoreSettlesAfterItEnds) {
   // The uploaded ones are known when a row asks again.
   EXPECT_TRUE(textures.texture_for_asset_sized(R::Image, 96));
   EXPECT_EQ(uploads.names.size(), 2u);
+  EXPECT_TRUE(decodes.work.empty());
+}
+
+// The window's start: the first frame decodes only what its rows draw; the
+// others are decoded ahead from the second frame on, and the window is drawn
+// again for that without a row asking.
+TEST(IconTextureCaches, RowIconsAskedAheadAfterAFrameAreDecodedFromTheNextOne) {
+  RecordingUploads uploads;
+  HeldDecodes decodes;
+  NativeIconTextures textures = held(uploads, decodes);
+  textures.decode_row_icons_ahead_after_frames = 1;
+  using R = NativeFileListRowIconAssetId;
+
+  textures.begin_frame();
+  EXPECT_FALSE(textures.texture_for_asset(R::Folder));
+  textures.upload_decoded_row_icons();
+  EXPECT_EQ(decodes.work.size(), 1u);  // the row's own
+  EXPECT_TRUE(textures.awaits_row_icons());
+
+  textures.begin_frame();
+  textures.upload_decoded_row_icons();
+  EXPECT_EQ(decodes.work.size(), 7u);  // every row icon, the folder's once
+  EXPECT_FALSE(textures.decode_row_icons_ahead_after_frames);
+  decodes.run_all();
+  for (int frame = 0; frame < 10 && textures.awaits_row_icons(); ++frame) {
+    textures.begin_frame();
+    textures.upload_decoded_row_icons();
+  }
+  EXPECT_FALSE(textures.awaits_row_icons());
+  EXPECT_EQ(uploads.names.size(), 7u);
   EXPECT_TRUE(decodes.work.empty());
 }
 

@@ -55,7 +55,7 @@ TEST(IconRequestMemo, ARowSeenInTheFrameBeforeFindsItsRequest) {
 
   // The entry in the same place changed: its time, its kind, or another
   // item altogether. Each makes the request again; so does forgetting.
-  *a.modified += std::chrono::seconds(1);
+  a.modified = *a.modified + std::chrono::seconds(1);
   ask(a, 20);
   EXPECT_EQ(made, 5);
   a.is_dir = true;

@@ -117,8 +117,9 @@ std::unique_ptr<shell::WindowApp> native_create_app(std::unique_ptr<NativeQuillm
   // The desktop's clipboard for files, on a connection of its own.
   if (context.frame != nullptr) app->open_system_pasteboard();
   native_apply_creation_settings(*app, options, context.store);
-  // The rows' kind icons are decoded beside the first frames, not in them.
-  app->icon_textures.decode_row_icons_ahead();
+  // The rows' kind icons are decoded beside the frames after the first, not
+  // in them: the first frame decodes only what its rows draw.
+  app->icon_textures.decode_row_icons_ahead_after_frames = 1;
   return app;
 }
 

@@ -2,7 +2,7 @@
 // A read-only list of entries that are held elsewhere: either entries side by
 // side (a vector or a span of them) or a list of pointers to entries (the
 // displayed list, which points into the folder's own entries instead of
-// copying them: a copy costs about 150 bytes per entry with its name, a
+// copying them: a copy costs about 110 bytes per entry with its name, a
 // pointer 8). Indexing and iterating give `const FileEntry&` either way.
 //
 //   NativeEntryList all = state.entries.list();          // side by side

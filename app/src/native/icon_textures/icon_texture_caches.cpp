@@ -280,6 +280,10 @@ void NativeIconTextures::decode_row_icons_ahead() {
 }
 
 void NativeIconTextures::upload_decoded_row_icons() {
+  if (std::optional<int>& frames = decode_row_icons_ahead_after_frames; frames && (*frames)-- <= 0) {
+    frames.reset();
+    decode_row_icons_ahead();
+  }
   file_list_rows.upload_decoded(upload, upload_budget, [](R asset) { return native_icon_asset_name(asset); });
   file_list_rows_sized.upload_decoded(upload, upload_budget, [](const std::pair<R, std::uint32_t>& key) {
     return sized_row_icon_name(key.first, key.second);

@@ -236,10 +236,16 @@ struct NativeIconTextures {
   // allows (once a frame, after the views).
   void decode_row_icons_ahead();
   void upload_decoded_row_icons();
-  // A row icon was drawn as its fallback and is still to come: the window
-  // is to be drawn again.
+  // Set: decode_row_icons_ahead is started by upload_decoded_row_icons once
+  // this many frames have been drawn. The window's start sets 1: its first
+  // frame decodes only the icons its rows draw, and the rest neither runs
+  // beside that frame nor holds its pictures when it is first shown.
+  std::optional<int> decode_row_icons_ahead_after_frames;
+  // A row icon was drawn as its fallback and is still to come, or the icons
+  // are still to be decoded ahead: the window is to be drawn again.
   bool awaits_row_icons() const {
-    return file_list_rows.awaits_a_picture() || file_list_rows_sized.awaits_a_picture();
+    return decode_row_icons_ahead_after_frames.has_value() || file_list_rows.awaits_a_picture() ||
+           file_list_rows_sized.awaits_a_picture();
   }
 };
 
