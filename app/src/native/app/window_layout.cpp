@@ -316,6 +316,7 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
                   native_imgui_color_u32(splitter.drag.stroke_color), splitter.drag.stroke_width);
   }
 
+  paint_window_drag_label(vec(area.min_x, area.min_y), vec(area.max_x, area.max_y));
   show_toasts(frame, vec(area.min_x, area.min_y), vec(area.max_x, area.max_y));
   ImGui::SetCursorScreenPos(vec(area.min_x, area.max_y));
   ImGui::Dummy(vec(0, 0));
