@@ -507,6 +507,8 @@ TEST_F(ToolkitDrag, ARowDroppedOntoAFolderMovesOnOneVolumeAndCopiesWithAlt) {
 }
 
 TEST_F(ToolkitDrag, TheDragIsToldBesideThePointerAndInTheStatusBar) {
+  // A window wide enough for the bar to show its texts whole.
+  ImGui::GetIO().DisplaySize = {1000, 300};
   observe_ = true;
   frame(centre(0), false);
   EXPECT_FALSE(label_box());
@@ -527,10 +529,10 @@ TEST_F(ToolkitDrag, TheDragIsToldBesideThePointerAndInTheStatusBar) {
   EXPECT_NEAR(box->second.x - box->first.x, text_width + 20 + 2, 0.5);
   EXPECT_EQ(ImGui::FindWindowByName("##Tooltip_00"), nullptr);
   // Near the window's right and bottom edges it moves back inside.
-  frame({395, 290}, true);
+  frame({995, 290}, true);
   box = label_box();
   ASSERT_TRUE(box);
-  EXPECT_NEAR(box->second.x, 400 + 1, 0.5);
+  EXPECT_NEAR(box->second.x, 1000 + 1, 0.5);
   EXPECT_NEAR(box->second.y, 300 + 1, 0.5);
   EXPECT_LT(box->first.y, 290);
 
@@ -547,6 +549,7 @@ TEST_F(ToolkitDrag, TheDragIsToldBesideThePointerAndInTheStatusBar) {
 }
 
 TEST_F(ToolkitDrag, TheStatusBarLinksTheWebSiteOnlyWhenItHasAnAddress) {
+  ImGui::GetIO().DisplaySize = {1000, 300};
   observe_ = true;
   w_.app->web_site = "";
   frame({10, 10}, false);
