@@ -384,6 +384,18 @@ TEST(DragRuntime, ADragOfTheSelectionAndItsHandOffToTheClipboard) {
   EXPECT_EQ(w.handed, (std::vector{paste_of({w.a, w.b}, DropEffect::Copy, w.temp.path())}));
 }
 
+// The box of what `list` painted in `colour`, none when nothing was.
+std::optional<std::pair<ImVec2, ImVec2>> box_painted_in(const ImDrawList& list, ImU32 colour) {
+  std::optional<std::pair<ImVec2, ImVec2>> box;
+  for (const ImDrawVert& vertex : list.VtxBuffer) {
+    if (vertex.col != colour) continue;
+    if (!box) box = std::pair(vertex.pos, vertex.pos);
+    box->first = ImVec2(std::min(box->first.x, vertex.pos.x), std::min(box->first.y, vertex.pos.y));
+    box->second = ImVec2(std::max(box->second.x, vertex.pos.x), std::max(box->second.y, vertex.pos.y));
+  }
+  return box;
+}
+
 // The window's own drags in the toolkit: two rows of the test's own that
 // hand their items to the window's drag code, and a pointer that moves
 // from one to the other, or out of the window.
@@ -439,15 +451,7 @@ class ToolkitDrag : public ::testing::Test {
   }
   // The box of the drag label's outline on the foreground, none when not painted.
   std::optional<std::pair<ImVec2, ImVec2>> label_box() const {
-    std::optional<std::pair<ImVec2, ImVec2>> box;
-    const ImDrawList* list = ImGui::GetForegroundDrawList();
-    for (const ImDrawVert& vertex : list->VtxBuffer) {
-      if (vertex.col != IM_COL32(0, 120, 215, 255)) continue;
-      if (!box) box = std::pair(vertex.pos, vertex.pos);
-      box->first = ImVec2(std::min(box->first.x, vertex.pos.x), std::min(box->first.y, vertex.pos.y));
-      box->second = ImVec2(std::max(box->second.x, vertex.pos.x), std::max(box->second.y, vertex.pos.y));
-    }
-    return box;
+    return box_painted_in(*ImGui::GetForegroundDrawList(), IM_COL32(0, 120, 215, 255));
   }
   ImVec2 centre(int row) const {
     return {(rows_[row].first.x + rows_[row].second.x) / 2, (rows_[row].first.y + rows_[row].second.y) / 2};
@@ -631,14 +635,7 @@ class NavigationDropMark : public ::testing::Test {
   // The box of the accepting mark's fill in the tree, none when not painted
   // (its anti-aliased fill sits half a point inside the rectangle).
   std::optional<std::pair<ImVec2, ImVec2>> mark() const {
-    std::optional<std::pair<ImVec2, ImVec2>> box;
-    for (const ImDrawVert& vertex : tree_draw_->VtxBuffer) {
-      if (vertex.col != IM_COL32(0, 120, 215, 28)) continue;
-      if (!box) box = std::pair(vertex.pos, vertex.pos);
-      box->first = ImVec2(std::min(box->first.x, vertex.pos.x), std::min(box->first.y, vertex.pos.y));
-      box->second = ImVec2(std::max(box->second.x, vertex.pos.x), std::max(box->second.y, vertex.pos.y));
-    }
-    return box;
+    return box_painted_in(*tree_draw_, IM_COL32(0, 120, 215, 28));
   }
 
   Window w_;

@@ -89,6 +89,17 @@ TEST(NavigationTree, ArrowsMoveExpandOpenAndGoBackUp) {
   EXPECT_EQ(t.status(), "gamma focused in navigation pane.");
 }
 
+// One frame of the navigation pane alone, 300 points wide.
+void draw_pane(Tree& t) {
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({300, 600});
+  ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+  t.app->show_navigation_pane_body(200, 300, 4);
+  ImGui::End();
+  ImGui::Render();
+}
+
 // Each Quick access row carries the pin at its right end, which names
 // itself while hovered and to assistive technology; the row's own hover
 // text is the folder's path.
@@ -109,13 +120,7 @@ TEST(NavigationTree, QuickAccessRowsShowThePinWithItsOwnHoverText) {
     tree.set_active(true);
     tree.begin_frame();
     ImGui::GetIO().MousePos = at;
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({300, 600});
-    ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-    t.app->show_navigation_pane_body(200, 300, 4);
-    ImGui::End();
-    ImGui::Render();
+    draw_pane(t);
     Shown shown;
     for (const NativeAccessibilityNode& node : tree.nodes()) {
       if (node.identifier == "navigation-quick-access-pin" && node.label == pinned) ++shown.pins;
@@ -175,13 +180,7 @@ TEST(NavigationTree, TheFocusRingFollowsTheTreesFocusApartFromTheCurrentFolder) 
     }
   };
   const auto frame = [&] {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({300, 600});
-    ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-    t.app->show_navigation_pane_body(200, 300, 4);
-    ImGui::End();
-    ImGui::Render();
+    draw_pane(t);
     Painted painted;
     const ImDrawData& drawn = *ImGui::GetDrawData();
     for (int i = 0; i < drawn.CmdListsCount; ++i) {
