@@ -73,6 +73,42 @@ TEST(CommandRowLayout, TheAddressAndSearchControlsAlwaysGetTheirLeastRoom) {
   }
 }
 
+TEST(CommandRowLayout, ButtonsWithoutRoomGoIntoTheMoreMenuFromTheLast) {
+  for (const float scale : {1.0f, 1.5f, 2.0f}) {
+    const Bar bar(scale);
+    std::size_t was_shown = bar.items.size();
+    for (float row = 1600; row >= 40; row -= 4) {
+      SCOPED_TRACE(::testing::Message() << "row " << row << " at " << scale);
+      const NativeCommandRowLayout layout = native_command_row_layout(bar.items, bar.labels, row, scale);
+      // Buttons go only once the labels have.
+      if (layout.labels_shown) {
+        EXPECT_EQ(layout.shown_items, bar.items.size());
+      }
+      // The bar fits while its "..." menu alone does.
+      if (row >= 32 * scale) {
+        EXPECT_LE(layout.bar_width, row);
+      }
+      EXPECT_LE(layout.shown_items, was_shown);
+      was_shown = layout.shown_items;
+      // What is left out is the bar's end, the "..." menu always drawn.
+      EXPECT_TRUE(native_command_bar_item_drawn(bar.items.size() - 1, layout.shown_items, bar.items.size()));
+      if (layout.shown_items < bar.items.size()) {
+        EXPECT_FLOAT_EQ(layout.bar_width, native_command_bar_width(bar.items, bar.labels, false, layout.shown_items,
+                                                                   scale));
+      }
+    }
+    EXPECT_EQ(was_shown, 0u);
+  }
+  // The narrowest window at twice the scale keeps the first buttons; a
+  // separator stands only between two buttons drawn.
+  const Bar bar(2);
+  const NativeCommandRowLayout narrow = native_command_row_layout(bar.items, bar.labels, 444, 2);
+  EXPECT_GT(narrow.shown_items, 0u);
+  EXPECT_LT(narrow.shown_items, bar.items.size() - 1);
+  EXPECT_FLOAT_EQ(native_command_bar_width(bar.items, bar.labels, false, 1, 2), (32 + 4 + 32) * 2);
+  EXPECT_FLOAT_EQ(native_command_bar_width(bar.items, bar.labels, false, 0, 2), 32 * 2);
+}
+
 TEST(CommandRowLayout, AddressAndSearchWidthsKeepTheirRatiosAtEveryScale) {
   for (const float width : {300.0f, 442.0f, 600.0f, 900.0f, 1400.0f}) {
     const NativeAddressSearchWidths base = native_address_search_widths(width, 1);

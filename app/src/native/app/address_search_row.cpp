@@ -139,6 +139,25 @@ void draw_pin_glyph(ImDrawList& draw, ImVec2 min) {
   draw.AddLine(ImVec2(c.x, c.y + 1), ImVec2(c.x, c.y + 6), color, 1.2f);
 }
 
+bool take_resting_address_field_requests(NativeQuillmereApp& app) {
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  if (!tree.active()) return false;
+  // To assistive technology the bar at rest is the address field too, under
+  // the editing field's id: a text set there starts editing with it, and its
+  // activate goes where the text says, with no key pressed.
+  const ImGuiID id = ImGui::GetID("##native-address-input");
+  std::string text = native_path_display_text(app.state.current_path);
+  native_text_edit_accessibility(tree, id, "address-input", text, true, true);
+  NativeTextEditState caret;
+  const bool text_set = native_apply_accessibility_text_value(tree, true, id, text, caret);
+  const bool confirmed = native_text_field_confirm_requested(tree, id);
+  if (!text_set && !confirmed) return false;
+  app.start_address_editing();
+  app.address_bar.address_text = std::move(text);
+  if (confirmed) app.finish_address_bar_edit(true, true);
+  return true;
+}
+
 }  // namespace
 
 float native_top_panel_height_for(float scale, int command_row_lines) {
@@ -320,6 +339,10 @@ void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, 
   const bool bar_hovered = ImGui::IsItemHovered();
   ImGui::SetItemAllowOverlap();
   ImGui::SetCursorScreenPos(start);
+  if (take_resting_address_field_requests(*this)) {
+    ImGui::Dummy(ImVec2(std::max(width, 1.0f), row_height));
+    return;
+  }
 
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
   ImGui::PushID("breadcrumbs");
@@ -411,12 +434,17 @@ void NativeQuillmereApp::show_editable_address_bar(float width) {
   const bool focused = ImGui::IsItemActive();
   const NativeRect rect = rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   NativeAccessibilityTree& tree = native_accessibility_tree();
-  native_text_edit_accessibility(tree, id, "address-input", address_bar.address_text, true);
+  native_text_edit_accessibility(tree, id, "address-input", address_bar.address_text, true, true);
+  const bool confirmed_by_bus = native_text_field_confirm_requested(tree, id);
   native_apply_widget_info(tree, id, native_address_bar_text_edit_widget_info_with_text(address_bar.address_text));
   paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect, focused || focus_pending);
   // Escape ends editing through the window's CancelLatestPending, read
   // after this row, which says so in the status line.
   const bool escape_pressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  if (confirmed_by_bus) {
+    finish_address_bar_edit(true, true);
+    return;
+  }
   finish_address_bar_edit(lost_focus && !escape_pressed, enter_pressed);
 }
 

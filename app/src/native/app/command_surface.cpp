@@ -86,6 +86,34 @@ bool is_existing_folder(const fs::path& path) {
   return path.is_absolute() && fs::is_directory(path, error);
 }
 
+void show_command_bar_overflow_rows(NativeQuillmereApp& app, std::span<const NativeCommandBarItem> items,
+                                    std::size_t shown, std::vector<NativeQuillmereCommand>& raised) {
+  // The bar's buttons that had no room, in their order, above the menu's own.
+  bool any = false;
+  for (std::size_t i = shown; i + 1 < items.size(); ++i) {
+    const NativeCommandBarItem& item = items[i];
+    any = true;
+    switch (item.kind) {
+      case NativeCommandBarItemKind::ViewMenu:
+        native_command_bar_submenu_row(item.label, [&] { app.show_command_bar_view_menu(raised); });
+        break;
+      case NativeCommandBarItemKind::FilterMenu:
+        native_command_bar_submenu_row(item.label, [&] { app.show_command_bar_filter_menu(); });
+        break;
+      default:
+        if (native_command_bar_menu_button_widget(
+                item.label, item.command ? native_menu_shortcut_label(item.command->kind) : std::nullopt,
+                item.enabled) &&
+            item.command) {
+          raised.push_back(*item.command);
+          ImGui::CloseCurrentPopup();
+        }
+        break;
+    }
+  }
+  if (any) ImGui::Separator();
+}
+
 }  // namespace
 
 NativeCommandBarAvailability NativeQuillmereApp::command_bar_availability() {
@@ -145,7 +173,10 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
   // taken for the bar moves it or presses it (Down opens a menu button).
   NativeCommandBarKeyboardFocus& keys = command_surface.bar_keyboard;
   std::vector<NativeKeyboardRow> buttons;
-  for (const NativeCommandBarItem& item : items) buttons.push_back({item.enabled, 0});
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const bool drawn = native_command_bar_item_drawn(i, layout.shown_items, items.size());
+    buttons.push_back({items[i].enabled && drawn, 0});
+  }
   keys.focused_button = native_keyboard_row_settled(buttons, keys.focused_button);
   std::optional<std::size_t> pressed;
   if (const std::optional<NativeSurfaceKey> key = std::exchange(keys.pending, std::nullopt);
@@ -172,6 +203,7 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
 
   for (std::size_t i = 0; i < items.size(); ++i) {
     const NativeCommandBarItem& item = items[i];
+    if (!native_command_bar_item_drawn(i, layout.shown_items, items.size())) continue;
     if (i > 0) ImGui::SameLine();
     ImGui::SetCursorPosY(row_top + 1);
     const bool keyboard_focused = bar_focused && keys.focused_button == i;
@@ -191,7 +223,12 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
       switch (item.kind) {
         case NativeCommandBarItemKind::ViewMenu: contents = [&] { show_command_bar_view_menu(raised); }; break;
         case NativeCommandBarItemKind::FilterMenu: contents = [&] { show_command_bar_filter_menu(); }; break;
-        default: contents = [&] { show_command_bar_more_menu(flags, raised); }; break;
+        default:
+          contents = [&] {
+            show_command_bar_overflow_rows(*this, items, layout.shown_items, raised);
+            show_command_bar_more_menu(flags, raised);
+          };
+          break;
       }
       const auto with_keys = [&] {
         NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
@@ -206,7 +243,8 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
     }
     native_accessibility_tree().node(response.id).focused = keyboard_focused;
     paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect_of(response), keyboard_focused);
-    if (std::ranges::find(native_command_bar_separators_after, i) != native_command_bar_separators_after.end()) {
+    if (std::ranges::find(native_command_bar_separators_after, i) != native_command_bar_separators_after.end() &&
+        native_command_bar_item_drawn(i + 1, layout.shown_items, items.size())) {
       vertical_separator(row_top);
     }
   }

@@ -31,6 +31,8 @@ namespace {
 constexpr float kRowHeight = 30;
 constexpr float kTabMinWidth = 160;
 constexpr float kTabMaxWidth = 240;
+// Tabs that share a narrow row keep at least this much of their title.
+constexpr float kTabLeastWidth = 48;
 constexpr float kTabTextPadding = 12;
 
 // The text cut to fit the width, with an ellipsis where it was cut.
@@ -108,8 +110,50 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   const bool just_focused = focus_gained(frame.events());
   auto toggle_maximized = [&] { frame.set_maximized(!maximized); };
 
+  // The title-bar group at the row's end (step 9), measured first: the tabs
+  // share what it and the buttons after them leave.
+  float group_width = 3 * native_scaled(32) + 2 * 4;
+  const std::optional<std::string> badge = update_state.badge_label();
+  if (badge) {
+    NativeTextSizeScope size(12);
+    group_width += ImGui::CalcTextSize(badge->c_str()).x + 2 * style.FramePadding.x + 4;
+  }
+
   // 3 and 4. The tabs.
   const std::vector<NativeTabBarItem> items = native_tab_bar_items(tab_bar);
+  // Undo, Redo, New tab and the new-window menu after them, then the group.
+  const float undo_redo_width = 2 * (native_scaled(30) + 4);
+  const float window_menu_width = native_scaled(22) + 4;
+  const float close_width = native_scaled(30) + 2;
+  float tab_cap = native_scaled(kTabMaxWidth);
+  bool undo_redo_shown = true;
+  bool window_menu_shown = true;
+  {
+    float natural = 0, fixed = 0;
+    for (const NativeTabBarItem& item : items) {
+      natural += std::clamp(ImGui::CalcTextSize(item.title.c_str()).x + 2 * text_padding,
+                            native_scaled(kTabMinWidth), native_scaled(kTabMaxWidth));
+      fixed += 4 + (item.closable ? close_width : 0);
+    }
+    float room = right_edge - ImGui::GetCursorScreenPos().x - fixed - (native_scaled(30) + 4) - group_width - 8 -
+                 undo_redo_width - window_menu_width;
+    // A row too narrow for the tabs' least width gives up the new-window
+    // menu, then Undo and Redo (Ctrl+N, Ctrl+Z and Ctrl+Y, and the menu bar,
+    // still have them) before the title-bar group is pushed off the row.
+    const float least = static_cast<float>(items.size()) * native_scaled(kTabLeastWidth);
+    if (room < least) {
+      window_menu_shown = false;
+      room += window_menu_width;
+    }
+    if (room < least) {
+      undo_redo_shown = false;
+      room += undo_redo_width;
+    }
+    // Too many or too narrow a window: every tab gives up the same share.
+    if (!items.empty() && natural > room) {
+      tab_cap = std::max(room / static_cast<float>(items.size()), native_scaled(kTabLeastWidth));
+    }
+  }
   std::vector<std::pair<std::uint64_t, ImRect>> rectangles;
   std::optional<ImVec2> drop_point;
   std::optional<std::uint64_t> close_id;
@@ -121,8 +165,8 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
     ImGui::SameLine();
     centre(row_height);
     const float text_width = ImGui::CalcTextSize(item.title.c_str()).x;
-    const float width =
-        std::clamp(text_width + 2 * text_padding, native_scaled(kTabMinWidth), native_scaled(kTabMaxWidth));
+    const float width = std::min(
+        std::clamp(text_width + 2 * text_padding, native_scaled(kTabMinWidth), native_scaled(kTabMaxWidth)), tab_cap);
     const bool clicked = ImGui::InvisibleButton("tab", ImVec2(width, row_height),
                                                 ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle);
     const NativeWidgetResponse tab =
@@ -199,6 +243,7 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
 
   // 6. Undo and Redo.
   for (const bool redo : {false, true}) {
+    if (!undo_redo_shown) break;
     const NativeUndoButtonState undo = native_undo_button_state(this->undo.undo_history, redo, undo_is_possible(redo));
     ImGui::SameLine();
     centre(native_scaled(28));
@@ -230,31 +275,33 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   if (new_tab.clicked) raised.push_back(NativeCommandKind::NewTab);
 
   // 8. The new-window menu.
-  ImGui::SameLine(0, 0);
-  centre(native_scaled(28));
-  const std::string new_window_label = native_text("window.new_window");
-  ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
-  const bool menu_clicked = ImGui::Button("##new-window-menu", native_scaled(ImVec2(22, 28)));
-  ImGui::PopStyleColor();
-  const NativeWidgetResponse menu = native_last_item_response(menu_clicked);
-  if (menu.hovered) ImGui::SetTooltip("%s", new_window_label.c_str());
-  native_button_accessibility(menu.id, new_window_label, true);
-  if (menu.visible) {
-    const ImVec2 c = menu.center();
-    NativeScaledDrawing grow(draw, c);
-    const ImVec2 points[] = {ImVec2(c.x - 3.15f, c.y - 1.4f), ImVec2(c.x, c.y + 1.96f),
-                             ImVec2(c.x + 3.15f, c.y - 1.4f)};
-    draw.AddPolyline(points, 3, menu.state_text_color(), ImDrawFlags_None, 1.35f);
-  }
-  if (menu.clicked) ImGui::OpenPopup("##new-window-popup");
-  ImGui::SetNextWindowSizeConstraints(ImVec2(native_scaled(224), 0), ImVec2(FLT_MAX, FLT_MAX));
-  if (ImGui::BeginPopup("##new-window-popup")) {
-    if (ImGui::Button(new_window_label.c_str(), ImVec2(-FLT_MIN, 0))) {
-      raised.push_back(NativeCommandKind::NewWindow);
-      ImGui::CloseCurrentPopup();
+  if (window_menu_shown) {
+    ImGui::SameLine(0, 0);
+    centre(native_scaled(28));
+    const std::string new_window_label = native_text("window.new_window");
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    const bool menu_clicked = ImGui::Button("##new-window-menu", native_scaled(ImVec2(22, 28)));
+    ImGui::PopStyleColor();
+    const NativeWidgetResponse menu = native_last_item_response(menu_clicked);
+    if (menu.hovered) ImGui::SetTooltip("%s", new_window_label.c_str());
+    native_button_accessibility(menu.id, new_window_label, true);
+    if (menu.visible) {
+      const ImVec2 c = menu.center();
+      NativeScaledDrawing grow(draw, c);
+      const ImVec2 points[] = {ImVec2(c.x - 3.15f, c.y - 1.4f), ImVec2(c.x, c.y + 1.96f),
+                               ImVec2(c.x + 3.15f, c.y - 1.4f)};
+      draw.AddPolyline(points, 3, menu.state_text_color(), ImDrawFlags_None, 1.35f);
     }
-    native_button_accessibility(ImGui::GetItemID(), new_window_label, true);
-    ImGui::EndPopup();
+    if (menu.clicked) ImGui::OpenPopup("##new-window-popup");
+    ImGui::SetNextWindowSizeConstraints(ImVec2(native_scaled(224), 0), ImVec2(FLT_MAX, FLT_MAX));
+    if (ImGui::BeginPopup("##new-window-popup")) {
+      if (ImGui::Button(new_window_label.c_str(), ImVec2(-FLT_MIN, 0))) {
+        raised.push_back(NativeCommandKind::NewWindow);
+        ImGui::CloseCurrentPopup();
+      }
+      native_button_accessibility(ImGui::GetItemID(), new_window_label, true);
+      ImGui::EndPopup();
+    }
   }
 
   // 9. The title-bar group, right to left: badge, theme, preview pane,
@@ -283,12 +330,6 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
                                                  native_scaled(17),
                                                  1.45f * native_ui_scale(),
                                                  navigation};
-  float group_width = 3 * native_scaled(32) + 2 * 4;
-  const std::optional<std::string> badge = update_state.badge_label();
-  if (badge) {
-    NativeTextSizeScope size(12);
-    group_width += ImGui::CalcTextSize(badge->c_str()).x + 2 * style.FramePadding.x + 4;
-  }
   ImGui::SameLine();
   const float caption_width = right_edge - ImGui::GetCursorScreenPos().x - group_width - 4;
   centre(row_height);

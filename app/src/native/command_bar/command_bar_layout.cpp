@@ -22,14 +22,22 @@ float native_command_bar_button_width(const NativeCommandBarItem& item, float la
 
 float native_command_bar_width(std::span<const NativeCommandBarItem> items, std::span<const float> label_widths,
                                bool labels_shown, float scale) {
+  return native_command_bar_width(items, label_widths, labels_shown, items.size(), scale);
+}
+
+float native_command_bar_width(std::span<const NativeCommandBarItem> items, std::span<const float> label_widths,
+                               bool labels_shown, std::size_t shown, float scale) {
   const float spacing = native_scaled(native_command_bar_item_spacing, scale);
   float width = 0;
+  bool first = true;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) width += spacing;
+    if (!native_command_bar_item_drawn(i, shown, items.size())) continue;
+    if (!first) width += spacing;
+    first = false;
     const float label = i < label_widths.size() ? label_widths[i] : 0;
     width += native_command_bar_button_width(items[i], label, labels_shown, scale);
     if (std::ranges::find(native_command_bar_separators_after, i) != native_command_bar_separators_after.end() &&
-        i + 1 < items.size()) {
+        i + 1 < items.size() && native_command_bar_item_drawn(i + 1, shown, items.size())) {
       width += spacing + native_scaled(native_command_bar_separator_width, scale);
     }
   }
@@ -39,10 +47,16 @@ float native_command_bar_width(std::span<const NativeCommandBarItem> items, std:
 NativeCommandRowLayout native_command_row_layout(std::span<const NativeCommandBarItem> items,
                                                  std::span<const float> label_widths, float row_width, float scale) {
   NativeCommandRowLayout layout;
+  layout.shown_items = items.size();
   layout.bar_width = native_command_bar_width(items, label_widths, true, scale);
   if (layout.bar_width > row_width) {
     layout.labels_shown = false;
     layout.bar_width = native_command_bar_width(items, label_widths, false, scale);
+  }
+  while (layout.bar_width > row_width && layout.shown_items > 0) {
+    // The "..." menu is the last button and is never given up.
+    layout.shown_items = std::min(layout.shown_items, items.size() - 1) - 1;
+    layout.bar_width = native_command_bar_width(items, label_widths, false, layout.shown_items, scale);
   }
   const float controls = native_scaled(172, scale) + native_scaled(270, scale);
   layout.address_row_wrapped = row_width - layout.bar_width - 2 < controls;

@@ -2,7 +2,9 @@
 // How the row under the title bar is shared at a text scale: the command
 // bar's buttons, and the address and search controls after them. The bar
 // keeps the labels of New, View and Filter while the whole bar fits the
-// row, and shows their icons alone when it does not; the address and search
+// row, and shows their icons alone when it does not; buttons that even so do
+// not fit go, from the last, into the "..." menu, which always stays; the
+// address and search
 // controls follow the bar on its line while they have their room there, and
 // take a line of their own below it otherwise. Sizes are points at the
 // scale (a size of the design at 100 % times the scale).
@@ -30,11 +32,23 @@ float native_command_bar_button_width(const NativeCommandBarItem& item, float la
 // The bar's width: its buttons, the spacing between them and the two separators.
 float native_command_bar_width(std::span<const NativeCommandBarItem> items, std::span<const float> label_widths,
                                bool labels_shown, float scale);
+// The same for the first `shown` buttons and the last one (the "..." menu):
+// a separator stands only between two buttons drawn side by side.
+float native_command_bar_width(std::span<const NativeCommandBarItem> items, std::span<const float> label_widths,
+                               bool labels_shown, std::size_t shown, float scale);
+
+// Whether the bar draws the button at `index` with `shown` buttons before
+// its "..." menu: the menu itself always.
+inline bool native_command_bar_item_drawn(std::size_t index, std::size_t shown, std::size_t count) {
+  return index < shown || index + 1 == count;
+}
 
 struct NativeCommandRowLayout {
   bool labels_shown = true;
   bool address_row_wrapped = false;  // the address and search controls have a line of their own
   bool search_row_wrapped = false;   // and the search box one more under them
+  // The buttons drawn before the "..." menu; the others lead its menu.
+  std::size_t shown_items = 0;
   float bar_width = 0;
   // The lines of the row: 1 to 3.
   int lines() const { return 1 + (address_row_wrapped ? 1 : 0) + (search_row_wrapped ? 1 : 0); }

@@ -303,4 +303,22 @@ bool native_command_bar_menu_button_widget(std::string_view label, const std::op
   return clicked;
 }
 
+void native_command_bar_submenu_row(std::string_view label, const std::function<void()>& contents) {
+  const std::string popup = "##submenu-" + std::string(label);
+  if (native_command_bar_menu_button_widget(label, std::string("\xE2\x80\xBA"))) ImGui::OpenPopup(popup.c_str());
+  // Beside the row, its top at the row's.
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMax().x, ImGui::GetItemRectMin().y), ImGuiCond_Appearing);
+  NativeMenuWindowLook look;
+  const bool open = ImGui::BeginPopup(popup.c_str());
+  look.end();
+  if (!open) return;
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
+  contents();
+  ImGui::PopStyleVar();
+  ImGui::EndPopup();
+  // Its rows close their own menu when picked: the menu around it goes too.
+  if (!ImGui::IsPopupOpen(popup.c_str())) ImGui::CloseCurrentPopup();
+}
+
 }  // namespace quillmere::native
