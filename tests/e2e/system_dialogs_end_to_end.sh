@@ -172,7 +172,7 @@ wait_for_region_word() {
 list_text() { region_text "$1" 250 90 $((WIDTH - 250)) $((HEIGHT - 260)); }
 
 # Opens Disconnect Server: the command has no key, so the command bar's
-# "See more" button (the three dots right of Filter) opens the menu that holds it.
+# "More commands" button (the three dots right of Filter) opens the menu that holds it.
 open_disconnect_server() {
   wait_for_region_word bar Filter 0 0 900 90
   [ -n "${at_x:-}" ] || fail "no Filter in the command bar"

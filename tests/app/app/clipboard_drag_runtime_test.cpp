@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <functional>
@@ -383,6 +384,18 @@ TEST(DragRuntime, ADragOfTheSelectionAndItsHandOffToTheClipboard) {
   EXPECT_EQ(w.handed, (std::vector{paste_of({w.a, w.b}, DropEffect::Copy, w.temp.path())}));
 }
 
+// The box of what `list` painted in `colour`, none when nothing was.
+std::optional<std::pair<ImVec2, ImVec2>> box_painted_in(const ImDrawList& list, ImU32 colour) {
+  std::optional<std::pair<ImVec2, ImVec2>> box;
+  for (const ImDrawVert& vertex : list.VtxBuffer) {
+    if (vertex.col != colour) continue;
+    if (!box) box = std::pair(vertex.pos, vertex.pos);
+    box->first = ImVec2(std::min(box->first.x, vertex.pos.x), std::min(box->first.y, vertex.pos.y));
+    box->second = ImVec2(std::max(box->second.x, vertex.pos.x), std::max(box->second.y, vertex.pos.y));
+  }
+  return box;
+}
+
 // The window's own drags in the toolkit: two rows of the test's own that
 // hand their items to the window's drag code, and a pointer that moves
 // from one to the other, or out of the window.
@@ -420,8 +433,25 @@ class ToolkitDrag : public ::testing::Test {
     // A folder-tree row of "inner" as a rectangle at the right.
     w_.app->handle_internal_drag_drop_on_folder_rect(tree_row_.first, tree_row_.second, w_.inner);
     w_.app->hand_drag_leaving_window_to_clipboard({0, 0}, io.DisplaySize);
+    if (observe_) {
+      // The drag label over the whole window, and a status bar along its
+      // foot whose texts are read.
+      w_.app->paint_window_drag_label({0, 0}, io.DisplaySize);
+      ImGui::SetCursorScreenPos({0, io.DisplaySize.y - 28});
+      ImGui::BeginChild("status", {io.DisplaySize.x, 28});
+      ImGui::LogToBuffer();
+      std::vector<NativeQuillmereCommand> raised;
+      w_.app->show_status_bar(raised);
+      status_text_ = GImGui->LogBuffer.c_str();
+      ImGui::LogFinish();
+      ImGui::EndChild();
+    }
     ImGui::End();
     ImGui::Render();
+  }
+  // The box of the drag label's outline on the foreground, none when not painted.
+  std::optional<std::pair<ImVec2, ImVec2>> label_box() const {
+    return box_painted_in(*ImGui::GetForegroundDrawList(), IM_COL32(0, 120, 215, 255));
   }
   ImVec2 centre(int row) const {
     return {(rows_[row].first.x + rows_[row].second.x) / 2, (rows_[row].first.y + rows_[row].second.y) / 2};
@@ -438,6 +468,8 @@ class ToolkitDrag : public ::testing::Test {
   }
 
   const std::pair<ImVec2, ImVec2> tree_row_{ImVec2(300, 40), ImVec2(390, 60)};
+  bool observe_ = false;
+  std::string status_text_;
   Window w_;
   ImGuiContext* context_ = nullptr;
   std::pair<ImVec2, ImVec2> rows_[2];
@@ -476,6 +508,59 @@ TEST_F(ToolkitDrag, ARowDroppedOntoAFolderMovesOnOneVolumeAndCopiesWithAlt) {
     EXPECT_TRUE(w_.handed.empty());
     EXPECT_EQ(w_.app->status.error_message, native_git_checkout_excluded_blocked_error().display_text());
   }
+}
+
+TEST_F(ToolkitDrag, TheDragIsToldBesideThePointerAndInTheStatusBar) {
+  // A window wide enough for the bar to show its texts whole.
+  ImGui::GetIO().DisplaySize = {1000, 300};
+  observe_ = true;
+  frame(centre(0), false);
+  EXPECT_FALSE(label_box());
+  EXPECT_EQ(status_text_.find("Dragging"), std::string::npos);
+
+  press_a_and_move_to({100, 120});
+  ASSERT_TRUE(w_.app->clipboard_drag.drags.drag_payload);
+  const std::string told = "Dragging 1 item to move.";
+  EXPECT_NE(status_text_.find(told), std::string::npos) << status_text_;
+  // The label starts 14 points right of and below the pointer, as wide as
+  // its text and 10 points each side, in place of the toolkit's tooltip
+  // (the outline's smoothing reaches a point past the box on each side).
+  auto box = label_box();
+  ASSERT_TRUE(box);
+  const float text_width = ImGui::CalcTextSize(told.c_str()).x;
+  EXPECT_NEAR(box->first.x, 114 - 1, 0.5);
+  EXPECT_NEAR(box->first.y, 134 - 1, 0.5);
+  EXPECT_NEAR(box->second.x - box->first.x, text_width + 20 + 2, 0.5);
+  EXPECT_EQ(ImGui::FindWindowByName("##Tooltip_00"), nullptr);
+  // Near the window's right and bottom edges it moves back inside.
+  frame({995, 290}, true);
+  box = label_box();
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->second.x, 1000 + 1, 0.5);
+  EXPECT_NEAR(box->second.y, 300 + 1, 0.5);
+  EXPECT_LT(box->first.y, 290);
+
+  // Let go over nothing: the label and the segment are gone.
+  for (int i = 0; i < 3; ++i) frame({200, 120}, false);
+  EXPECT_FALSE(label_box());
+  EXPECT_EQ(status_text_.find("Dragging"), std::string::npos);
+
+  // A drag carried to other programs is told by the status bar as well.
+  w_.app->clipboard_drag.drags.outgoing_drag = NativeActiveDrag{DropEffect::Copy, 3};
+  frame({200, 120}, false);
+  EXPECT_NE(status_text_.find("Dragging 3 items to copy."), std::string::npos) << status_text_;
+  EXPECT_FALSE(label_box());
+}
+
+TEST_F(ToolkitDrag, TheStatusBarLinksTheWebSiteOnlyWhenItHasAnAddress) {
+  ImGui::GetIO().DisplaySize = {1000, 300};
+  observe_ = true;
+  w_.app->web_site = "";
+  frame({10, 10}, false);
+  EXPECT_EQ(status_text_.find("https://"), std::string::npos) << status_text_;
+  w_.app->web_site = "https://example.org/quillmere";
+  frame({10, 10}, false);
+  EXPECT_NE(status_text_.find("https://example.org/quillmere"), std::string::npos) << status_text_;
 }
 
 TEST_F(ToolkitDrag, ADragLeavingTheWindowLeavesItsItemsOnTheClipboardOnce) {
@@ -550,14 +635,7 @@ class NavigationDropMark : public ::testing::Test {
   // The box of the accepting mark's fill in the tree, none when not painted
   // (its anti-aliased fill sits half a point inside the rectangle).
   std::optional<std::pair<ImVec2, ImVec2>> mark() const {
-    std::optional<std::pair<ImVec2, ImVec2>> box;
-    for (const ImDrawVert& vertex : tree_draw_->VtxBuffer) {
-      if (vertex.col != IM_COL32(0, 120, 215, 28)) continue;
-      if (!box) box = std::pair(vertex.pos, vertex.pos);
-      box->first = ImVec2(std::min(box->first.x, vertex.pos.x), std::min(box->first.y, vertex.pos.y));
-      box->second = ImVec2(std::max(box->second.x, vertex.pos.x), std::max(box->second.y, vertex.pos.y));
-    }
-    return box;
+    return box_painted_in(*tree_draw_, IM_COL32(0, 120, 215, 28));
   }
 
   Window w_;

@@ -1,10 +1,12 @@
 // The item information in the window's own layout: the preview pane's
 // information area counts a selected folder while it shows it, the details
 // pane never asks for folder sizes, and the loader lets go of a folder that
-// no pane shows; the selected entry and the summary of nothing selected.
+// no pane shows; the selected entry and the summary of nothing selected;
+// what both panes say of several, placeholder and vanished items.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <thread>
@@ -42,6 +44,21 @@ class DetailsPaneRender : public ::testing::Test {
     app_->show_contents(shell_frame, raised);
     ImGui::End();
     ImGui::Render();
+  }
+
+  // The texts one frame of the side pane alone writes, one line each.
+  std::string pane_text() {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 700});
+    ImGui::Begin("pane");
+    ImGui::LogToBuffer();
+    app_->show_side_pane_body(220, 400);
+    std::string text = GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+    ImGui::End();
+    ImGui::Render();
+    return text;
   }
 
   NativeFolderContentsSummary counted_totals() {
@@ -123,6 +140,79 @@ TEST_F(DetailsPaneRender, TheSelectedEntryAndTheSummaryOfNothingSelected) {
              {}, {temp_ / "notes.txt"}, {temp_ / "gone.txt"}, {temp_ / "notes.txt", temp_ / "photos"}}) {
       app_->state.select_paths(selected);
       frame();
+    }
+  }
+}
+
+TEST_F(DetailsPaneRender, WhatThePanesSayOfSeveralPlaceholderAndVanishedItems) {
+  temp_.file("one.bin", "x");
+  temp_.file("two.bin", "yz");
+  temp_.folder("empty");
+  temp_.folder("gitdir");
+  app_ = testing::app_on(temp_.path());
+  app_->right_pane.right_pane_visible = true;
+  testing::make_git_placeholder_folder(*app_, temp_ / "gitdir");
+  const std::string folder_line = temp_.path().string();
+
+  struct Case {
+    const char* what;
+    bool details;
+    std::vector<fs::path> selected;
+    std::vector<std::string> shown;
+    std::vector<std::string> not_shown;
+  };
+  const Case cases[] = {
+      {"preview of several",
+       false,
+       {temp_ / "one.bin", temp_ / "two.bin", temp_ / "photos"},
+       {"3 items selected.", "Select a single item to preview."},
+       {folder_line}},
+      {"details of files and a folder",
+       true,
+       {temp_ / "one.bin", temp_ / "two.bin", temp_ / "photos"},
+       {"2 files and 1 folder selected", "Total size: 3 bytes", folder_line},
+       {}},
+      {"details of one file and one folder",
+       true,
+       {temp_ / "notes.txt", temp_ / "photos"},
+       {"1 file and 1 folder selected", "Total size: 11 bytes"},
+       {}},
+      {"details of folders only: no size",
+       true,
+       {temp_ / "photos", temp_ / "empty"},
+       {"2 folders selected", folder_line},
+       {"Total size"}},
+      {"details of files only, one listed twice",
+       true,
+       {temp_ / "one.bin", temp_ / "two.bin", temp_ / "one.bin"},
+       {"2 files selected", "Total size: 3 bytes"},
+       {}},
+      {"details of nothing listed: the selection counted",
+       true,
+       {temp_ / "gone-a", temp_ / "gone-b"},
+       {"2 items selected", folder_line},
+       {"Total size"}},
+      {"preview of a vanished item", false, {temp_ / "gone.txt"}, {"The selected item can't be found."}, {}},
+      {"details of a vanished item", true, {temp_ / "gone.txt"}, {"The selected item can't be found."}, {}},
+      {"preview of a Git placeholder",
+       false,
+       {temp_ / "gitdir"},
+       {"This Git item is not checked out, so there is no preview."},
+       {}},
+      {"details of a Git placeholder",
+       true,
+       {temp_ / "gitdir"},
+       {"Not checked out", "This Git item is not checked out, so there is no preview."},
+       {}},
+  };
+  for (const Case& c : cases) {
+    app_->right_pane.right_pane_shows_details = c.details;
+    app_->state.select_paths(c.selected);
+    pane_text();  // the first frame lays the pane out
+    const std::string text = pane_text();
+    for (const std::string& line : c.shown) EXPECT_NE(text.find(line), std::string::npos) << c.what << ":\n" << text;
+    for (const std::string& line : c.not_shown) {
+      EXPECT_EQ(text.find(line), std::string::npos) << c.what << ":\n" << text;
     }
   }
 }

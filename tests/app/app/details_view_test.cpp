@@ -18,6 +18,7 @@
 #include "app/file_list/file_list_test_entries.h"
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
+#include "native/accessibility/accessibility_tree.h"
 #include "native/file_list/details_row_geometry.h"
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
@@ -336,7 +337,19 @@ TEST_F(DetailsView, DraggingATitleOntoAnotherMovesTheColumn) {
 TEST_F(DetailsView, TheRenameFieldKeepsItsDoubleClicksAndAnotherRowFinishesIt) {
   app_->state.select_paths({at("b.txt")});
   ASSERT_TRUE(app_->begin_rename_selected());
-  frame({1100, 590}, false);
+  {
+    // A screen reader hears a file name field holding the name being edited.
+    NativeAccessibilityTree& tree = native_accessibility_tree();
+    tree.set_active(true);
+    tree.begin_frame();
+    frame({1100, 590}, false);
+    const NativeAccessibilityNode* field = tree.find_by_identifier("rename-input");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role, NativeAccessibilityRole::TextField);
+    EXPECT_EQ(field->label, native_text("common.file_name"));
+    EXPECT_EQ(field->text_value, "b.txt");
+    tree.set_active(false);
+  }
   double_click(row_point(2, kName + 20));
   EXPECT_TRUE(raised_.empty());
   EXPECT_TRUE(app_->inline_rename.rename);

@@ -72,6 +72,15 @@ TEST(FrameLoop, TitleMenuCommandsAndTheWindowRequests) {
   EXPECT_EQ(loop.frame.closes, 1);
   // A repaint within 5 seconds, always.
   EXPECT_EQ(loop.frame.earliest_delayed_repaint(), 5000ms);
+
+  // "Display the full path in the title bar" gives the folder's whole path
+  // from the next frame on, and only while it is on.
+  loop.app->folder_options.folder_options_view.full_path_title = true;
+  loop.run();
+  EXPECT_EQ(loop.frame.titles.back(), loop.docs.string());
+  loop.app->folder_options.folder_options_view.full_path_title = false;
+  loop.run();
+  EXPECT_EQ(loop.frame.titles.back(), "docs");
 }
 
 TEST(FrameLoop, ListingResultsForTheAwaitedFolderOnly) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app/window_test_support.h"
+#include "app/preview_details/english_texts.h"
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
@@ -231,6 +232,30 @@ TEST_F(ItemsViews, LocationsSearchResultsAreContentEntriesActedOnOnce) {
   }
   io.KeyCtrl = false;
   EXPECT_TRUE(selected) << "no Control+click selected the result";
+}
+
+// The rename field says what it is to a screen reader and holds the name
+// being edited.
+TEST_F(ItemsViews, TheRenameFieldIsAFileNameFieldHoldingTheName) {
+  for (const NativeFileViewMode mode : {NativeFileViewMode::LargeIcons, NativeFileViewMode::SmallIcons}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    open(2, mode);
+    app_->state.select_paths({temp_ / "f00000.txt"});
+    ASSERT_TRUE(app_->begin_rename_selected());
+    app_->inline_rename.rename->text = "renamed.txt";
+    NativeAccessibilityTree& tree = native_accessibility_tree();
+    tree.set_active(true);
+    tree.begin_frame();
+    frame({790, 590}, false);
+    const NativeAccessibilityNode* field = tree.find_by_identifier("rename-input");
+    tree.set_active(false);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role, NativeAccessibilityRole::TextField);
+    EXPECT_EQ(field->label, "File name");
+    EXPECT_EQ(field->text_value, "renamed.txt");
+    EXPECT_EQ(field->hint, "");
+    app_->inline_rename.rename.reset();
+  }
 }
 
 TEST_F(ItemsViews, EmptyFolderShowsItsMessageAndPageSizeNeverZero) {

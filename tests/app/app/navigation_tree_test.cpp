@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "app/app/window_test_support.h"
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
+#include "native/accessibility/accessibility_tree.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -87,6 +89,79 @@ TEST(NavigationTree, ArrowsMoveExpandOpenAndGoBackUp) {
   EXPECT_EQ(t.status(), "gamma focused in navigation pane.");
 }
 
+// One frame of the navigation pane alone, 300 points wide.
+void draw_pane(Tree& t) {
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({300, 600});
+  ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+  t.app->show_navigation_pane_body(200, 300, 4);
+  ImGui::End();
+  ImGui::Render();
+}
+
+// Each Quick access row carries the pin at its right end, which names
+// itself while hovered and to assistive technology; the row's own hover
+// text is the folder's path.
+TEST(NavigationTree, QuickAccessRowsShowThePinWithItsOwnHoverText) {
+  Tree t;
+  t.app->folder_lists.quick_access_pins = {t.alpha, t.beta};
+  ImGuiContext* context = ImGui::CreateContext();
+  quillmere::testing::prepare_headless_toolkit_io({400, 600});
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  const std::string pinned = "Pinned to Quick access";
+  // A frame with the pointer at `at`: the pins named to assistive
+  // technology, and the width of the hover text shown, if any.
+  struct Shown {
+    std::size_t pins = 0;
+    std::optional<float> tooltip_width;
+  };
+  const auto frame = [&](ImVec2 at) {
+    tree.set_active(true);
+    tree.begin_frame();
+    ImGui::GetIO().MousePos = at;
+    draw_pane(t);
+    Shown shown;
+    for (const NativeAccessibilityNode& node : tree.nodes()) {
+      if (node.identifier == "navigation-quick-access-pin" && node.label == pinned) ++shown.pins;
+    }
+    // A hover text set again in the same frame replaces the first in a
+    // window of the next number: the last one shown is the one seen.
+    for (int i = 0; i < 4; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "##Tooltip_%02d", i);
+      ImGuiWindow* tooltip = ImGui::FindWindowByName(name);
+      if (tooltip != nullptr && tooltip->Active && !tooltip->Hidden) shown.tooltip_width = tooltip->Size.x;
+    }
+    return shown;
+  };
+  // A hover text's window is its text and the window's padding wide.
+  const auto width_of = [](const std::string& text) {
+    return ImGui::CalcTextSize(text.c_str()).x + 2 * ImGui::GetStyle().WindowPadding.x;
+  };
+  frame({-100, -100});
+  EXPECT_EQ(frame({-100, -100}).pins, 2u);
+  // Alpha's row is the first place whose hover text is as wide as alpha's
+  // path (the Quick access rows come before the tree); on its pin the hover
+  // text says what the pin is instead.
+  const float path_width = width_of(t.alpha.string());
+  std::optional<float> row_y;
+  for (float y = 0; y < 400 && !row_y; y += 2) {
+    const Shown shown = frame({60, y});
+    if (shown.tooltip_width && std::abs(*shown.tooltip_width - path_width) < 1) row_y = y;
+  }
+  ASSERT_TRUE(row_y) << "no row of alpha hovered";
+  // The pin sits in the middle of the row's height, its first hovered
+  // point at the row's top edge.
+  // (A hover text window seen for the first time shows from its second frame.)
+  frame({300 - 8 - 8 - 6, *row_y + 10});
+  const Shown on_pin = frame({300 - 8 - 8 - 6, *row_y + 10});
+  ASSERT_TRUE(on_pin.tooltip_width);
+  EXPECT_NEAR(*on_pin.tooltip_width, width_of(pinned), 1);
+  ImGui::DestroyContext(context);
+  tree.set_active(false);
+}
+
 // The pane focused from the keyboard rings its first row, Home; once the
 // arrows move the tree's focus to a folder row, the ring goes to that row
 // while the fill stays on the current folder, so the two are told apart.
@@ -105,13 +180,7 @@ TEST(NavigationTree, TheFocusRingFollowsTheTreesFocusApartFromTheCurrentFolder) 
     }
   };
   const auto frame = [&] {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({300, 600});
-    ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-    t.app->show_navigation_pane_body(200, 300, 4);
-    ImGui::End();
-    ImGui::Render();
+    draw_pane(t);
     Painted painted;
     const ImDrawData& drawn = *ImGui::GetDrawData();
     for (int i = 0; i < drawn.CmdListsCount; ++i) {

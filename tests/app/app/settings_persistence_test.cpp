@@ -30,10 +30,13 @@ TEST(StoredSettings, AFirstSaveWritesEveryKeyButTheExpandedPreviewWidthUndragged
   auto app = app_on(folder.path());
   platform::SettingsStore store;
   app->save_settings(store);
-  ASSERT_EQ(native_stored_settings().size(), 31u);
+  ASSERT_EQ(native_stored_settings().size(), 32u);
   const std::set<std::string, std::less<>> unwritten{"native_expanded_text_preview_file_list_width",
-                                                     "native_navigation_pane_width", "native_right_pane_width",
-                                                     "native_update_host", "native_update_certificate"};
+                                                     "native_navigation_pane_width",
+                                                     "native_right_pane_width",
+                                                     "native_update_host",
+                                                     "native_web_site",
+                                                     "native_update_certificate"};
   for (const NativeStoredSetting& setting : native_stored_settings()) {
     EXPECT_EQ(store.get(setting.key).has_value(), !unwritten.contains(setting.key)) << setting.key;
   }
@@ -165,6 +168,35 @@ TEST(StoredSettings, ValuesAreClampedAndReadLeniently) {
   NativeDetailsColumnOrder command_line = *NativeDetailsColumnOrder::from_storage_value("type,size,name,modified");
   app->restore_settings(store_with({{"native_details_column_order", "size,type,name,date_modified"}}), command_line);
   EXPECT_EQ(app->details_columns.details_column_order, command_line);
+}
+
+TEST(StoredSettings, TheWebSiteLinkTakesOnlyAWebAddress) {
+  testing::TempFolder folder;
+  struct Case {
+    const char* stored;
+    std::string address;
+  };
+  const std::string built(native_default_web_site());
+  const Case cases[] = {
+      {" https://example.org/quillmere ", "https://example.org/quillmere"},
+      {"http://example.org", "http://example.org"},
+      {"", ""},  // the link taken away
+      {"file:///etc/passwd", built},
+      {"https://", built},
+      {"https:///path", built},
+      {"https://exa mple.org", built},
+      {"javascript:alert(1)", built},
+      {"--help", built},
+  };
+  for (const Case& c : cases) {
+    auto app = app_on(folder.path());
+    app->restore_settings(store_with({{"native_web_site", c.stored}}), std::nullopt);
+    EXPECT_EQ(app->web_site, c.address) << c.stored;
+    // Written back only while it differs from the build's own.
+    platform::SettingsStore store;
+    app->save_settings(store);
+    EXPECT_EQ(store.get("native_web_site").has_value(), c.address != built) << c.stored;
+  }
 }
 
 TEST(StoredSettings, RecentFoldersKeepTheTenNewest) {

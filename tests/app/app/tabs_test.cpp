@@ -445,5 +445,32 @@ TEST(Tabs, TitlesNameThePagesAndTheFoldersLastComponent) {
   EXPECT_EQ(native_tab_bar_items(bar), (std::vector<NativeTabBarItem>{{"a", 1, false, true}, {"b", 2, true, true}}));
 }
 
+TEST(Tabs, TheFullPathInTheWindowTitleAndTheTabsHoverText) {
+  struct Case {
+    NativeLocationKind kind;
+    fs::path path;
+    bool full_path;
+    std::string title, hover;
+  };
+  const std::string hint = native_text("window.open_or_drag_tab");
+  const Case cases[] = {
+      {NativeLocationKind::Folder, "/home/me/Documents", false, "Documents", hint},
+      {NativeLocationKind::Folder, "/home/me/Documents", true, "/home/me/Documents", "/home/me/Documents"},
+      {NativeLocationKind::Folder, "/", true, "/", "/"},
+      // Shown as text: jamo composed, bytes that are not UTF-8 replaced.
+      {NativeLocationKind::Folder, "/x/\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", true, "/x/\xED\x95\x9C",
+       "/x/\xED\x95\x9C"},
+      {NativeLocationKind::Folder, std::string("/x/caf\xE9"), true, "/x/caf\uFFFD", "/x/caf\uFFFD"},
+      // A page keeps its name: it has no path of its own.
+      {NativeLocationKind::Trash, "/home/me", true, native_text("location.trash"), hint},
+      {NativeLocationKind::Home, "/home/me", true, native_text("location.home"), hint},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(native_window_title(c.kind, c.path, c.full_path), c.title) << c.path;
+    const NativeQuillmereTab tab{"", c.path, 1, c.kind};
+    EXPECT_EQ(native_tab_hover_text(tab, c.full_path), c.hover) << c.path;
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::native

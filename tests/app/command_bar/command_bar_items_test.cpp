@@ -25,11 +25,16 @@ TEST(CommandBarItems, TenButtonsInOrderWithTheirIdentifiers) {
                                         "command-bar-FilterMenu-None",           "command-bar-MoreMenu-None"};
   const std::vector<std::string> labels = {"New",   "Cut",    "Copy", "Paste",  "Rename",
                                            "Share", "Delete", "View", "Filter", "..."};
+  // The hover texts say what the button does to what, without its keys.
+  const std::vector<std::string> tooltips = {
+      "Create a new folder",   "Cut selected items",    "Copy selected items", "Paste from this app or other apps",
+      "Rename selected item",  "Share selected items",  "Delete selected items", "Change view mode",
+      "Filter current view",   "More commands"};
   for (std::size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(native_command_bar_accessibility_id(items[i]), ids[i]);
     EXPECT_EQ(items[i].label, labels[i]);
-    EXPECT_FALSE(items[i].tooltip.empty());
+    EXPECT_EQ(items[i].tooltip, tooltips[i]);
     // Only the six item commands and More show their icon alone.
     EXPECT_EQ(items[i].icon_only, (i >= 1 && i <= 6) || i == 9);
   }

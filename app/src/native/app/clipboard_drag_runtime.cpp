@@ -351,7 +351,8 @@ void NativeQuillmereApp::show_file_view_item_drag_and_drop(const FileEntry& entr
 }
 
 void NativeQuillmereApp::carry_file_view_item_drag(const FileEntry& entry) {
-  if (!clipboard_drag.drag_left_window && ImGui::BeginDragDropSource(ImGuiDragDropFlags_None)) {
+  // The window paints its own label beside the pointer (window_drag_label.cpp).
+  if (!clipboard_drag.drag_left_window && ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
     if (!clipboard_drag.drags.drag_payload || !native_window_drag_is_carried()) {
       // A drag from an item outside the selection drags that item alone.
       const fs::path path = entry.path();
@@ -365,10 +366,9 @@ void NativeQuillmereApp::carry_file_view_item_drag(const FileEntry& entry) {
         status.error_message = started.error().display_text();
       }
     }
-    if (const std::optional<DragDropPayload>& dragged = clipboard_drag.drags.drag_payload) {
+    if (clipboard_drag.drags.drag_payload) {
       const char marker = 1;
       ImGui::SetDragDropPayload(native_drag_payload_type, &marker, sizeof marker);
-      ImGui::TextUnformatted(format_item_count(dragged->paths.size(), "status.action.ready_to_drag").c_str());
     }
     ImGui::EndDragDropSource();
   }

@@ -7,6 +7,8 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/formatting_files/display_text.h"
+#include "native/formatting_files/size_and_time_text.h"
 #include "native/localization/localization.h"
 #include "native/status_bar/status_bar_texts.h"
 #include "native/theme/visuals.h"
@@ -60,11 +62,22 @@ void NativeQuillmereApp::show_details_pane_contents() {
     }
     ImGui::PopTextWrapPos();
   } else {
-    ImGui::PushTextWrapPos(0);
-    native_dialog_strong_text(selection_count_text(0));
-    ImGui::PopTextWrapPos();
+    show_details_selection_summary();
   }
   ImGui::EndChild();
+}
+
+void NativeQuillmereApp::show_details_selection_summary() {
+  const NativeSelectionKinds& kinds =
+      selection_kinds.kinds(state.selected_paths, state.selection_revision(), state.entries);
+  ImGui::PushTextWrapPos(0);
+  native_dialog_strong_text(native_selection_kinds_text(kinds, state.selected_paths.size()));
+  if (kinds.size) {
+    ImGui::TextUnformatted(
+        native_format_text("dialog.properties.total_size", {{"size", format_optional_size(*kinds.size)}}).c_str());
+  }
+  ImGui::TextUnformatted(native_path_display_text(state.current_path).c_str());
+  ImGui::PopTextWrapPos();
 }
 
 void NativeQuillmereApp::show_preview_file_information(const FileEntry& entry) {

@@ -37,11 +37,11 @@ bool command_key_held(const ImGuiIO& io) { return io.KeySuper || io.KeyCtrl; }
 
 // A drag that leaves the selection to another program or moves it inside
 // the window carries this marker as the toolkit's payload.
-void carry_window_drag_payload(std::size_t count) {
-  if (!ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceExtern)) return;
+// The window paints its own label beside the pointer (window_drag_label.cpp).
+void carry_window_drag_payload() {
+  if (!ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceExtern | ImGuiDragDropFlags_SourceNoPreviewTooltip)) return;
   const char marker = 1;
   ImGui::SetDragDropPayload(native_drag_payload_type, &marker, sizeof marker);
-  ImGui::TextUnformatted(format_item_count(count, "status.action.ready_to_drag").c_str());
   ImGui::EndDragDropSource();
 }
 
@@ -66,7 +66,7 @@ void NativeQuillmereApp::finish_items_view_frame() {
   // The window's drag is carried by the toolkit every frame it lasts.
   if (item_interaction.drag_kind == NativeItemDragKind::Internal && clipboard_drag.drags.drag_payload &&
       ImGui::GetIO().MouseDown[ImGuiMouseButton_Left] && !clipboard_drag.drag_left_window) {
-    carry_window_drag_payload(clipboard_drag.drags.drag_payload->paths.size());
+    carry_window_drag_payload();
   }
   finish_stopped_item_drag();
   open_pending_file_view_entry();

@@ -167,7 +167,8 @@ void NativeQuillmereApp::apply_frame_theme_and_text_scale(shell::WindowFrame& fr
 }
 
 void NativeQuillmereApp::send_window_title(shell::WindowFrame& frame) {
-  std::string title = native_tab_title(location_kind, state.current_path);
+  std::string title =
+      native_window_title(location_kind, state.current_path, folder_options.folder_options_view.full_path_title);
   if (window.window_title_sent == title) return;
   frame.set_title(title);
   window.window_title_sent = std::move(title);

@@ -144,6 +144,8 @@
 #include "native/preview_details/selected_entry_lookup.h"
 #include "native/preview_details/window_thumbnails.h"
 #include "native/shortcuts_drag/clipboard_drag_state.h"
+#include "native/status_bar/selection_summary.h"
+#include "native/status_bar/status_bar_link.h"
 #include "native/status_bar/status_bar_texts.h"
 #include "native/theme/accessibility_display_observer.h"
 #include "native/theme/desktop_color_scheme_state.h"
@@ -570,6 +572,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void take_frame_dropped_files(const shell::InputEventList& events);
   void finish_frame_external_drop();
   void hand_drag_leaving_window_to_clipboard(const ImVec2& window_min, const ImVec2& window_max);
+  // The window's drag while it runs: carried inside the window, else the
+  // one carried to other programs; none while nothing is dragged.
+  std::optional<NativeActiveDrag> active_drag() const;
+  // The label beside the pointer while the window's drag is carried inside
+  // the content area ("Dragging 3 items to move."), kept inside it.
+  void paint_window_drag_label(const ImVec2& content_min, const ImVec2& content_max);
 
   // -- Per-frame logic (frame_runtime.cpp), in the order the frame runs it
   void run_frame_logic(shell::WindowFrame& frame);
@@ -878,6 +886,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The details pane below its header: one item's title, kind and
   // properties, the counts of several, or the message of none.
   void show_details_pane_contents();
+  // Several selected: the files and folders of them, the total of their
+  // known sizes and the folder they are in.
+  void show_details_selection_summary();
   // The information area under the preview: title row, kind line and
   // grids; a folder's sizes and contents grow while the loader counts them
   // (asking the loader keeps it on that folder for this frame).
@@ -1178,6 +1189,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // listed until restored or emptied.
   std::optional<std::filesystem::path> earlier_trash_folder;
   NativeStatusTexts status;  // status line, error line, toast
+  // The status bar's link to the product's web site; no link while empty.
+  std::string web_site{native_default_web_site()};
   NativeWindowState window;  // what the shell was told and is to be told
   NativeKeyboardFocusState keyboard_focus;
   NativeBackgroundActivityTracker background_activities;
@@ -1230,6 +1243,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeFileItemInteractionState item_interaction;
   NativeSelectedPathLookup selected_lookup;
   NativeSelectionCountText selection_count;  // the status bar's and side panes' count of the selection
+  NativeSelectionKindsCache selection_kinds;  // the details pane's files and folders of several selected
   NativeDefaultApplicationLaunchState default_application;
   NativeWindowSearch search;                                 // the walk and the index search of the applied query
   NativeGitCheckoutExcludedViewState git_checkout_excluded;  // placeholders of a sparse checkout

@@ -83,6 +83,36 @@ void paint_folder_icon(ImDrawList& draw, ImVec2 at, float size, bool open,
   }
 }
 
+// The pin at the right end of a Quick access row: its texture in the ink of
+// the row, or, without one, a round head on a stem with a cross-piece. Its
+// own hover text, in place of the row's path, while the pointer is on it.
+constexpr float kPinSize = 16;
+void show_quick_access_pin(ImDrawList& draw, const ImRect& row, const std::optional<NativeIconTexture>& texture,
+                           ImU32 ink, ImU32 outline) {
+  const float size = native_scaled(kPinSize);
+  const ImVec2 min(row.Max.x - size - native_scaled(6), row.Min.y + (row.GetHeight() - size) / 2);
+  const ImVec2 max(min.x + size, min.y + size);
+  if (max.x - size <= row.Min.x) return;
+  const float centre = (min.x + max.x) / 2;
+  if (texture) {
+    native_draw_icon_texture(draw, *texture, vec(centre, (min.y + max.y) / 2), size, ink);
+  } else {
+    const float head_radius = native_scaled(3.5f);
+    const float stem = native_scaled(6);
+    const float stroke = native_scaled(1.5f);
+    const ImVec2 head(centre, min.y + native_scaled(6));
+    draw.AddCircleFilled(head, head_radius, ink, 16);
+    const float bottom = head.y + head_radius;
+    draw.AddLine(vec(centre, bottom), vec(centre, bottom + stem), outline, stroke);
+    const float cross = bottom + native_scaled(5);
+    draw.AddLine(vec(centre - native_scaled(3), cross), vec(centre + native_scaled(3), cross), outline, stroke);
+  }
+  const std::string label = native_text("navigation.pinned_quick_access");
+  if (ImGui::IsMouseHoveringRect(min, max) && ImGui::IsWindowHovered()) ImGui::SetTooltip("%s", label.c_str());
+  const ImGuiID id = ImGui::GetID("quick-access-pin");
+  describe(id, NativeAccessibilityRole::StaticText, label, "navigation-quick-access-pin");
+}
+
 // A glyph for each fixed location, painted in the text colour.
 void paint_location_icon(ImDrawList& draw, ImVec2 at, float size, NativeNavigationIcon icon, ImU32 ink) {
   const ImVec2 c(at.x + size / 2, at.y + size / 2);
@@ -236,7 +266,8 @@ struct RowResponse {
 // hint text while hovered.
 RowResponse show_section_row(const char* id, const std::string& label, const std::string& hint, bool selected,
                              std::optional<NativeNavigationIcon> location_icon, bool folder_icon, float right_edge,
-                             const std::optional<NativeIconTexture>& icon_texture = std::nullopt) {
+                             const std::optional<NativeIconTexture>& icon_texture = std::nullopt,
+                             float trailing_space = 0) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(right_edge - at.x, 1.0f);
   const float height = row_height();
@@ -270,7 +301,7 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
     paint_folder_icon(draw, vec(x, at.y), height, false, icon_texture);
     x += height + gap;
   }
-  draw.PushClipRect(vec(x, at.y), vec(at.x + width - 2, at.y + height), true);
+  draw.PushClipRect(vec(x, at.y), vec(std::max(at.x + width - 2 - trailing_space, x), at.y + height), true);
   shell::draw_text(draw, vec(x, at.y + (height - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
   draw.PopClipRect();
   if (response.hovered && !hint.empty()) ImGui::SetTooltip("%s", hint.c_str());
@@ -365,8 +396,15 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
       for (const NativeQuickAccessNavigationEntry& entry : pins) {
         const RowResponse row = show_section_row(
             entry.path.c_str(), entry.label, native_path_display_text(entry.path), entry.is_current, std::nullopt, true,
-            right_edge, icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Folder));
+            right_edge, icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Folder), native_scaled(kPinSize + 8));
         show_quick_access_navigation_context_menu_for_response(entry.path);
+        {
+          ImGui::PushID(entry.path.c_str());
+          const ImU32 ink = entry.is_current ? native_selected_text_color() : ImGui::GetColorU32(ImGuiCol_Text);
+          show_quick_access_pin(*ImGui::GetWindowDrawList(), row.rect,
+                                icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Pin), ink, ink);
+          ImGui::PopID();
+        }
         if (row.clicked) {
           claim_navigation_pane_focus_from_click();
           if (Status opened = navigate_to_with_history(entry.path); opened) {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "native/accessibility/accessibility_tree.h"
+#include "native/address_search/text_field_accessibility.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
@@ -214,6 +216,11 @@ bool NativeQuillmereApp::show_inline_rename_field(const fs::path& path, float wi
   ImGui::InputText("##inline-rename", rename.text.data(), rename.text.capacity() + 1,
                    ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, rename_field_callback,
                    &field);
+  // A screen reader hears a "File name" field holding the name being edited.
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  const ImGuiID id = ImGui::GetItemID();
+  native_apply_widget_info(tree, id, native_inline_rename_text_edit_widget_info(rename.text.c_str()));
+  native_accessibility_id(tree, id, "rename-input");
   if (ImGui::IsItemDeactivated() && inline_rename.rename) {
     // The keyboard went elsewhere (a click away): commit, or cancel an
     // unchanged name. A failure keeps the field with its text, focused again.

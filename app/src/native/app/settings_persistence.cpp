@@ -300,6 +300,18 @@ std::vector<NativeStoredSetting> make_stored_settings() {
          app.update.settings.host = std::string(trim_unicode_whitespace(text));
        },
        {}},
+      // The status bar's link: written only once it differs from the
+      // build's own; an address that is not http:// or https:// is ignored.
+      {"native_web_site",
+       [](const App& app) -> std::optional<std::string> {
+         if (app.web_site == native_default_web_site()) return std::nullopt;
+         return app.web_site;
+       },
+       [](App& app, std::string_view text, const NativeSettingsRestoreInputs&) {
+         const std::string_view address = trim_unicode_whitespace(text);
+         if (native_web_site_address_usable(address)) app.web_site = std::string(address);
+       },
+       {}},
       {"native_update_certificate",
        [](const App& app) -> std::optional<std::string> {
          if (!app.update.settings.extra_certificate) return std::nullopt;

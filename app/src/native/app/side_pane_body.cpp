@@ -1,7 +1,8 @@
 // The right-hand pane's body inside the frame the main layout gives it: the
 // header ("Details" or "Preview") and what is selected: the details pane's
-// contents, or the preview pane's (the selected item's information for now;
-// the previews of each kind of file draw above it).
+// contents, or the preview pane's: the selected item's preview above its
+// information, or the message of several, of a Git item that is not checked
+// out or of an item that has gone.
 
 #include <imgui.h>
 
@@ -9,8 +10,9 @@
 #include <cmath>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/dialogs/dialog_frame.h"
 #include "native/dialogs/side_pane_header.h"
-#include "native/formatting_files/display_text.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/layout/resizable_pane.h"
 #include "native/layout/side_pane_layout.h"
 #include "native/localization/localization.h"
@@ -30,7 +32,10 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
       show_native_side_pane_header(native_text(details ? "view.details" : "view.preview"));
   // The header's own buttons lie over its right end.
   ImGui::SetItemAllowOverlap();
-  const std::optional<FileEntry> preview_entry = details ? std::nullopt : selected_entry();
+  // A Git placeholder is not on the disk: nothing of it is previewed.
+  const bool placeholder =
+      state.selected_paths.size() == 1 && entry_is_git_checkout_excluded(state.selected_paths.front());
+  const std::optional<FileEntry> preview_entry = details || placeholder ? std::nullopt : selected_entry();
   if (preview_entry) show_preview_header_controls(*preview_entry, header.min, header.max);
   if (header.clicked) keyboard_focus.focus_region = NativeFocusRegion::PreviewOrDetailsPane;
   if (focus_requested ||
@@ -43,7 +48,8 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
     return;
   }
   take_preview_reads();
-  if (state.selected_paths.empty()) {
+  const std::size_t selected = state.selected_paths.size();
+  if (selected == 0) {
     show_preview_empty_selection_message();
     return;
   }
@@ -54,21 +60,13 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
   }
   ImGui::Dummy(ImVec2(0, 7));
   ImGui::PushTextWrapPos(0);
-  if (state.selected_paths.empty()) {
-    ImGui::TextUnformatted(native_text("common.no_selected_item").c_str());
-  } else if (state.selected_paths.size() == 1) {
-    const std::filesystem::path& path = state.selected_paths.front();
-    if (const std::optional<FileEntry> entry = selected_entry()) {
-      ImGui::BeginChild("native_preview_information_scroll", ImVec2(0, 0), false);
-      show_preview_file_information(*entry);
-      ImGui::EndChild();
-    } else {
-      ImGui::TextUnformatted(native_path_title(path).c_str());
-      ImGui::TextDisabled("%s", native_path_display_text(path).c_str());
-    }
+  if (selected > 1) {
+    native_dialog_strong_text(format_item_count(selected, "status.action.selected"));
+    ImGui::TextUnformatted(native_text("preview.one_item_only").c_str());
+  } else if (placeholder) {
+    ImGui::TextUnformatted(native_text("preview.git_checkout_excluded_unavailable").c_str());
   } else {
-    ImGui::TextUnformatted(selection_count_text(0).c_str());
-    ImGui::TextDisabled("%s", native_path_display_text(state.current_path).c_str());
+    ImGui::TextUnformatted(native_text("preview.selected_item_missing").c_str());
   }
   ImGui::PopTextWrapPos();
 }

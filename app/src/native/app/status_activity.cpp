@@ -14,12 +14,16 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/dialogs/dialog_frame.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/layout/toast_placement.h"
 #include "native/localization/localization.h"
 #include "native/status_bar/status_bar_texts.h"
 #include "native/status_bar/status_bar_view_mode.h"
 #include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
+#include "platform/background_job.h"
+#include "platform/default_application.h"
 #include "shell/text_drawing.h"
 
 namespace quillmere::native {
@@ -42,6 +46,22 @@ void status_separator() {
   ImGui::SameLine(0, 10);
 }
 
+// The address underlined in the link colour; true when it was clicked or
+// pressed through the accessibility bridge.
+bool show_web_link(const std::string& address) {
+  const NativeColor colour = native_current_windows11_visuals().hyperlink;
+  ImGui::PushStyleColor(ImGuiCol_Text, native_imgui_color(colour));
+  ImGui::TextUnformatted(address.c_str());
+  ImGui::PopStyleColor();
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(min.x, max.y), max, native_imgui_color_u32(colour));
+  const ImGuiID id = ImGui::GetID("status-web-site");
+  native_button_accessibility(id, address, true, std::nullopt, "status-web-site");
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return ImGui::IsItemClicked(ImGuiMouseButton_Left) || native_take_accessibility_click(id);
+}
+
 }  // namespace
 
 void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& raised) {
@@ -58,14 +78,33 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   const float left = bar.Min.x + native_scaled(kStatusLeftMargin);
   const float right = std::max(bar.Max.x - native_scaled(kStatusRightMargin), left);
 
+  // The link to the product's web site, centred on the bar; the summary
+  // keeps left of it and the view's part right of it.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float summary_right = right;
+  float view_limit = left;
+  if (!web_site.empty()) {
+    const float link_width = ImGui::CalcTextSize(web_site.c_str()).x;
+    const float link_left = (bar.Min.x + bar.Max.x - link_width) / 2;
+    ImGui::SetCursorScreenPos(ImVec2(link_left, text_top));
+    if (show_web_link(web_site)) {
+      // The address goes to the desktop as an address, after "--"; gio waits
+      // for the browser to start, so it runs off the interface thread.
+      platform::spawn_background_job([address = web_site] {
+        (void)platform::run_program_and_wait({"gio", "open", "--", address});
+      });
+    }
+    summary_right = std::max(link_left - style.ItemSpacing.x, left);
+    view_limit = std::min(link_left + link_width + style.ItemSpacing.x, right);
+  }
+
   // The view: its name, then the Details and Icons buttons at the right end.
   const NativeFileViewMode current = file_view.view_mode;
   const std::string view_label = native_format_text("status.view", {{"view", current.status_bar_label()}});
-  const ImGuiStyle& style = ImGui::GetStyle();
   const float button = native_scaled(20);
   const float button_top = row_top + (row_height - button) / 2;
   const float view_width = ImGui::CalcTextSize(view_label.c_str()).x;
-  const float view_left = std::max(right - 2 * button - style.ItemSpacing.x * 2 - view_width, left);
+  const float view_left = std::max(right - 2 * button - style.ItemSpacing.x * 2 - view_width, view_limit);
   float x = right - 2 * button - style.ItemSpacing.x;
   for (const NativeStatusBarViewModeItem& item : native_status_bar_view_mode_items(current)) {
     ImGui::SetCursorScreenPos(ImVec2(x, button_top));
@@ -86,9 +125,9 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   ImGui::SetCursorScreenPos(ImVec2(view_left, text_top));
   ImGui::TextUnformatted(view_label.c_str());
 
-  // The summary from the left, before the view's part; a text that does not
-  // fit ends in "…" there and what follows it is left out.
-  const float summary_right = std::max(view_left - style.ItemSpacing.x, left);
+  // The summary from the left, before the link or the view's part; a text
+  // that does not fit ends in "…" there and what follows it is left out.
+  summary_right = std::min(summary_right, std::max(view_left - style.ItemSpacing.x, left));
   ImGui::PushClipRect(ImVec2(left, bar.Min.y), ImVec2(summary_right, bar.Max.y), true);
   ImGui::SetCursorScreenPos(ImVec2(left, text_top));
   bool room = true;
@@ -107,6 +146,10 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   std::size_t displayed_count = state.entries.size();
   if (auto shown = displayed_entries_view()) displayed_count = shown->entries.size();
   summary_text(selection_count_text(displayed_count));
+  if (const std::optional<NativeActiveDrag> drag = active_drag(); drag && room) {
+    status_separator();
+    summary_text(native_active_drag_status_text(drag->effect, drag->count));
+  }
   if (status.status_message && room) {
     status_separator();
     summary_text(*status.status_message);

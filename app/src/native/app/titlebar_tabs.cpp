@@ -159,7 +159,7 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   std::optional<std::uint64_t> close_id;
   std::optional<std::uint64_t> activate_id;
   const std::string close_label = native_text("window.close_tab");
-  const std::string tab_hover = native_text("window.open_or_drag_tab");
+  const bool full_path = folder_options.folder_options_view.full_path_title;
   for (const NativeTabBarItem& item : items) {
     ImGui::PushID(static_cast<int>(item.id));
     ImGui::SameLine();
@@ -173,7 +173,11 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
         native_last_item_response(clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Left));
     const bool middle_clicked = clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Middle);
     rectangles.emplace_back(item.id, ImRect(tab.min, tab.max));
-    if (tab.hovered && !ImGui::IsMouseDragging(ImGuiMouseButton_Left)) ImGui::SetTooltip("%s", tab_hover.c_str());
+    if (tab.hovered && !ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+      if (const NativeQuillmereTab* shown = tab_bar.find(item.id)) {
+        ImGui::SetTooltip("%s", native_tab_hover_text(*shown, full_path).c_str());
+      }
+    }
     native_button_accessibility(tab.id, item.title, true, item.active, "tab-" + std::to_string(item.id),
                                 NativeAccessibilityRole::Tab);
     if (tab.visible) {

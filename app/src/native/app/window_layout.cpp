@@ -338,6 +338,7 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
                   native_imgui_color_u32(splitter.drag.stroke_color), splitter.drag.stroke_width);
   }
 
+  paint_window_drag_label(vec(area.min_x, area.min_y), vec(area.max_x, area.max_y));
   if (toast_band_height > 0) {
     ImGui::GetWindowDrawList()->AddRectFilled(vec(toast_band.min_x, toast_band.min_y),
                                               vec(toast_band.max_x, toast_band.max_y), workspace_fill);

@@ -3,13 +3,13 @@
 #include <system_error>
 
 #include "native/folder_options/folder_search.h"
+#include "native/folder_options/search_hit_rules.h"
 #include "native/folder_options/search_name_rules.h"
 #include "native/folder_options/spotlight_query.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 #include "platform/file_index.h"
 #include "text/unicode_text.h"
-#include "text/utf8.h"
 
 namespace quillmere::native {
 namespace {
@@ -30,17 +30,20 @@ std::optional<FileEntry> native_spotlight_search_entry(std::string_view line, co
     if (components[i].kind != base[i].kind || components[i].bytes != base[i].bytes) return std::nullopt;
   }
 
-  fs::path path = folder;
-  std::string name;
+  // The part of the line below the folder; the index stores canonical
+  // paths, so anything but plain names is not one of its lines.
+  fs::path below;
   for (std::size_t i = base.size(); i < components.size(); ++i) {
-    const PathComponent& component = components[i];
-    // The index stores canonical paths; anything else is not one of its lines.
-    if (component.kind != PathComponentKind::Normal) return std::nullopt;
-    name = is_valid_utf8(component.bytes) ? std::string(component.bytes) : lossy_utf8(component.bytes);
-    const bool last = i + 1 == components.size();
-    if (!last && native_search_should_skip_system_directory(name, settings)) return std::nullopt;
-    path /= std::string(component.bytes);
+    if (components[i].kind != PathComponentKind::Normal) return std::nullopt;
+    below /= std::string(components[i].bytes);
   }
+  // A hit inside a skipped system folder is none; its name is the last one.
+  const std::vector<std::string> names = native_search_path_names(below);
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    if (native_search_should_skip_system_directory(names[i], settings)) return std::nullopt;
+  }
+  std::string name = names.back();
+  fs::path path = folder / below;
 
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, false);
   if (!metadata) return std::nullopt;

@@ -66,5 +66,11 @@ struct NativeNavigationHistory {
 // for a folder its last component ("/" for the root or a non-UTF-8 name),
 // Hangul syllables precomposed.
 std::string native_tab_title(NativeLocationKind kind, const std::filesystem::path& current_folder);
+// The window's title: the tab's title, or a folder's whole path (display
+// text) while "Display the full path in the title bar" is on.
+std::string native_window_title(NativeLocationKind kind, const std::filesystem::path& current_folder, bool full_path);
+// A tab's hover text: its folder's whole path while that option is on, else
+// what a tab does ("window.open_or_drag_tab").
+std::string native_tab_hover_text(const NativeQuillmereTab& tab, bool full_path);
 
 }  // namespace quillmere::native

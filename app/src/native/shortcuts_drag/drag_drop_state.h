@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <optional>
 
 #include "clipboard/payload.h"
@@ -15,6 +16,15 @@ namespace quillmere::native {
 // The toolkit's payload type of the window's own drags. The payload itself
 // is only a marker: the items are the window's `drag_payload`.
 inline constexpr const char* native_drag_payload_type = "quillmere.items";
+
+// A drag of the window's items while it runs, as the status bar and the
+// drag label tell it: how many items and whether they are to be copied or
+// moved.
+struct NativeActiveDrag {
+  DropEffect effect = DropEffect::Move;
+  std::size_t count = 0;
+  bool operator==(const NativeActiveDrag&) const = default;
+};
 
 struct NativeDragDropState {
   // Set when a drag of the selection starts; cleared by a drop, by handing
@@ -29,6 +39,10 @@ struct NativeDragDropState {
   // absent while none hover it. The pointer is that program's then: the
   // window's own pointer position does not follow it.
   std::optional<ImVec2> outside_drag_position;
+  // The window's drag while it is carried to other programs outside the
+  // window, set by that drag and cleared when it ends; the status bar tells
+  // it as it tells a drag inside the window.
+  std::optional<NativeActiveDrag> outgoing_drag;
 };
 
 }  // namespace quillmere::native

@@ -126,17 +126,17 @@ command.restore_selected=Restore the selected items
 command.empty_trash=Empty Trash
 command.delete_permanently=Delete permanently
 
-command.new.tooltip=Create a new item in the current folder
-command.cut.tooltip=Cut (Ctrl+X)
-command.copy.tooltip=Copy (Ctrl+C)
-command.paste.tooltip=Paste (Ctrl+V)
-command.rename.tooltip=Rename (F2)
-command.share.tooltip=Share
-command.delete.tooltip=Delete (Delete)
+command.new.tooltip=Create a new folder
+command.cut.tooltip=Cut selected items
+command.copy.tooltip=Copy selected items
+command.paste.tooltip=Paste from this app or other apps
+command.rename.tooltip=Rename selected item
+command.share.tooltip=Share selected items
+command.delete.tooltip=Delete selected items
 command.sort.tooltip=Sort the items in this folder
-command.view.tooltip=Change how items are displayed
-command.filter.tooltip=Filter the items in this folder
-command.more.tooltip=See more
+command.view.tooltip=Change view mode
+command.filter.tooltip=Filter current view
+command.more.tooltip=More commands
 
 window.new_tab=New tab
 window.close_tab=Close tab

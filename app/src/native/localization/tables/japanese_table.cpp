@@ -126,17 +126,17 @@ command.restore_selected=選択した項目を元に戻す
 command.empty_trash=ごみ箱を空にする
 command.delete_permanently=完全に削除
 
-command.new.tooltip=現在のフォルダーに新しい項目を作成します
-command.cut.tooltip=切り取り (Ctrl+X)
-command.copy.tooltip=コピー (Ctrl+C)
-command.paste.tooltip=貼り付け (Ctrl+V)
-command.rename.tooltip=名前の変更 (F2)
-command.share.tooltip=共有
-command.delete.tooltip=削除 (Delete)
+command.new.tooltip=新しいフォルダーを作成します
+command.cut.tooltip=選択した項目を切り取ります
+command.copy.tooltip=選択した項目をコピーします
+command.paste.tooltip=このアプリまたは他のアプリから貼り付けます
+command.rename.tooltip=選択した項目の名前を変更します
+command.share.tooltip=選択した項目を共有します
+command.delete.tooltip=選択した項目を削除します
 command.sort.tooltip=このフォルダーの項目を並べ替えます
-command.view.tooltip=項目の表示方法を変更します
-command.filter.tooltip=このフォルダーの項目をフィルターします
-command.more.tooltip=もっと見る
+command.view.tooltip=表示モードを変更します
+command.filter.tooltip=現在の表示をフィルターします
+command.more.tooltip=その他のコマンド
 
 window.new_tab=新しいタブ
 window.close_tab=タブを閉じる

@@ -126,17 +126,17 @@ command.restore_selected=선택한 항목 복원
 command.empty_trash=휴지통 비우기
 command.delete_permanently=영구적으로 삭제
 
-command.new.tooltip=현재 폴더에 새 항목 만들기
-command.cut.tooltip=잘라내기(Ctrl+X)
-command.copy.tooltip=복사(Ctrl+C)
-command.paste.tooltip=붙여넣기(Ctrl+V)
-command.rename.tooltip=이름 바꾸기(F2)
-command.share.tooltip=공유
-command.delete.tooltip=삭제(Delete)
+command.new.tooltip=새 폴더 만들기
+command.cut.tooltip=선택한 항목 잘라내기
+command.copy.tooltip=선택한 항목 복사
+command.paste.tooltip=이 앱 또는 다른 앱에서 붙여넣기
+command.rename.tooltip=선택한 항목 이름 바꾸기
+command.share.tooltip=선택한 항목 공유
+command.delete.tooltip=선택한 항목 삭제
 command.sort.tooltip=이 폴더의 항목 정렬
-command.view.tooltip=항목 표시 방법 변경
-command.filter.tooltip=이 폴더의 항목 필터링
-command.more.tooltip=자세히 보기
+command.view.tooltip=보기 모드 변경
+command.filter.tooltip=현재 보기 필터링
+command.more.tooltip=추가 명령
 
 window.new_tab=새 탭
 window.close_tab=탭 닫기

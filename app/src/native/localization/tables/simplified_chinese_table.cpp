@@ -126,17 +126,17 @@ command.restore_selected=还原选定的项目
 command.empty_trash=清空回收站
 command.delete_permanently=永久删除
 
-command.new.tooltip=在当前文件夹中新建项目
-command.cut.tooltip=剪切 (Ctrl+X)
-command.copy.tooltip=复制 (Ctrl+C)
-command.paste.tooltip=粘贴 (Ctrl+V)
-command.rename.tooltip=重命名 (F2)
-command.share.tooltip=共享
-command.delete.tooltip=删除 (Delete)
+command.new.tooltip=新建文件夹
+command.cut.tooltip=剪切所选项目
+command.copy.tooltip=复制所选项目
+command.paste.tooltip=从此应用或其他应用粘贴
+command.rename.tooltip=重命名所选项目
+command.share.tooltip=共享所选项目
+command.delete.tooltip=删除所选项目
 command.sort.tooltip=对此文件夹中的项目排序
-command.view.tooltip=更改项目的显示方式
-command.filter.tooltip=筛选此文件夹中的项目
-command.more.tooltip=查看更多
+command.view.tooltip=更改视图模式
+command.filter.tooltip=筛选当前视图
+command.more.tooltip=更多命令
 
 window.new_tab=新建标签页
 window.close_tab=关闭标签页
