@@ -544,10 +544,47 @@ Status CopyRun::copy_files() {
   return {};
 }
 
-// The files (all in folders made already) go to the threads one at a time,
-// in plan order. The first failure stops the others at their next check and
-// is the copy's error; what any of them made is in created_ for the
-// rollback.
+namespace {
+
+// The files of a copy in runs of one folder each, cut into batches of at
+// most this many, handed to the threads round by round over the folders:
+// making a file takes its folder's lock, so threads in different folders
+// do not wait on each other.
+constexpr std::size_t files_in_a_batch = 32;
+
+struct FileBatch {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+std::vector<FileBatch> batches_across_folders(const std::vector<PlannedPlace>& places) {
+  std::vector<std::vector<FileBatch>> by_folder;
+  for (std::size_t index = 0; index < places.size(); ++index) {
+    const bool same_folder = index > 0 && places[index].folder == places[index - 1].folder;
+    if (!same_folder) by_folder.emplace_back();
+    auto& runs = by_folder.back();
+    if (!same_folder || runs.back().end - runs.back().begin == files_in_a_batch) runs.push_back({index, index});
+    runs.back().end = index + 1;
+  }
+  std::vector<FileBatch> batches;
+  batches.reserve(places.size() / files_in_a_batch + by_folder.size());
+  for (std::size_t round = 0;; ++round) {
+    bool any = false;
+    for (const auto& runs : by_folder) {
+      if (round >= runs.size()) continue;
+      batches.push_back(runs[round]);
+      any = true;
+    }
+    if (!any) break;
+  }
+  return batches;
+}
+
+}  // namespace
+
+// The files (all in folders made already) go to the threads a batch at a
+// time. The first failure stops the others at their next check and is the
+// copy's error; what any of them made is in created_ for the rollback.
 Status CopyRun::copy_files_on_helpers(std::size_t threads) {
   // Each thread starts with the folders the calling thread has open, opened
   // afresh through those handles (descriptors of its own, and the very
@@ -559,22 +596,26 @@ Status CopyRun::copy_files_on_helpers(std::size_t threads) {
         worker.folders.emplace_back(index, std::move(*again));
     }
   }
-  std::atomic<std::size_t> next_file = 0;
+  const std::vector<FileBatch> batches = batches_across_folders(file_places_);
+  std::atomic<std::size_t> next_batch = 0;
   std::optional<IoError> failure;
   const fs::path* failed_on = nullptr;
   options_.helpers(threads, [&](std::size_t share) {
     CopyWorker& worker = workers_[share];
-    while (!stopping_.load(std::memory_order_relaxed)) {
-      const std::size_t index = next_file.fetch_add(1, std::memory_order_relaxed);
-      if (index >= plan_.files.size()) return;
-      auto copied = copy_one_file(worker, index);
-      if (copied) continue;
-      // Only the first failure is kept: the others are the stop it caused.
-      if (!stopping_.exchange(true)) {
-        failure = std::move(copied.error());
-        failed_on = worker.working_on;
+    while (true) {
+      const std::size_t batch = next_batch.fetch_add(1, std::memory_order_relaxed);
+      if (batch >= batches.size()) return;
+      for (std::size_t index = batches[batch].begin; index < batches[batch].end; ++index) {
+        if (stopping_.load(std::memory_order_relaxed)) return;
+        auto copied = copy_one_file(worker, index);
+        if (copied) continue;
+        // Only the first failure is kept: the others are the stop it caused.
+        if (!stopping_.exchange(true)) {
+          failure = std::move(copied.error());
+          failed_on = worker.working_on;
+        }
+        return;
       }
-      return;
     }
   });
   if (failure) {
@@ -582,7 +623,7 @@ Status CopyRun::copy_files_on_helpers(std::size_t threads) {
     return std::unexpected(std::move(*failure));
   }
   // A share the helpers never ran would leave files uncopied.
-  if (next_file.load() < plan_.files.size()) return fail(ErrorKind::Other, "copy threads ended early");
+  if (next_batch.load() < batches.size()) return fail(ErrorKind::Other, "copy threads ended early");
   return {};
 }
 
