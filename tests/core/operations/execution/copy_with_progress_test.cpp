@@ -212,7 +212,8 @@ TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEveryt
     TempFolder temp;
     make_wide_tree(temp / "src");
     const auto source_before = tree_snapshot(temp / "src");
-    const fs::path target = temp / "src" / "folder-1" / "file-7";
+    // The second file of the first batch a thread takes.
+    const fs::path target = temp / "src" / "folder-0" / "file-1";
     CancelFlag cancel{false};
     CopyOptions options;
     options.helpers = platform::run_on_helper_threads;
@@ -233,9 +234,8 @@ TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEveryt
     ASSERT_FALSE(result);
     const bool cancelled = std::string_view(c.message) == "file operation cancelled";
     EXPECT_EQ(result.error().message(), cancelled ? std::string(c.message) : c.message + target.string());
-    // The failing file is the 59th of 187: the others stopped long
-    // before the end.
-    EXPECT_LT(completed_after_failure, total_files / 2);
+    // The others stopped within their first batches, long before the end.
+    EXPECT_LT(completed_after_failure, total_files / 4);
     EXPECT_EQ(testing::names_in(temp.path()), std::vector<std::string>{"src"});
     if (cancelled) {
       EXPECT_EQ(tree_snapshot(temp / "src"), source_before);
