@@ -143,8 +143,8 @@ bench::TimedRun run_engine_alone(const fs::path& source, const fs::path& destina
   const CancelFlag cancel{false};
   return bench::time_of([&] {
     const FileOperation copy{source, destination / source.filename(), FileOperationKind::Copy};
-    return execute_file_operation_with_outcome(copy, {}, cancel, [](FileOperationProgress) {},
-                                               platform::run_on_helper_threads)
+    return execute_file_operation_with_outcome(
+               copy, {}, cancel, [](FileOperationProgress) {}, platform::run_on_helper_threads)
         .has_value();
   });
 }
