@@ -27,6 +27,7 @@
 
 #include "bench_process.h"
 #include "operations/execution/copy_with_progress.h"
+#include "platform/background_job.h"
 
 namespace fs = std::filesystem;
 using namespace quillmere;
@@ -94,6 +95,8 @@ bench::TimedRun engine_copy(const fs::path& source, const fs::path& destination,
   std::uint64_t reports = 0;
   CopyOptions options;
   options.hidden_until_complete = hidden_until_complete;
+  // As the window's file operations do.
+  options.helpers = platform::run_on_helper_threads;
   return bench::time_of([&] {
     auto plan = copy_path_with_options(
         source, destination, cancel, [&](FileOperationProgress) { ++reports; }, options);

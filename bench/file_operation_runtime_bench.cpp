@@ -35,6 +35,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/file_operations/progress_throttle.h"
 #include "operations/execution/execute_operation.h"
+#include "platform/background_job.h"
 
 namespace {
 
@@ -108,7 +109,9 @@ bench::TimedRun run_through_runtime(const fs::path& source, const fs::path& dest
       reports->fetch_add(1);
     };
     const auto start = Clock::now();
-    auto outcome = execute_file_operation_with_outcome(operation, trash_folder, cancel, timed);
+    // The window's executor lends the copy its helper threads; so does this one.
+    auto outcome =
+        execute_file_operation_with_outcome(operation, trash_folder, cancel, timed, platform::run_on_helper_threads);
     worker_seconds->fetch_add(std::chrono::duration<double>(Clock::now() - start).count());
     return outcome;
   };
@@ -139,8 +142,9 @@ bench::TimedRun run_engine_alone(const fs::path& source, const fs::path& destina
   fs::create_directories(destination);
   const CancelFlag cancel{false};
   return bench::time_of([&] {
-    return execute_file_operation_with_outcome({source, destination / source.filename(), FileOperationKind::Copy},
-                                               {}, cancel, [](FileOperationProgress) {})
+    const FileOperation copy{source, destination / source.filename(), FileOperationKind::Copy};
+    return execute_file_operation_with_outcome(
+               copy, {}, cancel, [](FileOperationProgress) {}, platform::run_on_helper_threads)
         .has_value();
   });
 }

@@ -2,7 +2,10 @@
 //   BM_FolderContentsScanBesideDu     the contents scan beside
 //                                     `du -s --apparent-size` on the same tree,
 //                                     warm cache ("ratio": ours over du's; the
-//                                     aim is at most 1.0)
+//                                     aim is at most 0.4, also with
+//                                     QUILLMERE_BENCH_TREE_FILES=200000 and
+//                                     under `taskset -c 0,1`; "ratio_cpu"
+//                                     compares processor times)
 //   BM_FrameTimeWhileTheTreeIsCounted the window's frames while the preview's
 //                                     information area shows that folder and
 //                                     its totals grow (needs a display: run it
@@ -125,7 +128,7 @@ fs::path tree_fixture() {
 
 double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
-// Processor time, user and system together, of this thread or of the
+// Processor time, user and system together, of this process or of the
 // children waited for so far, in seconds.
 double processor_seconds(int who) {
   rusage usage{};
@@ -148,12 +151,13 @@ void BM_FolderContentsScanBesideDu(benchmark::State& state) {
   bench::compare_with_tools(
       state,
       [&] {
-        const double before = processor_seconds(RUSAGE_THREAD);
+        // The whole process: the scan's helper threads count too.
+        const double before = processor_seconds(RUSAGE_SELF);
         bench::TimedRun run = bench::time_of([&] {
           const auto totals = scan(tree);
           return totals.complete && totals.file_count == shape.files() && totals.folder_count == shape.folders();
         });
-        our_processor.push_back(processor_seconds(RUSAGE_THREAD) - before);
+        our_processor.push_back(processor_seconds(RUSAGE_SELF) - before);
         return run;
       },
       {{"du", [&] {

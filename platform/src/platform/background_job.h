@@ -127,6 +127,16 @@ std::pair<Sender<T>, Receiver<T>> make_channel() {
 // started ends the program with "failed to spawn thread".
 void spawn_background_job(std::function<void()> job);
 
+// Work of one call shared among a few threads that live only for that call:
+// `share(0)` runs on the calling thread, each other share on a thread started
+// for it (a share whose thread cannot be started runs on the calling thread
+// afterwards), and the call returns once every share has returned. Shares
+// that hand work to each other must therefore never wait for a share to
+// start.
+//
+//   run_on_helper_threads(4, [&](std::size_t share) { read_range(share); });
+void run_on_helper_threads(std::size_t shares, const std::function<void(std::size_t)>& share);
+
 // Prints "failed to spawn thread" and ends the program, after the work that
 // must not be lost (the window's settings) was saved by the hook below.
 [[noreturn]] void fail_to_spawn_thread();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -55,5 +56,11 @@ struct JobProgress {
 };
 
 using ProgressCallback = std::function<void(JobProgress)>;
+
+// For work that can be shared, the threads its caller lends: runs
+// `share(0)` … `share(shares - 1)` at once and returns when all have
+// returned (run_on_helper_threads of platform/background_job.h is one).
+using HelperThreads =
+    std::function<void(std::size_t shares, const std::function<void(std::size_t share)>& share)>;
 
 }  // namespace quillmere::platform

@@ -86,6 +86,26 @@ TEST(FolderContentsScan, TotalsAgreeWithFind) {
   EXPECT_LT(ours.allocated_bytes, 32u << 20);  // ...on few blocks
 }
 
+// A tree wide and deep enough that every thread of the scan has folders of
+// its own to list, uneven so that they run out of work at different times.
+TEST(FolderContentsScan, TotalsOfAWideUnevenTreeAgreeWithFind) {
+  testing::TempFolder temp;
+  const fs::path root = temp.folder("wide");
+  for (int top = 0; top < 24; ++top) {
+    const std::string branch = "wide/branch-" + std::to_string(top);
+    for (int file = 0; file < top * 3; ++file) {
+      temp.file(branch + "/file-" + std::to_string(file), std::string(static_cast<std::size_t>(file * 37), 'w'));
+    }
+    std::string deeper = branch;
+    for (int level = 0; level < top % 7; ++level) {
+      deeper += "/level-" + std::to_string(level);
+      temp.file(deeper + "/leaf.txt", std::string(static_cast<std::size_t>(level + 1), 'l'));
+      temp.folder(deeper + "/empty");
+    }
+  }
+  for (int run = 0; run < 5; ++run) EXPECT_EQ(scan(root), find_totals(root)) << "run " << run;
+}
+
 TEST(FolderContentsScan, EmptyMissingAndTenThousandLevelsDeep) {
   testing::TempFolder temp;
   const NativeFolderContentsSummary nothing{0, 0, 0, 0, true};
@@ -134,6 +154,16 @@ TEST(FolderContentsScan, CancelAndProgress) {
   calls = 0;
   EXPECT_EQ(scan(temp / "tree", NativeFolderScanClock::now() - 1s, &calls).folder_count, 5u);
   EXPECT_EQ(calls, 1);
+
+  // Cancelled while the threads are at work: the scan still returns, with
+  // what was counted until then.
+  for (int i = 0; i < 200; ++i) temp.file("tree/many/f" + std::to_string(i) + "/file.txt", "12345");
+  std::atomic<bool> cancel_midway = false;
+  timer = NativeFolderScanClock::now() - 1s;
+  const auto midway = native_scan_folder_contents(temp / "tree", cancel_midway, timer,
+                                                  [&](const NativeFolderContentsSummary&) { cancel_midway = true; });
+  EXPECT_FALSE(midway.complete);
+  EXPECT_LT(midway.file_count, 205u);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
+#include "platform/background_job.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -55,17 +55,7 @@ void sort_in_parallel(std::vector<Item>& items, const Less& less) {
   const auto at = [&](std::size_t range) {
     return items.begin() + static_cast<std::ptrdiff_t>(items.size() * range / ranges);
   };
-  std::vector<std::thread> helpers;
-  std::vector<std::size_t> sorted_here{0};
-  for (std::size_t range = 1; range < ranges; ++range) {
-    try {
-      helpers.emplace_back([&, range] { std::sort(at(range), at(range + 1), less); });
-    } catch (const std::system_error&) {
-      sorted_here.push_back(range);
-    }
-  }
-  for (const std::size_t range : sorted_here) std::sort(at(range), at(range + 1), less);
-  for (std::thread& helper : helpers) helper.join();
+  platform::run_on_helper_threads(ranges, [&](std::size_t range) { std::sort(at(range), at(range + 1), less); });
   // Neighbouring ranges merged, until one is left.
   for (std::size_t width = 1; width < ranges; width *= 2) {
     for (std::size_t first = 0; first + width < ranges; first += 2 * width) {

@@ -21,7 +21,9 @@ ProgressCallback progress_into(const NativeSharedProgressSlot& slot) {
 NativeFileOperationExecutor native_engine_file_operation_executor() {
   return [](const FileOperation& operation, const std::filesystem::path& trash_folder, const CancelFlag& cancel,
             const ProgressCallback& progress) {
-    return execute_file_operation_with_outcome(operation, trash_folder, cancel, progress);
+    // A copy's files are copied on a few threads of the job's own.
+    return execute_file_operation_with_outcome(operation, trash_folder, cancel, progress,
+                                               platform::run_on_helper_threads);
   };
 }
 

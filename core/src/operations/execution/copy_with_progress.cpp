@@ -9,8 +9,10 @@
 #include "operations/execution/copy_with_progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +54,10 @@ constexpr std::size_t files_awaiting_flush = 16;
 constexpr std::size_t folders_kept_open = 32;
 // The folder that holds the copy's top item.
 constexpr std::size_t outer_folder = std::numeric_limits<std::size_t>::max();
+// The files of a tree are copied on up to this many of the helper threads
+// the caller lends: a small file's copy is a dozen calls into the kernel,
+// which calls for files of different folders (or of one) do not wait on.
+constexpr std::size_t most_copy_threads = 4;
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -187,6 +193,16 @@ struct CreatedItem {
   const fs::path* path = nullptr;  // its planned destination in the plan, for messages
 };
 
+// What one thread of the copy keeps to itself: the folders of the copy it
+// has open, its files awaiting their flush, its stream buffer, and the item
+// it is at, which an error of the system names.
+struct CopyWorker {
+  std::vector<std::pair<std::size_t, platform::FileHandle>> folders;  // most recently used last
+  std::deque<platform::FileHandle> awaiting_flush;
+  std::vector<char> buffer;
+  const fs::path* working_on = nullptr;
+};
+
 // One call of copy_path_with_options: the plan, what has been made so far,
 // the open folders of the copy and the running progress record.
 class CopyRun {
@@ -202,16 +218,20 @@ class CopyRun {
   Status create_directories();
   Status create_top_directory(FileCopyPlanEntry& entry, std::size_t index);
   Status copy_files();
-  Status copy_one_file(std::size_t index);
-  Status stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& place, std::uint64_t& written,
-                         platform::FileHandle& made);
-  Result<platform::FileHandle> create_file(const FileCopyPlanEntry& entry, const PlannedPlace& place);
+  Status copy_files_on_helpers(std::size_t threads);
+  Status copy_one_file(CopyWorker& worker, std::size_t index);
+  Status stream_or_clone(CopyWorker& worker, FileCopyPlanEntry& entry, const PlannedPlace& place,
+                         std::uint64_t& written, platform::FileHandle& made);
+  Result<platform::FileHandle> create_file(CopyWorker& worker, const FileCopyPlanEntry& entry,
+                                           const PlannedPlace& place, FileMetadata& created);
   Status finish_directories();
   Status flush_and_place();
   IoError roll_back(IoError error);
 
-  Result<int> folder_handle(std::size_t index);
-  void keep_folder_handle(std::size_t index, platform::FileHandle handle);
+  CopyWorker& main_worker() { return workers_.front(); }
+  Result<int> folder_handle(CopyWorker& worker, std::size_t index);
+  Result<int> folder_handle(std::size_t index) { return folder_handle(main_worker(), index); }
+  void keep_folder_handle(CopyWorker& worker, std::size_t index, platform::FileHandle handle);
   Status check_folder_in_place(std::size_t index);
   void forget_folder_handle(std::size_t index);
   const std::string& name_in_folder(const PlannedPlace& place) const {
@@ -222,7 +242,24 @@ class CopyRun {
     if (top_name_ == final_name_) return planned;
     return outer_path_ / (top_name_ + planned.native().substr(destination_.native().size()));
   }
-  Status await_flush(platform::FileHandle handle);
+  Status await_flush(CopyWorker& worker, platform::FileHandle handle);
+  // Cancelled, or another thread of the copy has failed.
+  Status check_stopped() const {
+    if (stopping_.load(std::memory_order_relaxed)) return fail_cancelled();
+    return check_file_operation_cancelled(cancel_);
+  }
+  void note_created(CreatedItem item) {
+    std::lock_guard lock(shared_mutex_);
+    created_.push_back(std::move(item));
+  }
+  // Changes the running progress record and reports it; the threads of the
+  // copy report one at a time.
+  template <typename Change>
+  void report_change(const Change& change) {
+    std::lock_guard lock(shared_mutex_);
+    change(progress_record_);
+    report();
+  }
   // The journal of the operation, else one of the copy's own, made at the
   // first temporary name.
   OperationJournal& journal() {
@@ -252,7 +289,7 @@ class CopyRun {
   std::vector<PlannedPlace> directory_places_;
   std::vector<PlannedPlace> file_places_;
   std::vector<FileMetadata> directories_made_;  // by plan index, once made
-  std::vector<CreatedItem> created_;
+  std::vector<CreatedItem> created_;            // in the order made
 
   platform::FileHandle outer_;  // the folder the copy goes into
   fs::path outer_path_;
@@ -260,19 +297,20 @@ class CopyRun {
   std::string final_name_;
   std::string top_name_;  // the top item's current name: temporary until placed
   std::optional<std::uint64_t> partial_record_;
-  // The item the copy is at, which an error of the system names.
-  const fs::path* working_on_ = nullptr;
   bool inherited_lists_ = false;
   bool flush_volume_ = false;
 
-  std::vector<std::pair<std::size_t, platform::FileHandle>> folders_;  // most recently used last
-  std::deque<platform::FileHandle> awaiting_flush_;
+  // The first is the calling thread's; the others are the helper threads'
+  // while the files are copied (a deque: a worker stays where it is).
+  std::deque<CopyWorker> workers_ = std::deque<CopyWorker>(1);
   bool unnamed_top_ = false;  // the top file has no name yet
   platform::FileHandle unnamed_top_handle_;
 
+  // Guards what the threads copying files share: created_ and the record.
+  std::mutex shared_mutex_;
   FileOperationProgress progress_record_;
-  std::vector<char> buffer_;
-  bool clone_refused_ = false;
+  std::atomic<bool> clone_refused_ = false;
+  std::atomic<bool> stopping_ = false;  // a thread copying files has failed
 };
 
 // [handles] ------------------------------------------------------------------
@@ -280,16 +318,17 @@ class CopyRun {
 // The open handle of a folder the copy made, reopened through its own parent
 // when it is no longer kept, and refused when something else has taken its
 // place. The handle is only valid until the next call.
-Result<int> CopyRun::folder_handle(std::size_t index) {
+Result<int> CopyRun::folder_handle(CopyWorker& worker, std::size_t index) {
   if (index == outer_folder) return outer_.get();
-  for (std::size_t k = 0; k < folders_.size(); ++k) {
-    if (folders_[k].first != index) continue;
-    if (k + 1 != folders_.size()) std::rotate(folders_.begin() + k, folders_.begin() + k + 1, folders_.end());
-    return folders_.back().second.get();
+  auto& folders = worker.folders;
+  for (std::size_t k = 0; k < folders.size(); ++k) {
+    if (folders[k].first != index) continue;
+    if (k + 1 != folders.size()) std::rotate(folders.begin() + k, folders.begin() + k + 1, folders.end());
+    return folders.back().second.get();
   }
   const PlannedPlace& place = directory_places_[index];
   const fs::path& planned = plan_.directories[index].destination;
-  auto parent = folder_handle(place.folder);
+  auto parent = folder_handle(worker, place.folder);
   if (!parent) return std::unexpected(parent.error());
   auto opened = platform::open_directory_in(*parent, name_in_folder(place));
   if (!opened) {
@@ -304,7 +343,7 @@ Result<int> CopyRun::folder_handle(std::size_t index) {
     return std::unexpected(changed_copy_entry(planned));
   }
   const int fd = opened->get();
-  keep_folder_handle(index, std::move(*opened));
+  keep_folder_handle(worker, index, std::move(*opened));
   return fd;
 }
 
@@ -319,13 +358,13 @@ Status CopyRun::check_folder_in_place(std::size_t index) {
   return {};
 }
 
-void CopyRun::keep_folder_handle(std::size_t index, platform::FileHandle handle) {
-  if (folders_.size() >= folders_kept_open) folders_.erase(folders_.begin());
-  folders_.emplace_back(index, std::move(handle));
+void CopyRun::keep_folder_handle(CopyWorker& worker, std::size_t index, platform::FileHandle handle) {
+  if (worker.folders.size() >= folders_kept_open) worker.folders.erase(worker.folders.begin());
+  worker.folders.emplace_back(index, std::move(handle));
 }
 
 void CopyRun::forget_folder_handle(std::size_t index) {
-  std::erase_if(folders_, [&](const auto& kept) { return kept.first == index; });
+  std::erase_if(main_worker().folders, [&](const auto& kept) { return kept.first == index; });
 }
 
 Status CopyRun::open_outer_folder(const fs::path& destination) {
@@ -465,7 +504,7 @@ Status CopyRun::create_top_directory(FileCopyPlanEntry& entry, std::size_t index
   if (!status) return std::unexpected(status.error());
   directories_made_.push_back(*status);
   created_.push_back({outer_folder, top_name_, *status, &entry.destination});
-  keep_folder_handle(index, std::move(*opened));
+  keep_folder_handle(main_worker(), index, std::move(*opened));
   record_top_made(*status);
   return {};
 }
@@ -474,9 +513,9 @@ Status CopyRun::create_directories() {
   for (std::size_t index = 0; index < plan_.directories.size(); ++index) {
     auto& entry = plan_.directories[index];
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-    working_on_ = &entry.source;
+    main_worker().working_on = &entry.source;
     if (auto same = validate_source_entry(entry); !same) return same;
-    working_on_ = &entry.destination;
+    main_worker().working_on = &entry.destination;
     const PlannedPlace& place = directory_places_[index];
     if (place.folder == outer_folder) {
       if (auto made = create_top_directory(entry, index); !made) return made;
@@ -491,41 +530,127 @@ Status CopyRun::create_directories() {
     if (!status) return std::unexpected(status.error());
     directories_made_.push_back(*status);
     created_.push_back({place.folder, place.name, *status, &entry.destination});
-    keep_folder_handle(index, std::move(*opened));
+    keep_folder_handle(main_worker(), index, std::move(*opened));
   }
   return {};
 }
 
 Status CopyRun::copy_files() {
+  const std::size_t threads = std::min(most_copy_threads, plan_.files.size());
+  if (options_.helpers && threads > 1) return copy_files_on_helpers(threads);
   for (std::size_t index = 0; index < plan_.files.size(); ++index) {
-    if (auto copied = copy_one_file(index); !copied) return copied;
+    if (auto copied = copy_one_file(main_worker(), index); !copied) return copied;
   }
   return {};
 }
 
-Status CopyRun::copy_one_file(std::size_t index) {
+namespace {
+
+// The files of a copy in runs of one folder each, cut into batches of at
+// most this many, handed to the threads round by round over the folders:
+// making a file takes its folder's lock, so threads in different folders
+// do not wait on each other.
+constexpr std::size_t files_in_a_batch = 32;
+
+struct FileBatch {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+std::vector<FileBatch> batches_across_folders(const std::vector<PlannedPlace>& places) {
+  std::vector<std::vector<FileBatch>> by_folder;
+  for (std::size_t index = 0; index < places.size(); ++index) {
+    const bool same_folder = index > 0 && places[index].folder == places[index - 1].folder;
+    if (!same_folder) by_folder.emplace_back();
+    auto& runs = by_folder.back();
+    if (!same_folder || runs.back().end - runs.back().begin == files_in_a_batch) runs.push_back({index, index});
+    runs.back().end = index + 1;
+  }
+  std::vector<FileBatch> batches;
+  batches.reserve(places.size() / files_in_a_batch + by_folder.size());
+  for (std::size_t round = 0;; ++round) {
+    bool any = false;
+    for (const auto& runs : by_folder) {
+      if (round >= runs.size()) continue;
+      batches.push_back(runs[round]);
+      any = true;
+    }
+    if (!any) break;
+  }
+  return batches;
+}
+
+}  // namespace
+
+// The files (all in folders made already) go to the threads a batch at a
+// time. The first failure stops the others at their next check and is the
+// copy's error; what any of them made is in created_ for the rollback.
+Status CopyRun::copy_files_on_helpers(std::size_t threads) {
+  // Each thread starts with the folders the calling thread has open, opened
+  // afresh through those handles (descriptors of its own, and the very
+  // folders the copy made, wherever another program has moved them since).
+  while (workers_.size() < threads) {
+    CopyWorker& worker = workers_.emplace_back();
+    for (const auto& [index, handle] : main_worker().folders) {
+      if (auto again = platform::open_directory_in(handle.get(), "."))
+        worker.folders.emplace_back(index, std::move(*again));
+    }
+  }
+  const std::vector<FileBatch> batches = batches_across_folders(file_places_);
+  std::atomic<std::size_t> next_batch = 0;
+  std::optional<IoError> failure;
+  const fs::path* failed_on = nullptr;
+  options_.helpers(threads, [&](std::size_t share) {
+    CopyWorker& worker = workers_[share];
+    while (true) {
+      const std::size_t batch = next_batch.fetch_add(1, std::memory_order_relaxed);
+      if (batch >= batches.size()) return;
+      for (std::size_t index = batches[batch].begin; index < batches[batch].end; ++index) {
+        if (stopping_.load(std::memory_order_relaxed)) return;
+        auto copied = copy_one_file(worker, index);
+        if (copied) continue;
+        // Only the first failure is kept: the others are the stop it caused.
+        if (!stopping_.exchange(true)) {
+          failure = std::move(copied.error());
+          failed_on = worker.working_on;
+        }
+        return;
+      }
+    }
+  });
+  if (failure) {
+    main_worker().working_on = failed_on;
+    return std::unexpected(std::move(*failure));
+  }
+  // A share the helpers never ran would leave files uncopied.
+  if (next_batch.load() < batches.size()) return fail(ErrorKind::Other, "copy threads ended early");
+  return {};
+}
+
+Status CopyRun::copy_one_file(CopyWorker& worker, std::size_t index) {
   FileCopyPlanEntry& entry = plan_.files[index];
   const PlannedPlace& place = file_places_[index];
-  if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-  working_on_ = &entry.source;
+  if (auto c = check_stopped(); !c) return c;
+  worker.working_on = &entry.source;
   // A regular file is checked through its open handle right after opening
   // (links are not followed there either), which tells everything this
   // status read would.
   if (entry.link_target) {
     if (auto same = validate_source_entry(entry); !same) return same;
   }
-  progress_record_.current_path = entry.source;
-  progress_record_.current_item_bytes = entry.bytes;
-  progress_record_.current_item_completed_bytes = 0;
-  report();
-  if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+  report_change([&](FileOperationProgress& record) {
+    record.current_path = entry.source;
+    record.current_item_bytes = entry.bytes;
+    record.current_item_completed_bytes = 0;
+  });
+  if (auto c = check_stopped(); !c) return c;
 
   std::uint64_t written = 0;
-  working_on_ = &entry.destination;
+  worker.working_on = &entry.destination;
   if (entry.link_target) {
     const bool top = place.folder == outer_folder && options_.hidden_until_complete;
     if (top) announce_temporary_top();
-    auto folder = folder_handle(place.folder);
+    auto folder = folder_handle(worker, place.folder);
     if (!folder) return std::unexpected(folder.error());
     const std::string& name = name_in_folder(place);
     if (auto made = from_platform(platform::make_symbolic_link_in(*entry.link_target, *folder, name)); !made) {
@@ -533,27 +658,30 @@ Status CopyRun::copy_one_file(std::size_t index) {
     }
     auto status = from_platform(platform::status_in_directory(*folder, name));
     if (!status) return std::unexpected(status.error());
-    created_.push_back({place.folder, name, *status, &entry.destination});
+    note_created({place.folder, name, *status, &entry.destination});
     if (top) record_top_made(*status);
     entry.copied_metadata = *status;
   } else {
     platform::FileHandle made;
-    if (auto copied = stream_or_clone(entry, place, written, made); !copied) return copied;
+    if (auto copied = stream_or_clone(worker, entry, place, written, made); !copied) return copied;
     auto finished = from_platform(platform::handle_status(made.get()));
     if (!finished) return std::unexpected(finished.error());
     entry.copied_metadata = *finished;
-    if (auto handed = await_flush(std::move(made)); !handed) return handed;
+    if (auto handed = await_flush(worker, std::move(made)); !handed) return handed;
   }
-  progress_record_.completed_items = saturating_add(progress_record_.completed_items, 1);
-  progress_record_.current_item_completed_bytes = written;
-  report();
+  report_change([&](FileOperationProgress& record) {
+    record.current_path = entry.source;
+    record.current_item_bytes = entry.bytes;
+    record.completed_items = saturating_add(record.completed_items, 1);
+    record.current_item_completed_bytes = written;
+  });
   return {};
 }
 
 // A file's flush comes later: with the whole volume flushed at the end it
 // is closed now, else it waits among the last few files. A top file that
 // has no name yet is kept open until it gets one.
-Status CopyRun::await_flush(platform::FileHandle handle) {
+Status CopyRun::await_flush(CopyWorker& worker, platform::FileHandle handle) {
   if (unnamed_top_) {
     unnamed_top_handle_ = std::move(handle);
     return {};
@@ -562,15 +690,18 @@ Status CopyRun::await_flush(platform::FileHandle handle) {
   // Its writeback starts now, so that the flush a few files later finds it
   // mostly on the disk instead of waiting for all of it.
   platform::start_writeback(handle.get(), 0, 0);
-  awaiting_flush_.push_back(std::move(handle));
-  if (awaiting_flush_.size() <= files_awaiting_flush) return {};
-  platform::FileHandle oldest = std::move(awaiting_flush_.front());
-  awaiting_flush_.pop_front();
+  auto& awaiting = worker.awaiting_flush;
+  awaiting.push_back(std::move(handle));
+  if (awaiting.size() <= files_awaiting_flush) return {};
+  platform::FileHandle oldest = std::move(awaiting.front());
+  awaiting.pop_front();
   if (auto synced = from_platform(platform::sync_handle(oldest.get())); !synced) return synced;
   return from_platform(oldest.close());
 }
 
-Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry, const PlannedPlace& place) {
+// `created` is the new file's status right after it was made.
+Result<platform::FileHandle> CopyRun::create_file(CopyWorker& worker, const FileCopyPlanEntry& entry,
+                                                  const PlannedPlace& place, FileMetadata& created) {
   // A copy of one file is made without a name at all where the volume can:
   // it takes its real name only when whole and flushed, and a crash before
   // that leaves nothing behind, so nothing has to be announced.
@@ -580,21 +711,23 @@ Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry
       auto status = from_platform(platform::handle_status(unnamed->get()));
       if (!status) return std::unexpected(status.error());
       unnamed_top_ = true;
-      created_.push_back({place.folder, std::string(), *status, &entry.destination});
+      created = *status;
+      note_created({place.folder, std::string(), *status, &entry.destination});
       return std::move(*unnamed);
     }
   }
   for (int attempt = 0;; ++attempt) {
     const bool temporary = place.folder == outer_folder && options_.hidden_until_complete;
     if (temporary) announce_temporary_top();
-    auto folder = folder_handle(place.folder);
+    auto folder = folder_handle(worker, place.folder);
     if (!folder) return std::unexpected(folder.error());
     const std::string& name = name_in_folder(place);
     auto made = platform::create_exclusive_in(*folder, name, 0666);
     if (made) {
       auto status = from_platform(platform::handle_status(made->get()));
       if (!status) return std::unexpected(status.error());
-      created_.push_back({place.folder, name, *status, &entry.destination});
+      created = *status;
+      note_created({place.folder, name, *status, &entry.destination});
       if (temporary) record_top_made(*status);
       return std::move(*made);
     }
@@ -607,15 +740,15 @@ Result<platform::FileHandle> CopyRun::create_file(const FileCopyPlanEntry& entry
 
 // The destination is created exclusively before the clone is asked for, so
 // a failed clone leaves an empty file that the stream copy then fills.
-Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& place, std::uint64_t& written,
-                                platform::FileHandle& made) {
+Status CopyRun::stream_or_clone(CopyWorker& worker, FileCopyPlanEntry& entry, const PlannedPlace& place,
+                                std::uint64_t& written, platform::FileHandle& made) {
   auto opened = concerning(from_platform(platform::open_for_reading_with_status(entry.source)), entry.source);
   if (!opened) return std::unexpected(opened.error());
   if (auto same = validate_copy_metadata(entry.metadata, opened->status, entry.source); !same) return same;
   platform::FileHandle* source = &opened->handle;
-  auto destination = create_file(entry, place);
+  FileMetadata created;
+  auto destination = create_file(worker, entry, place, created);
   if (!destination) return std::unexpected(destination.error());
-  const FileMetadata created = created_.back().metadata;
 
   auto validate_source_handle = [&]() -> Status {
     auto now = from_platform(platform::handle_status(source->get()));
@@ -634,18 +767,21 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& pl
     return {};
   };
 
-  if (!clone_refused_ && entry.bytes > 0) {
+  if (!clone_refused_.load(std::memory_order_relaxed) && entry.bytes > 0) {
     if (platform::clone_file_contents(source->get(), destination->get())) {
       auto clone = from_platform(platform::handle_status(destination->get()));
       if (!clone) return std::unexpected(clone.error());
       if (clone->size != entry.bytes) return std::unexpected(changed_copy_entry(entry.source));
-      progress_record_.completed_bytes = saturating_add(progress_record_.completed_bytes, entry.bytes);
+      {
+        std::lock_guard lock(shared_mutex_);
+        progress_record_.completed_bytes = saturating_add(progress_record_.completed_bytes, entry.bytes);
+      }
       written = entry.bytes;
       return finish();
     }
     // A volume that refuses one clone refuses them all; the stream copy
     // below serves every remaining file of this copy.
-    clone_refused_ = true;
+    clone_refused_.store(true, std::memory_order_relaxed);
   }
 
   // A large file has its writeback started after every few chunks, so that
@@ -653,29 +789,32 @@ Status CopyRun::stream_or_clone(FileCopyPlanEntry& entry, const PlannedPlace& pl
   // kernel: one writeback each would cost more than it saves.
   const bool start_writeback = entry.bytes > writeback_batch;
   std::uint64_t written_back = 0;
-  if (buffer_.empty()) buffer_.assign(copy_buffer_size, '\0');
-  platform::ChunkCopier copier(buffer_);
+  if (worker.buffer.empty()) worker.buffer.assign(copy_buffer_size, '\0');
+  platform::ChunkCopier copier(worker.buffer);
   for (;;) {
-    if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+    if (auto c = check_stopped(); !c) return c;
     auto chunk = from_platform(copier.copy_chunk(source->get(), destination->get()));
     if (!chunk) return std::unexpected(chunk.error());
     if (*chunk == 0) {
       if (written != entry.bytes) return std::unexpected(changed_copy_entry(entry.source));
       return finish();
     }
-    progress_record_.completed_bytes = saturating_add(progress_record_.completed_bytes, *chunk);
     written = saturating_add(written, *chunk);
     if (start_writeback && written - written_back >= writeback_batch) {
       platform::start_writeback(destination->get(), written_back, written - written_back);
       written_back = written;
     }
     if (written > entry.bytes) return std::unexpected(changed_copy_entry(entry.source));
-    progress_record_.current_item_completed_bytes = written;
-    report();
+    report_change([&](FileOperationProgress& record) {
+      record.completed_bytes = saturating_add(record.completed_bytes, *chunk);
+      record.current_path = entry.source;
+      record.current_item_bytes = entry.bytes;
+      record.current_item_completed_bytes = written;
+    });
     // With the planned size reached, a file that grew meanwhile shows in the
     // size of its status, which finish() compares; no further read is needed.
     if (written == entry.bytes) {
-      if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+      if (auto c = check_stopped(); !c) return c;
       return finish();
     }
   }
@@ -687,11 +826,11 @@ Status CopyRun::finish_directories() {
   for (std::size_t index = plan_.directories.size(); index-- > 0;) {
     auto& entry = plan_.directories[index];
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-    working_on_ = &entry.source;
+    main_worker().working_on = &entry.source;
     if (auto same = validate_source_entry(entry); !same) return same;
     auto source = from_platform(platform::open_directory(entry.source));
     if (!source) return std::unexpected(source.error());
-    working_on_ = &entry.destination;
+    main_worker().working_on = &entry.destination;
     // Looked up afresh by its name in its parent: a folder put in the place
     // of one the copy made (or a link) is refused, and is not given the
     // source's owner, mode and times. Each folder so checked in its parent,
@@ -717,7 +856,7 @@ Status CopyRun::finish_directories() {
 // Every file and folder is made durable, then the copy takes its real name,
 // and that name is made durable in its folder.
 Status CopyRun::flush_and_place() {
-  working_on_ = &destination_;
+  main_worker().working_on = &destination_;
   if (unnamed_top_) {
     if (auto s = from_platform(platform::sync_handle(unnamed_top_handle_.get())); !s) return s;
     reach_crash_point(CrashPoint::CopyFlushed);
@@ -733,11 +872,13 @@ Status CopyRun::flush_and_place() {
     reach_crash_point(CrashPoint::CopyPlaced);
     return {};
   }
-  while (!awaiting_flush_.empty()) {
-    platform::FileHandle handle = std::move(awaiting_flush_.front());
-    awaiting_flush_.pop_front();
-    if (auto s = from_platform(platform::sync_handle(handle.get())); !s) return s;
-    if (auto s = from_platform(handle.close()); !s) return s;
+  for (CopyWorker& worker : workers_) {
+    while (!worker.awaiting_flush.empty()) {
+      platform::FileHandle handle = std::move(worker.awaiting_flush.front());
+      worker.awaiting_flush.pop_front();
+      if (auto s = from_platform(platform::sync_handle(handle.get())); !s) return s;
+      if (auto s = from_platform(handle.close()); !s) return s;
+    }
   }
   if (flush_volume_) {
     if (auto s = from_platform(platform::sync_volume(outer_.get())); !s) return s;
@@ -786,7 +927,10 @@ bool remove_links_left_in(int parent_fd, const std::string& name, const FileMeta
 }  // namespace
 
 IoError CopyRun::roll_back(IoError error) {
-  awaiting_flush_.clear();
+  for (CopyWorker& worker : workers_) {
+    worker.awaiting_flush.clear();
+    if (&worker != &main_worker()) worker.folders.clear();
+  }
   (void)unnamed_top_handle_.close();  // a file that never got its name goes with its handle
   if (created_.empty()) {
     if (partial_record_) journal().resolve(*partial_record_, false);
@@ -853,7 +997,8 @@ Result<FileCopyPlan> CopyRun::run(const fs::path& source, const fs::path& destin
   if (done) done = finish_directories();
   if (done) done = flush_and_place();
   if (!done) {
-    IoError error = working_on_ ? error_concerning(done.error(), *working_on_) : std::move(done.error());
+    const fs::path* working_on = main_worker().working_on;
+    IoError error = working_on ? error_concerning(done.error(), *working_on) : std::move(done.error());
     return std::unexpected(roll_back(std::move(error)));
   }
   progress_record_.current_path = source;

@@ -43,6 +43,10 @@ struct CopyOptions {
   // Where the temporary name is announced; the copy keeps a journal of its
   // own when none is given.
   OperationJournal* journal = nullptr;
+  // Threads the caller lends: a tree's files are copied on a few of them at
+  // once (its folders are all made first, in order, and its one flush comes
+  // at the end, as on one thread). None copies on the calling thread.
+  HelperThreads helpers;
 };
 
 // Copies the item at `source` (a whole tree for a directory; a link is copied

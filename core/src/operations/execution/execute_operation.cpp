@@ -37,8 +37,8 @@ Status rename_keeping_origin(const fs::path& source, const fs::path& destination
 // can take it, a copy into the home trash whose plan the caller uses to
 // remove the source afterwards. The record is reserved before each.
 Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, const CancelFlag& cancel,
-                                               const ProgressCallback& progress, fs::path& final_destination,
-                                               OperationJournal& journal) {
+                                               const ProgressCallback& progress, const HelperThreads& helpers,
+                                               fs::path& final_destination, OperationJournal& journal) {
   const fs::path& source = operation.source;
   const TrashDirectory home{path_parent(path_parent(operation.destination).value_or(fs::path())).value_or(fs::path()),
                             std::nullopt};
@@ -61,7 +61,8 @@ Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, c
   if (!name) return std::unexpected(name.error());
   final_destination = home.files() / *name;
   // A move never carries a mounted volume's files along with its folder.
-  const CopyOptions options{.stay_on_device = true, .hidden_until_complete = true, .journal = &journal};
+  const CopyOptions options{
+      .stay_on_device = true, .hidden_until_complete = true, .journal = &journal, .helpers = helpers};
   auto plan = copy_path_with_options(source, final_destination, cancel, progress, options);
   if (!plan) {
     remove_trash_record(home, *name);
@@ -74,10 +75,10 @@ Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, c
 // exclusive rename, or across volumes a copy whose plan the caller uses to
 // remove the source afterwards.
 Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, const CancelFlag& cancel,
-                                              const ProgressCallback& progress, fs::path& final_destination,
-                                              OperationJournal& journal) {
+                                              const ProgressCallback& progress, const HelperThreads& helpers,
+                                              fs::path& final_destination, OperationJournal& journal) {
   if (operation.kind == FileOperationKind::Trash) {
-    return trash_step(operation, cancel, progress, final_destination, journal);
+    return trash_step(operation, cancel, progress, helpers, final_destination, journal);
   }
   auto renamed = rename_keeping_origin(operation.source, operation.destination);
   if (renamed) {
@@ -86,7 +87,8 @@ Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, co
   }
   if (!crosses_devices(renamed.error())) return std::unexpected(renamed.error());
   // A move never carries a mounted volume's files along with its folder.
-  const CopyOptions options{.stay_on_device = true, .hidden_until_complete = true, .journal = &journal};
+  const CopyOptions options{
+      .stay_on_device = true, .hidden_until_complete = true, .journal = &journal, .helpers = helpers};
   auto prepared = prepare_trash_origin(operation.source, operation.destination);
   if (!prepared) return std::unexpected(prepared.error());
   auto plan = copy_path_with_options(operation.source, operation.destination, cancel, progress, options);
@@ -122,7 +124,8 @@ FileOperation with_plain_paths(const FileOperation& operation) {
 Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation& requested,
                                                              const std::optional<fs::path>& trash_folder,
                                                              const CancelFlag& cancel,
-                                                             const ProgressCallback& progress) {
+                                                             const ProgressCallback& progress,
+                                                             const HelperThreads& helpers) {
   if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
   const FileOperation operation = with_plain_paths(requested);
   if (operation.kind == FileOperationKind::Delete) {
@@ -171,7 +174,8 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
   }
   if (trash_folder) folders.push_back(*trash_folder);
   OperationJournal journal(std::move(folders));
-  const CopyOptions copy_options{.stay_on_device = false, .hidden_until_complete = true, .journal = &journal};
+  const CopyOptions copy_options{
+      .stay_on_device = false, .hidden_until_complete = true, .journal = &journal, .helpers = helpers};
   fs::path final_destination = operation.destination;
   std::optional<fs::path> replaced_trash_path;
   std::optional<FileCopyPlan> moved_by_copy;
@@ -200,7 +204,7 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
     case FileOperationKind::Move:
     case FileOperationKind::Trash: {
       if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
-      auto moved = move_step(operation, cancel, progress, final_destination, journal);
+      auto moved = move_step(operation, cancel, progress, helpers, final_destination, journal);
       if (!moved) return std::unexpected(moved.error());
       moved_by_copy = std::move(*moved);
       break;
@@ -210,7 +214,7 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
       auto replaced = replace_destination(
           operation.destination, trash_folder,
           [&]() -> Status {
-            auto moved = move_step(operation, cancel, progress, final_destination, journal);
+            auto moved = move_step(operation, cancel, progress, helpers, final_destination, journal);
             if (!moved) return std::unexpected(moved.error());
             moved_by_copy = std::move(*moved);
             return {};
@@ -244,10 +248,11 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
 
 Result<FileOperationOutcome> execute_file_operation_with_outcome(const FileOperation& operation,
                                                                  const fs::path& trash_folder, const CancelFlag& cancel,
-                                                                 const ProgressCallback& progress) {
+                                                                 const ProgressCallback& progress,
+                                                                 const HelperThreads& helpers) {
   std::optional<fs::path> trash;
   if (!trash_folder.empty()) trash = trash_folder;
-  return execute_operation_with_progress(operation, trash, cancel, progress);
+  return execute_operation_with_progress(operation, trash, cancel, progress, helpers);
 }
 
 Result<FileOperationOutcome> execute_operation(const FileOperation& operation, const CancelFlag& cancel) {

@@ -12,6 +12,7 @@
 
 #include "core/support/file_fixtures.h"
 #include "core/support/processes.h"
+#include "platform/background_job.h"
 
 namespace quillmere {
 namespace {
@@ -103,34 +104,142 @@ TEST(CopyWithProgress, KeepsModesAndTimesOfReadOnlyFoldersAndFiles) {
 
 // A cancel raised from inside any report but the very last fails the copy
 // and leaves nothing behind; the final report comes after the last check.
+// On the calling thread and on lent helper threads alike.
 TEST(CopyWithProgress, CancelAtEveryReportRollsBackCompletely) {
   TempFolder temp;
   make_small_tree(temp / "src");
   const auto source_before = tree_snapshot(temp / "src");
-  CancelFlag never{false};
-  Recorder full_run;
-  ASSERT_TRUE(copy_path_with_progress(temp / "src", temp / "probe", never, full_run.callback()));
-  const std::size_t report_count = full_run.reports.size();
-  ASSERT_GT(report_count, 10u);
+  for (const bool on_helpers : {false, true}) {
+    SCOPED_TRACE(on_helpers ? "on helper threads" : "on the calling thread");
+    CopyOptions options;
+    if (on_helpers) options.helpers = platform::run_on_helper_threads;
+    CancelFlag never{false};
+    Recorder full_run;
+    ASSERT_TRUE(copy_path_with_options(temp / "src", temp / "probe", never, full_run.callback(), options));
+    fs::remove_all(temp / "probe");
+    const std::size_t report_count = full_run.reports.size();
+    ASSERT_GT(report_count, 10u);
 
-  for (std::size_t cancel_at = 1; cancel_at <= report_count; ++cancel_at) {
-    SCOPED_TRACE("cancel at report " + std::to_string(cancel_at) + " of " + std::to_string(report_count));
-    CancelFlag cancel{false};
-    std::size_t seen = 0;
-    auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress) {
-      if (++seen == cancel_at) cancel.store(true);
-    });
-    if (cancel_at < report_count) {
-      ASSERT_FALSE(result);
-      EXPECT_EQ(result.error().kind(), ErrorKind::Interrupted);
-      EXPECT_EQ(result.error().message(), "file operation cancelled");
-      EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
-    } else {
-      ASSERT_TRUE(result);
-      EXPECT_EQ(tree_snapshot(temp / "dst"), source_before);
-      fs::remove_all(temp / "dst");
+    for (std::size_t cancel_at = 1; cancel_at <= report_count; ++cancel_at) {
+      SCOPED_TRACE("cancel at report " + std::to_string(cancel_at) + " of " + std::to_string(report_count));
+      CancelFlag cancel{false};
+      std::size_t seen = 0;
+      auto result = copy_path_with_options(
+          temp / "src", temp / "dst", cancel,
+          [&](FileOperationProgress) {
+            if (++seen == cancel_at) cancel.store(true);
+          },
+          options);
+      if (cancel_at < report_count) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), ErrorKind::Interrupted);
+        EXPECT_EQ(result.error().message(), "file operation cancelled");
+        EXPECT_EQ(testing::names_in(temp.path()), std::vector<std::string>{"src"});
+      } else {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(tree_snapshot(temp / "dst"), source_before);
+        fs::remove_all(temp / "dst");
+      }
+      EXPECT_EQ(tree_snapshot(temp / "src"), source_before);
     }
-    EXPECT_EQ(tree_snapshot(temp / "src"), source_before);
+  }
+}
+
+// Folders of files of many sizes (one of several chunks) and links, enough
+// for every helper thread to copy a share.
+void make_wide_tree(const fs::path& root) {
+  for (int folder = 0; folder < 6; ++folder) {
+    const fs::path dir = root / ("folder-" + std::to_string(folder));
+    for (int file = 0; file < 30; ++file) {
+      write_file(dir / ("file-" + std::to_string(file)), std::string(static_cast<std::size_t>(file * 131), 'a' + file));
+    }
+    fs::create_symlink("file-0", dir / "link");
+  }
+  std::string big(3 * 1024 * 1024 + 5, '\0');
+  for (std::size_t k = 0; k < big.size(); ++k) big[k] = static_cast<char>((k * 2654435761u) >> 11);
+  write_file(root / "folder-3" / "big.bin", big);
+}
+
+// The threads share one progress record: its counts only grow, and the last
+// report accounts for every item and byte.
+TEST(CopyWithProgress, OnHelperThreadsCopiesEveryFileAndTheReportsAddUp) {
+  TempFolder temp;
+  make_wide_tree(temp / "src");
+  CancelFlag cancel{false};
+  Recorder recorder;
+  CopyOptions options;
+  std::size_t shares_asked = 0;
+  options.helpers = [&](std::size_t shares, const std::function<void(std::size_t)>& share) {
+    shares_asked = shares;
+    platform::run_on_helper_threads(shares, share);
+  };
+  auto plan = copy_path_with_options(temp / "src", temp / "dst", cancel, recorder.callback(), options);
+  ASSERT_TRUE(plan) << plan.error().message();
+  EXPECT_GT(shares_asked, 1u);
+  EXPECT_EQ(tree_snapshot(temp / "dst"), tree_snapshot(temp / "src"));
+  for (const auto& entry : plan->files) EXPECT_TRUE(entry.copied_metadata.has_value()) << entry.source;
+
+  std::uint64_t items = 0, bytes = 0;
+  for (const auto& report : recorder.reports) {
+    EXPECT_GE(report.completed_items, items);
+    EXPECT_GE(report.completed_bytes, bytes);
+    EXPECT_LE(report.current_item_completed_bytes, report.current_item_bytes);
+    items = report.completed_items;
+    bytes = report.completed_bytes;
+  }
+  const auto& last = recorder.reports.back();
+  EXPECT_EQ(last.total_items, 6u * 31 + 1 + 1 + 6);
+  EXPECT_EQ(last.completed_items, last.total_items);
+  EXPECT_EQ(last.completed_bytes, plan->total_bytes);
+}
+
+// One thread's file fails (its source changes, or the copy is cancelled
+// while it starts): the other threads stop at their next file, the error is
+// that thread's, and everything any of them made is gone again.
+TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEverything) {
+  struct Case {
+    const char* name;
+    void (*fail)(const fs::path& file, CancelFlag& cancel);
+    const char* message;  // the path of the file follows
+  };
+  const Case cases[] = {
+      {"source grows", [](const fs::path& f, CancelFlag&) { std::ofstream(f, std::ios::app) << "more"; },
+       "filesystem entry changed during copy; source retained: "},
+      {"cancelled", [](const fs::path&, CancelFlag& cancel) { cancel.store(true); }, "file operation cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    make_wide_tree(temp / "src");
+    const auto source_before = tree_snapshot(temp / "src");
+    // The second file of the first batch a thread takes.
+    const fs::path target = temp / "src" / "folder-0" / "file-1";
+    CancelFlag cancel{false};
+    CopyOptions options;
+    options.helpers = platform::run_on_helper_threads;
+    bool failed = false;
+    std::uint64_t total_files = 0, completed_after_failure = 0;
+    auto result = copy_path_with_options(
+        temp / "src", temp / "dst", cancel,
+        [&](FileOperationProgress p) {
+          total_files = p.total_items;
+          if (failed) completed_after_failure = std::max(completed_after_failure, p.completed_items);
+          if (!failed && p.current_path == target && p.current_item_completed_bytes == 0 && p.total_items > 0) {
+            failed = true;
+            c.fail(target, cancel);
+          }
+        },
+        options);
+    ASSERT_TRUE(failed);
+    ASSERT_FALSE(result);
+    const bool cancelled = std::string_view(c.message) == "file operation cancelled";
+    EXPECT_EQ(result.error().message(), cancelled ? std::string(c.message) : c.message + target.string());
+    // The others stopped within their first batches, long before the end.
+    EXPECT_LT(completed_after_failure, total_files / 4);
+    EXPECT_EQ(testing::names_in(temp.path()), std::vector<std::string>{"src"});
+    if (cancelled) {
+      EXPECT_EQ(tree_snapshot(temp / "src"), source_before);
+    }
   }
 }
 

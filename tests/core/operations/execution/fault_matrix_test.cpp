@@ -4,7 +4,8 @@
 // every named crash point of the engine. Then the interrupted operations are
 // recovered as at a start, and whole trees are compared by checksum: nothing
 // is lost, nothing is left half-made under a real name or hidden under a
-// temporary one, and nothing is written outside the destination.
+// temporary one, and nothing is written outside the destination. The
+// operations copy on lent helper threads, as the window's do.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include "operations/execution/crash_points.h"
 #include "operations/execution/execute_operation.h"
 #include "operations/execution/interrupted_operations.h"
+#include "platform/background_job.h"
 
 namespace quillmere {
 namespace {
@@ -64,9 +66,12 @@ bool run_killed_at(const FileOperation& operation, const fs::path& trash, const 
       set_crash_point_hook(kill_at_crash_point);
     }
     const CancelFlag never{false};
-    (void)execute_file_operation_with_outcome(operation, trash, never, [&](FileOperationProgress) {
-      if (!kill.point && ++reports == kill.occurrence) ::raise(SIGKILL);
-    });
+    (void)execute_file_operation_with_outcome(
+        operation, trash, never,
+        [&](FileOperationProgress) {
+          if (!kill.point && ++reports == kill.occurrence) ::raise(SIGKILL);
+        },
+        platform::run_on_helper_threads);
   });
   return end.killed;
 }
@@ -261,20 +266,23 @@ TEST(FaultMatrix, FolderOfTheCopyReplacedByALinkWritesNothingOutside) {
     auto run = [&] {
       bool swapped = false;
       const CancelFlag never{false};
-      return execute_file_operation_with_outcome(copy, temp / "Trash", never, [&](FileOperationProgress p) {
-        if (swapped) {
-          if (killed) ::raise(SIGKILL);
-          return;
-        }
-        if (p.current_path != temp / "src" / "sub" / "b.txt") return;
-        swapped = true;
-        for (const auto& name : names_in(temp.path())) {
-          if (name.starts_with(".dst.zqm-partial-")) {
-            fs::rename(temp / name / "sub", temp / "moved-away");
-            fs::create_directory_symlink(temp / "outside", temp / name / "sub");
-          }
-        }
-      });
+      return execute_file_operation_with_outcome(
+          copy, temp / "Trash", never,
+          [&](FileOperationProgress p) {
+            if (swapped) {
+              if (killed) ::raise(SIGKILL);
+              return;
+            }
+            if (p.current_path != temp / "src" / "sub" / "b.txt") return;
+            swapped = true;
+            for (const auto& name : names_in(temp.path())) {
+              if (name.starts_with(".dst.zqm-partial-")) {
+                fs::rename(temp / name / "sub", temp / "moved-away");
+                fs::create_directory_symlink(temp / "outside", temp / name / "sub");
+              }
+            }
+          },
+          platform::run_on_helper_threads);
     };
     if (killed) {
       ASSERT_TRUE(testing::run_in_child([&] { (void)run(); }).killed);
@@ -311,7 +319,8 @@ TEST(FaultMatrix, FullVolumeFailsTheReplacementAndPutsTheOldItemBack) {
   for (auto kind : {FileOperationKind::CopyReplacing, FileOperationKind::MoveReplacing}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const CancelFlag never{false};
-    auto outcome = execute_file_operation_with_outcome({temp / "src", small / "dst", kind}, temp / "Trash", never, {});
+    auto outcome = execute_file_operation_with_outcome({temp / "src", small / "dst", kind}, temp / "Trash", never, {},
+                                                       platform::run_on_helper_threads);
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().raw_os_error(), ENOSPC);
     EXPECT_EQ(tree_checksums(temp / "src"), source);

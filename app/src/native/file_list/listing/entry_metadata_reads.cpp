@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
+
+#include "platform/background_job.h"
 
 namespace quillmere::native {
 namespace {
@@ -57,25 +58,10 @@ std::expected<std::vector<platform::EntryMetadata>, int> native_read_entry_metad
   std::vector<platform::EntryMetadata> metadata(requests.size());
   const std::size_t threads = native_metadata_read_threads(requests.size(), std::thread::hardware_concurrency());
   std::vector<RangeFailure> failures(threads);
-  std::vector<std::thread> helpers;
-  helpers.reserve(threads - 1);
   const auto range_start = [&](std::size_t range) { return requests.size() * range / threads; };
-  // Ranges 1 and up go to helper threads, range 0 to this one; a range whose
-  // thread cannot be started is read here too.
-  std::vector<std::size_t> read_here{0};
-  for (std::size_t range = 1; range < threads; ++range) {
-    try {
-      helpers.emplace_back([&, range] {
-        read_range(requests, range_start(range), range_start(range + 1), true, metadata, failures[range]);
-      });
-    } catch (const std::system_error&) {
-      read_here.push_back(range);
-    }
-  }
-  for (std::size_t range : read_here) {
+  platform::run_on_helper_threads(threads, [&](std::size_t range) {
     read_range(requests, range_start(range), range_start(range + 1), threads > 1, metadata, failures[range]);
-  }
-  for (std::thread& helper : helpers) helper.join();
+  });
   // The ranges are in request order: the first failure met is the first one.
   for (const RangeFailure& failure : failures) {
     if (failure.at != SIZE_MAX) return std::unexpected(failure.error);
