@@ -17,8 +17,9 @@ packages=(
   dpkg-dev
   # names of any script: the faces found through fontconfig, right-to-left names laid out with FriBiDi
   libfontconfig-dev libfribidi-dev
-  # files on the system clipboard: an X11 selection owner of our own
-  libx11-dev libxfixes-dev
+  # files on the system clipboard: an X11 selection owner of our own; drags out of the window
+  # with the drag picture cut to its shape (XShape)
+  libx11-dev libxfixes-dev libxext-dev
   # the tests' drag source moves the pointer as a mouse does
   libxtst-dev
   fonts-noto-cjk fonts-inter fonts-dejavu-core
