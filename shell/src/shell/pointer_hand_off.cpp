@@ -35,9 +35,9 @@ void take_back_window_pointer(SDL_Window* window) {
   Window id = 0;
   Display* display = x11_display_of(window, &id);
   if (display == nullptr) return;
-  // The events SDL's own capture asks for.
-  XGrabPointer(display, id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask,
-               GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  // The pointer events SDL's own capture asks for.
+  XGrabPointer(display, id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+               GrabModeAsync, None, None, CurrentTime);
   XFlush(display);
 }
 
