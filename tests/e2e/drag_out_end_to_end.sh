@@ -40,9 +40,10 @@ echo a >"$fixture/a b.txt"
 echo k >"$fixture/한국어.txt"
 latin1_name=$(printf 'caf\xe9.txt')
 echo c >"$fixture/$latin1_name"
-# Read once now: the first reading of a new file moves its access time (relatime),
-# and the window would say "Folder updated." over the status a case reads.
-cat "$fixture"/*.txt >/dev/null
+# Modified an hour ago, read since: a reading (of a file, or of Reports by the
+# folder tree) no longer moves the access time (relatime), which would make the
+# window say "Folder updated." over the status the case reads.
+touch -m -d '1 hour ago' "$fixture"/*.txt "$fixture/Reports"
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
