@@ -1,8 +1,13 @@
-// Creating and extracting a ZIP and a TAR.GZ of about 200 MB of mixed files
-// (text, incompressible data, a few large files, nested folders), each run
-// beside bsdtar doing the same job on the same data. The "ratio" counter is
-// our median time over bsdtar's; the aim is at most 1.10.
+// Creating and extracting a ZIP, a NUPKG and a TAR.GZ of about 200 MB of
+// mixed files (text, incompressible data, a few large files, nested folders),
+// each run beside bsdtar doing the same job on the same data. Our runs get the
+// pool the window's archive job lends: one thread a core this process may
+// use, at most 8 ("threads" counter). The "ratio" counter is our median time
+// over bsdtar's. Aims on 8 cores: creation at most 0.4, ZIP extraction at
+// most 0.5, TAR.GZ extraction at most 0.7; on 2 cores (`taskset -c 0,1`)
+// creation at most 1.0.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +20,7 @@
 
 #include "archives/plans/archive_plans.h"
 #include "bench_process.h"
+#include "platform/worker_pool.h"
 
 namespace {
 
@@ -77,6 +83,55 @@ const fs::path& source_tree() {
   return tree;
 }
 
+// The threads the window's archive job lends, made once for the whole run.
+quillmere::ArchiveWorkers lent_workers() {
+  static quillmere::platform::WorkerPool pool(quillmere::platform::WorkerPool::default_thread_count());
+  return {pool.thread_count(), [](std::function<void()> task) { pool.submit(std::move(task)); }};
+}
+
+template <class Plan>
+quillmere::Result<std::uint64_t> execute_on_lent_threads(const Plan& plan) {
+  static const quillmere::CancelFlag never{false};
+  return plan.execute(never, quillmere::ProgressCallback{}, lent_workers());
+}
+
+// Processor time (user and system, every thread) used so far by this process
+// or by its waited-for children, in seconds.
+double cpu_seconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The mean processor time of each side's runs: on a loaded machine the
+// threads' wall time says little, their processor time still does.
+struct CpuTimes {
+  double ours = 0;
+  double ours_job_thread = 0;  // the part no lent thread can take: the walk, the writing in order
+  double theirs = 0;
+  int our_runs = 0;
+  int their_runs = 0;
+  template <class Run>
+  bench::TimedRun measure(bool mine, Run&& run) {
+    const int who = mine ? RUSAGE_SELF : RUSAGE_CHILDREN;
+    const double before = cpu_seconds(who);
+    const double job_thread_before = cpu_seconds(RUSAGE_THREAD);
+    bench::TimedRun seconds = run();
+    (mine ? ours : theirs) += cpu_seconds(who) - before;
+    if (mine) ours_job_thread += cpu_seconds(RUSAGE_THREAD) - job_thread_before;
+    ++(mine ? our_runs : their_runs);
+    return seconds;
+  }
+  void report(benchmark::State& state) const {
+    if (our_runs == 0 || their_runs == 0) return;
+    state.counters["ours_cpu_ms"] = 1e3 * ours / our_runs;
+    state.counters["ours_job_thread_cpu_ms"] = 1e3 * ours_job_thread / our_runs;
+    state.counters["bsdtar_cpu_ms"] = 1e3 * theirs / their_runs;
+    state.counters["cpu_ratio"] = theirs > 0 ? (ours / our_runs) / (theirs / their_runs) : 0;
+  }
+};
+
 // True for a count; an error's message goes to standard error.
 bool succeeded(const quillmere::Result<std::uint64_t>& count) {
   if (!count) std::fprintf(stderr, "%s\n", count.error().message().c_str());
@@ -88,10 +143,13 @@ template <class Plan>
 void create_benchmark(benchmark::State& state, const std::vector<std::string>& bsdtar_flags, const char* their_name) {
   const fs::path& tree = source_tree();
   double archive_mb = 0;
+  double their_archive_mb = 0;
+  CpuTimes cpu;
   auto ours = [&]() -> bench::TimedRun {
     auto plan = Plan::for_sources(std::vector{tree});
     if (!plan) return std::nullopt;
-    bench::TimedRun seconds = bench::time_of([&] { return succeeded(plan->execute()); });
+    bench::TimedRun seconds =
+        cpu.measure(true, [&] { return bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); }); });
     std::error_code error;
     archive_mb = static_cast<double>(fs::file_size(plan->destination, error)) / 1e6;
     fs::remove(plan->destination, error);
@@ -103,13 +161,19 @@ void create_benchmark(benchmark::State& state, const std::vector<std::string>& b
     command.insert(command.end(), bsdtar_flags.begin(), bsdtar_flags.end());
     command.push_back(their_archive.string());
     command.push_back(tree.filename().string());
-    bench::TimedRun seconds = bench::run_program(command, {.working_folder = tree.parent_path()});
+    bench::TimedRun seconds =
+        cpu.measure(false, [&] { return bench::run_program(command, {.working_folder = tree.parent_path()}); });
     std::error_code error;
+    their_archive_mb = static_cast<double>(fs::file_size(their_archive, error)) / 1e6;
     fs::remove(their_archive, error);
     return seconds;
   };
   bench::compare_with_tools(state, ours, {{"bsdtar", bsdtar}});
   state.counters["archive_MB"] = archive_mb;
+  // The aim: at most 1.02, our archive beside bsdtar's at the same level.
+  state.counters["size_ratio"] = their_archive_mb > 0 ? archive_mb / their_archive_mb : 0;
+  state.counters["threads"] = static_cast<double>(lent_workers().threads);
+  cpu.report(state);
 }
 
 // Extracts one archive, made before timing starts, with our plan and with
@@ -118,14 +182,16 @@ template <class CreatePlan, class ExtractPlan>
 void extract_benchmark(benchmark::State& state, const std::vector<std::string>& bsdtar_flags) {
   const fs::path& tree = source_tree();
   auto made = CreatePlan::for_sources(std::vector{tree});
-  if (!made || !made->execute()) {
+  if (!made || !execute_on_lent_threads(*made)) {
     state.SkipWithError("could not make the archive");
     return;
   }
+  CpuTimes cpu;
   auto ours = [&]() -> bench::TimedRun {
     auto plan = ExtractPlan::for_archive(made->destination);
     if (!plan) return std::nullopt;
-    bench::TimedRun seconds = bench::time_of([&] { return succeeded(plan->execute()); });
+    bench::TimedRun seconds =
+        cpu.measure(true, [&] { return bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); }); });
     std::error_code error;
     fs::remove_all(plan->destination, error);
     return seconds;
@@ -136,12 +202,15 @@ void extract_benchmark(benchmark::State& state, const std::vector<std::string>& 
     std::vector<std::string> command{"bsdtar"};
     command.insert(command.end(), bsdtar_flags.begin(), bsdtar_flags.end());
     command.push_back(made->destination.string());
-    bench::TimedRun seconds = bench::run_program(command, {.working_folder = their_folder});
+    bench::TimedRun seconds =
+        cpu.measure(false, [&] { return bench::run_program(command, {.working_folder = their_folder}); });
     std::error_code error;
     fs::remove_all(their_folder, error);
     return seconds;
   };
   bench::compare_with_tools(state, ours, {{"bsdtar", bsdtar}});
+  state.counters["threads"] = static_cast<double>(lent_workers().threads);
+  cpu.report(state);
   std::error_code error;
   fs::remove(made->destination, error);
 }
@@ -149,6 +218,10 @@ void extract_benchmark(benchmark::State& state, const std::vector<std::string>& 
 void BM_ZipCreate(benchmark::State& state) {
   create_benchmark<quillmere::ZipArchivePlan>(state, {"--format", "zip", "--options", "zip:compression-level=6", "-cf"},
                                               "bsdtar.zip");
+}
+void BM_NuPkgCreate(benchmark::State& state) {
+  create_benchmark<quillmere::NuPkgArchivePlan>(
+      state, {"--format", "zip", "--options", "zip:compression-level=6", "-cf"}, "bsdtar.nupkg");
 }
 void BM_TarGzipCreate(benchmark::State& state) {
   create_benchmark<quillmere::TarGzipArchivePlan>(state, {"-czf"}, "bsdtar.tar.gz");
@@ -162,6 +235,7 @@ void BM_TarGzipExtract(benchmark::State& state) {
 
 BENCHMARK(BM_ZipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZipExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NuPkgCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TarGzipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TarGzipExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -168,15 +168,15 @@ def drive(folder, window):
     wait_for(f"the rows of {first_folder}", lambda: [row_name(r) for r in rows(app)] == inner)
     wait_for(f"the window titled {first_folder}", lambda: frame_name(app) == first_folder)
 
-    # 5. The address field takes a path (as typed), and Enter goes there.
-    key(window, "ctrl+l")
+    # 5. The address field, at rest, takes a path (as typed), and its
+    # "activate" (its Enter) goes there: no key pressed.
     field = wait_for("the address field", lambda: by_id(app, "address-input"))
     other = expected[1]
     destination = os.path.join(folder, other)
     if not field.queryEditableText().setTextContents(destination):
         fail("the address field refused the text")
     wait_for("the address field holding the path", lambda: field.queryText().getText(0, -1) == destination)
-    key(window, "Return")
+    invoke(field, "activate")
     wait_for(f"the window titled {other}", lambda: frame_name(app) == other)
     wait_for(f"the rows of {other}",
              lambda: [row_name(r) for r in rows(app)] == sorted_names(destination))

@@ -168,10 +168,11 @@ operations_done() {
   wait_for_same "$work/marks/zz-done-$1.txt" "$fixture/zz-done-$1.txt" "the mark $1"
 }
 
-# The rows of the Details view, in the window: the header, then one row
-# every 28 points (a 24-point row and a 4-point gap).
+# The rows of the Details view, in the window: below the command bar, the
+# address row and the header, one row every 28 points (a 24-point row and a
+# 4-point gap).
 row_y() {
-  echo $((100 + 124 + 28 * $1))
+  echo $((100 + 155 + 28 * $1))
 }
 
 # The number of strongly blue pixels, those of the drop-target outline

@@ -28,7 +28,7 @@ start_app() {
 tab_row_y=23
 address_row_y=56
 root_segment_x=702
-first_tab_x=175
+first_tab_x=100
 
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$work/config"
@@ -78,8 +78,11 @@ case "$case_name" in
     start_display
     start_app "Reports" "$fixture/Reports" --window-size 1200x700
     key ctrl+t
-    # The new tab starts on the last folder; send it to the root.
-    click_at "$root_segment_x" "$address_row_y"
+    # The new tab starts on the last folder; send it to the root (typed: a
+    # deep folder's breadcrumb gives its first segments to the "…").
+    click_at 860 "$address_row_y"
+    type_text "/"
+    key Return
     wait_for_title "/"
     key ctrl+Tab
     wait_for_title "Reports"

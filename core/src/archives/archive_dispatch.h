@@ -17,15 +17,20 @@
 
 #include "archives/archive_format.h"
 #include "archives/archive_progress.h"
+#include "archives/archive_workers.h"
 #include "io_error.h"
 
 namespace quillmere {
 
+// `workers` lends threads to the formats that use them (ZIP and NUPKG both
+// ways, TAR.GZ creation and the inflating of its extraction, 7z creation);
+// the others run on the caller's thread.
 Result<std::uint64_t> write_archive_by_format(ArchiveFormat format, const std::vector<std::filesystem::path>& sources,
-                                              const std::filesystem::path& destination, ArchiveProgress progress = {});
+                                              const std::filesystem::path& destination, ArchiveProgress progress = {},
+                                              const ArchiveWorkers& workers = {});
 
 Result<std::uint64_t> extract_archive_by_format(ArchiveFormat format, const std::filesystem::path& archive,
-                                                const std::filesystem::path& destination,
-                                                ArchiveProgress progress = {});
+                                                const std::filesystem::path& destination, ArchiveProgress progress = {},
+                                                const ArchiveWorkers& workers = {});
 
 }  // namespace quillmere

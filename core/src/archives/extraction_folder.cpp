@@ -146,14 +146,19 @@ void ExtractionFolder::remove_file(const fs::path& relative) {
   if (fd_ >= 0) ::unlinkat(fd_, relative.c_str(), 0);
 }
 
-void ExtractionFolder::remove_everything_made() {
+void ExtractionFolder::remove_made_since(std::size_t mark) {
   if (cached_fd_ >= 0) ::close(cached_fd_);
   cached_fd_ = -1;
   cached_relative_.clear();
-  for (auto item = made_.rbegin(); item != made_.rend(); ++item) {
-    ::unlinkat(fd_, item->relative.c_str(), item->is_folder ? AT_REMOVEDIR : 0);
+  while (made_.size() > mark) {
+    const MadeItem& item = made_.back();
+    ::unlinkat(fd_, item.relative.c_str(), item.is_folder ? AT_REMOVEDIR : 0);
+    made_.pop_back();
   }
-  made_.clear();
+}
+
+void ExtractionFolder::remove_everything_made() {
+  remove_made_since(0);
   if (made_root_) ::rmdir(path_.c_str());
 }
 

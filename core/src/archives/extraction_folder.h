@@ -56,6 +56,13 @@ class ExtractionFolder {
   // looking whole).
   void remove_file(const std::filesystem::path& relative);
 
+  // How many files and folders this extraction has made: a mark for
+  // `remove_made_since`.
+  std::size_t made_count() const { return made_.size(); }
+  // Takes back what was made after `mark`, newest first: the entries begun
+  // ahead of one that failed.
+  void remove_made_since(std::size_t mark);
+
   // Takes back everything this extraction made, newest first, the folder
   // itself last; what others put there meanwhile stays, and so do the
   // folders holding it.

@@ -1,5 +1,7 @@
 #include "archives/random_access_source.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,14 +17,20 @@ class FileSource final : public RandomAccessSource {
 
   std::uint64_t size() const override { return size_; }
 
+  // Positioned reads, so that threads unpacking different members can share
+  // one source.
   Status read_at(std::uint64_t offset, std::span<std::uint8_t> out) const override {
     if (!contains(offset, out.size())) return fail(ErrorKind::InvalidData, "archive ends unexpectedly");
-    if (out.empty()) return {};
-    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return fail_errno(errno);
-    std::size_t done = std::fread(out.data(), 1, out.size(), file_);
-    if (done != out.size()) {
-      if (std::ferror(file_)) return fail_errno(errno);
-      return fail(ErrorKind::InvalidData, "archive ends unexpectedly");
+    const int fd = ::fileno(file_);
+    while (!out.empty()) {
+      const ssize_t n = ::pread(fd, out.data(), out.size(), static_cast<off_t>(offset));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail_errno(errno);
+      }
+      if (n == 0) return fail(ErrorKind::InvalidData, "archive ends unexpectedly");
+      out = out.subspan(static_cast<std::size_t>(n));
+      offset += static_cast<std::uint64_t>(n);
     }
     return {};
   }

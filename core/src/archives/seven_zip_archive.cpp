@@ -75,11 +75,16 @@ Result<std::vector<std::string>> header_names(const fs::path& archive) {
 
 Result<std::uint64_t> create_7z_archive(const std::vector<fs::path>& sources, const fs::path& destination,
                                         ArchiveProgress progress) {
+  return create_7z_archive(sources, destination, progress, ArchiveWorkers{});
+}
+
+Result<std::uint64_t> create_7z_archive(const std::vector<fs::path>& sources, const fs::path& destination,
+                                        ArchiveProgress progress, const ArchiveWorkers& workers) {
   if (auto measured = measure_archive_sources(sources, progress); !measured) return std::unexpected(measured.error());
   auto out = ArchiveOutputFile::create(destination);
   if (!out) return std::unexpected(out.error());
   const auto exclusion = walk_exclusion_for_descriptor(out->descriptor());
-  SevenZipWriter writer(*out);
+  SevenZipWriter writer(*out, workers);
   if (auto started = writer.start(); !started) return std::unexpected(started.error());
   for (const auto& source : sources) {
     auto name = archive_entry_name_for_path(source);

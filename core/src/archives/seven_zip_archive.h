@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archives/archive_progress.h"
+#include "archives/archive_workers.h"
 #include "archives/extraction_folder.h"
 #include "io_error.h"
 
@@ -18,6 +19,11 @@ namespace quillmere {
 
 Result<std::uint64_t> create_7z_archive(const std::vector<std::filesystem::path>& sources,
                                         const std::filesystem::path& destination, ArchiveProgress progress = {});
+// The same with files (and pieces of a large one) compressed on the threads
+// `workers` lends; the members' contents are the same.
+Result<std::uint64_t> create_7z_archive(const std::vector<std::filesystem::path>& sources,
+                                        const std::filesystem::path& destination, ArchiveProgress progress,
+                                        const ArchiveWorkers& workers);
 
 struct SevenZipListedEntry {
   std::string name;  // as the header stores it, in UTF-8

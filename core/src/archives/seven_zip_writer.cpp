@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "archives/deflate_chunks.h"
+
 namespace quillmere {
 namespace {
 
@@ -121,7 +123,110 @@ std::uint32_t dictionary_size_for(std::uint64_t size) {
   return 8u << 20;
 }
 
+// One piece of a file's LZMA2 stream, compressed on its own: a piece begins
+// with a dictionary reset, so pieces joined (each one's end marker but the
+// last one's left out) are one valid LZMA2 stream, as 7-Zip's own
+// multithreaded encoder writes them.
+Result<SevenZipWriter::PackedPiece> compress_lzma2_piece(const std::vector<std::uint8_t>& input,
+                                                         std::uint32_t dictionary, bool last) {
+  lzma_options_lzma options{};
+  if (lzma_lzma_preset(&options, 6)) return fail(ErrorKind::Other, "7z LZMA2 preset is not available");
+  options.dict_size = dictionary;
+  lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream encoder = LZMA_STREAM_INIT;
+  if (lzma_ret code = lzma_raw_encoder(&encoder, filters); code != LZMA_OK) return encoder_failure(code);
+  struct EncoderEnd {
+    lzma_stream* s;
+    ~EncoderEnd() { lzma_end(s); }
+  } end_encoder{&encoder};
+
+  SevenZipWriter::PackedPiece piece;
+  piece.bytes.resize(input.size() + input.size() / 32 + 4096);
+  encoder.next_in = input.data();
+  encoder.avail_in = input.size();
+  for (;;) {
+    encoder.next_out = piece.bytes.data() + encoder.total_out;
+    encoder.avail_out = piece.bytes.size() - encoder.total_out;
+    const lzma_ret code = lzma_code(&encoder, LZMA_FINISH);
+    if (code == LZMA_STREAM_END) break;
+    if (code != LZMA_OK && code != LZMA_BUF_ERROR) return encoder_failure(code);
+    piece.bytes.resize(piece.bytes.size() * 2);
+  }
+  piece.bytes.resize(encoder.total_out);
+  // The end marker (a zero control byte) ends the whole stream only.
+  if (!last) {
+    if (piece.bytes.empty() || piece.bytes.back() != 0) return encoder_failure(LZMA_PROG_ERROR);
+    piece.bytes.pop_back();
+  }
+  piece.crc = lzma_crc32(input.data(), input.size(), 0);
+  return piece;
+}
+
+// Fills `buffer` from `read` unless the data ends first; returns the bytes read.
+Result<std::size_t> read_piece(const std::function<Result<std::size_t>(void*, std::size_t)>& read,
+                               std::vector<std::uint8_t>& buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    auto n = read(buffer.data() + done, buffer.size() - done);
+    if (!n) return n;
+    if (*n == 0) break;
+    done += *n;
+  }
+  return done;
+}
+
 }  // namespace
+
+SevenZipWriter::SevenZipWriter(ArchiveOutputFile& out, const ArchiveWorkers& workers)
+    : out_(out), pieces_(workers, workers.parallel() ? workers.threads + 1 : 1) {}
+
+Status SevenZipWriter::add_file(const std::string& name, const SevenZipEntryTimes& times, std::uint64_t size_hint,
+                                const std::function<Result<std::size_t>(void*, std::size_t)>& read) {
+  const std::uint32_t dictionary = dictionary_size_for(size_hint);
+  // Three dictionaries a piece, as xz's blocks: a file up to 8 MiB is one
+  // piece, and so exactly one plain LZMA2 stream.
+  const std::size_t piece_size = std::size_t{3} * dictionary;
+  auto input = std::make_shared<std::vector<std::uint8_t>>(piece_size);
+  auto first = read_piece(read, *input);
+  if (!first) return std::unexpected(first.error());
+  if (*first == 0) {
+    entries_.push_back(Entry{name, false, false, times});
+    return {};
+  }
+  input->resize(*first);
+
+  lzma_options_lzma options{};
+  if (lzma_lzma_preset(&options, 6)) return fail(ErrorKind::Other, "7z LZMA2 preset is not available");
+  options.dict_size = dictionary;
+  lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  Stream stream;
+  if (lzma_ret code = lzma_properties_encode(&filters[0], &stream.lzma2_properties); code != LZMA_OK) {
+    return encoder_failure(code);
+  }
+  const std::size_t index = streams_.size();
+  streams_.push_back(stream);
+  entries_.push_back(Entry{name, true, false, times});
+
+  for (;;) {
+    // One piece read ahead tells whether this one is the last.
+    std::shared_ptr<std::vector<std::uint8_t>> next;
+    if (input->size() == piece_size) {
+      next = std::make_shared<std::vector<std::uint8_t>>(piece_size);
+      auto n = read_piece(read, *next);
+      if (!n) return std::unexpected(n.error());
+      next->resize(*n);
+      if (next->empty()) next.reset();
+    }
+    const bool last = !next;
+    if (pieces_.full()) {
+      if (auto written = write_oldest_piece(); !written) return written;
+    }
+    pending_.push_back(PieceOf{index, input->size()});
+    pieces_.queue([input, dictionary, last] { return compress_lzma2_piece(*input, dictionary, last); });
+    if (last) return {};
+    input = std::move(next);
+  }
+}
 
 Status SevenZipWriter::start() {
   const std::array<char, kSignatureHeaderSize> placeholder{};
@@ -133,62 +238,16 @@ Status SevenZipWriter::add_folder(const std::string& name, const SevenZipEntryTi
   return {};
 }
 
-Status SevenZipWriter::add_file(const std::string& name, const SevenZipEntryTimes& times, std::uint64_t size_hint,
-                                const std::function<Result<std::size_t>(void*, std::size_t)>& read) {
-  std::vector<std::uint8_t> input(kBufferSize);
-  auto first = read(input.data(), input.size());
-  if (!first) return std::unexpected(first.error());
-  if (*first == 0) {
-    entries_.push_back(Entry{name, false, false, times});
-    return {};
-  }
-
-  lzma_options_lzma options{};
-  if (lzma_lzma_preset(&options, 6)) return fail(ErrorKind::Other, "7z LZMA2 preset is not available");
-  options.dict_size = dictionary_size_for(size_hint);
-  lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-  Stream stream;
-  if (lzma_ret code = lzma_properties_encode(&filters[0], &stream.lzma2_properties); code != LZMA_OK) {
-    return encoder_failure(code);
-  }
-  lzma_stream encoder = LZMA_STREAM_INIT;
-  if (lzma_ret code = lzma_raw_encoder(&encoder, filters); code != LZMA_OK) return encoder_failure(code);
-  struct EncoderEnd {
-    lzma_stream* s;
-    ~EncoderEnd() { lzma_end(s); }
-  } end_encoder{&encoder};
-
-  std::vector<std::uint8_t> output(kBufferSize);
-  std::size_t available = *first;
-  bool at_end = false;
-  for (;;) {
-    if (encoder.avail_in == 0 && !at_end) {
-      if (available == 0) {
-        auto n = read(input.data(), input.size());
-        if (!n) return std::unexpected(n.error());
-        available = *n;
-        if (available == 0) at_end = true;
-      }
-      if (available > 0) {
-        stream.crc = lzma_crc32(input.data(), available, stream.crc);
-        stream.unpacked_size += available;
-        encoder.next_in = input.data();
-        encoder.avail_in = available;
-        available = 0;
-      }
-    }
-    encoder.next_out = output.data();
-    encoder.avail_out = output.size();
-    const lzma_ret code = lzma_code(&encoder, at_end ? LZMA_FINISH : LZMA_RUN);
-    if (code != LZMA_OK && code != LZMA_STREAM_END) return encoder_failure(code);
-    const std::size_t produced = output.size() - encoder.avail_out;
-    if (auto written = out_.write(output.data(), produced); !written) return written;
-    stream.packed_size += produced;
-    if (code == LZMA_STREAM_END) break;
-  }
-  streams_.push_back(stream);
-  entries_.push_back(Entry{name, true, false, times});
-  return {};
+Status SevenZipWriter::write_oldest_piece() {
+  Result<PackedPiece> piece = pieces_.take_oldest();
+  const PieceOf of = pending_.front();
+  pending_.pop_front();
+  if (!piece) return std::unexpected(piece.error());
+  Stream& stream = streams_[of.stream];
+  stream.crc = combine_crc32(stream.crc, piece->crc, of.input_size);
+  stream.unpacked_size += of.input_size;
+  stream.packed_size += piece->bytes.size();
+  return out_.write(piece->bytes.data(), piece->bytes.size());
 }
 
 std::string SevenZipWriter::encode_header() const {
@@ -208,8 +267,8 @@ std::string SevenZipWriter::encode_header() const {
     h.number(streams_.size());
     h.byte(0);  // not external
     for (const auto& s : streams_) {
-      h.number(1);     // one coder
-      h.byte(0x21);    // id of 1 byte, simple coder, with properties
+      h.number(1);   // one coder
+      h.byte(0x21);  // id of 1 byte, simple coder, with properties
       h.byte(kLzma2MethodId);
       h.number(1);
       h.byte(s.lzma2_properties);
@@ -273,6 +332,9 @@ std::string SevenZipWriter::encode_header() const {
 }
 
 Status SevenZipWriter::finish() {
+  while (!pieces_.empty()) {
+    if (auto written = write_oldest_piece(); !written) return written;
+  }
   const std::string header = encode_header();
   const std::uint64_t header_offset = out_.position() - kSignatureHeaderSize;
   if (auto written = out_.write(header); !written) return written;

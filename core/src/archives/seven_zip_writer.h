@@ -1,7 +1,10 @@
 #pragma once
 // The 7z container as we write it:
 //   signature header (32 bytes, filled in last)
-//   one LZMA2 stream per non-empty file, in entry order
+//   one LZMA2 stream per non-empty file, in entry order; with threads lent,
+//   files are compressed on them, a large one in pieces of three
+//   dictionaries that each begin with a dictionary reset and join into its
+//   one stream
 //   a plain (unencoded) header: pack sizes, one single-coder folder per
 //   stream with its unpacked size and CRC, then the entries with their
 //   names (UTF-16LE), empty-stream and empty-file bits and their times.
@@ -10,12 +13,14 @@
 
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archives/archive_output_file.h"
+#include "archives/archive_workers.h"
 #include "io_error.h"
 
 namespace quillmere {
@@ -28,12 +33,13 @@ struct SevenZipEntryTimes {
 
 class SevenZipWriter {
  public:
-  explicit SevenZipWriter(ArchiveOutputFile& out) : out_(out) {}
+  explicit SevenZipWriter(ArchiveOutputFile& out, const ArchiveWorkers& workers = {});
 
   // Reserves the signature header.
   Status start();
   Status add_folder(const std::string& name, const SevenZipEntryTimes& times);
-  // Compresses everything `read` hands out until it returns 0 bytes.
+  // Compresses everything `read` hands out until it returns 0 bytes (on the
+  // lent threads, written in order by a later call or by `finish`).
   // `size_hint` (the size the file system reported) only sizes the
   // dictionary: a small file needs no 8 MiB window.
   Status add_file(const std::string& name, const SevenZipEntryTimes& times, std::uint64_t size_hint,
@@ -57,9 +63,25 @@ class SevenZipWriter {
 
   std::string encode_header() const;
 
+ public:
+  struct PackedPiece {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t crc = 0;
+  };
+
+ private:
+  // The stream a piece in flight belongs to and its input size, oldest first.
+  struct PieceOf {
+    std::size_t stream;
+    std::size_t input_size;
+  };
+  Status write_oldest_piece();
+
   ArchiveOutputFile& out_;
   std::vector<Entry> entries_;
   std::vector<Stream> streams_;
+  OrderedTasks<Result<PackedPiece>> pieces_;
+  std::deque<PieceOf> pending_;
 };
 
 }  // namespace quillmere

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "archives/archive_output_file.h"
 #include "archives/entry_paths.h"
 #include "archives/extraction_space.h"
+#include "archives/gzip_member_writer.h"
 #include "archives/libarchive_support.h"
 #include "archives/source_walk.h"
 #include "archives/tar_reader.h"
@@ -24,68 +24,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyBufferSize = 256 * 1024;
 
-Status write_fd_fully(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail_errno(errno);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
-// A gzip member written straight to the archive file. zlib's own header
-// would name Unix as the operating system; ours records 255 ("unknown").
-class GzipFileStream {
- public:
-  explicit GzipFileStream(int fd) : fd_(fd) {}
-  ~GzipFileStream() {
-    if (started_) deflateEnd(&stream_);
-  }
-
-  Status start() {
-    if (deflateInit2(&stream_, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      return fail(ErrorKind::Other, "gzip encoder could not start");
-    }
-    started_ = true;
-    std::memset(&header_, 0, sizeof header_);
-    header_.os = 255;
-    if (deflateSetHeader(&stream_, &header_) != Z_OK) return fail(ErrorKind::Other, "gzip header was refused");
-    return {};
-  }
-
-  Status write(const void* data, std::size_t size) { return pump(data, size, Z_NO_FLUSH); }
-  Status finish() { return pump(nullptr, 0, Z_FINISH); }
-
- private:
-  Status pump(const void* data, std::size_t size, int flush) {
-    stream_.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    stream_.avail_in = static_cast<uInt>(size);
-    for (;;) {
-      stream_.next_out = out_;
-      stream_.avail_out = sizeof out_;
-      const int status = deflate(&stream_, flush);
-      if (status == Z_STREAM_ERROR) return fail(ErrorKind::Other, "gzip encoder failed");
-      const std::size_t produced = sizeof out_ - stream_.avail_out;
-      if (auto written = write_fd_fully(fd_, out_, produced); !written) return written;
-      if (flush == Z_FINISH ? status == Z_STREAM_END : stream_.avail_in == 0 && stream_.avail_out != 0) return {};
-    }
-  }
-
-  int fd_;
-  bool started_ = false;
-  z_stream stream_{};
-  gz_header header_{};
-  unsigned char out_[64 * 1024];
-};
-
 // libarchive's output callbacks over the gzip stream; the first error is
 // kept so that the caller can report it unchanged.
 struct GzipSink {
-  GzipFileStream* gzip;
+  GzipMemberWriter* gzip;
   std::optional<IoError> error;
 };
 
@@ -183,7 +125,7 @@ void configure_tar_writer(archive* a) {
 }
 
 Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs::path& destination, bool gzip,
-                                 ArchiveProgress progress) {
+                                 ArchiveProgress progress, const ArchiveWorkers& workers) {
   if (auto measured = measure_archive_sources(sources, progress); !measured) return std::unexpected(measured.error());
   // The pax writer records names as UTF-8 only under a UTF-8 character
   // locale; they are handed over as bytes, so nothing converts them.
@@ -194,7 +136,7 @@ Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs:
   const auto exclusion = walk_exclusion_for_descriptor(fd);
   Status status;
   {
-    GzipFileStream stream(fd);
+    GzipMemberWriter stream(fd, workers);
     GzipSink sink{&stream, std::nullopt};
     ArchiveWriter writer(archive_write_new());
     archive* a = writer.get();
@@ -223,8 +165,8 @@ Result<std::uint64_t> create_tar(const std::vector<fs::path>& sources, const fs:
   return sources.size();
 }
 
-Result<TarReader> open_tar_reader(const fs::path& path, bool gzip) {
-  auto input = gzip ? tar_gzip_file_input(path) : tar_file_input(path);
+Result<TarReader> open_tar_reader(const fs::path& path, bool gzip, const ArchiveWorkers& workers = {}) {
+  auto input = gzip ? tar_gzip_file_input(path, workers) : tar_file_input(path);
   if (!input) return std::unexpected(input.error());
   return TarReader(std::move(*input));
 }
@@ -237,8 +179,9 @@ struct TarTotals {
   std::uint64_t bytes = 0;
 };
 
-Result<TarTotals> validate_tar(const fs::path& archive, bool gzip, ArchiveProgress* progress) {
-  auto reader = open_tar_reader(archive, gzip);
+Result<TarTotals> validate_tar(const fs::path& archive, bool gzip, ArchiveProgress* progress,
+                               const ArchiveWorkers& workers = {}) {
+  auto reader = open_tar_reader(archive, gzip, workers);
   if (!reader) return std::unexpected(reader.error());
   TarTotals totals;
   for (;;) {
@@ -258,8 +201,8 @@ Result<TarTotals> validate_tar(const fs::path& archive, bool gzip, ArchiveProgre
 }
 
 Result<std::uint64_t> extract_tar(const fs::path& archive, const fs::path& destination, bool gzip,
-                                  ArchiveProgress progress) {
-  auto totals = validate_tar(archive, gzip, &progress);
+                                  ArchiveProgress progress, const ArchiveWorkers& workers = {}) {
+  auto totals = validate_tar(archive, gzip, &progress, workers);
   if (!totals) return std::unexpected(totals.error());
   if (auto space = require_space_for_extraction(archive, destination, totals->bytes); !space) {
     return std::unexpected(space.error());
@@ -267,7 +210,7 @@ Result<std::uint64_t> extract_tar(const fs::path& archive, const fs::path& desti
   if (auto go_on = progress.check_cancelled(); !go_on) return std::unexpected(go_on.error());
   progress.set_totals(totals->entries, totals->bytes);
   return extract_into_new_folder(destination, [&](ExtractionFolder& folder) -> Result<std::uint64_t> {
-    auto reader = open_tar_reader(archive, gzip);
+    auto reader = open_tar_reader(archive, gzip, workers);
     if (!reader) return std::unexpected(reader.error());
     return extract_tar_archive_entries(*reader, folder, progress);
   });
@@ -327,12 +270,17 @@ Result<std::uint64_t> extract_tar_archive_entries(TarReader& reader, ExtractionF
 
 Result<std::uint64_t> create_tar_archive(const std::vector<fs::path>& sources, const fs::path& destination,
                                          ArchiveProgress progress) {
-  return create_tar(sources, destination, false, progress);
+  return create_tar(sources, destination, false, progress, ArchiveWorkers{});
 }
 
 Result<std::uint64_t> create_tar_gzip_archive(const std::vector<fs::path>& sources, const fs::path& destination,
                                               ArchiveProgress progress) {
-  return create_tar(sources, destination, true, progress);
+  return create_tar(sources, destination, true, progress, ArchiveWorkers{});
+}
+
+Result<std::uint64_t> create_tar_gzip_archive(const std::vector<fs::path>& sources, const fs::path& destination,
+                                              ArchiveProgress progress, const ArchiveWorkers& workers) {
+  return create_tar(sources, destination, true, progress, workers);
 }
 
 Result<std::uint64_t> extract_tar_archive(const fs::path& archive, const fs::path& destination,
@@ -343,6 +291,11 @@ Result<std::uint64_t> extract_tar_archive(const fs::path& archive, const fs::pat
 Result<std::uint64_t> extract_tar_gzip_archive(const fs::path& archive, const fs::path& destination,
                                                ArchiveProgress progress) {
   return extract_tar(archive, destination, true, progress);
+}
+
+Result<std::uint64_t> extract_tar_gzip_archive(const fs::path& archive, const fs::path& destination,
+                                               ArchiveProgress progress, const ArchiveWorkers& workers) {
+  return extract_tar(archive, destination, true, progress, workers);
 }
 
 }  // namespace quillmere

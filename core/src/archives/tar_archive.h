@@ -2,7 +2,8 @@
 // TAR and TAR.GZ archives. Headers carry each item's own mode, owner ids
 // and modification time (links followed); TAR.GZ wraps the same stream in a
 // gzip member written at level 6 with a bare header (no name, time 0,
-// operating system 255). Both are read by our own TAR reader, TAR.GZ through
+// operating system 255), compressed in chunks on the threads `workers`
+// lends (gzip_member_writer.h). Both are read by our own TAR reader, TAR.GZ through
 // ISA-L's inflate.
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "archives/archive_progress.h"
+#include "archives/archive_workers.h"
 #include "archives/extraction_folder.h"
 #include "archives/tar_reader.h"
 #include "io_error.h"
@@ -20,6 +22,9 @@ Result<std::uint64_t> create_tar_archive(const std::vector<std::filesystem::path
                                          const std::filesystem::path& destination, ArchiveProgress progress = {});
 Result<std::uint64_t> create_tar_gzip_archive(const std::vector<std::filesystem::path>& sources,
                                               const std::filesystem::path& destination, ArchiveProgress progress = {});
+Result<std::uint64_t> create_tar_gzip_archive(const std::vector<std::filesystem::path>& sources,
+                                              const std::filesystem::path& destination, ArchiveProgress progress,
+                                              const ArchiveWorkers& workers);
 
 // Reads every header (and, for TAR.GZ, the whole compressed stream) and
 // applies the TAR name rule; nothing is written.
@@ -38,5 +43,10 @@ Result<std::uint64_t> extract_tar_archive(const std::filesystem::path& archive,
                                           const std::filesystem::path& destination, ArchiveProgress progress = {});
 Result<std::uint64_t> extract_tar_gzip_archive(const std::filesystem::path& archive,
                                                const std::filesystem::path& destination, ArchiveProgress progress = {});
+// The same with the stream inflated ahead on a lent thread while files are
+// written.
+Result<std::uint64_t> extract_tar_gzip_archive(const std::filesystem::path& archive,
+                                               const std::filesystem::path& destination, ArchiveProgress progress,
+                                               const ArchiveWorkers& workers);
 
 }  // namespace quillmere

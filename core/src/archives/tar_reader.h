@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "archives/archive_workers.h"
 #include "archives/gzip_file_inflater.h"
 #include "io_error.h"
 
@@ -34,6 +35,8 @@ class TarInput {
 
 Result<std::unique_ptr<TarInput>> tar_file_input(const std::filesystem::path& path);
 Result<std::unique_ptr<TarInput>> tar_gzip_file_input(const std::filesystem::path& path);
+// The same, inflated ahead on one of the threads `workers` lends.
+Result<std::unique_ptr<TarInput>> tar_gzip_file_input(const std::filesystem::path& path, const ArchiveWorkers& workers);
 // The bytes must outlive the input (fuzzing).
 std::unique_ptr<TarInput> tar_memory_input(std::span<const std::uint8_t> bytes);
 

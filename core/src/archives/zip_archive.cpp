@@ -1,19 +1,16 @@
 #include "archives/zip_archive.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <ctime>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
-#include "archives/archive_output_file.h"
 #include "archives/entry_paths.h"
 #include "archives/extraction_folder.h"
 #include "archives/extraction_space.h"
-#include "archives/libarchive_support.h"
-#include "archives/source_walk.h"
 #include "archives/zip_reader.h"
 
 namespace quillmere {
@@ -21,131 +18,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kCopyBufferSize = 256 * 1024;
-
-// The instant whose DOS date and time words are 0x0021 and 0 (1980-01-01
-// 00:00:00): the ZIP writer converts times through the local time zone.
-std::time_t dos_epoch() {
-  std::tm local{};
-  local.tm_year = 80;
-  local.tm_mon = 0;
-  local.tm_mday = 1;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
+// Runs on a lent thread: the member's data into its file, the bytes written
+// so far counted for the job's own thread to report.
+Status copy_entry_data(const ZipReader& reader, const ZipDirectoryEntry& entry, ExtractedFile& file,
+                       std::atomic<std::uint64_t>& written, const ArchiveProgress& progress) {
+  Status copied = reader.read_data(entry, [&](std::span<const std::uint8_t> bytes) -> Status {
+    if (auto done = file.write_all(bytes.data(), bytes.size()); !done) return done;
+    written.fetch_add(bytes.size(), std::memory_order_relaxed);
+    return progress.check_cancelled();
+  });
+  if (copied) copied = file.close();
+  return copied;
 }
 
-class ZipWriter {
- public:
-  ZipWriter(archive* a, ArchiveProgress& progress) : archive_(a), progress_(progress), epoch_(dos_epoch()) {}
-
-  Status add(const ArchiveWalkItem& item) {
-    if (!names_.insert(item.entry_name).second) {
-      return fail(ErrorKind::InvalidInput, "duplicate file name in ZIP archive: " + item.entry_name);
-    }
-    ArchiveEntry entry(archive_entry_new());
-    archive_entry_copy_pathname(entry.get(), item.entry_name.c_str());
-    archive_entry_set_mtime(entry.get(), epoch_, 0);
-    if (item.is_folder) {
-      archive_entry_set_filetype(entry.get(), AE_IFDIR);
-      archive_entry_set_perm(entry.get(), 0755);
-      archive_entry_set_size(entry.get(), 0);
-      if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK)
-        return std::unexpected(archive_write_error(archive_));
-      return {};
-    }
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0644);
-    // Devices, pipes and sockets reached through a link are stored as empty
-    // files: opening or reading them could block or never end.
-    if (!S_ISREG(item.metadata.st_mode)) {
-      archive_entry_set_size(entry.get(), 0);
-      if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK)
-        return std::unexpected(archive_write_error(archive_));
-      return {};
-    }
-    archive_entry_set_size(entry.get(), item.metadata.st_size);
-    int source = ::open(item.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (source < 0) return fail_errno(errno);
-    Status copied = header_and_data(entry.get(), source);
-    ::close(source);
-    return copied;
-  }
-
- private:
-  Status header_and_data(archive_entry* entry, int source) {
-    if (archive_write_header(archive_, entry) != ARCHIVE_OK) return std::unexpected(archive_write_error(archive_));
-    for (;;) {
-      ssize_t n = ::read(source, buffer_.data(), buffer_.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fail_errno(errno);
-      }
-      if (n == 0) return {};
-      if (archive_write_data(archive_, buffer_.data(), static_cast<std::size_t>(n)) < 0) {
-        return std::unexpected(archive_write_error(archive_));
-      }
-      if (auto advanced = progress_.advance(static_cast<std::uint64_t>(n)); !advanced) return advanced;
-    }
-  }
-
-  archive* archive_;
-  ArchiveProgress& progress_;
-  std::time_t epoch_;
-  std::unordered_set<std::string> names_;
-  std::vector<char> buffer_ = std::vector<char>(kCopyBufferSize);
+// A member handed to the workers and not yet reported.
+struct MemberInFlight {
+  std::size_t index;
+  std::size_t made_mark;   // what the folder had made before this member
+  bool remove_on_failure;  // a file this member wrote: damaged data does not stay
+  std::shared_ptr<std::atomic<std::uint64_t>> written;
 };
 
-Status copy_entry_data(const ZipReader& reader, const ZipDirectoryEntry& entry, ExtractedFile& file,
-                       ArchiveProgress& progress) {
-  return reader.read_data(entry, [&](std::span<const std::uint8_t> bytes) -> Status {
-    if (auto written = file.write_all(bytes.data(), bytes.size()); !written) return written;
-    return progress.advance(bytes.size());
-  });
-}
+// How often the job's thread reports the bytes of a member still being written.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 }  // namespace
-
-Result<std::uint64_t> create_zip_archive(const std::vector<fs::path>& sources, const fs::path& destination,
-                                         ArchiveProgress progress) {
-  if (auto measured = measure_archive_sources(sources, progress); !measured) return std::unexpected(measured.error());
-  // The writer's UTF-8 flag and name bytes follow the character locale; the
-  // names are handed over as bytes, so nothing converts them.
-  ScopedUtf8Locale utf8;
-  auto opened = open_archive_destination(destination);
-  if (!opened) return std::unexpected(opened.error());
-  int fd = *opened;
-  const auto exclusion = walk_exclusion_for_descriptor(fd);
-  ArchiveWriter writer(archive_write_new());
-  archive* a = writer.get();
-  Status status;
-  if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
-      archive_write_set_options(a, "zip:compression=deflate,zip:compression-level=6,zip:!zip64") != ARCHIVE_OK ||
-      archive_write_open_fd(a, fd) != ARCHIVE_OK) {
-    status = std::unexpected(archive_write_error(a));
-  } else {
-    ZipWriter zip(a, progress);
-    for (const auto& source : sources) {
-      auto name = archive_entry_name_for_path(source);
-      if (!name) {
-        status = std::unexpected(name.error());
-        break;
-      }
-      status = walk_archive_source(
-          source, *name, FolderEntryNaming::TrailingSlash, [&](const ArchiveWalkItem& item) { return zip.add(item); },
-          exclusion, &progress);
-      if (!status) break;
-    }
-    if (archive_write_close(a) != ARCHIVE_OK && status) status = std::unexpected(archive_write_error(a));
-  }
-  writer.reset();
-  if (::close(fd) != 0 && status) status = fail_errno(errno);
-  if (!status) {
-    // The file was made by this call; half an archive is not left behind.
-    ::unlink(destination.c_str());
-    return std::unexpected(status.error());
-  }
-  return sources.size();
-}
 
 Result<CheckedZipEntry> check_zip_entry_name(std::string_view stored, std::string_view label) {
   auto escapes = [&] { return fail(ErrorKind::InvalidData, std::string(label) + " entry path escapes destination"); };
@@ -160,6 +57,11 @@ Result<CheckedZipEntry> check_zip_entry_name(std::string_view stored, std::strin
 
 Result<std::uint64_t> extract_zip_archive(const fs::path& archive, const fs::path& destination, std::string_view label,
                                           ArchiveProgress progress) {
+  return extract_zip_archive(archive, destination, label, progress, ArchiveWorkers{});
+}
+
+Result<std::uint64_t> extract_zip_archive(const fs::path& archive, const fs::path& destination, std::string_view label,
+                                          ArchiveProgress progress, const ArchiveWorkers& workers) {
   auto reader = ZipReader::open(archive);
   if (!reader) return std::unexpected(reader.error());
   std::vector<CheckedZipEntry> checked;
@@ -179,28 +81,69 @@ Result<std::uint64_t> extract_zip_archive(const fs::path& archive, const fs::pat
   progress.set_totals(reader->entries().size(), declared);
 
   return extract_into_new_folder(destination, [&](ExtractionFolder& folder) -> Result<std::uint64_t> {
+    const ZipReader& source = *reader;
+    OrderedTasks<Status> tasks(workers, workers.window());
+    std::deque<MemberInFlight> flight;
+    std::unordered_set<std::string> files_begun;
+
+    // Reports the oldest member once its work is done, in archive order.
+    auto settle_oldest = [&]() -> Status {
+      const MemberInFlight member = flight.front();
+      const ZipDirectoryEntry& entry = reader->entries()[member.index];
+      const CheckedZipEntry& target = checked[member.index];
+      Status begun =
+          progress.begin_item(folder.path() / target.relative, target.is_folder ? 0 : entry.uncompressed_size);
+      std::uint64_t reported = 0;
+      std::optional<Status> done;
+      while (!done) {
+        done = tasks.take_oldest_within(kProgressInterval);
+        const std::uint64_t written = member.written->load(std::memory_order_relaxed);
+        if (written > reported) {
+          (void)progress.advance(written - reported);
+          reported = written;
+        }
+      }
+      flight.pop_front();
+      Status result = !*done ? *done : begun;
+      if (!result) {
+        // What was begun after this member is taken back: the folder holds
+        // what it would had the members been written one by one.
+        tasks.wait_for_all();
+        folder.remove_made_since(flight.empty() ? folder.made_count() : flight.front().made_mark);
+        flight.clear();
+        if (member.remove_on_failure && result.error().kind() != ErrorKind::Interrupted) {
+          folder.remove_file(target.relative);
+        }
+        return result;
+      }
+      progress.end_item();
+      return {};
+    };
+
     for (std::size_t index = 0; index < checked.size(); ++index) {
       const ZipDirectoryEntry& entry = reader->entries()[index];
       const CheckedZipEntry& target = checked[index];
-      if (auto begun =
-              progress.begin_item(folder.path() / target.relative, target.is_folder ? 0 : entry.uncompressed_size);
-          !begun) {
-        return std::unexpected(begun.error());
+      // A second entry of a name replaces the first once the first is whole.
+      const bool repeated = !target.is_folder && !files_begun.insert(target.relative.native()).second;
+      while (!flight.empty() && (tasks.full() || repeated)) {
+        if (auto settled = settle_oldest(); !settled) return std::unexpected(settled.error());
       }
+      MemberInFlight member{index, folder.made_count(), false, std::make_shared<std::atomic<std::uint64_t>>(0)};
       if (target.is_folder) {
-        if (auto made = folder.make_folder(target.relative); !made) return std::unexpected(made.error());
+        tasks.queue_ready(folder.make_folder(target.relative));
+      } else if (auto file = folder.create_file(target.relative); !file) {
+        tasks.queue_ready(std::unexpected(file.error()));
       } else {
-        auto file = folder.create_file(target.relative);
-        if (!file) return std::unexpected(file.error());
-        Status copied = copy_entry_data(*reader, entry, *file, progress);
-        if (copied) copied = file->close();
-        if (!copied) {
-          // Damaged or cut-off data does not stay behind looking whole.
-          if (copied.error().kind() != ErrorKind::Interrupted) folder.remove_file(target.relative);
-          return std::unexpected(copied.error());
-        }
+        member.remove_on_failure = true;
+        auto opened = std::make_shared<ExtractedFile>(std::move(*file));
+        tasks.queue([&source, &entry, opened, written = member.written, progress] {
+          return copy_entry_data(source, entry, *opened, *written, progress);
+        });
       }
-      progress.end_item();
+      flight.push_back(std::move(member));
+    }
+    while (!flight.empty()) {
+      if (auto settled = settle_oldest(); !settled) return std::unexpected(settled.error());
     }
     return checked.size();
   });

@@ -279,6 +279,33 @@ ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, c
   return font;
 }
 
+// A glyph one or two texels tall (the underscore, the hyphen, the dashes)
+// drawn smaller than it was built, as the small text style is, is a quad
+// under a pixel high that can fall between two rows of pixel centres and
+// leave nothing on screen. Such glyphs take the blank padding texel under
+// them (and the one above, away from the atlas's top edge) into their quad:
+// the same ink at its built size, a quad that always covers a pixel row when
+// drawn smaller.
+void thicken_thin_glyph_quads(ImFontAtlas& atlas) {
+  if (atlas.TexHeight <= 0 || atlas.TexGlyphPadding < 1) return;
+  const float texel = 1.0f / static_cast<float>(atlas.TexHeight);
+  for (ImFont* font : atlas.Fonts) {
+    for (ImFontGlyph& glyph : font->Glyphs) {
+      if (!glyph.Visible) continue;
+      const float texels = (glyph.V1 - glyph.V0) * static_cast<float>(atlas.TexHeight);
+      if (texels > 2.5f) continue;
+      const float height = glyph.Y1 - glyph.Y0;
+      const float per_texel = texels > 0 ? height / texels : 1.0f;
+      glyph.Y1 += per_texel;
+      glyph.V1 += texel;
+      if (glyph.V0 >= texel) {
+        glyph.Y0 -= per_texel;
+        glyph.V0 -= texel;
+      }
+    }
+  }
+}
+
 // The faces found for other scripts and emoji, merged after a font's own
 // ones, each for the characters it was found for. Colour faces keep their
 // colours (the atlas is then built in RGBA: only once an emoji was drawn).
@@ -338,6 +365,7 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, co
     fonts.monospace = add_interface_font(atlas, pixel_size, face, ranges, mono, nullptr);
   }
   atlas.Build();
+  thicken_thin_glyph_quads(atlas);
   add_invisible_glyphs(fonts, load.invisible);
   release_font_data(atlas);
   loaded_fonts() = fonts;

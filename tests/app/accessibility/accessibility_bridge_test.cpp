@@ -39,7 +39,7 @@ NativeAccessibilityTree drawn_tree() {
   native_file_entry_accessibility(tree, kRow, "/home/ana/apple", "apple, Selected, File folder", true);
   tree.node(kRow).window = kItemsWindow;
   tree.node(kRow).focused = true;
-  native_text_edit_accessibility(tree, kAddress, "address-input", "/home/ana", true);
+  native_text_edit_accessibility(tree, kAddress, "address-input", "/home/ana", true, true);
   tree.node(kAddress).label = "Address";
   native_pane_resize_accessibility(tree, kBorder, "navigation", "Navigation pane", 240, 160, 500, true);
   NativeAccessibilityNode& item = tree.node(kMenuItem);
@@ -105,6 +105,9 @@ TEST(NativeAccessibleTreeSnapshot, NodesBecomeObjectsUnderTheirRegionOrMenu) {
   EXPECT_TRUE(address.text_editable);
   EXPECT_TRUE(address.states.has(AccessibleState::Editable));
   EXPECT_FALSE(address.states.has(AccessibleState::Focused));
+  // Its Enter, for a reader that cannot press keys.
+  ASSERT_EQ(address.actions.size(), 1u);
+  EXPECT_EQ(address.actions.front().name, "activate");
 
   const AccessibleObject& border = object_of(snapshot, kBorder);
   EXPECT_EQ(border.role, AccessibleRole::Slider);
@@ -135,6 +138,7 @@ TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThe
       {kBorder, AccessibleRequest::Kind::SetValue, 0, 330, {}},
       {kBorder, AccessibleRequest::Kind::Action, tag_of(object_of(snapshot, kBorder), "increment"), 0, {}},
       {kAddress, AccessibleRequest::Kind::SetText, 0, 0, "/home/ana/Bilder"},
+      {kAddress, AccessibleRequest::Kind::Action, tag_of(object_of(snapshot, kAddress), "activate"), 0, {}},
       {kMenuItem, AccessibleRequest::Kind::Action, tag_of(object_of(snapshot, kMenuItem), "click"), 0, {}},
       // An action tag no object gives is dropped.
       {kRow, AccessibleRequest::Kind::Action, 4242, 0, {}},
@@ -150,6 +154,10 @@ TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThe
   NativeTextEditState state{0, 0};
   EXPECT_TRUE(native_apply_accessibility_text_value(tree, true, kAddress, address, state));
   EXPECT_EQ(address, "/home/ana/Bilder");
+  // The field takes its own activation once; the menu item's click is left
+  // for the toolkit's activation after the frame.
+  EXPECT_TRUE(native_text_field_confirm_requested(tree, kAddress));
+  EXPECT_FALSE(native_text_field_confirm_requested(tree, kAddress));
   ASSERT_EQ(tree.frame_requests().size(), 1u);
   EXPECT_EQ(tree.frame_requests()[0].target, kMenuItem);
   EXPECT_EQ(tree.frame_requests()[0].action, NativeAccessibilityAction::Click);

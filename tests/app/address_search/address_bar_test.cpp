@@ -52,11 +52,17 @@ TEST(AddressBar, SegmentsCollapseOnlyWhenTheyDoNotFit) {
       {five, 315.5f, {"/", "\u20262", "Documents", "Projects"}},
       {five, 253, {"/", "\u20262", "Documents", "Projects"}},  // 28 + 36 + 83 + 76 + 3 × 10
       {five, 252, {"/", "\u20263", "Projects"}},
-      {five, 0, {"/", "\u20263", "Projects"}},  // nothing narrower is tried
+      {five, 160, {"/", "\u20263", "Projects"}},  // 28 + 36 + 76 + 2 × 10
+      // Narrower still, the current folder alone after an ellipsis, which
+      // the bar shortens to fit.
+      {five, 159, {"\u20264", "Projects"}},
+      {five, 0, {"\u20264", "Projects"}},
       {five, std::numeric_limits<float>::infinity(), {"/", "Users", "me", "Documents", "Projects"}},
-      {segments_of("/Users/me"), 0, {"/", "Users", "me"}},  // three never collapse
-      {segments_of("/a/b/c"), 0, {"/", "\u20262", "c"}},
-      {segments_of("relative/x"), 0, {"relative", "x"}},
+      {segments_of("/Users/me"), 137, {"/", "Users", "me"}},  // 28 + 55 + 34 + 2 × 10
+      {segments_of("/Users/me"), 136, {"/", "\u20261", "me"}},
+      {segments_of("/a/b/c"), 0, {"\u20263", "c"}},
+      {segments_of("relative/x"), 0, {"\u20261", "x"}},
+      {segments_of("/"), 0, {"/"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);

@@ -114,8 +114,11 @@ class RecordingFrame final : public shell::WindowFrame {
   void take_back_pointer() override { ++pointer_taken_back; }
   std::optional<std::string> clipboard_text() override { return std::nullopt; }
   bool set_clipboard_text(const std::string&) override { return true; }
-  float inner_width() const override { return 1200; }
-  float inner_height() const override { return 800; }
+  float width = 1200;
+  float height = 800;
+
+  float inner_width() const override { return width; }
+  float inner_height() const override { return height; }
   float scale_factor() const override { return 1; }
 
   // The earliest repaint asked for after a delay, if any.

@@ -124,12 +124,13 @@ TEST(ViewGeometryTest, PageLayoutPerMode) {
   const Case cases[] = {
       {NativeFileViewMode::SmallIcons, normal, 1000, 600, 63, 9},  // 7 rows of 82 x 9 columns
       {NativeFileViewMode::LargeIcons, normal, 800, 1000, 35, 5},  // 7 rows of 132
-      {NativeFileViewMode::LargeIcons, large_text, 800, 1000, 35, 5},  // the tile is not scaled; the gap 8
-      {NativeFileViewMode::List, normal, 800, 600, 21, 1},         // 600 / 28
-      {NativeFileViewMode::List, large_text, 800, 600, 10, 1},     // 600 / 56
-      {NativeFileViewMode::Tiles, normal, 800, 600, 16, 2},        // 8 rows of 68, two to a row
-      {NativeFileViewMode::Content, normal, 800, 600, 7, 1},       // 600 / 76
-      {NativeFileViewMode::Content, normal, 800, 10, 1, 1},        // less than a row still pages by 1
+      // The tiles grow with the text: 288 + 8 high, 312 apart.
+      {NativeFileViewMode::LargeIcons, large_text, 800, 1000, 6, 2},
+      {NativeFileViewMode::List, normal, 800, 600, 21, 1},      // 600 / 28
+      {NativeFileViewMode::List, large_text, 800, 600, 10, 1},  // 600 / 56
+      {NativeFileViewMode::Tiles, normal, 800, 600, 16, 2},     // 8 rows of 68, two to a row
+      {NativeFileViewMode::Content, normal, 800, 600, 7, 1},    // 600 / 76
+      {NativeFileViewMode::Content, normal, 800, 10, 1, 1},     // less than a row still pages by 1
       {NativeFileViewMode::Tiles, normal, 800, nan, 2, 2},
       {NativeFileViewMode::MediumIcons, normal, nan, nan, 1, 1},
   };

@@ -44,7 +44,7 @@ TEST(TitlebarControls, TheLeadingSpaceMakesRoomForTheWindowsButtons) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {std::nullopt, 1, 86},  // the window manager draws its own buttons
+      {std::nullopt, 1, 0},  // the window manager draws them in its frame
       {NativeTitlebarWindowButtons{12, 60}, 1, 80},
       {NativeTitlebarWindowButtons{12, 60}, 2, 44},
       {NativeTitlebarWindowButtons{12, 60}, 0.5f, 80},  // a zoom below 1 counts as 1

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -177,6 +178,20 @@ Lzma1Stream lzma1_stream_of(const std::string& text) {
   packed.resize(packed.size() - stream.avail_out);
   lzma_end(&stream);
   return {packed, std::string(reinterpret_cast<const char*>(properties.data()), properties.size())};
+}
+
+std::size_t raw_deflate_size(const std::string& data, int level) {
+  z_stream s{};
+  deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&s, data.size()), '\0');
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  s.avail_in = static_cast<uInt>(data.size());
+  s.next_out = reinterpret_cast<Bytef*>(out.data());
+  s.avail_out = static_cast<uInt>(out.size());
+  deflate(&s, Z_FINISH);
+  const std::size_t size = s.total_out;
+  deflateEnd(&s);
+  return size;
 }
 
 }  // namespace quillmere::testing

@@ -65,6 +65,10 @@ void craft_archive(const fs::path& path, const std::string& format, const std::v
 // The process mask, for checking the modes of extracted items.
 unsigned current_umask();
 
+// The size of one raw Deflate (zlib, no wrapper) of `data` at `level`, as a
+// ZIP member holds it.
+std::size_t raw_deflate_size(const std::string& data, int level);
+
 // A raw LZMA1 stream of `text` (64 KiB dictionary, no end marker), as 7z and
 // ZIP store it, with the five property bytes of its coder.
 struct Lzma1Stream {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <regex>
 
@@ -14,25 +13,12 @@ namespace fs = std::filesystem;
 using testing::craft_archive;
 using testing::CraftedEntry;
 using testing::find_tool;
+using testing::raw_deflate_size;
 using testing::read_file;
 using testing::run_tool;
 using testing::TempFolder;
 using testing::tree_listing;
 using testing::write_file;
-
-std::size_t raw_deflate_size(const std::string& data, int level) {
-  z_stream s{};
-  deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&s, data.size()), '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  s.avail_in = static_cast<uInt>(data.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  deflate(&s, Z_FINISH);
-  const std::size_t size = s.total_out;
-  deflateEnd(&s);
-  return size;
-}
 
 std::string compressible_text() {
   std::string text;

@@ -71,6 +71,13 @@ bool native_apply_accessibility_text_value(bool enabled, NativeAccessibilityNode
   return true;
 }
 
+bool native_text_field_confirm_requested(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id) {
+  // Taken here, a click is not also the toolkit's activation after the frame.
+  return std::erase_if(tree.frame_requests(), [&](const NativeAccessibilityRequest& request) {
+           return request.target == id && request.action == NativeAccessibilityAction::Click;
+         }) > 0;
+}
+
 bool native_file_entry_accessibility_open_requested(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id) {
   bool requested = false;
   std::erase_if(tree.frame_requests(), [&](const NativeAccessibilityRequest& request) {

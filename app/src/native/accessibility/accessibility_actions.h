@@ -23,6 +23,10 @@ bool native_apply_accessibility_text_value(NativeAccessibilityTree& tree, bool e
 // gets the new text and the cursor at the end.
 bool native_apply_accessibility_text_value(bool enabled, NativeAccessibilityNodeId id, std::string& text);
 
+// Takes this frame's click requests addressed to a text field: true when
+// assistive technology asked the field to carry out what it holds, as Enter.
+bool native_text_field_confirm_requested(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id);
+
 // A toolkit text field in use keeps its own copy of the text: a text changed
 // from outside replaces that copy, cursor at the end. Nothing when the field
 // is not in use or already holds the text.

@@ -95,7 +95,10 @@ std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNod
   for (const NativeAccessibilityAction action : node.actions) {
     const char* name = nullptr;
     switch (action) {
-      case NativeAccessibilityAction::Click: name = "click"; break;
+      // A text field's click is its Enter.
+      case NativeAccessibilityAction::Click:
+        name = node.role == NativeAccessibilityRole::TextField ? "activate" : "click";
+        break;
       case NativeAccessibilityAction::Increment: name = "increment"; break;
       case NativeAccessibilityAction::Decrement: name = "decrement"; break;
       // A value and a text are set through the Value and EditableText

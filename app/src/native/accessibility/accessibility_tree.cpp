@@ -63,7 +63,8 @@ bool native_accessibility_id(NativeAccessibilityTree& tree, NativeAccessibilityN
 }
 
 bool native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
-                                    std::string identifier, const std::string& text, bool enabled) {
+                                    std::string identifier, const std::string& text, bool enabled,
+                                    bool confirmable) {
   if (!tree.active()) return false;
   auto& node = tree.node(id);
   node.role = NativeAccessibilityRole::TextField;
@@ -72,6 +73,7 @@ bool native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessi
   node.enabled = enabled;
   node.actions = {NativeAccessibilityAction::Focus};
   if (enabled) node.actions.push_back(NativeAccessibilityAction::SetValue);
+  if (enabled && confirmable) node.actions.push_back(NativeAccessibilityAction::Click);
   return true;
 }
 

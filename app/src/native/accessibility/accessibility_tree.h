@@ -118,9 +118,11 @@ NativeAccessibilityTree& native_accessibility_tree();
 bool native_accessibility_id(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id, std::string identifier);
 
 // A single-line text field's node: role, identifier, value, and the set-value
-// action while the field is enabled.
+// action while the field is enabled. A field whose Enter carries out what it
+// holds (the address bar) also offers that as its click, spoken "activate".
 bool native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
-                                    std::string identifier, const std::string& text, bool enabled);
+                                    std::string identifier, const std::string& text, bool enabled,
+                                    bool confirmable = false);
 
 // An item's node: a list-box option with its name and selected state, the
 // identifier "file-entry-" and a lower-case hexadecimal hash of the path, and

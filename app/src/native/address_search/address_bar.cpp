@@ -1,11 +1,13 @@
 #include "native/address_search/address_bar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "platform/directory_reader.h"
 #include "shell/breadcrumbs.h"
 #include "text/unicode_text.h"
@@ -79,29 +81,66 @@ float native_breadcrumb_segment_estimated_width(std::string_view label) {
   return std::max(7.0f * static_cast<float>(scalar_count(label)) + 20.0f, 28.0f);
 }
 
-float native_breadcrumb_items_estimated_width(const std::vector<NativeBreadcrumbAddressItem>& items) {
+NativeBreadcrumbSizes native_breadcrumb_estimated_sizes() {
+  return {native_breadcrumb_segment_estimated_width, native_breadcrumb_ellipsis_estimated_width,
+          native_breadcrumb_item_gap};
+}
+
+float native_breadcrumb_segment_width(float label_width, float scale) {
+  return std::max(std::ceil(label_width) + native_scaled(20, scale), native_scaled(28, scale));
+}
+
+NativeBreadcrumbSizes native_breadcrumb_drawn_sizes(std::function<float(std::string_view)> label_width, float scale) {
+  return {[label_width = std::move(label_width), scale](std::string_view label) {
+            return native_breadcrumb_segment_width(label_width(label), scale);
+          },
+          native_scaled(native_breadcrumb_ellipsis_estimated_width, scale),
+          native_scaled(native_breadcrumb_item_gap, scale)};
+}
+
+float native_breadcrumb_items_width(const std::vector<NativeBreadcrumbAddressItem>& items,
+                                    const NativeBreadcrumbSizes& sizes) {
   if (items.empty()) return 0;
-  float width = native_breadcrumb_item_gap * static_cast<float>(items.size() - 1);
+  float width = sizes.gap * static_cast<float>(items.size() - 1);
   for (const NativeBreadcrumbAddressItem& item : items) {
-    width += item.kind == NativeBreadcrumbAddressItem::Kind::Ellipsis
-                 ? native_breadcrumb_ellipsis_estimated_width
-                 : native_breadcrumb_segment_estimated_width(item.segment.label);
+    width += item.kind == NativeBreadcrumbAddressItem::Kind::Ellipsis ? sizes.ellipsis_width
+                                                                      : sizes.segment_width(item.segment.label);
   }
   return width;
 }
 
+float native_breadcrumb_items_estimated_width(const std::vector<NativeBreadcrumbAddressItem>& items) {
+  return native_breadcrumb_items_width(items, native_breadcrumb_estimated_sizes());
+}
+
 std::vector<NativeBreadcrumbAddressItem> native_breadcrumb_address_items(const std::vector<BreadcrumbSegment>& segments,
-                                                                         float available_width) {
+                                                                         float available_width,
+                                                                         const NativeBreadcrumbSizes& sizes) {
   std::vector<NativeBreadcrumbAddressItem> all;
   all.reserve(segments.size());
   for (const BreadcrumbSegment& segment : segments) all.push_back(NativeBreadcrumbAddressItem::of_segment(segment));
   const std::size_t n = segments.size();
-  if (n <= 3 || available_width >= native_breadcrumb_items_estimated_width(all)) return all;
+  const auto fits = [&](const std::vector<NativeBreadcrumbAddressItem>& items) {
+    return available_width >= native_breadcrumb_items_width(items, sizes);
+  };
+  if (n <= 1 || fits(all)) return all;
+  if (n >= 4) {
+    std::vector<NativeBreadcrumbAddressItem> last_two = {all.front(), NativeBreadcrumbAddressItem::ellipsis(n - 3),
+                                                         all[n - 2], all[n - 1]};
+    if (fits(last_two)) return last_two;
+  }
+  if (n >= 3) {
+    std::vector<NativeBreadcrumbAddressItem> last_one = {all.front(), NativeBreadcrumbAddressItem::ellipsis(n - 2),
+                                                         all[n - 1]};
+    if (fits(last_one)) return last_one;
+  }
+  // The current folder comes first: everything before it is behind the ellipsis.
+  return {NativeBreadcrumbAddressItem::ellipsis(n - 1), all[n - 1]};
+}
 
-  std::vector<NativeBreadcrumbAddressItem> last_two = {all.front(), NativeBreadcrumbAddressItem::ellipsis(n - 3),
-                                                       all[n - 2], all[n - 1]};
-  if (available_width >= native_breadcrumb_items_estimated_width(last_two)) return last_two;
-  return {all.front(), NativeBreadcrumbAddressItem::ellipsis(n - 2), all[n - 1]};
+std::vector<NativeBreadcrumbAddressItem> native_breadcrumb_address_items(const std::vector<BreadcrumbSegment>& segments,
+                                                                         float available_width) {
+  return native_breadcrumb_address_items(segments, available_width, native_breadcrumb_estimated_sizes());
 }
 
 std::string native_breadcrumb_overflow_accessibility_label(std::size_t hidden_count) {

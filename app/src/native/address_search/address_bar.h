@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -65,18 +66,40 @@ struct NativeBreadcrumbAddressItem {
   bool operator==(const NativeBreadcrumbAddressItem&) const = default;
 };
 
+// The sizes the collapse rule works with, in points: a segment's width
+// from its label, the ellipsis button's and the gap between two items.
+struct NativeBreadcrumbSizes {
+  std::function<float(std::string_view label)> segment_width;
+  float ellipsis_width = 36;
+  float gap = 10;
+};
+
 // Widths estimated from character counts, so that deciding what collapses
-// needs no text layout (points).
+// needs no text layout (points at 100 %).
 inline constexpr float native_breadcrumb_ellipsis_estimated_width = 36;
 inline constexpr float native_breadcrumb_item_gap = 10;
 inline constexpr float native_breadcrumb_unexpanded_margin = 42;
 // max(7 × scalar values + 20, 28).
 float native_breadcrumb_segment_estimated_width(std::string_view label);
+// Those estimates.
+NativeBreadcrumbSizes native_breadcrumb_estimated_sizes();
+// The segment's button as drawn: the label's measured width + 20, at least
+// 28; the ellipsis 36 and the gap 10; each at the scale.
+float native_breadcrumb_segment_width(float label_width, float scale);
+NativeBreadcrumbSizes native_breadcrumb_drawn_sizes(std::function<float(std::string_view)> label_width, float scale);
+
+float native_breadcrumb_items_width(const std::vector<NativeBreadcrumbAddressItem>& items,
+                                    const NativeBreadcrumbSizes& sizes);
 float native_breadcrumb_items_estimated_width(const std::vector<NativeBreadcrumbAddressItem>& items);
 
-// All segments when there are at most three or they fit; else the first, an
-// ellipsis and the last two when that fits; else the first, an ellipsis and
-// the last one, fitting or not.
+// All segments when they fit; else, from four segments on, the first, an
+// ellipsis and the last two when that fits, then the first, an ellipsis and
+// the last one; else an ellipsis and the last one, which the bar shortens
+// to the room left when even that does not fit.
+std::vector<NativeBreadcrumbAddressItem> native_breadcrumb_address_items(const std::vector<BreadcrumbSegment>& segments,
+                                                                         float available_width,
+                                                                         const NativeBreadcrumbSizes& sizes);
+// The same with the estimated sizes.
 std::vector<NativeBreadcrumbAddressItem> native_breadcrumb_address_items(
     const std::vector<BreadcrumbSegment>& segments, float available_width = std::numeric_limits<float>::infinity());
 

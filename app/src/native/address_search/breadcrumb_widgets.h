@@ -15,8 +15,13 @@ namespace quillmere::native {
 
 enum class NativeBreadcrumbIconAssetId : std::uint8_t { Ellipsis, Separator };
 
+// At 100 %; every size grows with the text scale.
 inline constexpr float native_breadcrumb_bar_height = 28;
 inline constexpr float native_breadcrumb_segment_height = 26;
+// Half of a segment's 20 points beside its label.
+inline constexpr float native_breadcrumb_segment_text_margin = 10;
+// The margins of a segment whose label is shortened.
+inline constexpr float native_breadcrumb_shortened_text_margin = 4;
 
 // A 10 × 28 area with the separator icon (8 points, weak text colour), or a
 // chevron of two strokes of the same height without one.
@@ -28,7 +33,8 @@ NativeWidgetResponse native_add_breadcrumb_ellipsis_icon_button(const std::strin
                                                                 const std::optional<NativeIconTexture>& texture);
 
 // The segment's background (pressed, else hovered: fill and outline on the
-// rectangle shrunk by 1, radius 4) and its label centred; nothing when the
+// rectangle shrunk by 1, radius 4) and its label centred, or its start and
+// "…" when it is wider than the rectangle less its margins; nothing when the
 // rectangle is not visible.
 void native_paint_breadcrumb_segment_button(ImDrawList& draw, ImVec2 min, ImVec2 max, const std::string& label,
                                             bool hovered, bool pressed,

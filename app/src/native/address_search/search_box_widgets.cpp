@@ -9,6 +9,7 @@
 #include "native/accessibility/accessibility_actions.h"
 #include "native/address_search/text_field_accessibility.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "shell/text_drawing.h"
 
 namespace quillmere::native {
@@ -51,13 +52,13 @@ NativeSearchBoxResponse show_native_centered_search_box(std::string& text, const
   draw.AddRect(response.min, response.max, ImGui::GetColorU32(ImGuiCol_Border), rounding);
 
   // The field itself is frameless, inside the box's margins.
-  constexpr float kLeft = 30, kRight = 34;
+  const float left = native_scaled(30), right = native_scaled(34);
   const float font = ImGui::GetFontSize();
   ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, std::max((height - font) / 2, 2.0f)));
-  ImGui::SetCursorScreenPos(ImVec2(start.x + kLeft, start.y));
-  ImGui::SetNextItemWidth(std::max(width - kLeft - kRight, 1.0f));
+  ImGui::SetCursorScreenPos(ImVec2(start.x + left, start.y));
+  ImGui::SetNextItemWidth(std::max(width - left - right, 1.0f));
   const bool show_hint = !response.has_or_had_focus && !released_inside;
   response.changed |=
       ImGui::InputTextWithHint(native_search_box_field_label, show_hint ? placeholder.c_str() : "", &text);
@@ -69,20 +70,23 @@ NativeSearchBoxResponse show_native_centered_search_box(std::string& text, const
   const ImU32 weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
   if (search_icon) {
     const float longer = std::max({search_icon->size.x, search_icon->size.y, 1.0f});
-    const float w = search_icon->size.x / longer * 16;
-    native_draw_icon_texture(draw, *search_icon, ImVec2(response.min.x + 8 + w / 2, c.y), 16, weak);
+    const float side = native_scaled(16);
+    const float w = search_icon->size.x / longer * side;
+    native_draw_icon_texture(draw, *search_icon, ImVec2(response.min.x + native_scaled(8) + w / 2, c.y), side, weak);
   } else {
     // A magnifier in the icon's 16-point square.
+    NativeScaledDrawing grow(draw, ImVec2(response.min.x, c.y));
     const ImVec2 lens(response.min.x + 8 + 6.5f, c.y - 1.5f);
     draw.AddCircle(lens, 5, weak, 16, 1.4f);
     draw.AddLine(ImVec2(lens.x + 3.6f, lens.y + 3.6f), ImVec2(lens.x + 8, lens.y + 8), weak, 1.6f);
   }
 
   if (!text.empty()) {
-    const ImVec2 clear_center(response.max.x - 18, c.y);
-    ImGui::SetCursorScreenPos(ImVec2(clear_center.x - 12, clear_center.y - 12));
+    const ImVec2 clear_center(response.max.x - native_scaled(18), c.y);
+    const float half = native_scaled(12);
+    ImGui::SetCursorScreenPos(ImVec2(clear_center.x - half, clear_center.y - half));
     ImGui::PushID(native_search_box_field_label);
-    const bool clicked = ImGui::InvisibleButton("clear-search", ImVec2(24, 24));
+    const bool clicked = ImGui::InvisibleButton("clear-search", ImVec2(2 * half, 2 * half));
     const NativeWidgetResponse clear = native_last_item_response(clicked);
     ImGui::PopID();
     if (clear.hovered) ImGui::SetTooltip("Clear search");
@@ -94,9 +98,10 @@ NativeSearchBoxResponse show_native_centered_search_box(std::string& text, const
     }
     const ImU32 clear_color = ImGui::GetColorU32(lit ? ImGuiCol_Text : ImGuiCol_TextDisabled);
     if (clear_icon) {
-      native_draw_icon_texture(draw, *clear_icon, clear_center, 14, clear_color);
+      native_draw_icon_texture(draw, *clear_icon, clear_center, native_scaled(14), clear_color);
     } else {
       // A cross in the icon's 14-point square.
+      NativeScaledDrawing grow(draw, clear_center);
       constexpr float kArm = 4;
       draw.AddLine(ImVec2(clear_center.x - kArm, clear_center.y - kArm),
                    ImVec2(clear_center.x + kArm, clear_center.y + kArm), clear_color, 1.35f);
@@ -141,17 +146,20 @@ NativeSearchHistoryListOutput show_native_search_history_list(ImVec2 box_min, Im
     const std::string& entry = history[i];
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 row_min = ImGui::GetCursorScreenPos();
-    const ImVec2 row_max(row_min.x + width, row_min.y + 26);
+    const float row_height = native_scaled(26);
+    const ImVec2 row_max(row_min.x + width, row_min.y + row_height);
     // The remove button first, so that it takes the click over the row.
-    const ImVec2 remove_center(row_max.x - 13, row_min.y + 13);
-    ImGui::SetCursorScreenPos(ImVec2(remove_center.x - 11, remove_center.y - 11));
-    const bool remove_clicked = ImGui::InvisibleButton("remove-search-history", ImVec2(22, 22));
+    const ImVec2 remove_center(row_max.x - native_scaled(13), row_min.y + row_height / 2);
+    const float remove_half = native_scaled(11);
+    ImGui::SetCursorScreenPos(ImVec2(remove_center.x - remove_half, remove_center.y - remove_half));
+    const bool remove_clicked =
+        ImGui::InvisibleButton("remove-search-history", ImVec2(2 * remove_half, 2 * remove_half));
     const NativeWidgetResponse remove = native_last_item_response(remove_clicked);
     if (remove.hovered) ImGui::SetTooltip("%s", remove_label.c_str());
     native_button_accessibility(remove.id, remove_label, true);
     ImGui::SetCursorScreenPos(row_min);
     ImGui::SetItemAllowOverlap();
-    const bool row_clicked = ImGui::InvisibleButton("search-history-entry", ImVec2(width, 26));
+    const bool row_clicked = ImGui::InvisibleButton("search-history-entry", ImVec2(width, row_height));
     const NativeWidgetResponse row = native_last_item_response(row_clicked);
     native_button_accessibility(row.id, entry, true);
 
@@ -167,11 +175,12 @@ NativeSearchHistoryListOutput show_native_search_history_list(ImVec2 box_min, Im
     }
     const float text_height = ImGui::GetFontSize();
     const ImU32 weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-    const ImVec4 clip(row_min.x + 30, row_min.y, remove.min.x - 4, row_max.y);
-    shell::draw_text(draw, ImGui::GetFont(), text_height, ImVec2(row_min.x + 30, row_min.y + (26 - text_height) / 2),
+    const float text_left = row_min.x + native_scaled(30);
+    const ImVec4 clip(text_left, row_min.y, remove.min.x - 4, row_max.y);
+    shell::draw_text(draw, ImGui::GetFont(), text_height, ImVec2(text_left, row_min.y + (row_height - text_height) / 2),
                      ImGui::GetColorU32(ImGuiCol_Text), entry.c_str(), nullptr, 0, &clip);
     if (remove_icon) {
-      native_draw_icon_texture(draw, *remove_icon, remove_center, 14, weak);
+      native_draw_icon_texture(draw, *remove_icon, remove_center, native_scaled(14), weak);
     } else {
       const ImVec2 cross = ImGui::CalcTextSize("\u00d7");
       shell::draw_text(draw, ImVec2(remove_center.x - cross.x / 2, remove_center.y - cross.y / 2), weak, "\u00d7");

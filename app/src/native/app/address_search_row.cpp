@@ -23,6 +23,7 @@
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
 #include "native/theme/focus_indicator.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/toolbar_navigation.h"
 #include "shell/text_drawing.h"
@@ -43,8 +44,8 @@ NativeToolbarNavigationIconAssetId toolbar_icon_of(const NativeQuillmereCommand&
   }
 }
 
+// At 100 %; the rows grow with the text scale.
 constexpr float kRowHeight = 28;
-constexpr float kNavigationReserve = 172;
 // The panel: padding, the title bar's row, a gap, this row, and its line.
 constexpr float kTopPanelPadding = 8;
 constexpr float kTitleRowHeight = 30;
@@ -138,7 +139,33 @@ void draw_pin_glyph(ImDrawList& draw, ImVec2 min) {
   draw.AddLine(ImVec2(c.x, c.y + 1), ImVec2(c.x, c.y + 6), color, 1.2f);
 }
 
+bool take_resting_address_field_requests(NativeQuillmereApp& app) {
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  if (!tree.active()) return false;
+  // To assistive technology the bar at rest is the address field too, under
+  // the editing field's id: a text set there starts editing with it, and its
+  // activate goes where the text says, with no key pressed.
+  const ImGuiID id = ImGui::GetID("##native-address-input");
+  std::string text = native_path_display_text(app.state.current_path);
+  native_text_edit_accessibility(tree, id, "address-input", text, true, true);
+  NativeTextEditState caret;
+  const bool text_set = native_apply_accessibility_text_value(tree, true, id, text, caret);
+  const bool confirmed = native_text_field_confirm_requested(tree, id);
+  if (!text_set && !confirmed) return false;
+  app.start_address_editing();
+  app.address_bar.address_text = std::move(text);
+  if (confirmed) app.finish_address_bar_edit(true, true);
+  return true;
+}
+
 }  // namespace
+
+float native_top_panel_height_for(float scale, int command_row_lines) {
+  const float row = native_scaled(kRowHeight, scale);
+  const int lines = std::clamp(command_row_lines, 1, 3);
+  const float rows = static_cast<float>(lines) * row + static_cast<float>(lines - 1) * native_command_row_gap;
+  return kTopPanelPadding + native_scaled(kTitleRowHeight, scale) + kRowGap + rows + 2 * kRowGap + 2;
+}
 
 float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised) {
   // The list's keys first, so that the address field never acts on them;
@@ -146,34 +173,37 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
   take_menu_bar_keys_before_drawing(frame.events());
   take_address_bar_list_keys_before_drawing(frame);
   take_command_surface_keys_before_drawing(frame.events());
-  const float menu_bar_height = command_surface.menu_bar.keys.shown ? native_menu_bar_row_height : 0;
-  const float panel_height = native_top_panel_height + menu_bar_height;
+  const float menu_bar_height = command_surface.menu_bar.keys.shown ? native_scaled(native_menu_bar_row_height) : 0;
 
   // A window of its own along the top of the viewport, exactly as high as
   // the panel: what lies below starts at a known place.
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  // The panel's own padding on both sides; the bar starts at the left one.
+  const float padding_x = 8;
+  const NativeCommandRowLayout row_layout = command_row_layout(viewport->Size.x - 2 * padding_x);
+  const float panel_height = native_top_panel_height_for(native_ui_scale(), row_layout.lines()) + menu_bar_height;
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, panel_height));
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                       ImGuiWindowFlags_NoScrollWithMouse;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, kTopPanelPadding));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding_x, kTopPanelPadding));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin("##top-panel", nullptr, kFlags);
   ImGui::PopStyleVar(2);
   // The chrome's buttons have no frames: their states are painted.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   show_tab_bar(frame, raised);
-  ImGui::SetCursorPosY(kTopPanelPadding + kTitleRowHeight + kRowGap);
+  ImGui::SetCursorPosY(kTopPanelPadding + native_scaled(kTitleRowHeight) + kRowGap);
   if (menu_bar_height > 0) {
     show_menu_bar(frame);
-    ImGui::SetCursorPosY(kTopPanelPadding + kTitleRowHeight + kRowGap + menu_bar_height);
+    ImGui::SetCursorPosY(kTopPanelPadding + native_scaled(kTitleRowHeight) + kRowGap + menu_bar_height);
   }
   // The command bar takes the start of this line, the address and search
-  // controls the rest.
+  // controls the rest, or a line of their own when the rest is too narrow.
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float right_edge = window->WorkRect.Max.x;
-  const auto [address_width, search_width] = show_command_bar(frame, right_edge, raised);
+  const auto [address_width, search_width] = show_command_bar(frame, right_edge, row_layout, raised);
   (void)search_width;
   ImGui::PopStyleVar();
   // The line under the panel, along its whole width.
@@ -185,8 +215,7 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
 
   // The drop-down list lies over what is below, under the address bar.
   if (address_bar.address_list_open) {
-    show_address_bar_list_panel(ImVec2(address_bar.address_bar_left, viewport->Pos.y + panel_height),
-                                address_width);
+    show_address_bar_list_panel(ImVec2(address_bar.address_bar_left, viewport->Pos.y + panel_height), address_width);
   }
   // What a click changed here shows in the next frame, and a field that is
   // to take the keyboard must be drawn before the next key comes.
@@ -210,14 +239,17 @@ void NativeQuillmereApp::take_address_bar_list_keys_before_drawing(shell::Window
 }
 
 std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_controls(
-    shell::WindowFrame& frame, float row_width, float right_edge, std::vector<NativeQuillmereCommand>& raised) {
-  const float b = std::max(std::max(row_width, 0.0f) - kNavigationReserve, 270.0f);
-  const float search_width = std::min(std::max(b - 190, 80.0f), 320.0f);
-  const float address_width = std::max(b - search_width, 190.0f);
+    shell::WindowFrame& frame, float row_width, float right_edge, bool search_wrapped,
+    std::vector<NativeQuillmereCommand>& raised) {
+  const NativeAddressSearchWidths widths = search_wrapped
+                                               ? native_address_search_wrapped_widths(row_width, native_ui_scale())
+                                               : native_address_search_widths(row_width, native_ui_scale());
+  const float search_width = widths.search;
+  const float row_height = native_scaled(kRowHeight);
 
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(native_scaled(4), 2));
   const float row_top = ImGui::GetCursorPosY();
-  auto centre = [&](float height) { ImGui::SetCursorPosY(row_top + (kRowHeight - height) / 2); };
+  auto centre = [&](float height) { ImGui::SetCursorPosY(row_top + (row_height - height) / 2); };
 
   // Back, Forward, Up and Refresh, frameless; the hover style is painted.
   const bool up_enabled = location_kind == NativeLocationKind::Folder && native_up_target(state.current_path);
@@ -229,9 +261,9 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
   for (std::size_t i = 0; i < items.size(); ++i) {
     const NativeToolbarNavigationItem& item = items[i];
     if (i > 0) ImGui::SameLine();
-    centre(26);
+    centre(native_scaled(26));
     const NativeToolbarButtonResponse response = native_add_toolbar_navigation_icon_button(
-        item, icon_textures.texture_for_asset(toolbar_icon_of(item.command)), 30, 26);
+        item, icon_textures.texture_for_asset(toolbar_icon_of(item.command)), native_scaled(30), native_scaled(26));
     const std::string name(native_command_kind_name(item.command.kind));
     native_button_accessibility(ImGui::GetItemID(), item.label, item.enabled, std::nullopt, "toolbar-" + name);
     std::optional<NativeToolbarButtonHoverStyle> hover;
@@ -248,26 +280,40 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
   ImGui::EndGroup();
 
   ImGui::SameLine();
-  centre(kRowHeight);
+  centre(row_height);
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
-  centre(kRowHeight);
+  centre(row_height);
   address_bar.address_bar_left = ImGui::GetCursorScreenPos().x;
+  // On a line of its own the address bar ends at the window's edge however
+  // little room the navigation buttons leave it.
+  const float address_width =
+      search_wrapped ? std::clamp(right_edge - address_bar.address_bar_left, 1.0f, widths.address) : widths.address;
   if (address_bar.address_editing) {
     show_editable_address_bar(address_width);
   } else {
     show_breadcrumb_address_bar(frame, address_width);
   }
 
-  ImGui::SameLine();
-  const float box_width = std::max(search_width - 16, 80.0f);
-  const float x = right_edge - box_width - 8;
-  const float here = ImGui::GetCursorScreenPos().x;
-  if (x > here)
-    ImGui::SetCursorScreenPos(ImVec2(here + std::round((x - here) * 32) / 32, ImGui::GetCursorScreenPos().y));
-  centre(kRowHeight);
-  show_search_box_with_history(frame.events(), box_width);
-  ImGui::SetCursorPosY(row_top + kRowHeight + 2);
+  const float box_width = widths.search_box;
+  float bottom = row_top + row_height;
+  if (search_wrapped) {
+    // The search box under the address bar, across the row.
+    const float line_top = row_top + row_height + native_command_row_gap;
+    ImGui::SetCursorPosY(line_top);
+    ImGui::SetCursorScreenPos(ImVec2(right_edge - row_width, ImGui::GetCursorScreenPos().y));
+    show_search_box_with_history(frame.events(), box_width);
+    bottom = line_top + row_height;
+  } else {
+    ImGui::SameLine();
+    const float x = right_edge - box_width - native_scaled(8);
+    const float here = ImGui::GetCursorScreenPos().x;
+    if (x > here)
+      ImGui::SetCursorScreenPos(ImVec2(here + std::round((x - here) * 32) / 32, ImGui::GetCursorScreenPos().y));
+    centre(row_height);
+    show_search_box_with_history(frame.events(), box_width);
+  }
+  ImGui::SetCursorPosY(bottom + 2);
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 0));
   return {address_width, search_width};
@@ -275,18 +321,28 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar_address_search_cont
 
 void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, float width) {
   const std::vector<BreadcrumbSegment> segments = current_breadcrumb_segments();
+  const float scale = native_ui_scale();
+  const float row_height = native_scaled(kRowHeight);
   const float available = address_bar.address_overflow_expanded
                               ? std::numeric_limits<float>::infinity()
-                              : std::max(width - native_breadcrumb_unexpanded_margin, 0.0f);
-  const std::vector<NativeBreadcrumbAddressItem> items = native_breadcrumb_address_items(segments, available);
+                              : std::max(width - native_scaled(native_breadcrumb_unexpanded_margin), 0.0f);
+  // Segments as wide as their labels are drawn: estimates from character
+  // counts run short for wide characters and at larger text.
+  const NativeBreadcrumbSizes sizes = native_breadcrumb_drawn_sizes(
+      [](std::string_view label) { return ImGui::CalcTextSize(label.data(), label.data() + label.size()).x; }, scale);
+  const std::vector<NativeBreadcrumbAddressItem> items = native_breadcrumb_address_items(segments, available, sizes);
 
   const ImVec2 start = ImGui::GetCursorScreenPos();
   // The empty part of the bar, behind the items: a click there edits the address.
   ImGui::SetItemAllowOverlap();
-  const bool edit_clicked = ImGui::InvisibleButton("##address-bar", ImVec2(std::max(width, 1.0f), kRowHeight));
+  const bool edit_clicked = ImGui::InvisibleButton("##address-bar", ImVec2(std::max(width, 1.0f), row_height));
   const bool bar_hovered = ImGui::IsItemHovered();
   ImGui::SetItemAllowOverlap();
   ImGui::SetCursorScreenPos(start);
+  if (take_resting_address_field_requests(*this)) {
+    ImGui::Dummy(ImVec2(std::max(width, 1.0f), row_height));
+    return;
+  }
 
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
   ImGui::PushID("breadcrumbs");
@@ -294,6 +350,7 @@ void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, 
   bool expand = false;
   bool item_hovered = false;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const float segment_top = start.y + (row_height - native_scaled(native_breadcrumb_segment_height)) / 2;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const NativeBreadcrumbAddressItem& item = items[i];
     ImGui::PushID(static_cast<int>(i));
@@ -303,7 +360,7 @@ void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, 
       native_add_breadcrumb_separator_icon(icon_textures.texture_for_asset(NativeBreadcrumbIconAssetId::Separator));
       ImGui::SameLine();
     }
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, start.y + 1));
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, segment_top));
     if (item.kind == NativeBreadcrumbAddressItem::Kind::Ellipsis) {
       const std::string label = native_breadcrumb_overflow_accessibility_label(item.hidden_count);
       const NativeWidgetResponse response = native_add_breadcrumb_ellipsis_icon_button(
@@ -312,9 +369,15 @@ void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, 
       item_hovered |= response.hovered;
       expand |= response.clicked;
     } else {
-      const float segment_width = native_breadcrumb_segment_estimated_width(item.segment.label);
+      float segment_width = sizes.segment_width(item.segment.label);
+      // The last segment keeps to the bar: when it alone is too wide, its
+      // label is shortened.
+      if (i + 1 == items.size() && !address_bar.address_overflow_expanded) {
+        const float room = start.x + width - ImGui::GetCursorScreenPos().x;
+        segment_width = std::max(std::min(segment_width, room), native_scaled(28));
+      }
       const bool pressed_now =
-          ImGui::InvisibleButton("segment", ImVec2(segment_width, native_breadcrumb_segment_height));
+          ImGui::InvisibleButton("segment", ImVec2(segment_width, native_scaled(native_breadcrumb_segment_height)));
       const NativeWidgetResponse response = native_last_item_response(pressed_now);
       if (response.hovered) ImGui::SetTooltip("%s", native_path_display_text(item.segment.path).c_str());
       native_paint_breadcrumb_segment_button(draw, response.min, response.max, item.segment.label, response.hovered,
@@ -329,7 +392,7 @@ void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, 
   ImGui::PopID();
   ImGui::PopStyleVar();
   ImGui::SetCursorScreenPos(start);
-  ImGui::Dummy(ImVec2(std::max(width, 1.0f), kRowHeight));
+  ImGui::Dummy(ImVec2(std::max(width, 1.0f), row_height));
   if (bar_hovered && !item_hovered) ImGui::SetTooltip("%s", native_text("breadcrumb.edit_address").c_str());
 
   if (clicked) {
@@ -358,7 +421,8 @@ void NativeQuillmereApp::show_editable_address_bar(float width) {
   const bool enter_pressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
 
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max((kRowHeight - ImGui::GetFontSize()) / 2, 2.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                      ImVec2(4, std::max((native_scaled(kRowHeight) - ImGui::GetFontSize()) / 2, 2.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
   ImGui::SetNextItemWidth(width);
   {
@@ -370,12 +434,17 @@ void NativeQuillmereApp::show_editable_address_bar(float width) {
   const bool focused = ImGui::IsItemActive();
   const NativeRect rect = rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   NativeAccessibilityTree& tree = native_accessibility_tree();
-  native_text_edit_accessibility(tree, id, "address-input", address_bar.address_text, true);
+  native_text_edit_accessibility(tree, id, "address-input", address_bar.address_text, true, true);
+  const bool confirmed_by_bus = native_text_field_confirm_requested(tree, id);
   native_apply_widget_info(tree, id, native_address_bar_text_edit_widget_info_with_text(address_bar.address_text));
   paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect, focused || focus_pending);
   // Escape ends editing through the window's CancelLatestPending, read
   // after this row, which says so in the status line.
   const bool escape_pressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  if (confirmed_by_bus) {
+    finish_address_bar_edit(true, true);
+    return;
+  }
   finish_address_bar_edit(lost_focus && !escape_pressed, enter_pressed);
 }
 
@@ -462,7 +531,8 @@ void NativeQuillmereApp::show_search_box_with_history(shell::InputEventList& eve
   const bool focus_requested = std::exchange(search_box.search_focus_requested, false);
   const NativeSearchBoxResponse box = show_native_centered_search_box(
       text, placeholder, icon_textures.texture_for_asset(NativeSearchBoxIconAssetId::Search),
-      icon_textures.texture_for_asset(NativeSearchBoxIconAssetId::Clear), width, kRowHeight, focus_requested);
+      icon_textures.texture_for_asset(NativeSearchBoxIconAssetId::Clear), width, native_scaled(kRowHeight),
+      focus_requested);
 
   const bool has_or_had_focus = native_search_box_text_edit_has_or_had_focus(field);
   search_box.search_field_focus = has_or_had_focus;

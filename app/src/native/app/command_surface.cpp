@@ -13,6 +13,7 @@
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/command_bar/command_bar_items.h"
+#include "native/command_bar/command_bar_layout.h"
 #include "native/command_bar/command_bar_widgets.h"
 #include "native/command_bar/menu_keyboard.h"
 #include "native/dialogs/dialog_frame.h"
@@ -20,6 +21,7 @@
 #include "native/formatting_files/display_text.h"
 #include "native/localization/localization.h"
 #include "native/theme/focus_indicator.h"
+#include "native/theme/ui_scale.h"
 #include "native/toolbar/toolbar_navigation.h"
 #include "paths/path_parts.h"
 
@@ -31,7 +33,7 @@ namespace {
 
 using K = NativeCommandKind;
 
-constexpr float kBarHeight = 28;
+constexpr float kBarHeight = 28;  // at 100 %
 
 NativeRect rect_of(const NativeWidgetResponse& response) {
   return {response.min.x, response.min.y, response.max.x, response.max.y};
@@ -53,17 +55,19 @@ void paint_hover(const NativeWidgetResponse& response, bool enabled) {
 
 void vertical_separator(float row_top) {
   ImGui::SameLine();
-  ImGui::SetCursorPosY(row_top + 4);
+  const float inset = native_scaled(4);
+  const float height = native_scaled(kBarHeight) - 2 * inset;
+  ImGui::SetCursorPosY(row_top + inset);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x + 1, at.y), ImVec2(at.x + 1, at.y + kBarHeight - 8),
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x + 1, at.y), ImVec2(at.x + 1, at.y + height),
                                       ImGui::GetColorU32(ImGuiCol_Separator));
-  ImGui::Dummy(ImVec2(3, kBarHeight - 8));
+  ImGui::Dummy(ImVec2(native_scaled(native_command_bar_separator_width), height));
 }
 
 void menu_heading(const std::string& text) {
   ImGui::Separator();
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 10);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + native_scaled(10));
   ImGui::TextUnformatted(text.c_str());
   ImGui::PopStyleColor();
 }
@@ -80,6 +84,34 @@ std::optional<bool> check_box_row(const std::string& label, bool on, bool enable
 bool is_existing_folder(const fs::path& path) {
   std::error_code error;
   return path.is_absolute() && fs::is_directory(path, error);
+}
+
+void show_command_bar_overflow_rows(NativeQuillmereApp& app, std::span<const NativeCommandBarItem> items,
+                                    std::size_t shown, std::vector<NativeQuillmereCommand>& raised) {
+  // The bar's buttons that had no room, in their order, above the menu's own.
+  bool any = false;
+  for (std::size_t i = shown; i + 1 < items.size(); ++i) {
+    const NativeCommandBarItem& item = items[i];
+    any = true;
+    switch (item.kind) {
+      case NativeCommandBarItemKind::ViewMenu:
+        native_command_bar_submenu_row(item.label, [&] { app.show_command_bar_view_menu(raised); });
+        break;
+      case NativeCommandBarItemKind::FilterMenu:
+        native_command_bar_submenu_row(item.label, [&] { app.show_command_bar_filter_menu(); });
+        break;
+      default:
+        if (native_command_bar_menu_button_widget(
+                item.label, item.command ? native_menu_shortcut_label(item.command->kind) : std::nullopt,
+                item.enabled) &&
+            item.command) {
+          raised.push_back(*item.command);
+          ImGui::CloseCurrentPopup();
+        }
+        break;
+    }
+  }
+  if (any) ImGui::Separator();
 }
 
 }  // namespace
@@ -111,12 +143,26 @@ NativeCommandBarAvailability NativeQuillmereApp::command_bar_availability() {
   return flags;
 }
 
+NativeCommandRowLayout NativeQuillmereApp::command_row_layout(float row_width) {
+  const auto items = native_command_bar_primary_items(command_bar_availability());
+  std::array<float, items.size()> label_widths{};
+  for (std::size_t i = 0; i < items.size(); ++i) label_widths[i] = ImGui::CalcTextSize(items[i].label.c_str()).x;
+  return native_command_row_layout(items, label_widths, row_width, native_ui_scale());
+}
+
 std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame& frame, float right_edge,
+                                                             const NativeCommandRowLayout& layout,
                                                              std::vector<NativeQuillmereCommand>& raised) {
   const NativeCommandBarAvailability flags = command_bar_availability();
-  const auto items = native_command_bar_primary_items(flags);
+  auto items = native_command_bar_primary_items(flags);
+  // A bar too wide for the row shows its buttons' icons alone; the labels
+  // stay their tooltips and their spoken names.
+  if (!layout.labels_shown) {
+    for (NativeCommandBarItem& item : items) item.icon_only = true;
+  }
+  const float row_left = ImGui::GetCursorPosX();
   const float row_top = ImGui::GetCursorPosY() - 1;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(native_scaled(native_command_bar_item_spacing), 2));
   const auto texture_of = [&](const NativeCommandBarItem& item) -> std::optional<NativeIconTexture> {
     const std::optional<NativeCommandBarIconAssetId> icon = native_command_bar_item_icon(item);
     if (!icon) return std::nullopt;
@@ -127,7 +173,10 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
   // taken for the bar moves it or presses it (Down opens a menu button).
   NativeCommandBarKeyboardFocus& keys = command_surface.bar_keyboard;
   std::vector<NativeKeyboardRow> buttons;
-  for (const NativeCommandBarItem& item : items) buttons.push_back({item.enabled, 0});
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const bool drawn = native_command_bar_item_drawn(i, layout.shown_items, items.size());
+    buttons.push_back({items[i].enabled && drawn, 0});
+  }
   keys.focused_button = native_keyboard_row_settled(buttons, keys.focused_button);
   std::optional<std::size_t> pressed;
   if (const std::optional<NativeSurfaceKey> key = std::exchange(keys.pending, std::nullopt);
@@ -154,13 +203,14 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
 
   for (std::size_t i = 0; i < items.size(); ++i) {
     const NativeCommandBarItem& item = items[i];
+    if (!native_command_bar_item_drawn(i, layout.shown_items, items.size())) continue;
     if (i > 0) ImGui::SameLine();
     ImGui::SetCursorPosY(row_top + 1);
     const bool keyboard_focused = bar_focused && keys.focused_button == i;
     NativeWidgetResponse response;
     if (item.kind == NativeCommandBarItemKind::Command) {
-      response = i == 0 ? native_add_command_bar_vector_text_icon_button(item, texture_of(item))
-                        : native_add_command_bar_icon_button(item, texture_of(item));
+      response = !item.icon_only ? native_add_command_bar_vector_text_icon_button(item, texture_of(item))
+                                 : native_add_command_bar_icon_button(item, texture_of(item));
       native_button_accessibility(response.id, native_command_bar_accessibility_label(item), item.enabled, std::nullopt,
                                   native_command_bar_accessibility_id(item));
       paint_hover(response, item.enabled);
@@ -173,7 +223,12 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
       switch (item.kind) {
         case NativeCommandBarItemKind::ViewMenu: contents = [&] { show_command_bar_view_menu(raised); }; break;
         case NativeCommandBarItemKind::FilterMenu: contents = [&] { show_command_bar_filter_menu(); }; break;
-        default: contents = [&] { show_command_bar_more_menu(flags, raised); }; break;
+        default:
+          contents = [&] {
+            show_command_bar_overflow_rows(*this, items, layout.shown_items, raised);
+            show_command_bar_more_menu(flags, raised);
+          };
+          break;
       }
       const auto with_keys = [&] {
         NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
@@ -188,17 +243,25 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
     }
     native_accessibility_tree().node(response.id).focused = keyboard_focused;
     paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect_of(response), keyboard_focused);
-    if (i == 0 || i == 6) vertical_separator(row_top);
+    if (std::ranges::find(native_command_bar_separators_after, i) != native_command_bar_separators_after.end() &&
+        native_command_bar_item_drawn(i + 1, layout.shown_items, items.size())) {
+      vertical_separator(row_top);
+    }
   }
   ImGui::PopStyleVar();
 
-  // The rest of the row: the navigation buttons, the address bar and the search box.
-  ImGui::SameLine(0, 2);
-  ImGui::SetCursorPosY(row_top + 1);
+  // The rest of the row, or a line of its own: the navigation buttons, the
+  // address bar and the search box.
+  if (layout.address_row_wrapped) {
+    ImGui::SetCursorPos(ImVec2(row_left, row_top + 1 + native_scaled(kBarHeight) + native_command_row_gap));
+  } else {
+    ImGui::SameLine(0, 2);
+    ImGui::SetCursorPosY(row_top + 1);
+  }
   const float here = ImGui::GetCursorScreenPos().x;
   const float window_right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth();
   const float width = std::max(std::min(right_edge, window_right) - here, 0.0f);
-  return show_command_bar_address_search_controls(frame, width, right_edge, raised);
+  return show_command_bar_address_search_controls(frame, width, right_edge, layout.search_row_wrapped, raised);
 }
 
 void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereCommand>& raised) {
@@ -222,7 +285,7 @@ void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereC
     for (std::size_t i = 0; i < recent.size(); ++i) {
       const std::string text = native_path_display_text(recent[i]);
       ImGui::PushID(static_cast<int>(i));
-      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 4);
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + native_scaled(4));
       // The keyboard's row looks hovered; while the keyboard leads, a
       // resting pointer lights no other.
       const NativeMenuKeyboardScope::Look look = native_menu_keyboard_next_row_look();

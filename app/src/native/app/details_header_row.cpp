@@ -16,6 +16,7 @@
 #include "native/file_list/details_row_geometry.h"
 #include "native/file_list/details_sort_icon.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "shell/text_drawing.h"
 #include "text/utf8.h"
 
@@ -35,14 +36,20 @@ ImVec2 vec(float x, float y) { return {x, y}; }
 
 }  // namespace
 
-void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetailsColumnKey>& columns) {
+void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetailsColumnKey>& columns,
+                                                 float visible_width, float scroll_x) {
   const NativeDetailsColors colors = native_details_colors(native_current_windows11_theme_mode());
   ImDrawList& draw = *ImGui::GetWindowDrawList();
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float scale = native_ui_scale();
+  const float height = native_scaled(native_details_header_height);
+  // The header keeps to the rows' area and moves sideways with them.
+  const ImVec2 area = ImGui::GetCursorScreenPos();
+  draw.PushClipRect(area, vec(area.x + std::max(visible_width, 0.0f), area.y + height), true);
+  const ImVec2 origin(area.x - scroll_x, area.y);
   const ImVec2 clip_min = draw.GetClipRectMin();
   const ImVec2 clip_max = draw.GetClipRectMax();
-  const float height = native_details_header_height;
-  const NativeDetailsColumnWidths& widths = details_columns.details_column_widths;
+  const NativeDetailsColumnWidths widths =
+      native_details_column_widths_at_scale(details_columns.details_column_widths, scale);
   const float total = native_details_columns_total_width(columns, widths);
   const float row_width = std::max(total, std::max(clip_max.x - origin.x, 0.0f));
 
@@ -69,7 +76,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
     const NativeDetailsColumnKey key = cell.key;
     const std::string key_name(native_details_column_key_storage_text(key));
     const NativeRect rect{cell.left, cell.top, cell.right, cell.bottom};
-    const NativeRect handle = native_details_header_resize_handle_rect(rect);
+    const NativeRect handle = native_details_header_resize_handle_rect(rect, scale);
     const NativeSortKey cell_sort = native_details_column_sort_key(key);
     std::string title = header_title(key, location_kind);
     ImGui::PushID(key_name.c_str());
@@ -77,7 +84,8 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
 
     // The resize handle first, so that it and not the title takes the
     // pointer over the cell's right edge.
-    if (rect.width() > 0) {
+    // Only what is in view takes the pointer.
+    if (rect.width() > 0 && rect.max_x > clip_min.x && rect.min_x < clip_max.x) {
       ImGui::SetCursorScreenPos(vec(handle.min_x, handle.min_y));
       ImGui::InvisibleButton("native_details_header_resize_handle", vec(std::max(handle.width(), 1.0f), height),
                              ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
@@ -97,8 +105,9 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       // (the pointer may have jumped there since the last frame).
       if (ImGui::IsItemActive() && !ImGui::IsItemActivated() &&
           std::fabs(io.MouseDelta.x) > std::numeric_limits<float>::epsilon()) {
+        // The stored width is at 100 %.
         float& width = details_columns.details_column_widths.of(key);
-        width = native_clamp_details_column_width(key, width + io.MouseDelta.x);
+        width = native_clamp_details_column_width(key, width + io.MouseDelta.x / scale);
         status.status_message = native_text("status.details_column_width_adjusted");
       }
       if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
@@ -108,14 +117,15 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
 
       // The title's button over the whole cell.
       ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
-      const bool released = ImGui::InvisibleButton("native_details_header_button", vec(rect.width(), height),
-                                                   ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+      const bool released =
+          ImGui::InvisibleButton("native_details_header_button", vec(rect.width(), height),
+                                 ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
       const ImGuiID button_id = ImGui::GetItemID();
       if (tree.active()) {
         NativeAccessibilityNode& node = tree.node(button_id);
         node.role = NativeAccessibilityRole::Button;
-        node.label = native_details_sort_header_accessibility_label(title, key, file_view.sort_descending,
-                                                                    file_view.sort_key);
+        node.label =
+            native_details_sort_header_accessibility_label(title, key, file_view.sort_descending, file_view.sort_key);
       }
       if (ImGui::IsItemHovered() && !on_handle) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -126,8 +136,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       }
       // A click is a press and release without a drag; a drag moves the column.
       const bool dragged_past = ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left);
-      if (released && !dragged_past && !on_handle && !handle_in_use &&
-          ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+      if (released && !dragged_past && !on_handle && !handle_in_use && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
         sort_request = cell_sort;
       }
       if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
@@ -141,7 +150,7 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) menu_clicked = true;
     }
 
-    const float text_x = native_details_header_title_x(rect);
+    const float text_x = native_details_header_title_x(rect, scale);
     const float text_y = rect.min_y + (height - ImGui::GetTextLineHeight()) / 2;
     const NativeRect clip{std::max(rect.min_x, clip_min.x), std::max(rect.min_y, clip_min.y),
                           std::min(rect.max_x, clip_max.x), std::min(rect.max_y, clip_max.y)};
@@ -150,8 +159,9 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
     shell::draw_text(draw, nullptr, 0, vec(text_x, text_y), ink, title.c_str(), title.c_str() + title.size(), 0,
                      &text_clip);
     if (key != NativeDetailsColumnKey::Location && cell_sort == file_view.sort_key) {
-      paint_native_details_sort_icon(draw, native_details_header_sort_icon_rect(rect, text_x, ImGui::CalcTextSize(title.c_str()).x),
-                                     file_view.sort_descending, ink, clip);
+      paint_native_details_sort_icon(
+          draw, native_details_header_sort_icon_rect(rect, text_x, ImGui::CalcTextSize(title.c_str()).x, scale),
+          file_view.sort_descending, ink, clip);
     }
     draw.AddLine(vec(rect.max_x - 0.5f, rect.min_y), vec(rect.max_x - 0.5f, rect.max_y),
                  native_imgui_color_u32(colors.header_separator));
@@ -173,10 +183,11 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
     if (!dropped) details_columns.dragged_details_column.reset();
   }
 
-  ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(vec(row_width, height));
+  draw.PopClipRect();
+  ImGui::SetCursorScreenPos(area);
+  ImGui::Dummy(vec(std::max(visible_width, 0.0f), height));
   // The rows start right below the header, without the item spacing.
-  ImGui::SetCursorScreenPos(vec(origin.x, origin.y + height));
+  ImGui::SetCursorScreenPos(vec(area.x, area.y + height));
 }
 
 }  // namespace quillmere::native

@@ -28,6 +28,7 @@
 #include "native/formatting_files/pop_up_descriptions.h"
 #include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
 #include "shell/text_drawing.h"
@@ -55,6 +56,8 @@ struct NativeQuillmereApp::DetailsRowFrame {
   const std::vector<NativeDetailsColumnKey>* columns = nullptr;
   NativeDetailsRowMetrics metrics;
   NativeDetailsColors colors;
+  float scale = 1;
+  NativeDetailsColumnWidths widths;  // as drawn, at the scale
   float columns_width = 0;
   bool check_boxes = false;
   bool hover_bars = true;
@@ -79,9 +82,11 @@ NativeQuillmereApp::DetailsRowFrame NativeQuillmereApp::details_row_frame(
   DetailsRowFrame frame;
   frame.raised = &raised;
   frame.columns = &columns;
-  frame.metrics = native_details_row_metrics(options.compact_view, native_current_effective_text_scale());
+  frame.scale = native_ui_scale();
+  frame.metrics = native_details_row_metrics(options.compact_view, frame.scale);
   frame.colors = native_details_colors(native_current_windows11_theme_mode());
-  frame.columns_width = native_details_columns_total_width(columns, details_columns.details_column_widths);
+  frame.widths = native_details_column_widths_at_scale(details_columns.details_column_widths, frame.scale);
+  frame.columns_width = native_details_columns_total_width(columns, frame.widths);
   frame.check_boxes = options.item_check_boxes;
   frame.hover_bars = options.show_hover_bars;
   frame.interaction_blocked = file_list_interaction_blocked();
@@ -128,7 +133,8 @@ void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>
   for (const NativeEntryGroup& group : shown->groups) {
     if (!group.label.empty()) {
       const std::string header = native_group_header_text(group.label, group.entries.size());
-      ImGui::SetCursorScreenPos(vec(origin.x + 8, y + (frame.metrics.row_height - ImGui::GetTextLineHeight()) / 2));
+      ImGui::SetCursorScreenPos(
+          vec(origin.x + native_scaled(8), y + (frame.metrics.row_height - ImGui::GetTextLineHeight()) / 2));
       ImGui::PushStyleColor(ImGuiCol_Text, strong);
       ImGui::TextUnformatted(header.c_str());
       ImGui::PopStyleColor();
@@ -162,20 +168,20 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
   const std::size_t count = entries.size();
   // The content ends at the last row, which is never cut off.
   const float content_height = native_virtual_content_height(count, pitch, frame.metrics.gap);
-  if (virtualised) ImGui::SetNextWindowContentSize(vec(0, content_height));
+  // A table wider than the area scrolls sideways, its header with it.
+  if (virtualised) ImGui::SetNextWindowContentSize(vec(frame.columns_width, content_height));
   if (!ImGui::BeginChild("native_file_workspace_scroll", vec(available_width, available_height), false,
-                         ImGuiWindowFlags_None)) {
+                         ImGuiWindowFlags_HorizontalScrollbar)) {
     ImGui::EndChild();
     return;
   }
-  // Rows start at the left edge; a table wider than the area is cut off.
-  ImGui::SetScrollX(0);
   begin_details_scroll_area_marquee(frame.runs_marquee);
   if (!virtualised) {
     show_file_list_rows(raised, columns);
     ImGui::Dummy(vec(0, std::round(bottom_padding * 32) / 32));
     show_items_view_empty_space_interaction();
     finish_details_scroll_area_marquee(frame.runs_marquee, ImGui::GetCurrentWindow()->ContentSize.y);
+    items_view.details_scroll_x = ImGui::GetScrollX();
     ImGui::EndChild();
     return;
   }
@@ -206,6 +212,7 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
     show_details_entry_row(frame, entries[i]);
   }
   finish_details_scroll_area_marquee(frame.runs_marquee, content_height);
+  items_view.details_scroll_x = ImGui::GetScrollX();
   ImGui::EndChild();
 }
 
@@ -240,7 +247,7 @@ void NativeQuillmereApp::show_details_entry_row(const DetailsRowFrame& frame, co
 void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry) {
   const fs::path path = entry.path();
   const NativeViewOptions& options = folder_options.folder_options_view;
-  const NativeDetailsColumnWidths& widths = details_columns.details_column_widths;
+  const NativeDetailsColumnWidths& widths = frame.widths;
   const NativeDetailsRowMetrics& metrics = frame.metrics;
   const NativeDetailsColors& colors = frame.colors;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -294,8 +301,10 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
         show_item_check_box_for_entry(entry, selected);
       }
       // The icon, hidden from assistive technology; its clicks are the name's.
-      ImGui::SetCursorScreenPos(vec(cell_left + native_details_name_offset(frame.check_boxes) - native_row_icon_box - 4,
-                                    middle - native_row_icon_box / 2));
+      const float icon_box = native_row_icon_box_at(frame.scale);
+      ImGui::SetCursorScreenPos(vec(cell_left + native_details_name_offset(frame.check_boxes, frame.scale) - icon_box -
+                                        native_scaled(4, frame.scale),
+                                    middle - icon_box / 2));
       const bool icon_released = show_entry_row_icon(entry);
       join(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
       handle_details_row_part_drag(frame, entry, row_part, false);
@@ -303,8 +312,8 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
       if (clicked_without_drag(icon_released)) row_primary_click = true;
       if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) row_secondary_click = true;
 
-      const float button_width = native_details_name_button_width(widths.name, frame.check_boxes);
-      const float name_left = cell_left + native_details_name_offset(frame.check_boxes);
+      const float button_width = native_details_name_button_width(widths.name, frame.check_boxes, frame.scale);
+      const float name_left = cell_left + native_details_name_offset(frame.check_boxes, frame.scale);
       if (renaming) {
         ImGui::SetCursorScreenPos(vec(name_left, middle - ImGui::GetFrameHeight() / 2));
         show_inline_rename_field(path, button_width);
@@ -358,7 +367,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     if (text.empty() || cell_clip.z <= cell_clip.x) continue;
     const float text_width = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x;
     const float text_x =
-        native_details_text_cell_x(cell_left, cell_right, text_width, key == NativeDetailsColumnKey::Size);
+        native_details_text_cell_x(cell_left, cell_right, text_width, key == NativeDetailsColumnKey::Size, frame.scale);
     const float text_y = row.min_y + (metrics.row_height - ImGui::GetTextLineHeight()) / 2;
     shell::draw_text(draw, nullptr, 0, vec(text_x, text_y),
                      selected ? u32(colors.selected_text) : u32(colors.cell_text), text.c_str(),

@@ -8,11 +8,12 @@
 #include <algorithm>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/app_state/git_checkout_excluded_snapshot.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
-#include "native/app_state/git_checkout_excluded_snapshot.h"
 #include "native/theme/text_scale.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 
@@ -51,9 +52,8 @@ Status NativeQuillmereApp::extend_file_list_mouse_range_selection(const fs::path
 }
 
 NativeRowMetrics NativeQuillmereApp::file_view_row_metrics() const {
-  const float scale = native_effective_text_scale(theme.text_scale, theme.text_scale_from_command_line,
-                                                  native_system_preferred_text_scale());
-  return native_row_metrics(folder_options.folder_options_view.compact_view, scale);
+  // The scale the frame applied: the one the views draw at.
+  return native_row_metrics(folder_options.folder_options_view.compact_view, native_ui_scale());
 }
 
 float NativeQuillmereApp::marquee_row_pitch() const {
@@ -86,10 +86,9 @@ void NativeQuillmereApp::record_file_list_icon_marquee_row(NativeFileViewMode mo
   const ImVec2 cursor = ImGui::GetCursorScreenPos();
   marquee.file_list_row_tops.push_back(cursor.y);
   if (marquee.file_list_icon_grid) return;
-  const NativeIconGeometry geometry = native_icon_geometry(mode);
-  marquee.file_list_icon_grid = NativeFileListIconGrid{std::max<std::uint32_t>(columns, 1), cursor.x,
-                                                       geometry.tile_width, geometry.tile_height,
-                                                       geometry.tile_width + native_icon_grid_horizontal_gap};
+  const NativeIconGeometry geometry = native_icon_geometry(mode, native_ui_scale());
+  marquee.file_list_icon_grid = NativeFileListIconGrid{
+      std::max<std::uint32_t>(columns, 1), cursor.x, geometry.tile_width, geometry.tile_height, geometry.column_pitch};
 }
 
 Status NativeQuillmereApp::update_file_list_marquee_selection_for_current_layout(float pitch) {

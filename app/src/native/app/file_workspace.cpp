@@ -12,7 +12,9 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/file_list/details_row_geometry.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "shell/text_drawing.h"
 
 namespace quillmere::native {
@@ -21,13 +23,13 @@ namespace {
 
 ImVec2 vec(float x, float y) { return {x, y}; }
 
-// Status-bar height 34 (within 28 to 180) by a quarter, at least 8.
+// Status-bar height 34 (within 28 to 180) by a quarter, at least 8 (at 100 %).
 constexpr float kStatusBarGap = std::max(34.0f * 0.25f, 8.0f);
 
 }  // namespace
 
 float NativeQuillmereApp::file_workspace_bottom_gap() const {
-  return folder_options.folder_options_view.show_status_bar ? kStatusBarGap : 0.0f;
+  return folder_options.folder_options_view.show_status_bar ? kStatusBarGap * native_ui_scale() : 0.0f;
 }
 
 void NativeQuillmereApp::show_file_workspace(std::vector<NativeQuillmereCommand>& raised) {
@@ -63,7 +65,11 @@ void NativeQuillmereApp::show_items_in_view_mode(std::vector<NativeQuillmereComm
 
 void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereCommand>& raised, float bottom_gap) {
   const std::vector<NativeDetailsColumnKey> columns = visible_details_columns();
-  show_details_header_row(columns);
+  // The header is drawn after the rows, in the room kept for it here: it
+  // moves sideways as far as the rows were scrolled in this frame.
+  const ImVec2 header_at = ImGui::GetCursorScreenPos();
+  const float header_height = native_scaled(native_details_header_height);
+  ImGui::SetCursorScreenPos(ImVec2(header_at.x, header_at.y + header_height));
   // The items area starts below the header, whose titles have their own menu.
   const ImVec2 view_min = ImGui::GetCursorScreenPos();
   const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -79,16 +85,21 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
   } else {
     // Grouped (or a page's table): every row, in the workspace scroll area
     // below the header.
-    if (ImGui::BeginChild("native_file_workspace_scroll", vec(width, height), false)) {
-      ImGui::SetScrollX(0);
+    if (ImGui::BeginChild("native_file_workspace_scroll", vec(width, height), false,
+                          ImGuiWindowFlags_HorizontalScrollbar)) {
       begin_details_scroll_area_marquee(runs_marquee);
       show_file_list_rows(raised, columns);
       ImGui::Dummy(vec(0, std::round(bottom_gap * 32) / 32));
       show_items_view_empty_space_interaction();
       finish_details_scroll_area_marquee(runs_marquee, ImGui::GetCurrentWindow()->ContentSize.y);
+      items_view.details_scroll_x = ImGui::GetScrollX();
     }
     ImGui::EndChild();
   }
+  const ImVec2 after_rows = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(header_at);
+  show_details_header_row(columns, width, items_view.details_scroll_x);
+  ImGui::SetCursorScreenPos(after_rows);
   show_items_area_context_menu(view_min, vec(view_min.x + avail.x, view_min.y + avail.y), raised);
 }
 

@@ -20,6 +20,7 @@
 #include "native/file_list/row_icons.h"
 #include "native/file_list/view_geometry.h"
 #include "native/preview_details/thumbnail_requests.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
 #include "shell/text_drawing.h"
@@ -146,7 +147,7 @@ std::optional<NativeThumbnailAnswer> NativeQuillmereApp::generic_folder_icon(std
 void NativeQuillmereApp::paint_item_picture(const FileEntry& entry, NativeFileViewMode mode, const ImRect& square) {
   if (!ImGui::IsRectVisible(square.Min, square.Max)) return;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
-  const NativeIconGeometry geometry = native_icon_geometry(mode);
+  const NativeIconGeometry geometry = native_icon_geometry(mode, native_ui_scale());
   const float side = geometry.icon_square;
   const float ratio = geometry.drawing_ratio;
   const ImVec2 centre = square.GetCenter();
@@ -201,14 +202,14 @@ void NativeQuillmereApp::paint_item_picture(const FileEntry& entry, NativeFileVi
 
 void NativeQuillmereApp::show_icon_view_visual(NativeFileItemResponse& response, const FileEntry& entry,
                                                NativeFileViewMode mode) {
-  const float side = native_icon_geometry(mode).icon_square;
+  const float side = native_icon_geometry(mode, native_ui_scale()).icon_square;
   const ImVec2 min = ImGui::GetCursorScreenPos();
   native_add_item_part(response, item_interaction, "icon", ImVec2(side, side));
   paint_item_picture(entry, mode, ImRect(min, vec(min.x + side, min.y + side)));
 }
 
 void NativeQuillmereApp::show_item_picture_at_cursor(const FileEntry& entry, NativeFileViewMode mode) {
-  const float side = native_icon_geometry(mode).icon_square;
+  const float side = native_icon_geometry(mode, native_ui_scale()).icon_square;
   const ImVec2 min = ImGui::GetCursorScreenPos();
   paint_item_picture(entry, mode, ImRect(min, vec(min.x + side, min.y + side)));
   ImGui::Dummy(ImVec2(side, side));
@@ -244,7 +245,8 @@ bool NativeQuillmereApp::show_entry_row_icon(const FileEntry& entry) {
 }
 
 void NativeQuillmereApp::paint_file_row_icon(const FileEntry& entry, ImVec2 at) {
-  const ImRect box(at, vec(at.x + native_row_icon_box, at.y + native_row_icon_box));
+  const float side = native_row_icon_box_at(native_ui_scale());
+  const ImRect box(at, vec(at.x + side, at.y + side));
   if (!ImGui::IsRectVisible(box.Min, box.Max)) return;
   WindowRowIcons source(*this);
   paint_file_row_icon_with(*ImGui::GetWindowDrawList(), at, entry, &source);

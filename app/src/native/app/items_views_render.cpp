@@ -13,6 +13,7 @@
 #include "native/file_list/view_geometry.h"
 #include "native/file_list_gallery/gallery_workspace.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
@@ -20,9 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Tiles and Content entries are as tall as their 96-point icon: their rows
-// are laid out at least that far apart, or they would overlap. The page
-// size keeps the rows' own heights.
+// Tiles and Content entries are as tall as their 96-point icon (at 100 %):
+// their rows are laid out at least that far apart, or they would overlap.
+// The page size keeps the rows' own heights.
 constexpr float kTileEntryMinHeight = 96;
 
 }  // namespace
@@ -34,9 +35,10 @@ void NativeQuillmereApp::show_items_view_group_header(const NativeEntryGroup& gr
 
 float NativeQuillmereApp::items_view_layout_pitch(NativeFileViewMode mode, const NativeRowMetrics& metrics) const {
   switch (mode) {
-    case NativeFileViewMode::Tiles: return std::max(metrics.tile_row_height, kTileEntryMinHeight) + metrics.item_gap;
+    case NativeFileViewMode::Tiles:
+      return std::max(metrics.tile_row_height, native_scaled(kTileEntryMinHeight, metrics.scale)) + metrics.item_gap;
     case NativeFileViewMode::Content:
-      return std::max(metrics.content_row_height, kTileEntryMinHeight) + metrics.item_gap;
+      return std::max(metrics.content_row_height, native_scaled(kTileEntryMinHeight, metrics.scale)) + metrics.item_gap;
     default: return native_view_row_pitch(mode, metrics);
   }
 }
@@ -134,7 +136,7 @@ void NativeQuillmereApp::show_items_view_virtualized(float width, float height, 
     for (std::size_t row = drawn.first; row < drawn.end; ++row) {
       ImGui::SetCursorPos(ImVec2(left, origin_y + static_cast<float>(row) * pitch));
       if (icon) {
-        ImGui::SetCursorPosX(left + native_icon_grid_left_margin);
+        ImGui::SetCursorPosX(left + native_scaled(native_icon_grid_left_margin, metrics.scale));
         const std::size_t first = row * columns;
         show_icon_grid_row(entries, first, std::min(entries.size(), first + columns), columns, mode, gap,
                            std::nullopt, row);
@@ -143,8 +145,8 @@ void NativeQuillmereApp::show_items_view_virtualized(float width, float height, 
       } else if (mode == NativeFileViewMode::Tiles) {
         show_tiles_row(entries, row * 2, ImGui::GetCursorScreenPos().x, metrics.tile_row_height, pitch);
       } else {
-        show_tile_entry(entries[row], std::max(view_width, native_content_row_min_width), metrics.content_row_height,
-                        true);
+        show_tile_entry(entries[row], std::max(view_width, native_scaled(native_content_row_min_width, metrics.scale)),
+                        metrics.content_row_height, true);
       }
     }
     ImGui::PopID();

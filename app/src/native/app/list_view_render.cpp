@@ -11,6 +11,7 @@
 #include "native/file_list/row_icons.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_names.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
 #include "shell/text_drawing.h"
@@ -23,15 +24,15 @@ void NativeQuillmereApp::show_list_entry_row(const FileEntry& entry, float row_h
   ImGui::PushID("file-list-row");
   ImGui::PushID(path.c_str());
   const ImVec2 min = ImGui::GetCursorScreenPos();
-  const float width = std::max(ImGui::GetContentRegionAvail().x, native_list_row_min_width);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, native_scaled(native_list_row_min_width));
   const ImVec2 max(min.x + width, min.y + row_height);
   const bool selected = selected_lookup.contains(path);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
   if (selected) {
     draw->AddRectFilled(min, max, native_imgui_color_u32(visuals.selection_background));
-  } else if (folder_options.folder_options_view.show_hover_bars && !interaction_blocked &&
-             ImGui::IsMousePosValid() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+  } else if (folder_options.folder_options_view.show_hover_bars && !interaction_blocked && ImGui::IsMousePosValid() &&
+             ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
     const ImVec2 pointer = ImGui::GetIO().MousePos;
     if (pointer.x >= min.x && pointer.x <= max.x && pointer.y >= min.y && pointer.y <= max.y) {
       draw->AddRectFilled(min, max, native_imgui_color_u32(native_hovered_row_fill(visuals)));
@@ -41,13 +42,13 @@ void NativeQuillmereApp::show_list_entry_row(const FileEntry& entry, float row_h
   NativeFileItemResponse response;
   native_add_item_part(response, item_interaction, "row", ImVec2(width, row_height));
   float x = min.x + 2;
-  const float icon = native_row_icon_box;
+  const float icon = native_row_icon_box_at(native_ui_scale());
   if (folder_options.folder_options_view.item_check_boxes) {
     show_item_check_box(entry, selected, ImVec2(x, min.y + (row_height - ImGui::GetFrameHeight()) / 2));
     x += ImGui::GetFrameHeight() + 4;
   }
   paint_file_row_icon(entry, ImVec2(x, min.y + (row_height - icon) / 2));
-  x += icon + 6;
+  x += icon + native_scaled(6);
   const std::string name =
       native_visible_item_text(native_display_name_for_entry(entry, folder_options.folder_options_view));
   const bool dimmed = state.is_cut_path(path) || entry_is_git_checkout_excluded(entry);

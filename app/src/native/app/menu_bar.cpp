@@ -20,6 +20,7 @@
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/theme/focus_indicator.h"
+#include "native/theme/ui_scale.h"
 #include "native/toolbar/widget_response.h"
 
 namespace quillmere::native {
@@ -65,7 +66,7 @@ void NativeQuillmereApp::show_menu_bar(shell::WindowFrame& frame) {
   if (keys.highlighted >= groups.size()) keys.highlighted = 0;
 
   ImDrawList& draw = *ImGui::GetWindowDrawList();
-  const float height = native_menu_bar_row_height - 2;
+  const float height = native_scaled(native_menu_bar_row_height) - 2;
   const ImVec2 row_min = ImGui::GetCursorScreenPos();
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const bool mouse_moved = ImGui::GetIO().MouseDelta.x != 0 || ImGui::GetIO().MouseDelta.y != 0;

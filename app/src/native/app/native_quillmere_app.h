@@ -93,6 +93,7 @@
 #include "native/app_state/status_texts.h"
 #include "native/app_state/window_search.h"
 #include "native/command_bar/command_bar_items.h"
+#include "native/command_bar/command_bar_layout.h"
 #include "native/command_bar/command_surface_state.h"
 #include "native/commands/command.h"
 #include "native/dialogs/command_outcome.h"
@@ -157,8 +158,14 @@ struct ImVec2;
 namespace quillmere::native {
 
 // The top of the window (the title bar with the tabs, the address and search
-// row and the line under them), in points: the window's content starts below.
+// row and the line under them), in points at 100 % with the address and
+// search controls on the command bar's line: the window's content starts
+// below. native_top_panel_height_for gives it at a scale and with the
+// command row on 1 to 3 lines.
 inline constexpr float native_top_panel_height = 80;
+// Between the command bar's line and the address and search controls' own.
+inline constexpr float native_command_row_gap = 4;
+float native_top_panel_height_for(float scale, int command_row_lines);
 // The menu bar's row, added above the command bar while it shows.
 inline constexpr float native_menu_bar_row_height = 26;
 
@@ -494,8 +501,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void take_address_bar_list_keys_before_drawing(shell::WindowFrame& frame);
   void show_tab_bar(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised);
   // Gives the address bar's and the search box's widths.
+  // `search_wrapped`: the search box goes on a line of its own below.
   std::pair<float, float> show_command_bar_address_search_controls(shell::WindowFrame& frame, float row_width,
-                                                                   float right_edge,
+                                                                   float right_edge, bool search_wrapped,
                                                                    std::vector<NativeQuillmereCommand>& raised);
   void show_breadcrumb_address_bar(shell::WindowFrame& frame, float width);
   void show_editable_address_bar(float width);
@@ -709,9 +717,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The command bar (command_surface.cpp)
   // The six flags of the bar and its More menu, from the window as it is.
   NativeCommandBarAvailability command_bar_availability();
-  // The bar, then the address and search controls in the rest of its row;
-  // gives their widths.
+  // How the bar and the address and search controls share a row this wide.
+  NativeCommandRowLayout command_row_layout(float row_width);
+  // The bar, then the address and search controls in the rest of its row
+  // or on a line below it, as the layout says; gives their widths.
   std::pair<float, float> show_command_bar(shell::WindowFrame& frame, float right_edge,
+                                           const NativeCommandRowLayout& layout,
                                            std::vector<NativeQuillmereCommand>& raised);
   void show_command_bar_view_menu(std::vector<NativeQuillmereCommand>& raised);
   void show_command_bar_filter_menu();
@@ -779,7 +790,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_empty_folder_content_message(const std::string& message);
 
   // -- The Details header (details_header_row.cpp)
-  void show_details_header_row(const std::vector<NativeDetailsColumnKey>& columns);
+  // The header over a rows area `visible_width` wide, its cells moved left
+  // by the rows' sideways scroll.
+  void show_details_header_row(const std::vector<NativeDetailsColumnKey>& columns, float visible_width, float scroll_x);
   // The column-header menu of `key`, opened when `secondary_clicked`; drawn
   // while open (within the column's ID scope).
   void show_details_column_context_menu_for_response(bool secondary_clicked, NativeDetailsColumnKey key);
@@ -818,8 +831,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_search_unavailable_label(const IoError& error);
 
   // -- Drawing (status_activity.cpp)
-  // The status toast and the background-activity toast over the content area.
-  void show_toasts(shell::WindowFrame& frame, const ImVec2& content_min, const ImVec2& content_max);
+  // Whether a status toast or a background-activity toast is up.
+  bool toasts_shown(NativeInstant instant) const;
+  // The status toast and the background-activity toast in `band`, the
+  // strip the panes leave free above the status bar while one is up,
+  // across the content from `content_left` to `content_right`.
+  void show_toasts(shell::WindowFrame& frame, const NativeRect& band, float content_left, float content_right);
   // Keys and type-ahead of the frame, before anything is drawn.
   void run_frame_keyboard(shell::WindowFrame& frame);
 
@@ -931,6 +948,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- Navigation pane (navigation_pane_render.cpp)
   void show_navigation_pane_body(float min_width, float width, float splitter_thickness);
   void show_navigation_folder_tree();
+  // The widest of the snapshot's rows as the tree draws them.
+  float navigation_tree_rows_width(const NativeNavigationTreeRowsSnapshot& snapshot);
   void claim_navigation_pane_focus_from_click();
   void navigation_section_action_feedback(const std::string& title, NativeNavigationSectionMode mode);
   // Makes `root` the tree root and opens `target` inside it.
@@ -1162,7 +1181,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The window: its folder and where it is
   NativeQuillmereState state;
   NativeLocationKind location_kind = NativeLocationKind::Folder;
-  NativeNavigationHistory history;  // shared by the tabs
+  NativeNavigationHistory history;     // shared by the tabs
   std::filesystem::path trash_folder;  // the home trash
   // Where earlier builds trashed the home volume's items (~/.Trash): still
   // listed until restored or emptied.
@@ -1233,7 +1252,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
 
   // -- Dialogs (the file operations keep their own)
   NativeWindowDialogs dialogs;
-  NativeSystemDialogs system_dialogs;  // View Options, Open with, Share, servers, About
+  NativeSystemDialogs system_dialogs;         // View Options, Open with, Share, servers, About
   NativeDialogKeyboardState dialog_keyboard;  // the focus of the dialog on top
 
   // -- Look and options

@@ -18,6 +18,7 @@
 #include "native/localization/localization.h"
 #include "native/navigation_pane/favorites_split.h"
 #include "native/shortcuts_drag/drop_target_marks.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 #include "shell/text_drawing.h"
@@ -28,10 +29,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Sizes at 100 %; the rows, headers and indents grow with the text scale.
 constexpr float kRowHeight = 22;
 constexpr float kHeaderHeight = 24;
 constexpr float kTreeIndent = 14;
 constexpr std::uint8_t kNoModeChange = 255;
+
+float row_height() { return native_scaled(kRowHeight); }
 
 ImVec2 vec(float x, float y) { return ImVec2(x, y); }
 
@@ -63,6 +67,9 @@ void paint_folder_icon(ImDrawList& draw, ImVec2 at, float size, bool open,
     native_draw_icon_texture(draw, *texture, vec(at.x + size / 2, at.y + size / 2), std::round(size * 0.72f), front);
     return;
   }
+  // Drawn at 100 % and grown about the corner.
+  NativeScaledDrawing grow(draw, at);
+  size /= native_ui_scale();
   const float w = size * 0.78f;
   const float h = size * 0.58f;
   const ImVec2 min(at.x + (size - w) / 2, at.y + (size - h) / 2 + 1);
@@ -79,6 +86,9 @@ void paint_folder_icon(ImDrawList& draw, ImVec2 at, float size, bool open,
 // A glyph for each fixed location, painted in the text colour.
 void paint_location_icon(ImDrawList& draw, ImVec2 at, float size, NativeNavigationIcon icon, ImU32 ink) {
   const ImVec2 c(at.x + size / 2, at.y + size / 2);
+  // Drawn at 100 % (a row of 22) and grown about the centre.
+  NativeScaledDrawing grow(draw, c);
+  size /= native_ui_scale();
   const float r = size * 0.32f;
   switch (icon) {
     case NativeNavigationIcon::Home:
@@ -133,8 +143,9 @@ namespace {
 std::uint8_t show_section_header(const std::string& title, NativeNavigationSectionMode mode) {
   if (mode == NativeNavigationSectionMode::Closed) return kNoModeChange;
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float width = std::max(ImGui::GetContentRegionAvail().x - 14, 77.0f);
-  const ImRect rect(at, vec(at.x + width, at.y + kHeaderHeight));
+  const float header_height = native_scaled(kHeaderHeight);
+  const float width = std::max(ImGui::GetContentRegionAvail().x - native_scaled(14), native_scaled(77));
+  const ImRect rect(at, vec(at.x + width, at.y + header_height));
   ImGui::ItemSize(rect);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
@@ -142,9 +153,11 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
   draw.AddRect(rect.Min, rect.Max, visuals.dark_mode ? IM_COL32(255, 255, 255, 36) : IM_COL32(24, 24, 24, 48), 3);
 
   std::uint8_t result = kNoModeChange;
-  const float strip_left = rect.Max.x - 70;
-  const ImRect title_rect(vec(rect.Min.x + 7, rect.Min.y + 4),
-                          vec(std::max(strip_left - 6, rect.Min.x + 7), rect.Max.y - 4));
+  const float strip_left = rect.Max.x - native_scaled(70);
+  const float inset = native_scaled(7);
+  const ImRect title_rect(
+      vec(rect.Min.x + inset, rect.Min.y + native_scaled(4)),
+      vec(std::max(strip_left - native_scaled(6), rect.Min.x + inset + 1), rect.Max.y - native_scaled(4)));
   ImGui::PushID(title.c_str());
   ImGui::SetCursorScreenPos(title_rect.Min);
   if (ImGui::InvisibleButton("navigation-section-header-title", title_rect.GetSize())) {
@@ -156,7 +169,7 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
   describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, title,
            "navigation-section-" + hex_id(ImGui::GetID(title.c_str())), std::nullopt,
            mode == NativeNavigationSectionMode::Expanded);
-  const float text_y = rect.Min.y + (kHeaderHeight - ImGui::GetTextLineHeight()) / 2;
+  const float text_y = rect.Min.y + (header_height - ImGui::GetTextLineHeight()) / 2;
   draw.PushClipRect(title_rect.Min, title_rect.Max, true);
   shell::draw_text(draw, vec(title_rect.Min.x, text_y), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
   draw.PopClipRect();
@@ -172,15 +185,16 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
       {NativeNavigationSectionMode::Compact, "navigation.compact_section", "navigation.section_action.compact"},
       {NativeNavigationSectionMode::Expanded, "navigation.expand_section", "navigation.section_action.expand"},
   };
+  const ImVec2 control_size = native_scaled(vec(22, 20));
   float right = rect.Max.x - 2;
-  const float top = rect.Min.y + (kHeaderHeight - 20) / 2;
+  const float top = rect.Min.y + (header_height - control_size.y) / 2;
   const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
   for (const Control& control : controls) {
-    const ImVec2 min(right - 22, top);
-    const ImVec2 max(right, top + 20);
+    const ImVec2 min(right - control_size.x, top);
+    const ImVec2 max(right, top + control_size.y);
     ImGui::SetCursorScreenPos(min);
     ImGui::PushID(control.action_key);
-    if (ImGui::InvisibleButton("mode", vec(22, 20))) result = static_cast<std::uint8_t>(control.mode);
+    if (ImGui::InvisibleButton("mode", control_size)) result = static_cast<std::uint8_t>(control.mode);
     const bool hovered = ImGui::IsItemHovered();
     if (hovered) ImGui::SetTooltip("%s", native_text(control.tooltip_key).c_str());
     const bool selected = control.mode == mode;
@@ -189,6 +203,7 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
                          native_imgui_color_u32(selected ? visuals.selection_background : visuals.faint_background), 3);
     }
     const ImVec2 c(std::floor((min.x + max.x) / 2) + 0.5f, std::floor((min.y + max.y) / 2) + 0.5f);
+    std::optional<NativeScaledDrawing> grow(std::in_place, draw, c);
     switch (control.mode) {
       case NativeNavigationSectionMode::Closed:
         draw.AddLine(vec(c.x - 3.5f, c.y - 3.5f), vec(c.x + 3.5f, c.y + 3.5f), ink, 1.2f);
@@ -200,10 +215,11 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
         draw.AddLine(vec(c.x - 4, c.y - 1.5f), vec(c.x + 4, c.y - 1.5f), ink, 1.0f);
         break;
     }
+    grow.reset();
     describe(ImGui::GetItemID(), NativeAccessibilityRole::Button,
              native_format_text(control.action_key, {{"title", title}}), {}, selected);
     ImGui::PopID();
-    right -= 23;
+    right -= control_size.x + 1;
   }
   ImGui::PopID();
   ImGui::SetCursorScreenPos(vec(rect.Min.x, rect.Max.y + ImGui::GetStyle().ItemSpacing.y));
@@ -223,37 +239,39 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
                              const std::optional<NativeIconTexture>& icon_texture = std::nullopt) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(right_edge - at.x, 1.0f);
+  const float height = row_height();
   RowResponse response;
-  response.rect = ImRect(at, vec(at.x + width, at.y + kRowHeight));
+  response.rect = ImRect(at, vec(at.x + width, at.y + height));
   ImGui::PushID(id);
-  response.clicked = ImGui::InvisibleButton("row", vec(width, kRowHeight));
+  response.clicked = ImGui::InvisibleButton("row", vec(width, height));
   response.hovered = ImGui::IsItemHovered();
   const ImGuiID item = ImGui::GetItemID();
   ImGui::PopID();
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
   if (selected) {
-    draw.AddRectFilled(vec(at.x, at.y + 1), vec(at.x + width, at.y + kRowHeight - 1),
+    draw.AddRectFilled(vec(at.x, at.y + 1), vec(at.x + width, at.y + height - 1),
                        native_imgui_color_u32(visuals.selection_background), 4);
   } else if (response.hovered) {
-    draw.AddRectFilled(vec(at.x, at.y + 1), vec(at.x + width, at.y + kRowHeight - 1),
+    draw.AddRectFilled(vec(at.x, at.y + 1), vec(at.x + width, at.y + height - 1),
                        ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.5f), 4);
   }
-  float x = at.x + 4;
+  const float gap = native_scaled(4);
+  float x = at.x + gap;
   const ImU32 ink = selected ? native_selected_text_color() : ImGui::GetColorU32(ImGuiCol_Text);
   if (location_icon) {
     if (icon_texture) {
-      native_draw_icon_texture(draw, *icon_texture, vec(x + kRowHeight / 2, at.y + kRowHeight / 2), 16, ink);
+      native_draw_icon_texture(draw, *icon_texture, vec(x + height / 2, at.y + height / 2), native_scaled(16), ink);
     } else {
-      paint_location_icon(draw, vec(x, at.y), kRowHeight, *location_icon, ink);
+      paint_location_icon(draw, vec(x, at.y), height, *location_icon, ink);
     }
-    x += kRowHeight + 4;
+    x += height + gap;
   } else if (folder_icon) {
-    paint_folder_icon(draw, vec(x, at.y), kRowHeight, false, icon_texture);
-    x += kRowHeight + 4;
+    paint_folder_icon(draw, vec(x, at.y), height, false, icon_texture);
+    x += height + gap;
   }
-  draw.PushClipRect(vec(x, at.y), vec(at.x + width - 2, at.y + kRowHeight), true);
-  shell::draw_text(draw, vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
+  draw.PushClipRect(vec(x, at.y), vec(at.x + width - 2, at.y + height), true);
+  shell::draw_text(draw, vec(x, at.y + (height - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
   draw.PopClipRect();
   if (response.hovered && !hint.empty()) ImGui::SetTooltip("%s", hint.c_str());
   describe(item, NativeAccessibilityRole::Button, label, "navigation-location-" + hex_id(ImGui::GetID(label.c_str())),
@@ -405,10 +423,12 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
   const NativeNavigationSectionMode favorites_mode = modes[kNavigationFavoritesSection];
   ImGui::Separator();
   const ImGuiWindowFlags scroll_flags = ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NoSavedSettings;
+  // The folder tree also scrolls sideways when its rows are wider than the pane.
+  const ImGuiWindowFlags tree_flags = scroll_flags | ImGuiWindowFlags_HorizontalScrollbar;
   if (favorites.empty() || favorites_mode == NativeNavigationSectionMode::Closed) {
     ImGui::TextUnformatted(native_text("navigation.folders").c_str());
     ImGui::BeginChild("native_navigation_folder_tree_scroll", vec(0, std::max(ImGui::GetContentRegionAvail().y, 1.0f)),
-                      false, scroll_flags);
+                      false, tree_flags);
     show_navigation_folder_tree();
     ImGui::EndChild();
     return;
@@ -443,19 +463,20 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
     const float favorites_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     for (const NativeFavoriteFolderEntry& entry : favorites) {
       const bool selected = current && paths_equal(*current, entry.path);
-      const RowResponse row = show_section_row(
-          entry.path.c_str(), entry.label, native_path_display_text(entry.path), selected, std::nullopt, true,
-          favorites_right - kRowHeight - 2, icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Folder));
+      const RowResponse row =
+          show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path), selected,
+                           std::nullopt, true, favorites_right - row_height() - 2,
+                           icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Folder));
       show_folder_navigation_context_menu_for_response(entry.path);
       // "Show in full root": the favorite in the tree of the whole disk.
       ImGui::SameLine(0, 2);
       ImGui::PushID(entry.path.c_str());
       const ImVec2 full_root_at = ImGui::GetCursorScreenPos();
-      const bool full_root = ImGui::InvisibleButton("full-root", vec(kRowHeight, kRowHeight));
+      const float side = row_height();
+      const bool full_root = ImGui::InvisibleButton("full-root", vec(side, side));
       if (ImGui::IsItemHovered()) {
         ImGui::SetTooltip("%s", native_text("navigation.open_in_full_root").c_str());
-        ImGui::GetWindowDrawList()->AddRectFilled(full_root_at,
-                                                  vec(full_root_at.x + kRowHeight, full_root_at.y + kRowHeight),
+        ImGui::GetWindowDrawList()->AddRectFilled(full_root_at, vec(full_root_at.x + side, full_root_at.y + side),
                                                   ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.5f), 4);
       }
       describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, native_text("navigation.open_in_full_root"), {});
@@ -468,10 +489,10 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
                                                 ? NativeNavigationIconTone::LightForeground
                                                 : NativeNavigationIconTone::Original);
         if (picture) {
-          native_draw_icon_texture(draw, *picture, vec(full_root_at.x + kRowHeight / 2, full_root_at.y + kRowHeight / 2),
-                                   16, ink);
+          native_draw_icon_texture(draw, *picture, vec(full_root_at.x + side / 2, full_root_at.y + side / 2),
+                                   native_scaled(16), ink);
         } else {
-          paint_location_icon(draw, full_root_at, kRowHeight, NativeNavigationIcon::ThisPc, ink);
+          paint_location_icon(draw, full_root_at, side, NativeNavigationIcon::ThisPc, ink);
         }
       }
       ImGui::PopID();
@@ -493,7 +514,7 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
   ImGui::SetCursorScreenPos(vec(top_left.x, tree_top));
   ImGui::BeginChild("native_navigation_folder_tree_split_area", vec(area_width, std::max(y1 - tree_top, 1.0f)), false,
                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
-  ImGui::BeginChild("native_navigation_folder_tree_scroll", vec(0, 0), false, scroll_flags);
+  ImGui::BeginChild("native_navigation_folder_tree_scroll", vec(0, 0), false, tree_flags);
   show_navigation_folder_tree();
   ImGui::EndChild();
   ImGui::EndChild();
@@ -524,6 +545,28 @@ Status NativeQuillmereApp::navigate_in_tree_root(const fs::path& target, const f
   return {};
 }
 
+float NativeQuillmereApp::navigation_tree_rows_width(const NativeNavigationTreeRowsSnapshot& snapshot) {
+  // Worked out once for a snapshot's rows at a text size: the tree may hold
+  // thousands of rows.
+  NativeTreeRowsWidth& cached = navigation_tree.rows_width;
+  const std::vector<FolderTreeRow>& rows = snapshot.rows;
+  const float font_size = ImGui::GetFontSize();
+  if (cached.key && *cached.key == snapshot.key && cached.count == rows.size() && cached.font_size == font_size) {
+    return cached.width;
+  }
+  const float row_h = row_height();
+  const float indent_step = native_scaled(kTreeIndent);
+  float widest = 0;
+  for (const FolderTreeRow& row : rows) {
+    const float indent = std::round(static_cast<float>(row.depth) * indent_step * 32) / 32;
+    // The fill's inset, the disclosure, the icon, the label and a margin.
+    const float width = 4 + indent + row_h + row_h + 2 + ImGui::CalcTextSize(row.label.c_str()).x + 8;
+    widest = std::max(widest, width);
+  }
+  cached = {snapshot.key, rows.size(), font_size, widest};
+  return widest;
+}
+
 void NativeQuillmereApp::show_navigation_folder_tree() {
   request_background_navigation_tree_rows_load();
   Result<std::vector<FolderTreeRow>> built;
@@ -543,8 +586,14 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
 
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
   ImDrawList& draw = *ImGui::GetWindowDrawList();
-  const float left = ImGui::GetWindowPos().x + ImGui::GetStyle().WindowPadding.x;
-  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  const float row_h = row_height();
+  const float indent_step = native_scaled(kTreeIndent);
+  // The rows are as wide as the widest of them, and never narrower than the
+  // pane: a deep or long row scrolls the tree sideways.
+  const float widest = navigation_tree_rows_width(*navigation_tree.snapshot);
+  const float left = ImGui::GetWindowPos().x + ImGui::GetStyle().WindowPadding.x - ImGui::GetScrollX();
+  const float visible_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  const float right = std::max(visible_right, left + widest);
   const float width = std::max(right - left, 0.0f);
   const ImU32 disclosure_ink = visuals.dark_mode ? IM_COL32(243, 243, 243, 255) : IM_COL32(80, 80, 80, 255);
   const bool high_contrast = native_current_windows11_theme_mode() == NativeWindows11ThemeMode::HighContrast;
@@ -564,18 +613,17 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
     }
   }
   if (scroll_to) {
-    const float top = static_cast<float>(*scroll_to) * kRowHeight;
+    const float top = static_cast<float>(*scroll_to) * row_h;
     const float view = ImGui::GetWindowHeight();
     const float scroll = ImGui::GetScrollY();
-    if (top < scroll || top + kRowHeight > scroll + view)
-      ImGui::SetScrollY(std::max(top - (view - kRowHeight) / 2, 0.0f));
+    if (top < scroll || top + row_h > scroll + view) ImGui::SetScrollY(std::max(top - (view - row_h) / 2, 0.0f));
     navigation_tree.pending_tree_scroll_path.reset();
   }
   // Row actions wait until the rows are drawn: they change what the rows are.
   std::optional<fs::path> toggle;
   std::optional<fs::path> open;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, vec(ImGui::GetStyle().ItemSpacing.x, 0));
-  clipper.Begin(count, kRowHeight);
+  clipper.Begin(count, row_h);
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const FolderTreeRow& row = (*rows)[static_cast<std::size_t>(i)];
@@ -588,20 +636,20 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
           tree_has_focus && navigation_tree.tree_focus_path && paths_equal(*navigation_tree.tree_focus_path, path);
       const bool highlighted = row.selected;
       const ImVec2 fill_min(at.x + 4, at.y + 1);
-      const ImVec2 fill_max(at.x + std::max(width - 4, 4.0f), at.y + kRowHeight - 1);
+      const ImVec2 fill_max(at.x + std::max(width - 4, 4.0f), at.y + row_h - 1);
       if (highlighted) {
         draw.AddRectFilled(fill_min, fill_max, native_imgui_color_u32(visuals.selection_background), 6);
       } else if (folder_options.folder_options_view.show_hover_bars && mouse.x >= at.x && mouse.x <= at.x + width &&
-                 mouse.y >= at.y && mouse.y <= at.y + kRowHeight && ImGui::IsWindowHovered()) {
+                 mouse.y >= at.y && mouse.y <= at.y + row_h && ImGui::IsWindowHovered()) {
         draw.AddRectFilled(fill_min, fill_max, ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.5f), 6);
       }
-      const float indent = std::round(static_cast<float>(row.depth) * kTreeIndent * 32) / 32;
+      const float indent = std::round(static_cast<float>(row.depth) * indent_step * 32) / 32;
       float x = at.x + 4 + indent;
 
       // The disclosure: expands or collapses without opening.
       if (row.has_children) {
         ImGui::SetCursorScreenPos(vec(x, at.y));
-        if (ImGui::InvisibleButton("disclosure", vec(kRowHeight, kRowHeight))) {
+        if (ImGui::InvisibleButton("disclosure", vec(row_h, row_h))) {
           claim_navigation_pane_focus_from_click();
           toggle = path;
         }
@@ -610,37 +658,40 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
         if (auto label = native_folder_tree_disclosure_accessibility_label(row)) {
           describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, *label, {});
         }
-        const ImVec2 c(x + kRowHeight / 2, at.y + kRowHeight / 2);
+        const ImVec2 c(x + row_h / 2, at.y + row_h / 2);
         // High contrast's selection is yellow: the light disclosure would vanish on it, so it takes the row's text.
         const ImU32 ink = highlighted && high_contrast ? native_selected_text_color() : disclosure_ink;
         if (const std::optional<NativeIconTexture> texture =
                 icon_textures.texture_for_asset(row.expanded ? NativeNavigationDisclosureIconAssetId::Expanded
                                                              : NativeNavigationDisclosureIconAssetId::Collapsed)) {
-          native_draw_icon_texture(draw, *texture, c, 12, ink);
-        } else if (row.expanded) {
-          draw.AddTriangleFilled(vec(c.x - 4, c.y - 2), vec(c.x + 4, c.y - 2), vec(c.x, c.y + 3), ink);
+          native_draw_icon_texture(draw, *texture, c, native_scaled(12), ink);
         } else {
-          draw.AddTriangleFilled(vec(c.x - 2, c.y - 4), vec(c.x - 2, c.y + 4), vec(c.x + 3, c.y), ink);
+          NativeScaledDrawing grow(draw, c);
+          if (row.expanded) {
+            draw.AddTriangleFilled(vec(c.x - 4, c.y - 2), vec(c.x + 4, c.y - 2), vec(c.x, c.y + 3), ink);
+          } else {
+            draw.AddTriangleFilled(vec(c.x - 2, c.y - 4), vec(c.x - 2, c.y + 4), vec(c.x + 3, c.y), ink);
+          }
         }
       }
-      x += kRowHeight;
-      paint_folder_icon(draw, vec(x, at.y), kRowHeight, row.expanded,
+      x += row_h;
+      paint_folder_icon(draw, vec(x, at.y), row_h, row.expanded,
                         icon_textures.texture_for_asset(row.expanded ? NativeNavigationFolderIconAssetId::FolderOpen
                                                                      : NativeNavigationFolderIconAssetId::Folder));
-      x += kRowHeight + 2;
+      x += row_h + 2;
 
       // The label: a click opens the folder (and expands it).
       ImGui::SetCursorScreenPos(vec(x, at.y));
       const float label_width = std::max(std::max(right - x, 0.0f), 80.0f);
-      const bool clicked = ImGui::InvisibleButton("label", vec(label_width, kRowHeight));
+      const bool clicked = ImGui::InvisibleButton("label", vec(label_width, row_h));
       const ImGuiID label_id = ImGui::GetItemID();
       if (ImGui::IsItemFocused() && !focused_row && ImGui::IsItemActivated()) {
         keyboard_focus.focus_region = NativeFocusRegion::NavigationPane;
         navigation_tree.tree_focus_path = path;
       }
       const ImU32 ink = highlighted ? native_selected_text_color() : ImGui::GetColorU32(ImGuiCol_Text);
-      draw.PushClipRect(vec(x, at.y), vec(right, at.y + kRowHeight), true);
-      shell::draw_text(draw, vec(x, at.y + (kRowHeight - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
+      draw.PushClipRect(vec(x, at.y), vec(right, at.y + row_h), true);
+      shell::draw_text(draw, vec(x, at.y + (row_h - ImGui::GetTextLineHeight()) / 2), ink, row.label.c_str());
       draw.PopClipRect();
       // The ring keeps inside the row, over its fill, clear of the rows beside it.
       if (focused_row) {
@@ -656,10 +707,10 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
         navigation_tree.tree_focus_path = path;
         open = path;
       }
-      const ImVec2 row_max(at.x + width, at.y + kRowHeight);
+      const ImVec2 row_max(at.x + width, at.y + row_h);
       paint_navigation_internal_drag_drop_target_feedback(draw, at, row_max, highlighted, clipboard_drag.drags);
       take_drops_on_folder_row(at, row_max, path);
-      ImGui::SetCursorScreenPos(vec(left, at.y + kRowHeight));
+      ImGui::SetCursorScreenPos(vec(left, at.y + row_h));
       ImGui::PopID();
     }
   }

@@ -33,7 +33,7 @@ shell::WindowOptions native_window_options(const std::optional<std::pair<float, 
   std::pair<float, float> size = inner_size.value_or(std::pair(1680.0f, 1000.0f));
   options.inner_width = size.first;
   options.inner_height = size.second;
-  options.min_inner_size = std::pair(460.0f, 700.0f);
+  options.min_inner_size = std::pair(native_minimum_window_width, native_minimum_window_height);
   return options;
 }
 

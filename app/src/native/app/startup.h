@@ -17,8 +17,13 @@ namespace quillmere::native {
 
 inline constexpr const char* kNativeApplicationName = "Quillmere";
 
+// The smallest inner size the window can be made, at every text scale: the
+// layout holds at it from 100 to 200 %.
+inline constexpr float native_minimum_window_width = 460;
+inline constexpr float native_minimum_window_height = 700;
+
 // The shell's default options with the inner size (1680 by 1000 points when
-// none is given) and the minimum inner size 460 by 700.
+// none is given) and the minimum inner size.
 shell::WindowOptions native_window_options(const std::optional<std::pair<float, float>>& inner_size);
 
 // The desktop's home trash ($XDG_DATA_HOME/Trash, else

@@ -1,8 +1,9 @@
 // The status bar: the number of items shown or selected with the size of the
 // selection, the status line and the error line in red, and at the right the
 // view's name with its Details and Icons buttons; the activity bar along the
-// top of the file workspace; and the toasts over the content area: the status toast for 3
-// seconds after it was raised, and the background-activity toast.
+// top of the file workspace; and the toasts over the status bar's band: the
+// status toast for 3 seconds after it was raised, and the background-activity
+// toast.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -13,10 +14,13 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/layout/toast_placement.h"
 #include "native/localization/localization.h"
 #include "native/status_bar/status_bar_texts.h"
 #include "native/status_bar/status_bar_view_mode.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
+#include "shell/text_drawing.h"
 
 namespace quillmere::native {
 
@@ -51,14 +55,14 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   const float row_height = std::max(std::min(ImGui::GetFrameHeight(), bar.GetHeight()), 0.0f);
   const float row_top = bar.Min.y + (bar.GetHeight() - row_height) / 2;
   const float text_top = row_top + (row_height - ImGui::GetTextLineHeight()) / 2;
-  const float left = bar.Min.x + kStatusLeftMargin;
-  const float right = std::max(bar.Max.x - kStatusRightMargin, left);
+  const float left = bar.Min.x + native_scaled(kStatusLeftMargin);
+  const float right = std::max(bar.Max.x - native_scaled(kStatusRightMargin), left);
 
   // The view: its name, then the Details and Icons buttons at the right end.
   const NativeFileViewMode current = file_view.view_mode;
   const std::string view_label = native_format_text("status.view", {{"view", current.status_bar_label()}});
   const ImGuiStyle& style = ImGui::GetStyle();
-  constexpr float button = 20;
+  const float button = native_scaled(20);
   const float button_top = row_top + (row_height - button) / 2;
   const float view_width = ImGui::CalcTextSize(view_label.c_str()).x;
   const float view_left = std::max(right - 2 * button - style.ItemSpacing.x * 2 - view_width, left);
@@ -82,21 +86,35 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   ImGui::SetCursorScreenPos(ImVec2(view_left, text_top));
   ImGui::TextUnformatted(view_label.c_str());
 
-  // The summary from the left, clipped before the view's part.
-  ImGui::PushClipRect(ImVec2(left, bar.Min.y), ImVec2(std::max(view_left - style.ItemSpacing.x, left), bar.Max.y),
-                      true);
+  // The summary from the left, before the view's part; a text that does not
+  // fit ends in "…" there and what follows it is left out.
+  const float summary_right = std::max(view_left - style.ItemSpacing.x, left);
+  ImGui::PushClipRect(ImVec2(left, bar.Min.y), ImVec2(summary_right, bar.Max.y), true);
   ImGui::SetCursorScreenPos(ImVec2(left, text_top));
+  bool room = true;
+  const auto summary_text = [&](const std::string& text) {
+    if (!room) return;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    if (at.x + size.x <= summary_right) {
+      ImGui::TextUnformatted(text.c_str());
+      return;
+    }
+    room = false;
+    shell::draw_text_with_ellipsis(*draw, at, ImVec2(summary_right, at.y + size.y), summary_right, summary_right,
+                                   text.c_str());
+  };
   std::size_t displayed_count = state.entries.size();
   if (auto shown = displayed_entries_view()) displayed_count = shown->entries.size();
-  ImGui::TextUnformatted(selection_count_text(displayed_count).c_str());
-  if (status.status_message) {
+  summary_text(selection_count_text(displayed_count));
+  if (status.status_message && room) {
     status_separator();
-    ImGui::TextUnformatted(status.status_message->c_str());
+    summary_text(*status.status_message);
   }
-  if (status.error_message) {
+  if (status.error_message && room) {
     status_separator();
     ImGui::PushStyleColor(ImGuiCol_Text, native_imgui_color(native_status_error_color(visuals.panel_fill)));
-    ImGui::TextUnformatted(status.error_message->c_str());
+    summary_text(*status.error_message);
     ImGui::PopStyleColor();
   }
   ImGui::PopClipRect();
@@ -128,80 +146,94 @@ namespace {
 
 constexpr auto kStatusToastLife = std::chrono::seconds(3);
 constexpr auto kStatusToastRepaint = std::chrono::milliseconds(250);
-constexpr float kToastTop = 64;
-constexpr float kToastHeight = 40;
-constexpr float kActivityToastBelowStatusToast = 48;
 constexpr float kSpinnerSize = 14;
 
 constexpr ImGuiWindowFlags kToastFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
 
-// An area of the toast's fixed size over the content, in front of it.
-bool begin_toast(const char* id, float left, float top, float width) {
-  ImGui::SetNextWindowPos(ImVec2(left, top));
-  ImGui::SetNextWindowSize(ImVec2(width, kToastHeight));
+// An area on the rectangle over the content, in front of it.
+bool begin_toast(const char* id, const NativeRect& rect) {
+  ImGui::SetNextWindowPos(ImVec2(rect.min_x, rect.min_y));
+  ImGui::SetNextWindowSize(ImVec2(rect.width(), rect.height()));
   ImGui::SetNextWindowBgAlpha(0.96f);
-  return ImGui::Begin(id, nullptr, kToastFlags);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(native_scaled(8), 0));
+  const bool open = ImGui::Begin(id, nullptr, kToastFlags);
+  ImGui::PopStyleVar();
+  return open;
 }
 
-// One line of text sits in the middle of the toast's height.
-void centre_line_vertically() {
-  const float line = std::max(ImGui::GetTextLineHeight(), kSpinnerSize);
-  ImGui::SetCursorPosY(std::max((kToastHeight - line) / 2, 0.0f));
-}
-
-// A ring with a gap, turning with the clock.
-void draw_spinner(float size) {
+// The text on the one line the toast has, in the middle of its height. A
+// text of several lines keeps its last line (what happened) whole and
+// shortens the lines before it with "…" when they do not all fit.
+void toast_line(const std::string& text, float height) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(size, size));
+  const float line_height = ImGui::GetTextLineHeight();
+  const float y = ImGui::GetWindowPos().y + std::max((height - line_height) / 2, 0.0f);
+  // Clipped at the toast's bottom, below the line's, for the letters' tails.
+  const float bottom = ImGui::GetWindowPos().y + height;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - ImGui::GetStyle().WindowPadding.x;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  std::string head;
+  std::string tail = text;
+  if (const std::size_t last_break = text.rfind('\n'); last_break != std::string::npos) {
+    head = text.substr(0, last_break);
+    std::replace(head.begin(), head.end(), '\n', ' ');
+    tail = text.substr(last_break + 1);
+  }
+  float tail_left = at.x;
+  if (!head.empty()) {
+    const float space = ImGui::CalcTextSize(" ").x;
+    const float tail_width = ImGui::CalcTextSize(tail.c_str()).x;
+    const float head_right = std::max(right - tail_width - space, at.x);
+    shell::draw_text_with_ellipsis(*draw, ImVec2(at.x, y), ImVec2(head_right, bottom), head_right, head_right,
+                                   head.c_str());
+    tail_left = std::min(at.x + ImGui::CalcTextSize(head.c_str()).x, head_right) + space;
+  }
+  shell::draw_text_with_ellipsis(*draw, ImVec2(tail_left, y), ImVec2(right, bottom), right, right, tail.c_str());
+}
+
+// A ring with a gap, turning with the clock, in the middle of the height.
+void draw_spinner(float size, float height) {
+  const ImVec2 at(ImGui::GetCursorScreenPos().x, ImGui::GetWindowPos().y + (height - size) / 2);
   const float radius = size / 2 - 1.5f;
   const ImVec2 centre(at.x + size / 2, at.y + size / 2);
   const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->PathArcTo(centre, radius, start, start + 4.7f, 24);
-  draw->PathStroke(native_imgui_color_u32(native_accent_color), ImDrawFlags_None, 2.0f);
+  draw->PathStroke(native_imgui_color_u32(native_accent_color), ImDrawFlags_None, 2.0f * native_ui_scale());
+  ImGui::SetCursorScreenPos(ImVec2(at.x + size + native_scaled(8), ImGui::GetCursorScreenPos().y));
 }
 
 }  // namespace
 
-void NativeQuillmereApp::show_toasts(shell::WindowFrame& frame, const ImVec2& content_min, const ImVec2& content_max) {
-  const NativeInstant instant = now();
-  const float content_width = content_max.x - content_min.x;
-  const float width = std::clamp(content_width - 32, 120.0f, 520.0f);
-  const float left = content_min.x + (content_width - width) / 2;
-  float top = content_min.y + kToastTop;
+bool NativeQuillmereApp::toasts_shown(NativeInstant instant) const {
+  return (status.toast && instant - status.toast->second < kStatusToastLife) ||
+         background_activities.primary_label(instant).has_value();
+}
 
-  bool status_toast_shown = false;
+void NativeQuillmereApp::show_toasts(shell::WindowFrame& frame, const NativeRect& band, float content_left,
+                                     float content_right) {
+  const NativeInstant instant = now();
+  if (status.toast && instant - status.toast->second >= kStatusToastLife) status.toast.reset();
+  const std::optional<std::string> activity = background_activities.primary_label(instant);
+  const NativeToastRects rects =
+      native_toast_rects(band, content_left, content_right, status.toast && activity, native_ui_scale());
+
   if (status.toast) {
+    // One repaint when it is due to go, not a stream of them.
     const auto age = instant - status.toast->second;
-    if (age >= kStatusToastLife) {
-      status.toast.reset();
-    } else {
-      // One repaint when it is due to go, not a stream of them.
-      const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(kStatusToastLife - age);
-      frame.request_repaint_after(
-          std::min<std::chrono::milliseconds>(remaining + std::chrono::milliseconds(1), kStatusToastRepaint));
-      if (begin_toast("native_status_toast", left, top, width)) {
-        centre_line_vertically();
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);
-        ImGui::TextUnformatted(status.toast->first.c_str());
-        ImGui::PopTextWrapPos();
-      }
-      ImGui::End();
-      status_toast_shown = true;
-    }
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(kStatusToastLife - age);
+    frame.request_repaint_after(
+        std::min<std::chrono::milliseconds>(remaining + std::chrono::milliseconds(1), kStatusToastRepaint));
+    if (begin_toast("native_status_toast", rects.status)) toast_line(status.toast->first, rects.status.height());
+    ImGui::End();
   }
 
-  if (std::optional<std::string> label = background_activities.primary_label(instant)) {
-    if (status_toast_shown) top += kActivityToastBelowStatusToast;
-    if (begin_toast("native_background_activity_toast", left, top, width)) {
-      centre_line_vertically();
-      draw_spinner(kSpinnerSize);
-      ImGui::SameLine(0, 8);
-      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);
-      ImGui::TextUnformatted(label->c_str());
-      ImGui::PopTextWrapPos();
+  if (activity) {
+    if (begin_toast("native_background_activity_toast", rects.activity)) {
+      draw_spinner(native_scaled(kSpinnerSize), rects.activity.height());
+      toast_line(*activity, rects.activity.height());
     }
     ImGui::End();
   }

@@ -16,6 +16,7 @@
 #include "native/formatting_files/file_type_labels.h"
 #include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
 #include "shell/text_drawing.h"
@@ -33,35 +34,39 @@ void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, fl
   ImGui::PushID("file-tile-row");
   ImGui::PushID(path.c_str());
   const ImVec2 min = ImGui::GetCursorScreenPos();
-  const float square = native_icon_geometry(NativeFileViewMode::LargeIcons).icon_square;
+  const float square = native_icon_geometry(NativeFileViewMode::LargeIcons, native_ui_scale()).icon_square;
   const float entry_height = std::max(height, square);
   const bool selected = selected_lookup.contains(path);
   float x = min.x;
   if (folder_options.folder_options_view.item_check_boxes) {
     show_item_check_box(entry, selected, ImVec2(x, min.y + (entry_height - ImGui::GetFrameHeight()) / 2));
-    x += ImGui::GetFrameHeight() + 4;
+    x += ImGui::GetFrameHeight() + native_scaled(4);
   }
   NativeFileItemResponse response;
   ImGui::SetCursorScreenPos(ImVec2(x, min.y + (entry_height - square) / 2));
   show_icon_view_visual(response, entry, NativeFileViewMode::LargeIcons);
-  x += square + 8;
+  x += square + native_scaled(8);
   const float column_width = std::max(min.x + width - x, 1.0f);
+  const float pad = native_scaled(2);
 
-  // The lines of text, centred as a block beside the icon.
+  // The lines of text, centred as a block beside the icon: the name on one
+  // line, ending in "…" when it is too long, so that the type and size line
+  // (and Content's folder) stay under it.
   const std::string name =
       native_visible_item_text(native_display_name_for_entry(entry, folder_options.folder_options_view));
   const std::string metadata = native_visible_item_text(file_entry_metadata_label_for_view(entry));
   const std::string where = content ? native_visible_item_text(native_path_display_text(path)) : std::string();
   const float line = ImGui::GetTextLineHeight();
-  const ImVec2 name_size = ImGui::CalcTextSize(name.c_str(), nullptr, false, column_width - 4);
-  const float block = name_size.y + 4 + line + (content ? line + 2 : 0);
+  const ImVec2 name_size = ImGui::CalcTextSize(name.c_str());
+  const float name_width = std::min(name_size.x + 2 * pad, column_width);
+  const float block = line + pad + pad + line + (content ? line + pad : 0);
   const float top = min.y + std::max((entry_height - block) / 2, 0.0f);
   ImGui::SetCursorScreenPos(ImVec2(x, top));
   const ImVec2 name_min = ImGui::GetCursorScreenPos();
-  native_add_item_part(response, item_interaction, "name", ImVec2(std::min(name_size.x + 4, column_width), name_size.y + 2));
+  native_add_item_part(response, item_interaction, "name", ImVec2(name_width, line + pad));
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
-  const ImVec2 name_max(name_min.x + std::min(name_size.x + 4, column_width), name_min.y + name_size.y + 2);
+  const ImVec2 name_max(name_min.x + name_width, name_min.y + line + pad);
   if (selected) {
     draw->AddRectFilled(name_min, name_max, native_imgui_color_u32(visuals.selection_background), 2);
   } else if (ImGui::IsItemHovered()) {
@@ -70,22 +75,34 @@ void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, fl
   const bool dimmed = state.is_cut_path(path) || entry_is_git_checkout_excluded(entry);
   const ImU32 name_color =
       selected ? native_selected_text_color() : ImGui::GetColorU32(dimmed ? ImGuiCol_TextDisabled : ImGuiCol_Text);
-  shell::draw_text(*draw, ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(name_min.x + 2, name_min.y + 1), name_color,
-                   name.c_str(), nullptr, column_width - 4);
+  const bool cut = name_size.x > column_width - 2 * pad;
+  ImGui::PushStyleColor(ImGuiCol_Text, name_color);
+  const float text_right = name_min.x + column_width - pad;
+  // Each line is clipped at the entry's bottom, not its own, so that the
+  // letters' parts below the line (g, p, _) stay.
+  const float bottom = min.y + entry_height;
+  shell::draw_text_with_ellipsis(*draw, ImVec2(name_min.x + pad, name_min.y + pad / 2), ImVec2(text_right, bottom),
+                                 text_right, text_right, name.c_str());
+  ImGui::PopStyleColor();
   if (ImGui::IsItemHovered() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-    ImGui::SetTooltip("%s", native_file_icon_for_kind(entry.kind).label.c_str());
+    // A shortened name shows whole in the tooltip.
+    ImGui::SetTooltip("%s", (cut ? name : native_file_icon_for_kind(entry.kind).label).c_str());
   }
   const ImU32 weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-  ImGui::SetCursorScreenPos(ImVec2(x, name_max.y + 2));
+  ImGui::SetCursorScreenPos(ImVec2(x, name_max.y + pad));
   native_add_item_part(response, item_interaction, "metadata", ImVec2(column_width, line));
-  ImGui::PushClipRect(ImVec2(x, min.y), ImVec2(x + column_width, min.y + entry_height), true);
-  shell::draw_text(*draw, ImVec2(x + 2, name_max.y + 2), weak, metadata.c_str());
+  ImGui::PushStyleColor(ImGuiCol_Text, weak);
+  const float line_right = x + column_width - pad;
+  shell::draw_text_with_ellipsis(*draw, ImVec2(x + pad, name_max.y + pad), ImVec2(line_right, bottom), line_right,
+                                 line_right, metadata.c_str());
   if (content) {
-    ImGui::SetCursorScreenPos(ImVec2(x, name_max.y + 4 + line));
+    const float where_y = name_max.y + 2 * pad + line;
+    ImGui::SetCursorScreenPos(ImVec2(x, where_y));
     native_add_item_part(response, item_interaction, "path", ImVec2(column_width, line));
-    shell::draw_text(*draw, ImVec2(x + 2, name_max.y + 4 + line), weak, where.c_str());
+    shell::draw_text_with_ellipsis(*draw, ImVec2(x + pad, where_y), ImVec2(line_right, bottom), line_right, line_right,
+                                   where.c_str());
   }
-  ImGui::PopClipRect();
+  ImGui::PopStyleColor();
   handle_file_view_response_with_drag_sources(entry, response, false);
   ImGui::SetCursorScreenPos(min);
   ImGui::Dummy(ImVec2(width, entry_height));
@@ -109,21 +126,25 @@ void NativeQuillmereApp::show_tiles_view(std::span<const NativeEntryGroup> group
   }
 }
 
-void NativeQuillmereApp::show_tiles_row(NativeEntryList entries, std::size_t first, float left,
-                                        float row_height, float pitch) {
+void NativeQuillmereApp::show_tiles_row(NativeEntryList entries, std::size_t first, float left, float row_height,
+                                        float pitch) {
   const float top = ImGui::GetCursorScreenPos().y;
+  // Two tiles a row; at a large text in a narrow pane they share the
+  // pane's width rather than run past its edge (their names end in "…").
+  const float gap = native_scaled(native_icon_grid_horizontal_gap);
+  const float room = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - left;
+  const float tile = std::max(std::min(native_scaled(native_tiles_view_tile_width), (room - gap) / 2),
+                              native_scaled(native_icon_geometry(NativeFileViewMode::LargeIcons, 1).icon_square));
   for (std::size_t i = first; i < std::min(entries.size(), first + 2); ++i) {
-    ImGui::SetCursorScreenPos(
-        ImVec2(left + static_cast<float>(i - first) * (native_tiles_view_tile_width + native_icon_grid_horizontal_gap),
-               top));
-    show_tile_entry(entries[i], native_tiles_view_tile_width, row_height, false);
+    ImGui::SetCursorScreenPos(ImVec2(left + static_cast<float>(i - first) * (tile + gap), top));
+    show_tile_entry(entries[i], tile, row_height, false);
   }
   ImGui::SetCursorScreenPos(ImVec2(left, top + pitch));
 }
 
 void NativeQuillmereApp::show_content_view(std::span<const NativeEntryGroup> groups, float row_height, float pitch) {
   const float left = ImGui::GetCursorScreenPos().x;
-  const float width = std::max(ImGui::GetContentRegionAvail().x, native_content_row_min_width);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, native_scaled(native_content_row_min_width));
   for (const NativeEntryGroup& group : groups) {
     if (!group.label.empty()) show_items_view_group_header(group);
     for (const FileEntry& entry : group.entries) {

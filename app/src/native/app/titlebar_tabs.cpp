@@ -18,6 +18,7 @@
 #include "native/file_operations/undo_job.h"
 #include "native/localization/localization.h"
 #include "native/theme/text_size_scope.h"
+#include "native/theme/ui_scale.h"
 #include "native/toolbar/tab_bar_icons.h"
 #include "native/toolbar/titlebar_controls.h"
 #include "shell/text_drawing.h"
@@ -26,9 +27,12 @@ namespace quillmere::native {
 
 namespace {
 
+// Sizes in points at 100 %; the row grows with the text scale.
 constexpr float kRowHeight = 30;
 constexpr float kTabMinWidth = 160;
 constexpr float kTabMaxWidth = 240;
+// Tabs that share a narrow row keep at least this much of their title.
+constexpr float kTabLeastWidth = 48;
 constexpr float kTabTextPadding = 12;
 
 // The text cut to fit the width, with an ellipsis where it was cut.
@@ -57,6 +61,7 @@ bool focus_gained(const shell::InputEventList& events) {
 
 // Undo's curved arrow, mirrored for Redo: an arc of 6 points and a head.
 void draw_undo_arrow(ImDrawList& draw, ImVec2 c, bool redo, ImU32 color) {
+  NativeScaledDrawing grow(draw, c);
   const float flip = redo ? -1.0f : 1.0f;
   constexpr float kRadius = 6;
   constexpr int kSteps = 14;
@@ -76,6 +81,8 @@ void draw_undo_arrow(ImDrawList& draw, ImVec2 c, bool redo, ImU32 color) {
 void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<NativeQuillmereCommand>& raised) {
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const ImGuiStyle& style = ImGui::GetStyle();
+  const float row_height = native_scaled(kRowHeight);
+  const float text_padding = native_scaled(kTabTextPadding);
   const float row_top = ImGui::GetCursorPosY();
   const ImVec2 row_min = ImGui::GetCursorScreenPos();
   const float right_edge = ImGui::GetCurrentWindow()->WorkRect.Max.x;
@@ -87,23 +94,66 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
                        window.z + (text.z - window.z) * 0.06f, 1);
     const ImVec2 window_min = ImGui::GetWindowPos();
     draw.AddRectFilled(ImVec2(window_min.x, window_min.y),
-                       ImVec2(window_min.x + ImGui::GetWindowWidth(), row_min.y + kRowHeight),
+                       ImVec2(window_min.x + ImGui::GetWindowWidth(), row_min.y + row_height),
                        ImGui::GetColorU32(strip));
   }
-  auto centre = [&](float height) { ImGui::SetCursorPosY(row_top + (kRowHeight - height) / 2); };
+  auto centre = [&](float height) { ImGui::SetCursorPosY(row_top + (row_height - height) / 2); };
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, style.ItemSpacing.y));
 
-  // 1. Room for the window's own buttons (drawn by the window manager here).
+  // 1. Room for the window's own buttons: none, the window manager draws
+  // them in its own frame.
   const float leading = std::round(native_titlebar_tab_bar_leading_space(std::nullopt, 1) * 32) / 32;
-  ImGui::Dummy(ImVec2(leading, kRowHeight));
+  ImGui::Dummy(ImVec2(leading, row_height));
 
   // 2. The window's state as the shell reports it.
   const bool maximized = frame.maximized();
   const bool just_focused = focus_gained(frame.events());
   auto toggle_maximized = [&] { frame.set_maximized(!maximized); };
 
+  // The title-bar group at the row's end (step 9), measured first: the tabs
+  // share what it and the buttons after them leave.
+  float group_width = 3 * native_scaled(32) + 2 * 4;
+  const std::optional<std::string> badge = update_state.badge_label();
+  if (badge) {
+    NativeTextSizeScope size(12);
+    group_width += ImGui::CalcTextSize(badge->c_str()).x + 2 * style.FramePadding.x + 4;
+  }
+
   // 3 and 4. The tabs.
   const std::vector<NativeTabBarItem> items = native_tab_bar_items(tab_bar);
+  // Undo, Redo, New tab and the new-window menu after them, then the group.
+  const float undo_redo_width = 2 * (native_scaled(30) + 4);
+  const float window_menu_width = native_scaled(22) + 4;
+  const float close_width = native_scaled(30) + 2;
+  float tab_cap = native_scaled(kTabMaxWidth);
+  bool undo_redo_shown = true;
+  bool window_menu_shown = true;
+  {
+    float natural = 0, fixed = 0;
+    for (const NativeTabBarItem& item : items) {
+      natural += std::clamp(ImGui::CalcTextSize(item.title.c_str()).x + 2 * text_padding,
+                            native_scaled(kTabMinWidth), native_scaled(kTabMaxWidth));
+      fixed += 4 + (item.closable ? close_width : 0);
+    }
+    float room = right_edge - ImGui::GetCursorScreenPos().x - fixed - (native_scaled(30) + 4) - group_width - 8 -
+                 undo_redo_width - window_menu_width;
+    // A row too narrow for the tabs' least width gives up the new-window
+    // menu, then Undo and Redo (Ctrl+N, Ctrl+Z and Ctrl+Y, and the menu bar,
+    // still have them) before the title-bar group is pushed off the row.
+    const float least = static_cast<float>(items.size()) * native_scaled(kTabLeastWidth);
+    if (room < least) {
+      window_menu_shown = false;
+      room += window_menu_width;
+    }
+    if (room < least) {
+      undo_redo_shown = false;
+      room += undo_redo_width;
+    }
+    // Too many or too narrow a window: every tab gives up the same share.
+    if (!items.empty() && natural > room) {
+      tab_cap = std::max(room / static_cast<float>(items.size()), native_scaled(kTabLeastWidth));
+    }
+  }
   std::vector<std::pair<std::uint64_t, ImRect>> rectangles;
   std::optional<ImVec2> drop_point;
   std::optional<std::uint64_t> close_id;
@@ -113,10 +163,11 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   for (const NativeTabBarItem& item : items) {
     ImGui::PushID(static_cast<int>(item.id));
     ImGui::SameLine();
-    centre(kRowHeight);
+    centre(row_height);
     const float text_width = ImGui::CalcTextSize(item.title.c_str()).x;
-    const float width = std::clamp(text_width + 2 * kTabTextPadding, kTabMinWidth, kTabMaxWidth);
-    const bool clicked = ImGui::InvisibleButton("tab", ImVec2(width, kRowHeight),
+    const float width = std::min(
+        std::clamp(text_width + 2 * text_padding, native_scaled(kTabMinWidth), native_scaled(kTabMaxWidth)), tab_cap);
+    const bool clicked = ImGui::InvisibleButton("tab", ImVec2(width, row_height),
                                                 ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle);
     const NativeWidgetResponse tab =
         native_last_item_response(clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Left));
@@ -135,9 +186,9 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
         draw.AddRectFilled(ImVec2(tab.min.x, tab.min.y + 3), ImVec2(tab.max.x, tab.max.y - 1),
                            ImGui::GetColorU32(tab.pressed ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered), 6);
       }
-      const std::string shown = fitted_title(item.title, width - 2 * kTabTextPadding);
+      const std::string shown = fitted_title(item.title, width - 2 * text_padding);
       const float font = ImGui::GetFontSize();
-      shell::draw_text(draw, ImVec2(tab.min.x + kTabTextPadding, tab.min.y + (kRowHeight - font) / 2 + 1),
+      shell::draw_text(draw, ImVec2(tab.min.x + text_padding, tab.min.y + (row_height - font) / 2 + 1),
                        ImGui::GetColorU32(ImGuiCol_Text), shown.c_str());
     }
     if (tab.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !just_focused) toggle_maximized();
@@ -151,7 +202,7 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
 
     if (item.closable) {
       ImGui::SameLine(0, 2);
-      centre(24);
+      centre(native_scaled(24));
       const NativeWidgetResponse close = native_add_tab_bar_icon_button(
           close_label, icon_textures.texture_for_asset(NativeTabBarIconAssetId::CloseTab));
       native_button_accessibility(close.id, close_label, true, std::nullopt, "close-tab-" + std::to_string(item.id));
@@ -188,12 +239,13 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
 
   // 6. Undo and Redo.
   for (const bool redo : {false, true}) {
+    if (!undo_redo_shown) break;
     const NativeUndoButtonState undo = native_undo_button_state(this->undo.undo_history, redo, undo_is_possible(redo));
     ImGui::SameLine();
-    centre(28);
+    centre(native_scaled(28));
     ImGui::BeginDisabled(!undo.enabled);
     ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
-    const bool clicked = ImGui::Button(redo ? "##tab-bar-redo" : "##tab-bar-undo", ImVec2(30, 28));
+    const bool clicked = ImGui::Button(redo ? "##tab-bar-redo" : "##tab-bar-undo", native_scaled(ImVec2(30, 28)));
     ImGui::PopStyleColor();
     ImGui::EndDisabled();
     // A screen reader's click presses it as the pointer does.
@@ -211,7 +263,7 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
 
   // 7. New tab.
   ImGui::SameLine();
-  centre(28);
+  centre(native_scaled(28));
   const std::string new_tab_label = native_text("window.new_tab");
   const NativeWidgetResponse new_tab =
       native_add_tab_bar_icon_button(new_tab_label, icon_textures.texture_for_asset(NativeTabBarIconAssetId::NewTab));
@@ -219,30 +271,33 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   if (new_tab.clicked) raised.push_back(NativeCommandKind::NewTab);
 
   // 8. The new-window menu.
-  ImGui::SameLine(0, 0);
-  centre(28);
-  const std::string new_window_label = native_text("window.new_window");
-  ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
-  const bool menu_clicked = ImGui::Button("##new-window-menu", ImVec2(22, 28));
-  ImGui::PopStyleColor();
-  const NativeWidgetResponse menu = native_last_item_response(menu_clicked);
-  if (menu.hovered) ImGui::SetTooltip("%s", new_window_label.c_str());
-  native_button_accessibility(menu.id, new_window_label, true);
-  if (menu.visible) {
-    const ImVec2 c = menu.center();
-    const ImVec2 points[] = {ImVec2(c.x - 3.15f, c.y - 1.4f), ImVec2(c.x, c.y + 1.96f),
-                             ImVec2(c.x + 3.15f, c.y - 1.4f)};
-    draw.AddPolyline(points, 3, menu.state_text_color(), ImDrawFlags_None, 1.35f);
-  }
-  if (menu.clicked) ImGui::OpenPopup("##new-window-popup");
-  ImGui::SetNextWindowSizeConstraints(ImVec2(224, 0), ImVec2(FLT_MAX, FLT_MAX));
-  if (ImGui::BeginPopup("##new-window-popup")) {
-    if (ImGui::Button(new_window_label.c_str(), ImVec2(-FLT_MIN, 0))) {
-      raised.push_back(NativeCommandKind::NewWindow);
-      ImGui::CloseCurrentPopup();
+  if (window_menu_shown) {
+    ImGui::SameLine(0, 0);
+    centre(native_scaled(28));
+    const std::string new_window_label = native_text("window.new_window");
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    const bool menu_clicked = ImGui::Button("##new-window-menu", native_scaled(ImVec2(22, 28)));
+    ImGui::PopStyleColor();
+    const NativeWidgetResponse menu = native_last_item_response(menu_clicked);
+    if (menu.hovered) ImGui::SetTooltip("%s", new_window_label.c_str());
+    native_button_accessibility(menu.id, new_window_label, true);
+    if (menu.visible) {
+      const ImVec2 c = menu.center();
+      NativeScaledDrawing grow(draw, c);
+      const ImVec2 points[] = {ImVec2(c.x - 3.15f, c.y - 1.4f), ImVec2(c.x, c.y + 1.96f),
+                               ImVec2(c.x + 3.15f, c.y - 1.4f)};
+      draw.AddPolyline(points, 3, menu.state_text_color(), ImDrawFlags_None, 1.35f);
     }
-    native_button_accessibility(ImGui::GetItemID(), new_window_label, true);
-    ImGui::EndPopup();
+    if (menu.clicked) ImGui::OpenPopup("##new-window-popup");
+    ImGui::SetNextWindowSizeConstraints(ImVec2(native_scaled(224), 0), ImVec2(FLT_MAX, FLT_MAX));
+    if (ImGui::BeginPopup("##new-window-popup")) {
+      if (ImGui::Button(new_window_label.c_str(), ImVec2(-FLT_MIN, 0))) {
+        raised.push_back(NativeCommandKind::NewWindow);
+        ImGui::CloseCurrentPopup();
+      }
+      native_button_accessibility(ImGui::GetItemID(), new_window_label, true);
+      ImGui::EndPopup();
+    }
   }
 
   // 9. The title-bar group, right to left: badge, theme, preview pane,
@@ -251,50 +306,44 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   const NativeTitlebarButtonItem theme_item{NativeCommandKind::ToggleThemeMode,
                                             dark ? "Switch to light mode" : "Switch to dark mode",
                                             dark ? "Switch to light mode" : "Switch to dark mode",
-                                            ImVec2(32, 30),
-                                            17,
-                                            1.45f,
+                                            native_scaled(ImVec2(32, 30)),
+                                            native_scaled(17),
+                                            1.45f * native_ui_scale(),
                                             dark};
   const bool preview = right_pane.preview_pane_shown();
   const NativeTitlebarButtonItem preview_item{NativeCommandKind::TogglePreviewPane,
                                               preview ? "Hide preview pane" : "Show preview pane",
                                               preview ? "Hide preview pane" : "Show preview pane",
-                                              ImVec2(32, 30),
-                                              17,
-                                              1.45f,
+                                              native_scaled(ImVec2(32, 30)),
+                                              native_scaled(17),
+                                              1.45f * native_ui_scale(),
                                               preview};
   const bool navigation = navigation_pane.navigation_pane_visible;
   const NativeTitlebarButtonItem navigation_item{NativeCommandKind::ToggleNavigationPane,
                                                  navigation ? "Hide navigation pane" : "Show navigation pane",
                                                  navigation ? "Hide navigation pane" : "Show navigation pane",
-                                                 ImVec2(32, 30),
-                                                 17,
-                                                 1.45f,
+                                                 native_scaled(ImVec2(32, 30)),
+                                                 native_scaled(17),
+                                                 1.45f * native_ui_scale(),
                                                  navigation};
-  float group_width = 3 * 32 + 2 * 4;
-  const std::optional<std::string> badge = update_state.badge_label();
-  if (badge) {
-    NativeTextSizeScope size(12);
-    group_width += ImGui::CalcTextSize(badge->c_str()).x + 2 * style.FramePadding.x + 4;
-  }
   ImGui::SameLine();
   const float caption_width = right_edge - ImGui::GetCursorScreenPos().x - group_width - 4;
-  centre(kRowHeight);
+  centre(row_height);
   if (const std::optional<NativeWidgetResponse> caption = native_add_titlebar_caption_response(caption_width)) {
     if (caption->hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !just_focused) toggle_maximized();
     ImGui::SameLine();
   }
-  centre(30);
+  centre(navigation_item.size.y);
   const NativeWidgetResponse navigation_toggle = native_add_titlebar_navigation_pane_toggle_button(navigation_item);
   native_button_accessibility(navigation_toggle.id, navigation_item.label, true, navigation);
   if (navigation_toggle.clicked) raised.push_back(navigation_item.command);
   ImGui::SameLine();
-  centre(30);
+  centre(preview_item.size.y);
   const NativeWidgetResponse preview_toggle = native_add_titlebar_preview_pane_toggle_button(preview_item);
   native_button_accessibility(preview_toggle.id, preview_item.label, true, preview);
   if (preview_toggle.clicked) raised.push_back(preview_item.command);
   ImGui::SameLine();
-  centre(30);
+  centre(theme_item.size.y);
   const NativeWidgetResponse theme_toggle = native_add_titlebar_theme_toggle_button(theme_item);
   native_button_accessibility(theme_toggle.id, theme_item.label, true);
   if (theme_toggle.clicked) raised.push_back(theme_item.command);
@@ -308,7 +357,7 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   }
 
   ImGui::PopStyleVar();
-  ImGui::SetCursorPosY(row_top + kRowHeight + style.ItemSpacing.y);
+  ImGui::SetCursorPosY(row_top + row_height + style.ItemSpacing.y);
   ImGui::Dummy(ImVec2(0, 0));
 }
 

@@ -19,6 +19,7 @@
 #include "native/layout/focus_regions.h"
 #include "native/layout/side_pane_layout.h"
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -205,7 +206,14 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
   const float content_width = native_layout_content_width(
       available.x, viewport->WorkSize.x > 0 ? std::optional<float>(viewport->WorkSize.x) : std::nullopt,
       std::optional<float>(frame.inner_width()));
-  const NativeSidePaneLayout pane_layout{navigation_pane.navigation_pane_width, right_pane.right_pane_width};
+  // The side panes are as much wider as their text: the navigation pane's
+  // section headers keep their titles beside their three buttons, the
+  // details' values keep their words whole beside their labels.
+  const auto scaled_extent = [](const NativePaneExtent& extent) {
+    return NativePaneExtent{native_scaled(extent.start), native_scaled(extent.minimum), native_scaled(extent.maximum)};
+  };
+  const NativeSidePaneLayout pane_layout{scaled_extent(navigation_pane.navigation_pane_width),
+                                         scaled_extent(right_pane.right_pane_width)};
   const std::vector<NativeResizablePaneSpec> specs =
       native_responsive_visible_resizable_pane_specs(pane_layout, requested, content_width);
   const NativeResizablePaneSpec* navigation_spec = native_find_pane_spec(specs, kNavigationPaneSplitId);
@@ -220,9 +228,18 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
   }
 
   const float thickness = native_splitter_thickness(kResizeGrabRadius);
+  // The status bar is as much taller as its text.
+  const NativePaneExtent status_metrics{native_scaled(layout.layout_metrics.start),
+                                        native_scaled(layout.layout_metrics.minimum),
+                                        native_scaled(layout.layout_metrics.maximum)};
   const std::optional<NativePaneExtent> status_extent =
-      folder_options.folder_options_view.show_status_bar ? std::optional(layout.layout_metrics) : std::nullopt;
-  const float panes_bottom = native_main_layout_geometry(area, std::nullopt, std::nullopt, status_extent).panes_bottom;
+      folder_options.folder_options_view.show_status_bar ? std::optional(status_metrics) : std::nullopt;
+  // While a toast is up, the panes end a band higher and the toast lies in
+  // that band, above the status bar: it covers no row.
+  const NativeInstant instant = now();
+  const float toast_band_height = toasts_shown(instant) ? std::min(status_metrics.start, area.height() / 4) : 0.0f;
+  const float panes_bottom =
+      native_main_layout_geometry(area, std::nullopt, std::nullopt, status_extent).panes_bottom - toast_band_height;
 
   std::vector<SplitterPaint> splitters;
   std::optional<float> navigation_size;
@@ -247,8 +264,13 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
     right_size = drag.size;
     splitters.push_back({native_side_pane_splitter_rect(area, panes_bottom, drag.size, thickness, false), drag});
   }
-  const NativeMainLayoutGeometry geometry =
-      native_main_layout_geometry(area, navigation_size, right_size, status_extent);
+  NativeMainLayoutGeometry geometry = native_main_layout_geometry(area, navigation_size, right_size, status_extent);
+  const NativeRect toast_band{area.min_x, geometry.panes_bottom - toast_band_height, area.max_x, geometry.panes_bottom};
+  geometry.panes_bottom -= toast_band_height;
+  for (std::optional<NativeRect>* pane : {&geometry.navigation, &geometry.right}) {
+    if (*pane) (*pane)->max_y = geometry.panes_bottom;
+  }
+  geometry.workspace.max_y = geometry.panes_bottom;
 
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
   const ImU32 panel_fill = native_imgui_color_u32(visuals.panel_fill);
@@ -316,7 +338,11 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
                   native_imgui_color_u32(splitter.drag.stroke_color), splitter.drag.stroke_width);
   }
 
-  show_toasts(frame, vec(area.min_x, area.min_y), vec(area.max_x, area.max_y));
+  if (toast_band_height > 0) {
+    ImGui::GetWindowDrawList()->AddRectFilled(vec(toast_band.min_x, toast_band.min_y),
+                                              vec(toast_band.max_x, toast_band.max_y), workspace_fill);
+    show_toasts(frame, toast_band, area.min_x, area.max_x);
+  }
   ImGui::SetCursorScreenPos(vec(area.min_x, area.max_y));
   ImGui::Dummy(vec(0, 0));
 }

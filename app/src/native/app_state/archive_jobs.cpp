@@ -1,11 +1,13 @@
 // Compress and extract as the folder state checks and names them. The work
 // itself runs on a worker with the copy engine's cancel flag and progress
 // (the window's item job); afterwards the folder is listed again and the new
-// archive or folder selected.
+// archive or folder selected. ZIP, NUPKG, TAR.GZ and 7z lend the job a pool of
+// threads (one a core, at most 8) for its members, alive while it runs.
 
 #include "archives/plans/archive_plans.h"
 #include "native/app_state/native_quillmere_state.h"
 #include "paths/path_parts.h"
+#include "platform/worker_pool.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -14,13 +16,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr bool uses_worker_threads(ArchiveFormat format) {
+  return format == ArchiveFormat::Zip || format == ArchiveFormat::NuPkg || format == ArchiveFormat::TarGzip ||
+         format == ArchiveFormat::SevenZip;
+}
+
+template <class Plan>
+Result<std::uint64_t> execute_with_workers(const Plan& plan, const CancelFlag& cancel,
+                                           const ProgressCallback& progress) {
+  if (!uses_worker_threads(Plan::format)) return plan.execute(cancel, progress);
+  platform::WorkerPool pool(platform::WorkerPool::default_thread_count());
+  const ArchiveWorkers workers{pool.thread_count(),
+                               [&pool](std::function<void()> task) { pool.submit(std::move(task)); }};
+  return plan.execute(cancel, progress, workers);
+}
+
 template <ArchiveFormat Format>
 Result<NativeArchiveJobPlan> compress_plan(const std::vector<fs::path>& selection) {
   auto plan = ArchiveCreatePlan<Format>::for_sources(selection);
   if (!plan) return std::unexpected(plan.error());
   NativeArchiveJobPlan job{.source = plan->sources.front(), .destination = plan->destination, .execute = {}};
   job.execute = [plan = std::move(*plan)](const CancelFlag& cancel, const ProgressCallback& progress) {
-    return plan.execute(cancel, progress);
+    return execute_with_workers(plan, cancel, progress);
   };
   return job;
 }
@@ -31,7 +48,7 @@ Result<NativeArchiveJobPlan> extract_plan(const fs::path& archive) {
   if (!plan) return std::unexpected(plan.error());
   NativeArchiveJobPlan job{.source = plan->archive, .destination = plan->destination, .execute = {}};
   job.execute = [plan = std::move(*plan)](const CancelFlag& cancel, const ProgressCallback& progress) {
-    return plan.execute(cancel, progress);
+    return execute_with_workers(plan, cancel, progress);
   };
   return job;
 }

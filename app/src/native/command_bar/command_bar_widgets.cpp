@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/command_bar/command_bar_layout.h"
 #include "native/command_bar/menu_keyboard.h"
 #include "native/context_menu/context_menu_rows.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/theme/ui_scale.h"
 #include "shell/text_drawing.h"
 
 namespace quillmere::native {
@@ -18,6 +20,7 @@ namespace {
 using A = NativeCommandBarIconAssetId;
 using K = NativeCommandKind;
 
+// At 100 %; the buttons, their icons and strokes grow with the text scale.
 constexpr float kStroke = 1.35f;
 constexpr float kIconSide = 16;
 constexpr float kIconCentreFromLeft = 17;
@@ -49,18 +52,20 @@ ImVec2 add(ImVec2 a, float x, float y) { return ImVec2(a.x + x, a.y + y); }
 void draw_icon(ImDrawList& draw, const std::optional<NativeIconTexture>& texture, A icon, ImVec2 center,
                float icon_size, ImU32 color) {
   if (texture) {
-    const ImVec2 size = native_command_bar_icon_draw_size(texture->size.x, texture->size.y, kIconSide);
+    const ImVec2 size = native_command_bar_icon_draw_size(texture->size.x, texture->size.y, native_scaled(kIconSide));
     draw.AddImage(texture->id, add(center, -size.x / 2, -size.y / 2), add(center, size.x / 2, size.y / 2), ImVec2(0, 0),
                   ImVec2(1, 1), color);
     return;
   }
+  NativeScaledDrawing grow(draw, center);
   native_paint_command_bar_vector_icon(draw, icon, center, icon_size, color);
 }
 
 void draw_label(ImDrawList& draw, const NativeWidgetResponse& response, const std::string& label, ImU32 color) {
   const float height = ImGui::GetFontSize();
-  shell::draw_text(draw, ImVec2(response.min.x + kTextOffset, (response.min.y + response.max.y - height) / 2), color,
-                   label.c_str());
+  shell::draw_text(draw,
+                   ImVec2(response.min.x + native_scaled(kTextOffset), (response.min.y + response.max.y - height) / 2),
+                   color, label.c_str());
 }
 
 void item_tooltip(const NativeCommandBarItem& item, const NativeWidgetResponse& response) {
@@ -106,7 +111,7 @@ ImVec2 native_command_bar_icon_draw_size(float pixel_width, float pixel_height, 
 NativeWidgetResponse native_add_command_bar_icon_button(const NativeCommandBarItem& item,
                                                         const std::optional<NativeIconTexture>& texture) {
   const std::string id = "##command-bar-" + item.label;
-  const NativeWidgetResponse response = add_empty_button(id.c_str(), ImVec2(32, 26), item.enabled);
+  const NativeWidgetResponse response = add_empty_button(id.c_str(), native_scaled(ImVec2(32, 26)), item.enabled);
   item_tooltip(item, response);
   if (!response.visible) return response;
   const std::optional<A> icon = native_command_bar_item_icon(item);
@@ -119,13 +124,14 @@ NativeWidgetResponse native_add_command_bar_icon_button(const NativeCommandBarIt
 NativeWidgetResponse native_add_command_bar_vector_text_icon_button(const NativeCommandBarItem& item,
                                                                     const std::optional<NativeIconTexture>& texture) {
   const std::string id = "##command-bar-" + item.label;
-  const float width = native_command_bar_text_button_size_for_label(item.label).width;
-  const NativeWidgetResponse response = add_empty_button(id.c_str(), ImVec2(width, 26), item.enabled);
+  const float width =
+      native_command_bar_button_width(item, ImGui::CalcTextSize(item.label.c_str()).x, true, native_ui_scale());
+  const NativeWidgetResponse response = add_empty_button(id.c_str(), ImVec2(width, native_scaled(26)), item.enabled);
   item_tooltip(item, response);
   if (!response.visible) return response;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const ImU32 color = native_command_bar_button_color(item.enabled, response.hovered, response.pressed);
-  const ImVec2 icon_center(response.min.x + kIconCentreFromLeft, response.center().y);
+  const ImVec2 icon_center(response.min.x + native_scaled(kIconCentreFromLeft), response.center().y);
   draw_icon(draw, texture, native_command_bar_item_icon(item).value_or(A::New), icon_center, kIconSide, color);
   draw_label(draw, response, item.label, color);
   return response;
@@ -135,10 +141,12 @@ NativeWidgetResponse native_add_command_bar_vector_menu_button(const NativeComma
                                                                const std::optional<NativeIconTexture>& texture,
                                                                const std::function<void()>& contents,
                                                                bool pressed_from_keyboard) {
-  const float width = item.icon_only ? 32 : native_command_bar_text_button_size_for_label(item.label).width;
-  const float icon_size = std::clamp(width - 8, 12.0f, 20.0f);
+  const float scale = native_ui_scale();
+  const float width = native_command_bar_button_width(item, ImGui::CalcTextSize(item.label.c_str()).x, true, scale);
+  // The icon's size at 100 %, grown with the drawing.
+  const float icon_size = std::clamp(width / scale - 8, 12.0f, 20.0f);
   const std::string id = "##command-bar-menu-" + std::string(native_command_bar_item_kind_name(item.kind));
-  const NativeWidgetResponse response = add_empty_button(id.c_str(), ImVec2(width, 26), item.enabled);
+  const NativeWidgetResponse response = add_empty_button(id.c_str(), ImVec2(width, native_scaled(26)), item.enabled);
   const std::string popup = id + "-popup";
   if (response.clicked || pressed_from_keyboard || native_take_accessibility_click(response.id)) {
     ImGui::OpenPopup(popup.c_str());
@@ -148,8 +156,9 @@ NativeWidgetResponse native_add_command_bar_vector_menu_button(const NativeComma
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     const ImU32 color = native_command_bar_button_color(item.enabled, response.hovered, response.pressed);
     const std::optional<A> icon = native_command_bar_item_icon(item);
-    const ImVec2 icon_center =
-        item.icon_only ? response.center() : ImVec2(response.min.x + kIconCentreFromLeft, response.center().y);
+    const ImVec2 icon_center = item.icon_only
+                                   ? response.center()
+                                   : ImVec2(response.min.x + native_scaled(kIconCentreFromLeft), response.center().y);
     if (icon) draw_icon(draw, texture, *icon, icon_center, icon_size, color);
     if (!item.icon_only) draw_label(draw, response, item.label, color);
   }
@@ -233,12 +242,11 @@ void native_paint_command_bar_vector_icon(ImDrawList& draw, NativeCommandBarIcon
   }
 }
 
-bool native_command_bar_menu_button_widget(std::string_view label,
-                                           const std::optional<std::string>& shortcut, bool enabled,
-                                           std::optional<bool> selected, NativeAccessibilityRole role,
+bool native_command_bar_menu_button_widget(std::string_view label, const std::optional<std::string>& shortcut,
+                                           bool enabled, std::optional<bool> selected, NativeAccessibilityRole role,
                                            std::string_view accessibility_label) {
   const std::string text(label);
-  const ImVec2 size(native_command_bar_menu_width, native_command_bar_menu_row_height);
+  const ImVec2 size = native_scaled(ImVec2(native_command_bar_menu_width, native_command_bar_menu_row_height));
   const ImVec2 top_left = ImGui::GetCursorScreenPos();
   const ImGuiID id = ImGui::GetID(("##menu-row-" + text).c_str());
   bool clicked = false;
@@ -272,20 +280,20 @@ bool native_command_bar_menu_button_widget(std::string_view label,
   if (shortcut) {
     const std::string& keys = *shortcut;
     const ImVec2 extent = ImGui::CalcTextSize(keys.c_str());
-    const ImVec2 keys_at(bottom_right.x - kShortcutInset - extent.x, centre_y - extent.y / 2);
+    const ImVec2 keys_at(bottom_right.x - native_scaled(kShortcutInset) - extent.x, centre_y - extent.y / 2);
     shell::draw_text(draw, keys_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
-    label_right = keys_at.x - 8;
+    label_right = keys_at.x - native_scaled(8);
   }
   // The check mark of a ticked row, drawn when the font has none.
   constexpr std::string_view kCheck = "\xE2\x9C\x93";
-  float label_x = top_left.x + kRowLabelInset;
+  float label_x = top_left.x + native_scaled(kRowLabelInset);
   std::string shown = text;
   if (std::string_view(text).starts_with(kCheck) && !native_font_draws(kCheck)) {
     const float size = ImGui::GetFontSize() * 0.7f;
     const ImVec2 at(label_x, centre_y - size / 2);
     const ImVec2 points[] = {ImVec2(at.x, at.y + size * 0.55f), ImVec2(at.x + size * 0.35f, at.y + size * 0.9f),
                              ImVec2(at.x + size, at.y + size * 0.1f)};
-    draw.AddPolyline(points, 3, color, ImDrawFlags_None, 1.5f);
+    draw.AddPolyline(points, 3, color, ImDrawFlags_None, 1.5f * native_ui_scale());
     shown = text.substr(kCheck.size());
     label_x += size - ImGui::CalcTextSize(" ").x;
   }
@@ -293,6 +301,24 @@ bool native_command_bar_menu_button_widget(std::string_view label,
   shell::draw_text(draw, ImVec2(label_x, centre_y - ImGui::GetFontSize() / 2), color, shown.c_str());
   draw.PopClipRect();
   return clicked;
+}
+
+void native_command_bar_submenu_row(std::string_view label, const std::function<void()>& contents) {
+  const std::string popup = "##submenu-" + std::string(label);
+  if (native_command_bar_menu_button_widget(label, std::string("\xE2\x80\xBA"))) ImGui::OpenPopup(popup.c_str());
+  // Beside the row, its top at the row's.
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMax().x, ImGui::GetItemRectMin().y), ImGuiCond_Appearing);
+  NativeMenuWindowLook look;
+  const bool open = ImGui::BeginPopup(popup.c_str());
+  look.end();
+  if (!open) return;
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
+  contents();
+  ImGui::PopStyleVar();
+  ImGui::EndPopup();
+  // Its rows close their own menu when picked: the menu around it goes too.
+  if (!ImGui::IsPopupOpen(popup.c_str())) ImGui::CloseCurrentPopup();
 }
 
 }  // namespace quillmere::native

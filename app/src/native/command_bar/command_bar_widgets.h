@@ -59,4 +59,9 @@ bool native_command_bar_menu_button_widget(std::string_view label,
                                            NativeAccessibilityRole role = NativeAccessibilityRole::MenuItem,
                                            std::string_view accessibility_label = {});
 
+// A row of a menu that opens a menu of its own beside it, with `contents`
+// (the menu of a bar button that had no room on the bar). A row picked in
+// it closes the whole menu.
+void native_command_bar_submenu_row(std::string_view label, const std::function<void()>& contents);
+
 }  // namespace quillmere::native

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "native/theme/text_scale.h"
+#include "native/theme/ui_scale.h"
 
 namespace quillmere::native {
 
@@ -17,18 +18,20 @@ NativeDetailsRowMetrics native_details_row_metrics(bool compact, float text_scal
   return metrics;
 }
 
-float native_details_name_offset(bool item_check_boxes) { return item_check_boxes ? 52.0f : 28.0f; }
+float native_details_name_offset(bool item_check_boxes, float scale) {
+  return native_scaled(item_check_boxes ? 52.0f : 28.0f, scale);
+}
 
-float native_details_name_button_width(float name_column_width, bool item_check_boxes) {
-  return std::max(name_column_width - native_details_name_offset(item_check_boxes), 80.0f);
+float native_details_name_button_width(float name_column_width, bool item_check_boxes, float scale) {
+  return std::max(name_column_width - native_details_name_offset(item_check_boxes, scale), native_scaled(80, scale));
 }
 
 float native_details_row_width(float columns_width, float left, float clip_right) {
   return std::max({columns_width, clip_right - left, 0.0f});
 }
 
-float native_details_text_cell_x(float cell_left, float cell_right, float text_width, bool right_aligned) {
-  const float inset = std::min(std::max(cell_right - cell_left, 0.0f), 8.0f);
+float native_details_text_cell_x(float cell_left, float cell_right, float text_width, bool right_aligned, float scale) {
+  const float inset = std::min(std::max(cell_right - cell_left, 0.0f), native_scaled(8, scale));
   if (right_aligned) return std::max(cell_right - inset, cell_left) - text_width;
   return std::min(cell_left + inset, cell_right);
 }
@@ -43,13 +46,13 @@ std::optional<NativeRect> native_details_trailing_space_rect(const NativeRect& r
   return rect;
 }
 
-NativeRect native_details_header_resize_handle_rect(const NativeRect& cell) {
-  const float width = std::min(std::max(cell.width(), 0.0f), 6.0f);
+NativeRect native_details_header_resize_handle_rect(const NativeRect& cell, float scale) {
+  const float width = std::min(std::max(cell.width(), 0.0f), native_scaled(6, scale));
   return {.min_x = cell.max_x - width, .min_y = cell.min_y, .max_x = cell.max_x, .max_y = cell.max_y};
 }
 
-float native_details_header_title_x(const NativeRect& cell) {
-  return std::min(cell.min_x + std::min(std::max(cell.width(), 0.0f), 8.0f), cell.max_x);
+float native_details_header_title_x(const NativeRect& cell, float scale) {
+  return std::min(cell.min_x + std::min(std::max(cell.width(), 0.0f), native_scaled(8, scale)), cell.max_x);
 }
 
 NativeSelectionMode native_details_click_selection_mode(bool shift, bool command) {

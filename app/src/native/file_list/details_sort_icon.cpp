@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "native/theme/ui_scale.h"
+
 namespace quillmere::native {
 
-NativeRect native_details_header_sort_icon_rect(const NativeRect& cell, float title_x, float title_width) {
-  const float side = native_details_sort_icon_side;
-  const float left = title_x + std::ceil(std::max(title_width, 0.0f)) + 5;
+NativeRect native_details_header_sort_icon_rect(const NativeRect& cell, float title_x, float title_width, float scale) {
+  const float side = native_scaled(native_details_sort_icon_side, scale);
+  const float left = title_x + std::ceil(std::max(title_width, 0.0f)) + native_scaled(5, scale);
   const float top = cell.min_y + (cell.height() - side) / 2;
   return {left, top, left + side, top + side};
 }
@@ -23,7 +25,8 @@ void paint_native_details_sort_icon(ImDrawList& draw, const NativeRect& box, boo
   const float arms = descending ? cy - half_height : cy + half_height;
   const ImVec2 points[] = {{cx - half_width, arms}, {cx, tip}, {cx + half_width, arms}};
   draw.PushClipRect({clip.min_x, clip.min_y}, {clip.max_x, clip.max_y}, true);
-  draw.AddPolyline(points, 3, color, ImDrawFlags_None, 1.5f);
+  // The stroke grows with the square.
+  draw.AddPolyline(points, 3, color, ImDrawFlags_None, 1.5f * box.width() / native_details_sort_icon_side);
   draw.PopClipRect();
 }
 

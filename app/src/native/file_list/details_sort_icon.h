@@ -15,7 +15,8 @@ inline constexpr float native_details_sort_icon_side = 12;
 // drawn width (rounded up), centred on the cell's height. The title is
 // measured: an estimate by character count falls short of the face's real
 // advances and put the icon on the title's last letters.
-NativeRect native_details_header_sort_icon_rect(const NativeRect& cell, float title_x, float title_width);
+NativeRect native_details_header_sort_icon_rect(const NativeRect& cell, float title_x, float title_width,
+                                                float scale = 1);
 
 // Paints the chevron in `box`, clipped to `clip`.
 void paint_native_details_sort_icon(ImDrawList& draw, const NativeRect& box, bool descending, ImU32 color,

@@ -27,6 +27,9 @@ struct NativeItemsViewState {
   std::optional<std::filesystem::path> file_list_scroll_target;
   std::uint32_t file_list_page_size = 1;
   std::uint32_t file_list_column_count = 1;
+  // How far the Details rows are scrolled sideways, as they were drawn in
+  // this frame: their header, drawn after them, follows.
+  float details_scroll_x = 0;
   NativeTypeaheadState typeahead;
   // The last plain click that left its item the only one selected: a click
   // on it again soon after is the first half of a double-click, not a rename.

@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "native/file_list/item_picture_rules.h"
+#include "native/theme/ui_scale.h"
 #include "shell/text_drawing.h"
 #include "text/utf8.h"
 
@@ -12,18 +13,12 @@ namespace quillmere::native {
 
 NativeRowIconVisual native_row_icon_visual(FileKind kind) {
   switch (kind) {
-    case FileKind::Folder:
-      return {18, 16, {74, 169, 218, 255}, {31, 111, 160, 255}, {135, 207, 244, 255}};
-    case FileKind::Image:
-      return {16, 18, {250, 252, 255, 255}, {79, 102, 126, 255}, {36, 150, 103, 255}};
-    case FileKind::Document:
-      return {16, 18, {250, 252, 255, 255}, {82, 96, 112, 255}, {58, 126, 198, 255}};
-    case FileKind::SourceCode:
-      return {16, 18, {247, 251, 255, 255}, {56, 98, 134, 255}, {13, 132, 183, 255}};
-    case FileKind::Archive:
-      return {16, 18, {244, 246, 248, 255}, {90, 96, 104, 255}, {184, 133, 37, 255}};
-    case FileKind::Other:
-      break;
+    case FileKind::Folder: return {18, 16, {74, 169, 218, 255}, {31, 111, 160, 255}, {135, 207, 244, 255}};
+    case FileKind::Image: return {16, 18, {250, 252, 255, 255}, {79, 102, 126, 255}, {36, 150, 103, 255}};
+    case FileKind::Document: return {16, 18, {250, 252, 255, 255}, {82, 96, 112, 255}, {58, 126, 198, 255}};
+    case FileKind::SourceCode: return {16, 18, {247, 251, 255, 255}, {56, 98, 134, 255}, {13, 132, 183, 255}};
+    case FileKind::Archive: return {16, 18, {244, 246, 248, 255}, {90, 96, 104, 255}, {184, 133, 37, 255}};
+    case FileKind::Other: break;
   }
   return {16, 18, {249, 250, 252, 255}, {103, 111, 122, 255}, {125, 134, 145, 255}};
 }
@@ -52,8 +47,8 @@ void paint_folder(ImDrawList& draw, ImVec2 at, const NativeRowIconVisual& v) {
 void paint_file(ImDrawList& draw, ImVec2 at, FileKind kind, const NativeRowIconVisual& v) {
   // A sheet with a folded corner; the accent tells the kind.
   const float w = v.body_width, h = v.body_height, fold = 5;
-  const ImVec2 sheet[] = {{at.x, at.y}, {at.x + w - fold, at.y}, {at.x + w, at.y + fold}, {at.x + w, at.y + h},
-                          {at.x, at.y + h}};
+  const ImVec2 sheet[] = {
+      {at.x, at.y}, {at.x + w - fold, at.y}, {at.x + w, at.y + fold}, {at.x + w, at.y + h}, {at.x, at.y + h}};
   draw.AddConvexPolyFilled(sheet, 5, u32(v.fill));
   draw.AddPolyline(sheet, 5, u32(v.outline), ImDrawFlags_Closed, 1);
   draw.AddLine({at.x + w - fold, at.y}, {at.x + w - fold, at.y + fold}, u32(v.outline));
@@ -68,14 +63,14 @@ void paint_file(ImDrawList& draw, ImVec2 at, FileKind kind, const NativeRowIconV
       for (float y = at.y + 7; y < at.y + h - 2; y += 3) draw.AddLine({at.x + 3, y}, {at.x + w - 3, y}, accent);
       break;
     case FileKind::SourceCode:
-      draw.AddPolyline(std::array<ImVec2, 3>{ImVec2(at.x + 6, at.y + 7), ImVec2(at.x + 3, at.y + 10),
-                                             ImVec2(at.x + 6, at.y + 13)}
-                           .data(),
-                       3, accent, ImDrawFlags_None, 1.5f);
-      draw.AddPolyline(std::array<ImVec2, 3>{ImVec2(at.x + 10, at.y + 7), ImVec2(at.x + 13, at.y + 10),
-                                             ImVec2(at.x + 10, at.y + 13)}
-                           .data(),
-                       3, accent, ImDrawFlags_None, 1.5f);
+      draw.AddPolyline(
+          std::array<ImVec2, 3>{ImVec2(at.x + 6, at.y + 7), ImVec2(at.x + 3, at.y + 10), ImVec2(at.x + 6, at.y + 13)}
+              .data(),
+          3, accent, ImDrawFlags_None, 1.5f);
+      draw.AddPolyline(
+          std::array<ImVec2, 3>{ImVec2(at.x + 10, at.y + 7), ImVec2(at.x + 13, at.y + 10), ImVec2(at.x + 10, at.y + 13)}
+              .data(),
+          3, accent, ImDrawFlags_None, 1.5f);
       break;
     case FileKind::Archive:
       for (float y = at.y + 2; y < at.y + h - 6; y += 3) {
@@ -84,9 +79,7 @@ void paint_file(ImDrawList& draw, ImVec2 at, FileKind kind, const NativeRowIconV
       draw.AddRectFilled({at.x + 5, at.y + h - 6}, {at.x + 9, at.y + h - 2}, accent, 1);
       break;
     case FileKind::Folder:
-    case FileKind::Other:
-      draw.AddLine({at.x + 3, at.y + h - 4}, {at.x + w - 3, at.y + h - 4}, accent);
-      break;
+    case FileKind::Other: draw.AddLine({at.x + 3, at.y + h - 4}, {at.x + w - 3, at.y + h - 4}, accent); break;
   }
 }
 
@@ -115,11 +108,18 @@ void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, flo
 
 namespace {
 
-NativeRect box_at(ImVec2 min) { return {min.x, min.y, min.x + native_row_icon_box, min.y + native_row_icon_box}; }
+NativeRect box_at(ImVec2 min) {
+  const float box = native_row_icon_box_at(native_ui_scale());
+  return {min.x, min.y, min.x + box, min.y + box};
+}
 
 }  // namespace
 
+float native_row_icon_box_at(float scale) { return native_scaled(native_row_icon_box, scale); }
+
 void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry) {
+  // Drawn at its sizes of 100 % and grown about the box's corner.
+  std::optional<NativeScaledDrawing> grow(std::in_place, draw, min);
   const FileKind kind = entry.is_dir ? FileKind(FileKind::Folder) : entry.kind;
   const NativeRowIconVisual visual = native_row_icon_visual(kind);
   const ImVec2 at(min.x + (native_row_icon_box - visual.body_width) / 2,
@@ -129,8 +129,9 @@ void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry)
   } else {
     paint_file(draw, at, kind, visual);
   }
+  grow.reset();
   if (native_row_icon_shows_shortcut_overlay(entry)) {
-    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale);
+    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale * native_ui_scale());
   }
 }
 
@@ -143,18 +144,23 @@ void paint_file_row_icon_with(ImDrawList& draw, ImVec2 min, const FileEntry& ent
     return;
   }
   // Fitted into the 18-point square in the box's middle, its aspect kept.
+  const float scale = native_ui_scale();
+  const float box = native_row_icon_box_at(scale);
   const float longer = std::max({picture->width, picture->height, 1.0f});
-  const float w = picture->width * 18 / longer, h = picture->height * 18 / longer;
-  const ImVec2 at(min.x + (native_row_icon_box - w) / 2, min.y + (native_row_icon_box - h) / 2);
+  const float side = native_scaled(18, scale);
+  const float w = picture->width * side / longer, h = picture->height * side / longer;
+  const ImVec2 at(min.x + (box - w) / 2, min.y + (box - h) / 2);
   draw.AddImage(picture->texture, at, {at.x + w, at.y + h}, {0, 0}, {1, 1}, picture->tint);
   if (native_row_icon_shows_shortcut_overlay(entry)) {
-    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale, source->shortcut_overlay());
+    paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale * scale,
+                                  source->shortcut_overlay());
   }
 }
 
 bool show_file_row_icon(const FileEntry& entry, NativeRowIconTextureSource* source) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
-  const bool released = ImGui::InvisibleButton("##row-icon", {native_row_icon_box, native_row_icon_box},
+  const float box = native_row_icon_box_at(native_ui_scale());
+  const bool released = ImGui::InvisibleButton("##row-icon", {box, box},
                                                ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   // Only a row on screen asks for its picture.
   if (!ImGui::IsItemVisible()) return released;

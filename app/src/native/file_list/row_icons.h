@@ -15,7 +15,10 @@
 
 namespace quillmere::native {
 
+// At 100 %; the icon grows with the text scale.
 inline constexpr float native_row_icon_box = 20;
+// The box at a scale (1 to 2).
+float native_row_icon_box_at(float scale);
 
 // The drawn icon of a kind: its body size in points and three colours.
 struct NativeRowIconVisual {
@@ -49,7 +52,8 @@ class NativeRowIconTextureSource {
 // The badge scale of a row's 20-point icon.
 inline constexpr float native_row_icon_shortcut_scale = 5.0f / 11;
 
-// Paints the kind's drawn icon (and the shortcut arrow) in the box at `min`.
+// Paints the kind's drawn icon (and the shortcut arrow) in the box at `min`,
+// at the frame's text scale.
 void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry);
 // The shortcut badge over the lower-left corner of an icon's rectangle at a
 // scale (see native_shortcut_badge_geometry): the arrow image (tinted),
@@ -62,7 +66,7 @@ void paint_native_shortcut_overlay(ImDrawList& draw, const NativeRect& icon, flo
 void paint_file_row_icon_with(ImDrawList& draw, ImVec2 min, const FileEntry& entry,
                               NativeRowIconTextureSource* source);
 
-// Takes exactly 20 x 20 points that sense clicks and drags (hidden from
+// Takes exactly 20 x 20 points (at 100 %) that sense clicks and drags (hidden from
 // assistive technology) and draws the icon there: the source's picture when
 // it has one, else the drawn icon. The area is the last item for the caller;
 // gives whether a press on it was released over it.

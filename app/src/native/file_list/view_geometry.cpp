@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 #include "text/unicode_text.h"
 
 namespace quillmere::native {
@@ -14,9 +15,11 @@ constexpr float icon_reference_square = 44.0f;
 constexpr float scale_epsilon = 1.0f / 8388608.0f;  // 2^-23
 
 NativeIconGeometry icon_tile(float width, float height, float square, std::uint32_t pixels, float radius,
-                             std::uint32_t columns) {
-  return {width, height, width + native_icon_grid_horizontal_gap, square, pixels, square / icon_reference_square,
-          radius, columns};
+                             std::uint32_t columns, float scale) {
+  const auto at = [scale](float points) { return native_scaled(points, scale); };
+  return {at(width),  at(height), at(width) + at(native_icon_grid_horizontal_gap),
+          at(square), pixels,     at(square) / icon_reference_square,
+          at(radius), columns};
 }
 
 std::uint32_t saturating_product(std::uint32_t a, std::uint32_t b) {
@@ -36,18 +39,24 @@ std::uint32_t saturating_floor(double value) {
 
 }  // namespace
 
-NativeIconGeometry native_icon_geometry(NativeFileViewMode mode) {
+NativeIconGeometry native_icon_geometry(NativeFileViewMode mode, float scale) {
   switch (mode) {
-    case NativeFileViewMode::SmallIcons: return icon_tile(96, 78, 32, 48, 3, 5);
-    case NativeFileViewMode::MediumIcons: return icon_tile(124, 108, 64, 128, 4, 4);
-    case NativeFileViewMode::LargeIcons: return icon_tile(144, 128, 96, 128, 5, 4);
-    case NativeFileViewMode::ExtraLargeIcons: return icon_tile(200, 180, 160, 256, 6, 3);
-    case NativeFileViewMode::Tiles: return {0, 0, 0, 96, 64, 96 / icon_reference_square, 5, 1};
+    case NativeFileViewMode::SmallIcons: return icon_tile(96, 78, 32, 48, 3, 5, scale);
+    case NativeFileViewMode::MediumIcons: return icon_tile(124, 108, 64, 128, 4, 4, scale);
+    case NativeFileViewMode::LargeIcons: return icon_tile(144, 128, 96, 128, 5, 4, scale);
+    case NativeFileViewMode::ExtraLargeIcons: return icon_tile(200, 180, 160, 256, 6, 3, scale);
+    case NativeFileViewMode::Tiles: {
+      NativeIconGeometry geometry = icon_tile(0, 0, 96, 64, 5, 1, scale);
+      geometry.column_pitch = 0;
+      return geometry;
+    }
     case NativeFileViewMode::Details:
     case NativeFileViewMode::List:
     case NativeFileViewMode::Content: break;
   }
-  return {0, 0, 0, 96, 64, 96 / icon_reference_square, 4, 1};
+  NativeIconGeometry geometry = icon_tile(0, 0, 96, 64, 4, 1, scale);
+  geometry.column_pitch = 0;
+  return geometry;
 }
 
 NativeRowMetrics native_row_metrics(bool compact, float text_scale) {
@@ -55,16 +64,17 @@ NativeRowMetrics native_row_metrics(bool compact, float text_scale) {
   if (!(std::abs(text_scale - 1.0f) >= scale_epsilon) || !std::isfinite(text_scale)) return base;
   const auto scaled = [text_scale](float value) { return std::ceil(value * text_scale); };
   return {scaled(base.list_row_height), scaled(base.tile_row_height), scaled(base.content_row_height),
-          std::max(scaled(base.item_gap), base.item_gap)};
+          std::max(scaled(base.item_gap), base.item_gap), native_clamp_text_scale(text_scale)};
 }
 
-std::uint32_t native_view_column_count(NativeFileViewMode mode, float available_width) {
+std::uint32_t native_view_column_count(NativeFileViewMode mode, float available_width, float scale) {
   if (mode == NativeFileViewMode::Tiles) return 2;
   if (!mode.is_icon_view()) return 1;
-  const float width = available_width - native_icon_grid_left_margin;
+  const float width = available_width - native_scaled(native_icon_grid_left_margin, scale);
   if (!std::isfinite(width) || width <= 0) return 1;
-  const double pitch = native_icon_geometry(mode).column_pitch;
-  return std::max<std::uint32_t>(1, saturating_floor((double{width} + native_icon_grid_horizontal_gap) / pitch));
+  const double pitch = native_icon_geometry(mode, scale).column_pitch;
+  const double gap = native_scaled(native_icon_grid_horizontal_gap, scale);
+  return std::max<std::uint32_t>(1, saturating_floor((double{width} + gap) / pitch));
 }
 
 float native_view_row_pitch(NativeFileViewMode mode, const NativeRowMetrics& metrics) {
@@ -72,7 +82,8 @@ float native_view_row_pitch(NativeFileViewMode mode, const NativeRowMetrics& met
     case NativeFileViewMode::SmallIcons:
     case NativeFileViewMode::MediumIcons:
     case NativeFileViewMode::LargeIcons:
-    case NativeFileViewMode::ExtraLargeIcons: return native_icon_geometry(mode).tile_height + metrics.item_gap;
+    case NativeFileViewMode::ExtraLargeIcons:
+      return native_icon_geometry(mode, metrics.scale).tile_height + metrics.item_gap;
     case NativeFileViewMode::Tiles: return metrics.tile_row_height + metrics.item_gap;
     case NativeFileViewMode::Content: return metrics.content_row_height + metrics.item_gap;
     case NativeFileViewMode::List:
@@ -88,7 +99,7 @@ std::uint32_t native_rows_per_page(float visible_height, float row_pitch) {
 
 NativeFileListPageLayout native_file_list_page_layout(NativeFileViewMode mode, const NativeRowMetrics& metrics,
                                                       float available_width, float visible_height) {
-  const std::uint32_t columns = native_view_column_count(mode, available_width);
+  const std::uint32_t columns = native_view_column_count(mode, available_width, metrics.scale);
   const std::uint32_t rows = native_rows_per_page(visible_height, native_view_row_pitch(mode, metrics));
   return {std::max<std::uint32_t>(1, saturating_product(rows, columns)), columns};
 }

@@ -24,7 +24,8 @@ namespace quillmere::native {
 
 // [SECTION] Icon geometry by mode
 
-// Fixed sizes in points; none of them follows the text scale.
+// Sizes in points at 100 %; the tiles, icons, gaps and margins grow with the
+// text scale (as NativeIconGeometry and the functions given a scale say).
 inline constexpr float native_icon_grid_left_margin = 6.0f;
 inline constexpr float native_icon_grid_horizontal_gap = 12.0f;
 inline constexpr float native_group_spacing = 8.0f;
@@ -47,8 +48,9 @@ struct NativeIconGeometry {
 };
 
 // The icon views' own geometry; any other mode gets the icon drawing's
-// fallback (96-point square, 64-pixel request, no tile).
-NativeIconGeometry native_icon_geometry(NativeFileViewMode mode);
+// fallback (96-point square, 64-pixel request, no tile). At a scale (1 to
+// 2) every size but the thumbnail's pixels grows by it.
+NativeIconGeometry native_icon_geometry(NativeFileViewMode mode, float scale = 1);
 
 // [SECTION] Text scale and row metrics
 
@@ -59,6 +61,7 @@ struct NativeRowMetrics {
   float tile_row_height = 0;
   float content_row_height = 0;
   float item_gap = 0;  // between rows and between tile rows in every view
+  float scale = 1;     // the text scale they are made for (1 to 2): the icon views' tiles follow it
 };
 
 // Base rows 24/64/72 with gap 4 (compact: 22/60/68 and 3); at a scale other
@@ -70,8 +73,8 @@ NativeRowMetrics native_row_metrics(bool compact, float text_scale);
 
 // Icon views: floor((width - 6 + 12) / pitch), at least 1 (1 for a width that
 // is not a finite positive number once the margin is taken off); Tiles 2;
-// every other mode 1.
-std::uint32_t native_view_column_count(NativeFileViewMode mode, float available_width);
+// every other mode 1. The sizes at the scale.
+std::uint32_t native_view_column_count(NativeFileViewMode mode, float available_width, float scale = 1);
 
 // The vertical distance from one row of the mode to the next.
 float native_view_row_pitch(NativeFileViewMode mode, const NativeRowMetrics& metrics);

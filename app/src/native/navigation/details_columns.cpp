@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "native/localization/localization.h"
+#include "native/theme/text_scale.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -323,6 +324,15 @@ float native_details_columns_total_width(const std::vector<NativeDetailsColumnKe
   float total = 0;
   for (Key key : keys) total += counted_width(widths.of(key));
   return total;
+}
+
+NativeDetailsColumnWidths native_details_column_widths_at_scale(const NativeDetailsColumnWidths& widths, float scale) {
+  const float s = native_clamp_text_scale(scale);
+  NativeDetailsColumnWidths drawn = widths;
+  for (NativeDetailsColumnKey key : {Key::Name, Key::DateModified, Key::Type, Key::Size, Key::Location}) {
+    drawn.of(key) *= s;
+  }
+  return drawn;
 }
 
 float native_details_estimated_text_width(std::string_view text) {

@@ -70,6 +70,10 @@ struct NativeDetailsColumnWidths {
   bool operator==(const NativeDetailsColumnWidths&) const = default;
 };
 
+// The widths as the view draws them: the stored widths are points at 100 %,
+// drawn at the text scale (clamped to 1 to 2).
+NativeDetailsColumnWidths native_details_column_widths_at_scale(const NativeDetailsColumnWidths& widths, float scale);
+
 struct NativeDetailsColumnVisibility {
   bool date_modified = true;
   bool type = true;

@@ -17,6 +17,15 @@
 
 namespace quillmere::native {
 
+// The widest row of a snapshot's rows at a text size, the range the tree
+// scrolls sideways.
+struct NativeTreeRowsWidth {
+  std::optional<NativeNavigationTreeRowsLoadKey> key;
+  std::size_t count = 0;
+  float font_size = 0;
+  float width = 0;
+};
+
 struct NativeNavigationTreeState {
   std::optional<std::filesystem::path> tree_focus_path;
   std::optional<std::filesystem::path> pending_tree_scroll_path;
@@ -28,6 +37,7 @@ struct NativeNavigationTreeState {
   std::optional<NativeNavigationTreeRowsSnapshot> snapshot;
   NativeNavigationTreeJobs jobs;
   std::uint64_t refresh_generation = 0;
+  NativeTreeRowsWidth rows_width;
 };
 
 // The row with the tree's focus: the focused path's row, else the first

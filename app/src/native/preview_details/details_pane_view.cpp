@@ -8,6 +8,7 @@
 #include "native/formatting_files/display_names.h"
 #include "native/preview_details/details_sections.h"
 #include "native/theme/text_size_scope.h"
+#include "native/theme/ui_scale.h"
 #include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
 #include "text/utf8.h"
@@ -39,7 +40,8 @@ constexpr std::array<NativeColor, 6> kind_colors{{
     {103, 111, 122, 255},
 }};
 
-void space(float points) { ImGui::Dummy(ImVec2(0, points)); }
+// Sizes are points at 100 %, drawn at the text scale.
+void space(float points) { ImGui::Dummy(ImVec2(0, native_scaled(points))); }
 
 void show_kind_line(const std::string& kind_label) {
   space(kTitleKindGap);
@@ -72,7 +74,7 @@ void show_section_title(const std::string& title, ImFont* bold_font) {
 ImVec2 native_details_pane_icon_draw_size(ImVec2 texture_size) {
   const float longer = std::max(texture_size.x, texture_size.y);
   if (!(longer > 0)) return ImVec2(0, 0);
-  const float target = std::min(longer, kIconLongestSide);
+  const float target = std::min(longer, native_scaled(kIconLongestSide));
   const float divisor = std::max(longer / target, 1.0f);
   return ImVec2(texture_size.x / divisor, texture_size.y / divisor);
 }
@@ -94,24 +96,25 @@ void show_details_pane_title_row_with_text(const std::optional<NativeDetailsIcon
   const bool details_pane = style == NativeDetailsTitleStyle::DetailsPane;
   const float points = details_pane ? kDetailsTitlePoints : kInformationTitlePoints;
   ImFont* font = details_pane ? nullptr : bold_font;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kTitleRowSpacing, ImGui::GetStyle().ItemSpacing.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                      ImVec2(native_scaled(kTitleRowSpacing), ImGui::GetStyle().ItemSpacing.y));
   const float row_height = ImGui::GetFrameHeight();
   const ImVec2 start = ImGui::GetCursorScreenPos();
-  const float box_top = start.y + std::max(0.0f, (row_height - native_details_pane_icon_box) / 2);
+  const float box = native_scaled(native_details_pane_icon_box);
+  const float box_top = start.y + std::max(0.0f, (row_height - box) / 2);
   ImGui::SetCursorScreenPos(ImVec2(start.x, box_top));
-  ImGui::Dummy(ImVec2(native_details_pane_icon_box, native_details_pane_icon_box));
+  ImGui::Dummy(ImVec2(box, box));
   const ImVec2 box_min = ImGui::GetItemRectMin();
   ImDrawList* draw = ImGui::GetWindowDrawList();
   if (icon && icon->id != nullptr) {
     const ImVec2 drawn = native_details_pane_icon_draw_size(ImVec2(icon->width, icon->height));
-    const ImVec2 image_min(box_min.x + (native_details_pane_icon_box - drawn.x) / 2,
-                           box_min.y + (native_details_pane_icon_box - drawn.y) / 2);
+    const ImVec2 image_min(box_min.x + (box - drawn.x) / 2, box_min.y + (box - drawn.y) / 2);
     draw->AddImage(icon->id, image_min, ImVec2(image_min.x + drawn.x, image_min.y + drawn.y), ImVec2(0, 0),
                    ImVec2(1, 1), native_imgui_color_u32(native_details_pane_kind_color(entry.kind)));
   } else {
     // No picture: the kind's drawn icon of the Details rows. The kinds'
     // emoji glyphs are in none of the interface fonts and came out as "?".
-    const float inset = (native_details_pane_icon_box - native_row_icon_box) / 2;
+    const float inset = (box - native_row_icon_box_at(native_ui_scale())) / 2;
     paint_native_row_icon(*draw, ImVec2(box_min.x + inset, box_min.y + inset), entry);
   }
   ImGui::SameLine();
@@ -160,22 +163,25 @@ void show_preview_file_information(const NativeDetailsPaneView& view, const File
 void show_details_pane_property_grid(const char* identifier, std::optional<int> index,
                                      const std::vector<NativeDetailsPaneProperty>& rows) {
   if (index) ImGui::PushID(*index);
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(kGridColumnSpacing / 2, kGridRowSpacing / 2));
+  const float label_width = native_scaled(kLabelCellWidth);
+  const float value_minimum = native_scaled(kValueMinimumWidth);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding,
+                      ImVec2(native_scaled(kGridColumnSpacing) / 2, native_scaled(kGridRowSpacing) / 2));
   const float width =
-      std::max(ImGui::GetContentRegionAvail().x, kLabelCellWidth + kGridColumnSpacing + kValueMinimumWidth);
+      std::max(ImGui::GetContentRegionAvail().x, label_width + native_scaled(kGridColumnSpacing) + value_minimum);
   if (ImGui::BeginTable(identifier, 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX,
                         ImVec2(width, 0))) {
-    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, kLabelCellWidth);
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, label_width);
     ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
     NativeTextSizeScope size(kGridTextPoints);
     for (const auto& row : rows) {
-      ImGui::TableNextRow(0, kLabelCellHeight);
+      ImGui::TableNextRow(0, native_scaled(kLabelCellHeight));
       ImGui::TableSetColumnIndex(0);
-      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kLabelCellWidth);
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + label_width);
       ImGui::TextColored(native_weak_text_color(), "%s", row.label.c_str());
       ImGui::PopTextWrapPos();
       ImGui::TableSetColumnIndex(1);
-      const float value_width = std::max(ImGui::GetContentRegionAvail().x, kValueMinimumWidth);
+      const float value_width = std::max(ImGui::GetContentRegionAvail().x, value_minimum);
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + value_width);
       ImGui::TextUnformatted(row.value.c_str());
       ImGui::PopTextWrapPos();
@@ -191,7 +197,7 @@ float native_details_round_to_32nd(float points) { return std::round(points * 32
 void show_details_empty_selection_message(const std::string& title, const std::string& body,
                                           const NativeDetailsEmptyMessageLayout& layout) {
   space(native_details_round_to_32nd(layout.space_above));
-  ImGui::Dummy(ImVec2(native_details_round_to_32nd(layout.indent), 0));
+  ImGui::Dummy(ImVec2(native_scaled(native_details_round_to_32nd(layout.indent)), 0));
   ImGui::SameLine(0, 0);
   ImGui::BeginGroup();
   {

@@ -1,6 +1,7 @@
 #include "native/status_bar/status_bar_view_mode.h"
 
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 
 namespace quillmere::native {
 
@@ -62,8 +63,9 @@ NativeWidgetResponse native_add_status_bar_view_mode_button(const NativeStatusBa
   const bool icon_button = item.mode == NativeFileViewMode::Details || item.mode == NativeFileViewMode::LargeIcons;
   if (item.selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
   ImGui::PushID(static_cast<int>(item.mode));
-  const bool clicked = icon_button ? ImGui::Button("##view-mode", ImVec2(kIconButtonSide, kIconButtonSide))
-                                   : ImGui::Button(item.glyph.c_str());
+  const float side = native_scaled(kIconButtonSide);
+  const bool clicked =
+      icon_button ? ImGui::Button("##view-mode", ImVec2(side, side)) : ImGui::Button(item.glyph.c_str());
   ImGui::PopID();
   if (item.selected) ImGui::PopStyleColor();
   NativeWidgetResponse response = native_last_item_response(clicked);
@@ -73,11 +75,14 @@ NativeWidgetResponse native_add_status_bar_view_mode_button(const NativeStatusBa
   const ImU32 color = response.state_text_color();
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   if (texture && texture->id) {
-    native_draw_icon_texture(draw, *texture, response.center(), kTextureSide, color);
-  } else if (item.mode == NativeFileViewMode::Details) {
-    paint_native_status_bar_details_glyph(draw, response.center(), color);
+    native_draw_icon_texture(draw, *texture, response.center(), native_scaled(kTextureSide), color);
   } else {
-    paint_native_status_bar_icons_glyph(draw, response.center(), color);
+    NativeScaledDrawing grow(draw, response.center());
+    if (item.mode == NativeFileViewMode::Details) {
+      paint_native_status_bar_details_glyph(draw, response.center(), color);
+    } else {
+      paint_native_status_bar_icons_glyph(draw, response.center(), color);
+    }
   }
   return response;
 }

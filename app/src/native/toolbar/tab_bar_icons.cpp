@@ -1,15 +1,18 @@
 #include "native/toolbar/tab_bar_icons.h"
 
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 
 namespace quillmere::native {
 
 std::optional<NativeTabBarIconVisual> native_tab_bar_icon_visual(const std::string& label) {
   if (label == native_text("window.new_tab")) {
-    return NativeTabBarIconVisual{NativeTabBarIconAssetId::NewTab, ImVec2(30, 28), 22, 1.35f};
+    return NativeTabBarIconVisual{NativeTabBarIconAssetId::NewTab, native_scaled(ImVec2(30, 28)), native_scaled(22),
+                                  1.35f * native_ui_scale()};
   }
   if (label == native_text("window.close_tab")) {
-    return NativeTabBarIconVisual{NativeTabBarIconAssetId::CloseTab, ImVec2(24, 24), 16, 1.35f};
+    return NativeTabBarIconVisual{NativeTabBarIconAssetId::CloseTab, native_scaled(ImVec2(24, 24)), native_scaled(16),
+                                  1.35f * native_ui_scale()};
   }
   return std::nullopt;
 }
@@ -34,7 +37,7 @@ NativeWidgetResponse native_add_tab_bar_icon_button(const std::string& label,
   const ImU32 color = response.state_text_color();
   const ImVec2 c = response.center();
   if (texture) {
-    native_draw_icon_texture(draw, *texture, c, 16, color);
+    native_draw_icon_texture(draw, *texture, c, native_scaled(16), color);
     return response;
   }
   const float half = visual->icon_size / 2;

@@ -7,6 +7,7 @@
 
 #include "native/localization/localization.h"
 #include "native/theme/text_size_scope.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -185,7 +186,7 @@ NativeWidgetResponse native_add_titlebar_navigation_pane_toggle_button(const Nat
 std::optional<NativeWidgetResponse> native_add_titlebar_caption_response(float available_width) {
   const float width = std::max(available_width, 0.0f);
   if (!(width > 0)) return std::nullopt;
-  const bool clicked = ImGui::InvisibleButton("##titlebar-caption", ImVec2(width, 30));
+  const bool clicked = ImGui::InvisibleButton("##titlebar-caption", ImVec2(width, native_scaled(30)));
   NativeWidgetResponse response = native_last_item_response(clicked);
   // Not a control a screen reader should stop on.
   native_accessibility_tree().node(response.id).hidden = true;
@@ -194,12 +195,13 @@ std::optional<NativeWidgetResponse> native_add_titlebar_caption_response(float a
 
 float native_titlebar_tab_bar_leading_space(const std::optional<NativeTitlebarWindowButtons>& buttons,
                                             float zoom_factor) {
-  constexpr float kWithoutButtons = 86;
-  if (!buttons) return kWithoutButtons;
+  // The window manager draws the buttons in its own frame: no room is left.
+  if (!buttons) return 0;
+  constexpr float kUnreadButtons = 86;
   const float width = buttons->zoom_button_right_edge + buttons->close_button_x;
   const float points = width / std::max(zoom_factor, 1.0f);
   if (points > 0 && std::isfinite(points)) return points + 8;
-  return kWithoutButtons;
+  return kUnreadButtons;
 }
 
 }  // namespace quillmere::native

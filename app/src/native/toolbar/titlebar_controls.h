@@ -42,7 +42,7 @@ NativeWidgetResponse native_add_titlebar_theme_toggle_button(const NativeTitleba
 NativeWidgetResponse native_add_titlebar_preview_pane_toggle_button(const NativeTitlebarButtonItem& item);
 NativeWidgetResponse native_add_titlebar_navigation_pane_toggle_button(const NativeTitlebarButtonItem& item);
 
-// The remaining width of the row, 30 points high, sensing clicks and drags;
+// The remaining width of the row, 30 points high (at 100 %), sensing clicks and drags;
 // nothing when no width is left. Hidden from assistive technology.
 std::optional<NativeWidgetResponse> native_add_titlebar_caption_response(float available_width);
 
@@ -54,8 +54,8 @@ struct NativeTitlebarWindowButtons {
 };
 
 // Room for the window's buttons, + 8 points, at the toolkit's zoom factor
-// (at least 1); 86 points when the buttons are drawn outside the content
-// (system decorations) or cannot be read.
+// (at least 1); none when the window manager draws them in its own frame
+// (none given), 86 points when their frames cannot be read.
 float native_titlebar_tab_bar_leading_space(const std::optional<NativeTitlebarWindowButtons>& buttons,
                                             float zoom_factor);
 

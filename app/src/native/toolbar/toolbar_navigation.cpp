@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "native/localization/localization.h"
+#include "native/theme/ui_scale.h"
 
 namespace quillmere::native {
 namespace {
@@ -89,12 +90,16 @@ NativeToolbarButtonResponse native_add_toolbar_navigation_icon_button(const Nati
   const float cx = (response.min.x + response.max.x) / 2;
   const float cy = (response.min.y + response.max.y) / 2;
   if (texture && texture->id != nullptr) {
-    const ImVec2 size = native_toolbar_icon_draw_size(texture->size.x, texture->size.y);
+    // The icon grows with the text, as the button does.
+    const float scale = native_ui_scale();
+    const ImVec2 unscaled = native_toolbar_icon_draw_size(texture->size.x, texture->size.y);
+    const ImVec2 size(unscaled.x * scale, unscaled.y * scale);
     draw->AddImage(texture->id, ImVec2(cx - size.x / 2, cy - size.y / 2), ImVec2(cx + size.x / 2, cy + size.y / 2),
                    ImVec2(0, 0), ImVec2(1, 1), colour);
     return response;
   }
-  const float thickness = ((colour >> IM_COL32_A_SHIFT) & 0xFF) == 0 ? 0.0f : native_toolbar_glyph_stroke_width;
+  const float thickness =
+      ((colour >> IM_COL32_A_SHIFT) & 0xFF) == 0 ? 0.0f : native_toolbar_glyph_stroke_width * native_ui_scale();
   for (const NativeToolbarStroke& stroke : native_toolbar_glyph_strokes(
            item.command, cx, cy, response.max.x - response.min.x, response.max.y - response.min.y)) {
     draw->AddPolyline(stroke.data(), static_cast<int>(stroke.size()), colour, ImDrawFlags_None, thickness);

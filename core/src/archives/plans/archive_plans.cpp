@@ -33,11 +33,17 @@ Result<ArchiveCreatePlan<Format>> ArchiveCreatePlan<Format>::for_sources(std::sp
 template <ArchiveFormat Format>
 Result<std::uint64_t> ArchiveCreatePlan<Format>::execute(const CancelFlag& cancel,
                                                          const ProgressCallback& progress) const {
+  return execute(cancel, progress, ArchiveWorkers{});
+}
+
+template <ArchiveFormat Format>
+Result<std::uint64_t> ArchiveCreatePlan<Format>::execute(const CancelFlag& cancel, const ProgressCallback& progress,
+                                                         const ArchiveWorkers& workers) const {
   FileOperationProgress state;
   ArchiveProgress run(cancel, progress, state);
   if (auto go_on = run.check_cancelled(); !go_on) return std::unexpected(go_on.error());
   if (auto free = require_free_destination(destination); !free) return std::unexpected(free.error());
-  return write_archive_by_format(Format, sources, destination, run);
+  return write_archive_by_format(Format, sources, destination, run, workers);
 }
 
 template <ArchiveFormat Format>
@@ -59,11 +65,17 @@ Result<ArchiveExtractPlan<Format>> ArchiveExtractPlan<Format>::for_archive(const
 template <ArchiveFormat Format>
 Result<std::uint64_t> ArchiveExtractPlan<Format>::execute(const CancelFlag& cancel,
                                                           const ProgressCallback& progress) const {
+  return execute(cancel, progress, ArchiveWorkers{});
+}
+
+template <ArchiveFormat Format>
+Result<std::uint64_t> ArchiveExtractPlan<Format>::execute(const CancelFlag& cancel, const ProgressCallback& progress,
+                                                          const ArchiveWorkers& workers) const {
   FileOperationProgress state;
   ArchiveProgress run(cancel, progress, state);
   if (auto go_on = run.check_cancelled(); !go_on) return std::unexpected(go_on.error());
   if (auto free = require_free_destination(destination); !free) return std::unexpected(free.error());
-  return extract_archive_by_format(Format, archive, destination, run);
+  return extract_archive_by_format(Format, archive, destination, run, workers);
 }
 
 template <ArchiveFormat Format>

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "archives/archive_format.h"
+#include "archives/archive_workers.h"
 #include "io_error.h"
 #include "operations/execution/progress.h"
 
@@ -33,6 +34,9 @@ struct ArchiveCreatePlan {
   // Fails with "destination already exists" when the name was taken after
   // planning; otherwise writes every source and returns their number.
   Result<std::uint64_t> execute(const CancelFlag& cancel, const ProgressCallback& progress) const;
+  // The same on the threads `workers` lends (archive_workers.h).
+  Result<std::uint64_t> execute(const CancelFlag& cancel, const ProgressCallback& progress,
+                                const ArchiveWorkers& workers) const;
   Result<std::uint64_t> execute() const;
 };
 
@@ -48,6 +52,8 @@ struct ArchiveExtractPlan {
   // folder is created, then extracts into it and returns the number of
   // entries processed.
   Result<std::uint64_t> execute(const CancelFlag& cancel, const ProgressCallback& progress) const;
+  Result<std::uint64_t> execute(const CancelFlag& cancel, const ProgressCallback& progress,
+                                const ArchiveWorkers& workers) const;
   Result<std::uint64_t> execute() const;
 };
 
