@@ -17,8 +17,9 @@ packages=(
   dpkg-dev
   # names of any script: the faces found through fontconfig, right-to-left names laid out with FriBiDi
   libfontconfig-dev libfribidi-dev
-  # files on the system clipboard: an X11 selection owner of our own
-  libx11-dev libxfixes-dev
+  # files on the system clipboard: an X11 selection owner of our own; drags out of the window
+  # with the drag picture cut to its shape (XShape)
+  libx11-dev libxfixes-dev libxext-dev
   # the tests' drag source moves the pointer as a mouse does
   libxtst-dev
   fonts-noto-cjk fonts-inter fonts-dejavu-core
@@ -53,6 +54,8 @@ packages=(
   gvfs gvfs-backends gvfs-fuse dbus dbus-user-session rclone python3 openssl
   # tests: the desktop's accessibility bus (launcher and registry) and a real client of it
   at-spi2-core python3-pyatspi
+  # tests: a GTK 3 window of another program that takes dropped files, and one that takes none (xmessage)
+  python3-gi gir1.2-gtk-3.0 x11-utils
   # tests: the desktop's keyring (its secret service) and its command-line reader
   gnome-keyring libsecret-tools
   # tests: the desktop's Trash as other programs use it (trash-put, trash-list, trash-restore)

@@ -8,8 +8,6 @@
 #                      items, an owner that never answers, one that stalls
 #                      mid-transfer and one that sends words paste nothing
 #                      and each gives its error line
-#   drag-out           a row dragged out of the window leaves its file on the
-#                      clipboard, once, shows so, and the window draws on
 #   drop-from-desktop  a file dropped onto a folder row lands in that folder;
 #                      dropped there again it asks, and Replace replaces; the
 #                      shown folder dropped there is refused
@@ -72,13 +70,6 @@ wait_for_file() {
   fail "$2: no $1"
 }
 
-# A file's content, read without touching its access time: the window reads its
-# folder again every few seconds, and an item whose access time changed makes it
-# say "Folder updated." in place of the error line a case waits for.
-read_untouched() {
-  dd if="$1" iflag=noatime status=none
-}
-
 # Waits up to ten seconds for the file COPY ($2) to be there and hold what
 # ORIGINAL ($1) holds; MESSAGE ($3) says what failed.
 wait_for_same() {
@@ -101,13 +92,6 @@ wait_for_words() {
     sleep 0.5
   done
   fail "$message: $text"
-}
-
-# Every path under the folder, with each file's content, one a line.
-tree_of() {
-  (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while read -r path; do
-    if [ -f "$path" ]; then echo "$path $(read_untouched "$path")"; else echo "$path"; fi
-  done)
 }
 
 # Drags the row at screen height FROM_Y (from x 500) to X Y on the screen,
@@ -301,47 +285,6 @@ case "$case_name" in
     done
     kill -0 "$app_pid" 2>/dev/null || fail "the window ended"
     close_app
-    ;;
-  drag-out)
-    start_display
-    start_app "$fixture"
-    # Press on "alpha.txt", move out past the window's right edge, then back.
-    xdotool mousemove --sync 500 "$(row_y 1)"
-    xdotool mousedown 1
-    for x in 540 600 700 800 900 1050 1150; do
-      xdotool mousemove --sync "$x" "$(row_y 1)"
-      sleep 0.1
-    done
-    dragged=$(url "$fixture/alpha.txt")
-    for _ in $(seq 1 100); do
-      [ "$(clipboard text/uri-list)" != "$dragged"$'\r' ] || break
-      sleep 0.1
-    done
-    [ "$(clipboard text/uri-list)" = "$dragged"$'\r' ] ||
-      fail "the dragged file is not on the clipboard: $(clipboard text/uri-list)"
-    [ "$(clipboard x-special/gnome-copied-files)" = "$(printf 'copy\n%s' "$dragged")" ] ||
-      fail "the dragged file is not a copy on the clipboard: $(clipboard x-special/gnome-copied-files)"
-    wait_for_words 0 660 900 40 "*clipboard for other apps*" "the status bar does not say so"
-    # The drag ended in the window: moving on outside does not write again,
-    # so a copy made meanwhile by another program stays.
-    printf 'other\n' | xclip -i -quiet -selection clipboard 2>/dev/null &
-    owner_pid=$!
-    for _ in $(seq 1 100); do
-      [ "$(clipboard UTF8_STRING)" != other ] || break
-      sleep 0.1
-    done
-    for x in 1200 1180 1160; do
-      xdotool mousemove --sync "$x" "$(row_y 2)"
-      sleep 0.1
-    done
-    xdotool mouseup 1
-    sleep 0.3
-    [ "$(clipboard UTF8_STRING)" = "other" ] || fail "the drag wrote the clipboard again"
-    kill "$owner_pid"
-    wait "$owner_pid" 2>/dev/null || true
-    owner_pid=""
-    close_app
-    [ -f "$fixture/alpha.txt" ] || fail "the dragged file moved"
     ;;
   drop-from-desktop)
     start_display

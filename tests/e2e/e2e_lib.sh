@@ -226,3 +226,17 @@ serve_webdav_folder() {
   done
   fail "rclone did not serve: $(cat "$work/rclone.log")"
 }
+
+# A file's content, read without touching its access time: the window reads its
+# folder again every few seconds, and an item whose access time changed makes it
+# say "Folder updated." in place of the error line a case waits for.
+read_untouched() {
+  dd if="$1" iflag=noatime status=none
+}
+
+# Every path under the folder, with each file's content, one a line.
+tree_of() {
+  (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while read -r path; do
+    if [ -f "$path" ]; then echo "$path $(read_untouched "$path")"; else echo "$path"; fi
+  done)
+}

@@ -101,8 +101,22 @@ SysResult<std::unique_ptr<X11Clipboard>> X11Clipboard::open(const std::string& d
                          "QUILLMERE_CLIPBOARD_4",
                          "QUILLMERE_CLIPBOARD_5",
                          "QUILLMERE_CLIPBOARD_6",
-                         "QUILLMERE_CLIPBOARD_7"};
-  static_assert(std::size(names) == 8 + clipboard_read_property_count);
+                         "QUILLMERE_CLIPBOARD_7",
+                         "XdndAware",
+                         "XdndSelection",
+                         "XdndEnter",
+                         "XdndPosition",
+                         "XdndStatus",
+                         "XdndLeave",
+                         "XdndDrop",
+                         "XdndFinished",
+                         "XdndTypeList",
+                         "XdndActionCopy",
+                         "XdndActionMove",
+                         "XdndActionList",
+                         "QUILLMERE_DRAG_TIME"};
+  constexpr std::size_t drag_atoms = 8 + clipboard_read_property_count;
+  static_assert(std::size(names) == drag_atoms + 13);
   Atom atoms[std::size(names)] = {};
   XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
   ClipboardAtoms& known = connection->atoms;
@@ -115,6 +129,20 @@ SysResult<std::unique_ptr<X11Clipboard>> X11Clipboard::open(const std::string& d
   known.integer = atoms[6];
   known.timestamp_property = atoms[7];
   for (std::size_t i = 0; i < clipboard_read_property_count; ++i) known.read_properties[i] = atoms[8 + i];
+  const Atom* xdnd = atoms + drag_atoms;
+  known.xdnd_aware = xdnd[0];
+  known.xdnd_selection = xdnd[1];
+  known.xdnd_enter = xdnd[2];
+  known.xdnd_position = xdnd[3];
+  known.xdnd_status = xdnd[4];
+  known.xdnd_leave = xdnd[5];
+  known.xdnd_drop = xdnd[6];
+  known.xdnd_finished = xdnd[7];
+  known.xdnd_type_list = xdnd[8];
+  known.xdnd_action_copy = xdnd[9];
+  known.xdnd_action_move = xdnd[10];
+  known.xdnd_action_list = xdnd[11];
+  known.drag_time_property = xdnd[12];
 
   connection->window = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(display, connection->window, PropertyChangeMask);
@@ -175,6 +203,24 @@ void X11Clipboard::read(std::vector<std::string> targets, ClipboardReadLimits li
   wake(connection_->wake_fd);
 }
 
+SysStatus X11Clipboard::start_drag(DragOutOffer offer, std::function<void()> changed) {
+  if (connection_->drag_busy.exchange(true)) return sys_fail(EBUSY);
+  {
+    std::lock_guard lock(connection_->mutex);
+    connection_->drag_end.reset();
+    connection_->queued_drag = DragCommand{std::move(offer), std::move(changed)};
+  }
+  wake(connection_->wake_fd);
+  return {};
+}
+
+DragOutState X11Clipboard::drag_state() const { return connection_->drag_state.load(); }
+
+std::optional<DragOutEnd> X11Clipboard::take_drag_end() {
+  std::lock_guard lock(connection_->mutex);
+  return std::exchange(connection_->drag_end, std::nullopt);
+}
+
 ClipboardReadResult X11Clipboard::read_and_wait(std::vector<std::string> targets, ClipboardReadLimits limits) {
   auto done = std::make_shared<std::promise<ClipboardReadResult>>();
   std::future<ClipboardReadResult> outcome = done->get_future();
@@ -195,6 +241,7 @@ void X11Clipboard::Connection::run() {
       start_next_command();
     }
     check_deadlines(ClipboardClock::now());
+    check_drag_deadlines(ClipboardClock::now());
     start_next_command();
     XFlush(display);
     if (XPending(display) > 0) continue;
@@ -213,6 +260,10 @@ void X11Clipboard::Connection::run() {
   }
   if (write) finish_write(sys_fail(ECANCELED));
   if (read) finish_read(sys_fail(ECANCELED));
+  if (drag) {
+    leave_drag_target();
+    end_drag({.kind = DragOutEndKind::Cancelled, .root_x = drag->root_x, .root_y = drag->root_y});
+  }
   for (ClipboardCommand& command : waiting) {
     if (auto* writing = std::get_if<WriteCommand>(&command)) writing->done->set_value(sys_fail(ECANCELED));
     if (auto* reading = std::get_if<ReadCommand>(&command)) reading->done(sys_fail(ECANCELED));
@@ -229,10 +280,15 @@ void X11Clipboard::Connection::run() {
 }
 
 bool X11Clipboard::Connection::take_commands() {
-  std::lock_guard lock(mutex);
-  if (stopping) return false;
-  for (ClipboardCommand& command : commands) waiting.push_back(std::move(command));
-  commands.clear();
+  std::optional<DragCommand> dragging;
+  {
+    std::lock_guard lock(mutex);
+    if (stopping) return false;
+    for (ClipboardCommand& command : commands) waiting.push_back(std::move(command));
+    commands.clear();
+    dragging = std::exchange(queued_drag, std::nullopt);
+  }
+  if (dragging) begin_drag(std::move(*dragging));
   return true;
 }
 
@@ -249,6 +305,7 @@ void X11Clipboard::Connection::start_next_command() {
 }
 
 void X11Clipboard::Connection::dispatch(XEvent& event) {
+  if (dispatch_drag_event(event)) return;
   if (event.type == xfixes_event_base + XFixesSelectionNotify) {
     on_selection_owner_change(event);
     return;
@@ -296,6 +353,9 @@ int X11Clipboard::Connection::poll_timeout_ms(ClipboardClock::time_point now) co
   for (const OutgoingTransfer& transfer : transfers) {
     const auto at = transfer.last_activity + clipboard_transfer_idle_limit;
     if (!next || at < *next) next = at;
+  }
+  if (std::optional<ClipboardClock::time_point> dragging = next_drag_deadline()) {
+    if (!next || *dragging < *next) next = dragging;
   }
   if (!next) return -1;
   if (*next <= now) return 0;

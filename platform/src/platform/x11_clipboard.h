@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/system_result.h"
+#include "platform/x11_drag_source.h"
 
 namespace quillmere::platform {
 
@@ -90,6 +91,14 @@ class X11Clipboard {
   void read(std::vector<std::string> targets, ClipboardReadLimits limits, ClipboardReadCallback done);
   // The same, waiting for the outcome.
   ClipboardReadResult read_and_wait(std::vector<std::string> targets, ClipboardReadLimits limits = {});
+
+  // Starts a drag of files out of the window (x11_drag_source.h) and
+  // returns at once; `changed` runs on the clipboard's thread whenever the
+  // drag's state changes and once it has ended. EBUSY while a drag runs.
+  SysStatus start_drag(DragOutOffer offer, std::function<void()> changed);
+  DragOutState drag_state() const;
+  // How the last drag ended, once; none while it runs or after it was taken.
+  std::optional<DragOutEnd> take_drag_end();
 
   struct Connection;
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/x11_clipboard.h"
+#include "platform/x11_drag_source.h"
 
 namespace quillmere::platform {
 
@@ -41,6 +43,20 @@ struct ClipboardAtoms {
   Atom integer = 0;
   Atom timestamp_property = 0;
   Atom read_properties[clipboard_read_property_count] = {};
+  // Drags out of the window (XDND).
+  Atom xdnd_aware = 0;
+  Atom xdnd_selection = 0;
+  Atom xdnd_enter = 0;
+  Atom xdnd_position = 0;
+  Atom xdnd_status = 0;
+  Atom xdnd_leave = 0;
+  Atom xdnd_drop = 0;
+  Atom xdnd_finished = 0;
+  Atom xdnd_type_list = 0;
+  Atom xdnd_action_copy = 0;
+  Atom xdnd_action_move = 0;
+  Atom xdnd_action_list = 0;
+  Atom drag_time_property = 0;
 };
 
 // A target as offered: its atom and its bytes, made on demand.
@@ -80,6 +96,48 @@ struct ReadCommand {
 };
 
 using ClipboardCommand = std::variant<WriteCommand, ReadCommand>;
+
+struct DragCommand {
+  DragOutOffer offer;
+  std::function<void()> changed;
+};
+
+// The window under the pointer, as the drag sees it.
+struct DragPointerTarget {
+  Window xdnd_window = 0;  // the XdndAware window, when there is one
+  long version = 0;
+  bool origin = false;  // the window the drag started in
+};
+
+enum class DragPhase : std::uint8_t {
+  WaitingForTime,  // for the server time of a property change of our window
+  Running,         // the pointer and the keyboard are ours
+  AwaitingFinish,  // dropped: the target converts, then sends XdndFinished
+};
+
+struct DragSession {
+  DragCommand command;
+  DragPhase phase = DragPhase::WaitingForTime;
+  ClipboardClock::time_point deadline;  // of the current phase's wait
+  Time time = 0;                        // of the selection's ownership
+  Time last_event_time = 0;
+  bool keyboard_grabbed = false;
+  Window image_window = 0;
+  Pixmap image_pixmap = 0;
+  bool image_mapped = false;
+  int hot_x = 0;
+  int hot_y = 0;
+  int root_x = 0;
+  int root_y = 0;
+  DragPointerTarget target;
+  // The target's answer to the last position; a newer position waits for it.
+  bool awaiting_status = false;
+  ClipboardClock::time_point status_deadline;
+  std::optional<std::pair<int, int>> waiting_position;
+  bool accepted = false;
+  Atom accepted_action = 0;
+  bool release_waits_for_status = false;
+};
 
 struct ActiveWrite {
   WriteCommand command;
@@ -121,6 +179,13 @@ struct X11Clipboard::Connection {
   std::optional<ActiveRead> read;
   std::size_t next_read_property = 0;
   std::vector<OutgoingTransfer> transfers;
+  // The drag out of the window, and what XdndSelection offers meanwhile.
+  std::optional<DragCommand> queued_drag;  // guarded by `mutex`
+  std::atomic<DragOutState> drag_state{DragOutState::Idle};
+  std::atomic<bool> drag_busy{false};
+  std::optional<DragOutEnd> drag_end;  // guarded by `mutex`
+  std::optional<DragSession> drag;
+  std::shared_ptr<OwnedContent> drag_content;
   // Windows that the server reported as gone (errors on requests to them).
   std::vector<XID> failed_resources;
 
@@ -145,9 +210,31 @@ struct X11Clipboard::Connection {
   void on_selection_owner_change(const XEvent& event);
   void on_selection_clear(const XSelectionClearEvent& event);
 
+  // Dragging out of the window (x11_drag_source.cpp).
+  void begin_drag(DragCommand command);
+  void start_running_drag(Time time);
+  bool dispatch_drag_event(XEvent& event);
+  void drag_moved(int root_x, int root_y, Time time);
+  void drag_released(Time time);
+  void drag_status(const XClientMessageEvent& message);
+  void drag_finished(const XClientMessageEvent& message);
+  void check_drag_deadlines(ClipboardClock::time_point now);
+  std::optional<ClipboardClock::time_point> next_drag_deadline() const;
+  DragPointerTarget drag_target_at(int root_x, int root_y);
+  void send_drag_position();
+  void send_xdnd(Window target, Atom type, long l1, long l2, long l3, long l4);
+  void leave_drag_target();
+  void let_go_of_input();
+  void send_release_to_origin(Time time);
+  void end_drag(DragOutEnd end);
+  void set_drag_state(DragOutState state);
+  void show_drag_image();
+  void move_drag_image();
+  void hide_drag_image();
+
   // Answering other programs (x11_clipboard_serving.cpp).
   void serve(const XSelectionRequestEvent& request);
-  bool serve_target(const XSelectionRequestEvent& request, Atom property);
+  bool serve_target(OwnedContent& served, const XSelectionRequestEvent& request, Atom property);
   // The offered target's bytes, made now when they are made on demand; null
   // when it is not offered or its maker gave nothing.
   std::shared_ptr<const std::string> offered_bytes(OfferedTarget& offered);

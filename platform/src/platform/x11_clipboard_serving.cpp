@@ -32,16 +32,20 @@ void X11Clipboard::Connection::serve(const XSelectionRequestEvent& request) {
   // Obsolete requestors name no property: the target's name is used.
   const Atom property = request.property != None ? request.property : request.target;
   // A request older than our ownership was meant for the owner before us.
-  const bool ours =
-      request.selection == atoms.clipboard && content && (request.time == CurrentTime || request.time >= content->time);
-  if (ours && serve_target(request, property)) reply.xselection.property = property;
+  // The clipboard, or the files of a drag out of the window.
+  const std::shared_ptr<OwnedContent> served = request.selection == atoms.clipboard        ? content
+                                               : request.selection == atoms.xdnd_selection ? drag_content
+                                                                                           : nullptr;
+  const bool ours = served && (request.time == CurrentTime || request.time >= served->time);
+  if (ours && serve_target(*served, request, property)) reply.xselection.property = property;
   XSendEvent(display, request.requestor, False, NoEventMask, &reply);
 }
 
-bool X11Clipboard::Connection::serve_target(const XSelectionRequestEvent& request, Atom property) {
+bool X11Clipboard::Connection::serve_target(OwnedContent& served, const XSelectionRequestEvent& request,
+                                            Atom property) {
   if (request.target == atoms.targets) {
     std::vector<Atom> list{atoms.targets, atoms.timestamp};
-    for (const OfferedTarget& offered : content->targets) {
+    for (const OfferedTarget& offered : served.targets) {
       if (!offered.refused) list.push_back(offered.atom);
     }
     XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -49,12 +53,12 @@ bool X11Clipboard::Connection::serve_target(const XSelectionRequestEvent& reques
     return true;
   }
   if (request.target == atoms.timestamp) {
-    const long time = static_cast<long>(content->time);
+    const long time = static_cast<long>(served.time);
     XChangeProperty(display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&time), 1);
     return true;
   }
-  OfferedTarget* offered = find_offered(*content, request.target);
+  OfferedTarget* offered = find_offered(served, request.target);
   if (offered == nullptr) return false;
   const std::shared_ptr<const std::string> bytes = offered_bytes(*offered);
   if (!bytes) return false;

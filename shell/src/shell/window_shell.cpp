@@ -29,6 +29,7 @@
 #include "shell/frame_presentation.h"
 #include "shell/glyph_demand.h"
 #include "shell/outside_drag_hover.h"
+#include "shell/pointer_hand_off.h"
 #include "shell/text_drawing.h"
 #include "shell/window_fonts.h"
 #include "shell/window_icon.h"
@@ -235,6 +236,9 @@ class ShellFrame final : public WindowFrame {
     return std::pair(x, y);
   }
   void close() override { close_requested_ = true; }
+  std::optional<unsigned long> system_window_id() const override { return x11_window_id(window_); }
+  void let_go_of_pointer() override { let_go_of_window_pointer(window_); }
+  void take_back_pointer() override { take_back_window_pointer(window_); }
   std::optional<std::string> clipboard_text() override {
     if (!SDL_HasClipboardText()) return std::nullopt;
     char* text = SDL_GetClipboardText();

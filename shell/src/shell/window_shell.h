@@ -84,6 +84,15 @@ class WindowFrame {
   // Ends the event loop after this frame (the save callback still runs).
   virtual void close() = 0;
 
+  // The window system's id of the window (an X11 window), for drags out
+  // of it; none off X11.
+  virtual std::optional<unsigned long> system_window_id() const { return std::nullopt; }
+  // A drag out of the window takes the pointer from another connection:
+  // the window lets go of it first, and takes it back if the drag returns
+  // while the button is still down (pointer_hand_off.h).
+  virtual void let_go_of_pointer() {}
+  virtual void take_back_pointer() {}
+
   virtual std::optional<std::string> clipboard_text() = 0;
   virtual bool set_clipboard_text(const std::string& text) = 0;
 

@@ -432,7 +432,8 @@ class ToolkitDrag : public ::testing::Test {
     }
     // A folder-tree row of "inner" as a rectangle at the right.
     w_.app->handle_internal_drag_drop_on_folder_rect(tree_row_.first, tree_row_.second, w_.inner);
-    w_.app->hand_drag_leaving_window_to_clipboard({0, 0}, io.DisplaySize);
+    w_.app->take_drag_out_end(w_.frame);
+    w_.app->hand_drag_leaving_window_to_other_apps(w_.frame, {0, 0}, io.DisplaySize);
     if (observe_) {
       // The drag label over the whole window, and a status bar along its
       // foot whose texts are read.
@@ -546,7 +547,8 @@ TEST_F(ToolkitDrag, TheDragIsToldBesideThePointerAndInTheStatusBar) {
   EXPECT_EQ(status_text_.find("Dragging"), std::string::npos);
 
   // A drag carried to other programs is told by the status bar as well.
-  w_.app->clipboard_drag.drags.outgoing_drag = NativeActiveDrag{DropEffect::Copy, 3};
+  w_.app->clipboard_drag.drags.dragged_out_payload =
+      DragDropPayload::from_paths(DropEffect::Move, {w_.a, w_.a.parent_path() / "b", w_.a.parent_path() / "c"});
   frame({200, 120}, false);
   EXPECT_NE(status_text_.find("Dragging 3 items to copy."), std::string::npos) << status_text_;
   EXPECT_FALSE(label_box());
@@ -583,6 +585,103 @@ TEST_F(ToolkitDrag, ADragLeavingTheWindowLeavesItsItemsOnTheClipboardOnce) {
   w_.app->take_frame_dropped_files({dropped(w_.a, 200, 290)});
   w_.app->finish_frame_external_drop();
   EXPECT_TRUE(w_.handed.empty());
+}
+
+// Where the desktop's drags can start, a drag leaving the window is handed
+// to them: nothing is written or dropped until they report its end.
+class ToolkitDragOut : public ToolkitDrag {
+ protected:
+  void SetUp() override {
+    ToolkitDrag::SetUp();
+    w_.fake->drags_out = true;
+    w_.frame.window_id = 42;
+  }
+  // "a.txt" dragged out of the window; the desktop's drag has it.
+  void drag_a_out() {
+    const int let_go_before = w_.frame.pointer_let_go;
+    press_a_and_move_to({500, 150});
+    ASSERT_EQ(w_.fake->drag_out_requests.size(), 1u);
+    const NativeDragOutRequest& request = w_.fake->drag_out_requests.front();
+    EXPECT_EQ(request.paths, (Paths{w_.a}));
+    EXPECT_EQ(request.origin_window, 42u);
+    EXPECT_EQ(w_.frame.pointer_let_go, let_go_before + 1);
+    EXPECT_EQ(w_.app->status.status_message, format_item_count(1, "status.action.dragging_finder"));
+    EXPECT_EQ(ImGui::GetDragDropPayload(), nullptr);
+    EXPECT_EQ(w_.fake->count, 0u);
+    w_.fake->drag_out_now = NativeDragOutState::OverOtherApp;
+    frame({520, 150}, true);
+    EXPECT_EQ(w_.app->clipboard_drag.drags.drag_out_state, NativeDragOutState::OverOtherApp);
+    // Moving on outside starts no second drag.
+    EXPECT_EQ(w_.fake->drag_out_requests.size(), 1u);
+  }
+};
+
+TEST_F(ToolkitDragOut, TheEndOfADragOutDecidesWhatTheWindowShowsAndWrites) {
+  struct Case {
+    const char* name;
+    NativeDragOutEnd end;
+    std::optional<std::string> status;
+    bool on_clipboard;
+  };
+  const Case cases[] = {
+      {"taken",
+       {.kind = NativeDragOutEndKind::Dropped, .finished = true, .accepted = true},
+       format_item_count(1, "status.action.dropped_other_app"),
+       false},
+      {"not taken",
+       {.kind = NativeDragOutEndKind::Dropped, .finished = true, .accepted = false},
+       format_item_count(1, "status.action.not_taken_other_app"),
+       false},
+      {"no answer",
+       {.kind = NativeDragOutEndKind::Dropped},
+       format_item_count(1, "status.action.not_taken_other_app"),
+       false},
+      {"cancelled", {.kind = NativeDragOutEndKind::Cancelled}, std::nullopt, false},
+      {"plain window",
+       {.kind = NativeDragOutEndKind::ReleasedOverPlainWindow},
+       format_item_count(1, "status.action.ready_for_finder_clipboard"),
+       true},
+      {"failed",
+       {.kind = NativeDragOutEndKind::Failed},
+       format_item_count(1, "status.action.ready_for_finder_clipboard"),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w_.fake->drag_out_requests.clear();
+    w_.fake->files.reset();
+    w_.fake->count = 0;
+    drag_a_out();
+    w_.fake->drag_out_now = NativeDragOutState::Idle;
+    w_.fake->drag_out_end = c.end;
+    frame({520, 150}, false);
+    EXPECT_EQ(w_.app->status.status_message, c.status);
+    EXPECT_EQ(w_.fake->files, c.on_clipboard ? std::optional(Paths{w_.a}) : std::nullopt);
+    EXPECT_EQ(w_.app->clipboard_drag.drags.drag_out_state, NativeDragOutState::Idle);
+    EXPECT_FALSE(w_.app->clipboard_drag.drags.dragged_out_payload);
+    // Nothing was moved or dropped by the window.
+    EXPECT_TRUE(w_.handed.empty());
+    EXPECT_TRUE(fs::exists(w_.a));
+    frame({10, 290}, false);
+  }
+}
+
+TEST_F(ToolkitDragOut, ADragThatComesBackIsTheWindowsOwnAgainAndDropsOnAFolder) {
+  drag_a_out();
+  w_.fake->drag_out_end = NativeDragOutEnd{.kind = NativeDragOutEndKind::Returned};
+  // The pointer the window knows is still where the drag left: it is not
+  // handed out again before the window has seen it inside.
+  frame({500, 150}, true);
+  EXPECT_EQ(w_.frame.pointer_taken_back, 1);
+  frame({500, 150}, true);
+  EXPECT_EQ(w_.fake->drag_out_requests.size(), 1u);
+  frame(centre(1), true);
+  frame(centre(1), true);
+  ASSERT_NE(ImGui::GetDragDropPayload(), nullptr);
+  frame(centre(1), false);
+  EXPECT_EQ(w_.handed, (std::vector{drop_of({w_.a}, DropEffect::Move, w_.inner)}));
+  EXPECT_FALSE(w_.app->clipboard_drag.drags.drag_payload);
+  EXPECT_EQ(w_.fake->count, 0u);
 }
 
 // The window's own drag over the real folder tree: a file row of the test's

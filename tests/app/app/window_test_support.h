@@ -92,6 +92,9 @@ class RecordingFrame final : public shell::WindowFrame {
   int icon_calls = 0;
   bool icon_accepted = true;
   std::optional<std::pair<int, int>> reported_position;
+  std::optional<unsigned long> window_id;  // none: not on X11
+  int pointer_let_go = 0;
+  int pointer_taken_back = 0;
 
   shell::InputEventList& events() override { return list; }
   void request_repaint() override { ++immediate_repaints; }
@@ -106,6 +109,9 @@ class RecordingFrame final : public shell::WindowFrame {
   void set_maximized(bool) override {}
   std::optional<std::pair<int, int>> position() const override { return reported_position; }
   void close() override { ++closes; }
+  std::optional<unsigned long> system_window_id() const override { return window_id; }
+  void let_go_of_pointer() override { ++pointer_let_go; }
+  void take_back_pointer() override { ++pointer_taken_back; }
   std::optional<std::string> clipboard_text() override { return std::nullopt; }
   bool set_clipboard_text(const std::string&) override { return true; }
   float width = 1200;

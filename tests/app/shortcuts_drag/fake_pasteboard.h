@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "native/shortcuts_drag/system_pasteboard.h"
@@ -32,6 +33,18 @@ class FakePasteboard final : public native::NativeSystemPasteboard {
     done(files ? native_pasteboard_payload_for_paths(*files) : std::optional<ClipboardPayload>{});
   }
 
+  // Drags out of the window, when `drags_out` is set: recorded, with the
+  // state and the end the test chooses.
+  Status start_drag_out(native::NativeDragOutRequest request) override {
+    if (!drags_out) return NativeSystemPasteboard::start_drag_out(std::move(request));
+    drag_out_requests.push_back(std::move(request));
+    return {};
+  }
+  native::NativeDragOutState drag_out_state() const override { return drag_out_now; }
+  std::optional<native::NativeDragOutEnd> take_drag_out_end() override {
+    return std::exchange(drag_out_end, std::nullopt);
+  }
+
   // Another program puts text (no files) or files on the clipboard.
   void other_program_copies_text() {
     files.reset();
@@ -47,6 +60,10 @@ class FakePasteboard final : public native::NativeSystemPasteboard {
   std::optional<IoError> read_error;
   bool refuse_writes = false;
   int reads = 0;
+  bool drags_out = false;
+  std::vector<native::NativeDragOutRequest> drag_out_requests;
+  native::NativeDragOutState drag_out_now = native::NativeDragOutState::Idle;
+  std::optional<native::NativeDragOutEnd> drag_out_end;
 };
 
 }  // namespace quillmere::testing

@@ -4,9 +4,8 @@
 // thread, which the frame picks up), then hands the paste over to the file
 // operations. Drags of the window's items move or copy them onto folders,
 // files dropped from other programs land in the folder under the pointer or
-// in the folder shown, and a drag that leaves the window leaves its items on
-// the desktop's clipboard, since this desktop gives no way to carry a drag
-// out of the window.
+// in the folder shown; a drag that leaves the window is carried on to other
+// programs (drag_out_runtime.cpp).
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -315,34 +314,6 @@ void NativeQuillmereApp::finish_frame_external_drop() {
   drags.drag_payload.reset();
   drags.finder_drag_request.reset();
   if (had_drag) status.status_message.reset();
-}
-
-void NativeQuillmereApp::hand_drag_leaving_window_to_clipboard(const ImVec2& window_min, const ImVec2& window_max) {
-  const ImGuiIO& io = ImGui::GetIO();
-  if (!io.MouseDown[ImGuiMouseButton_Left]) clipboard_drag.drag_left_window = false;
-  NativeDragDropState& drags = clipboard_drag.drags;
-  if (!drags.drag_payload || !native_window_drag_is_carried()) return;
-  const std::optional<ImVec2> pointer =
-      ImGui::IsMousePosValid(&io.MousePos) ? std::optional<ImVec2>(io.MousePos) : std::nullopt;
-  if (!native_drag_has_left_window(io.MouseDown[ImGuiMouseButton_Left], pointer, window_min, window_max)) return;
-  Result<FinderExternalDragRequest> request = FinderExternalDragRequest::from_payload(*drags.drag_payload);
-  if (!request) return;
-  request->effect = DropEffect::Copy;
-  request->clipboard_fallback = true;
-  // The window's drag ends here, once: the item that started it lets go of
-  // the pointer, so no new drag starts while the button stays down.
-  ImGui::ClearDragDrop();
-  ImGui::ClearActiveID();
-  drags.drag_payload.reset();
-  clipboard_drag.drag_left_window = true;
-  Result<bool> handed = execute_finder_external_drag(*request);
-  if (!handed) {
-    status.error_message = handed.error().display_text();
-    return;
-  }
-  status.status_message = format_item_count(request->paths.size(), "status.action.ready_for_finder_clipboard");
-  status.error_message.reset();
-  drags.finder_drag_request = std::move(*request);
 }
 
 void NativeQuillmereApp::show_file_view_item_drag_and_drop(const FileEntry& entry) {

@@ -120,6 +120,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   pass_window_requests_to_shell(frame);     // 5, 6
   run_file_operation_workers(frame);        // 7
   take_pasteboard_reading(frame);
+  take_drag_out_end(frame);
   take_undo_job_result(now());              // 8
   accept_directory_listing_results();       // 9
   accept_folder_tree_rows(*this, frame);    // 10

@@ -571,13 +571,22 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // the window (after them).
   void take_frame_dropped_files(const shell::InputEventList& events);
   void finish_frame_external_drop();
-  void hand_drag_leaving_window_to_clipboard(const ImVec2& window_min, const ImVec2& window_max);
   // The window's drag while it runs: carried inside the window, else the
   // one carried to other programs; none while nothing is dragged.
   std::optional<NativeActiveDrag> active_drag() const;
   // The label beside the pointer while the window's drag is carried inside
   // the content area ("Dragging 3 items to move."), kept inside it.
   void paint_window_drag_label(const ImVec2& content_min, const ImVec2& content_max);
+  // A drag of the window's items outside the window (drag_out_runtime.cpp):
+  // handed to the desktop's drag and drop when it crosses the edge (the
+  // clipboard where that cannot start), carried on by the window again when
+  // it comes back, and its end taken at the start of each frame.
+  void hand_drag_leaving_window_to_other_apps(shell::WindowFrame& frame, const ImVec2& window_min,
+                                              const ImVec2& window_max);
+  bool start_drag_out(shell::WindowFrame& frame, const DragDropPayload& payload);
+  void carry_returned_drag();
+  void take_drag_out_end(shell::WindowFrame& frame);
+  void hand_drag_out_to_clipboard(const FinderExternalDragRequest& request);
 
   // -- Per-frame logic (frame_runtime.cpp), in the order the frame runs it
   void run_frame_logic(shell::WindowFrame& frame);

@@ -19,7 +19,9 @@ std::optional<NativeActiveDrag> NativeQuillmereApp::active_drag() const {
   if (drags.drag_payload && native_window_drag_is_carried()) {
     return NativeActiveDrag{drags.drag_payload->effect, drags.drag_payload->paths.size()};
   }
-  return drags.outgoing_drag;
+  // A drag carried to other programs offers them a copy only.
+  if (drags.dragged_out_payload) return NativeActiveDrag{DropEffect::Copy, drags.dragged_out_payload->paths.size()};
+  return std::nullopt;
 }
 
 void NativeQuillmereApp::paint_window_drag_label(const ImVec2& content_min, const ImVec2& content_max) {

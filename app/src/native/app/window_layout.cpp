@@ -88,9 +88,9 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
   ImGui::PopStyleVar();
   run_frame_keyboard(frame);
   show_contents(frame, raised);
-  // A drag that has left the window leaves its items on the desktop's clipboard.
+  // A drag that has left the window goes on to other programs.
   const ImVec2 window_max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
-  hand_drag_leaving_window_to_clipboard(viewport->Pos, window_max);
+  hand_drag_leaving_window_to_other_apps(frame, viewport->Pos, window_max);
   ImGui::End();
   show_dialogs(frame);
 

@@ -10,6 +10,7 @@
 
 #include "clipboard/payload.h"
 #include "native/dialogs/drag_requests.h"
+#include "native/shortcuts_drag/drag_out.h"
 
 namespace quillmere::native {
 
@@ -39,10 +40,15 @@ struct NativeDragDropState {
   // absent while none hover it. The pointer is that program's then: the
   // window's own pointer position does not follow it.
   std::optional<ImVec2> outside_drag_position;
-  // The window's drag while it is carried to other programs outside the
-  // window, set by that drag and cleared when it ends; the status bar tells
-  // it as it tells a drag inside the window.
-  std::optional<NativeActiveDrag> outgoing_drag;
+  // A drag of the window's items that the desktop carries outside the
+  // window: what is under the pointer (for the status bar), and the items,
+  // which the window's own drag takes up again if it comes back.
+  NativeDragOutState drag_out_state = NativeDragOutState::Idle;
+  std::optional<DragDropPayload> dragged_out_payload;
+  // Came back with the button still down: carried by the window, which
+  // hands it out again only once it has seen the pointer inside.
+  bool drag_out_returned = false;
+  bool returned_drag_seen_inside = false;
 };
 
 }  // namespace quillmere::native

@@ -14,6 +14,7 @@
 
 #include "clipboard/payload.h"
 #include "io_error.h"
+#include "native/shortcuts_drag/drag_out.h"
 
 namespace quillmere::native {
 
@@ -32,6 +33,17 @@ class NativeSystemPasteboard {
   // The files on the clipboard as a Copy payload of their file URLs; none
   // when it holds no local files. `done` runs once, maybe on another thread.
   virtual void read_files(std::function<void(NativePasteboardReadResult)> done) = 0;
+
+  // Starts a drag of the files out of the window, on the clipboard's
+  // display (drag_out.h), and returns at once. Unsupported "dragging to
+  // other apps is not available" where the desktop's drags are not.
+  virtual Status start_drag_out(NativeDragOutRequest request) {
+    (void)request;
+    return fail(ErrorKind::Unsupported, "dragging to other apps is not available");
+  }
+  virtual NativeDragOutState drag_out_state() const { return NativeDragOutState::Idle; }
+  // How the drag ended, once; none while it runs.
+  virtual std::optional<NativeDragOutEnd> take_drag_out_end() { return std::nullopt; }
 };
 
 // The files of the URLs on the pasteboard. An empty list writes nothing;

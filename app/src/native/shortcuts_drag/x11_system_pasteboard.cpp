@@ -41,6 +41,54 @@ void NativeX11SystemPasteboard::read_files(std::function<void(NativePasteboardRe
                    });
 }
 
+Status NativeX11SystemPasteboard::start_drag_out(NativeDragOutRequest request) {
+  const std::string paths_text = native_pasteboard_paths_text(request.paths);
+  platform::DragOutOffer offer;
+  offer.origin_window = request.origin_window;
+  offer.targets = {{.name = uri_list_target, .data = native_uri_list_text(request.paths)},
+                   {.name = gnome_target, .data = native_gnome_copied_files_text(request.paths)},
+                   {.name = "text/plain;charset=utf-8", .data = paths_text},
+                   {.name = "UTF8_STRING", .data = paths_text}};
+  NativeDragOutPicture& picture = request.picture;
+  offer.image = {.width = picture.image.width,
+                 .height = picture.image.height,
+                 .rgba = std::move(picture.image.rgba),
+                 .hot_x = picture.hot_x,
+                 .hot_y = picture.hot_y,
+                 .badge = std::move(picture.badge)};
+  // Other programs are offered a copy only: the items stay where they are.
+  offer.allow_move = false;
+  if (platform::SysStatus started = clipboard_->start_drag(std::move(offer), std::move(request.changed)); !started) {
+    return fail(ErrorKind::Other, "a drag to other apps is already running");
+  }
+  return {};
+}
+
+NativeDragOutState NativeX11SystemPasteboard::drag_out_state() const {
+  switch (clipboard_->drag_state()) {
+    case platform::DragOutState::OverXdndTarget: return NativeDragOutState::OverOtherApp;
+    case platform::DragOutState::OverPlainWindow: return NativeDragOutState::OverPlainWindow;
+    case platform::DragOutState::Idle: return NativeDragOutState::Idle;
+  }
+  return NativeDragOutState::Idle;
+}
+
+std::optional<NativeDragOutEnd> NativeX11SystemPasteboard::take_drag_out_end() {
+  std::optional<platform::DragOutEnd> end = clipboard_->take_drag_end();
+  if (!end) return std::nullopt;
+  NativeDragOutEnd taken{.finished = end->finished, .accepted = end->accepted};
+  switch (end->kind) {
+    case platform::DragOutEndKind::Dropped: taken.kind = NativeDragOutEndKind::Dropped; break;
+    case platform::DragOutEndKind::Cancelled: taken.kind = NativeDragOutEndKind::Cancelled; break;
+    case platform::DragOutEndKind::ReleasedOverPlainWindow:
+      taken.kind = NativeDragOutEndKind::ReleasedOverPlainWindow;
+      break;
+    case platform::DragOutEndKind::Returned: taken.kind = NativeDragOutEndKind::Returned; break;
+    case platform::DragOutEndKind::Failed: taken.kind = NativeDragOutEndKind::Failed; break;
+  }
+  return taken;
+}
+
 std::unique_ptr<NativeSystemPasteboard> native_open_x11_system_pasteboard(const std::string& display) {
   platform::SysResult<std::unique_ptr<platform::X11Clipboard>> clipboard = platform::X11Clipboard::open(display);
   if (!clipboard) return nullptr;

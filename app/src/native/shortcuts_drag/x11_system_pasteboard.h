@@ -28,6 +28,12 @@ class NativeX11SystemPasteboard final : public NativeSystemPasteboard {
   std::uint64_t change_count() const override { return clipboard_->change_count(); }
   Status write_files(const std::vector<std::filesystem::path>& paths) override;
   void read_files(std::function<void(NativePasteboardReadResult)> done) override;
+  // Offered while dragged: text/uri-list (each path's own bytes),
+  // x-special/gnome-copied-files ("copy"), and the paths as
+  // text/plain;charset=utf-8 and UTF8_STRING; the copy action only.
+  Status start_drag_out(NativeDragOutRequest request) override;
+  NativeDragOutState drag_out_state() const override;
+  std::optional<NativeDragOutEnd> take_drag_out_end() override;
 
  private:
   std::unique_ptr<platform::X11Clipboard> clipboard_;

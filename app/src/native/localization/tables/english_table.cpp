@@ -659,6 +659,8 @@ status.action.extracted=extracted
 status.action.shared_email=shared by Email
 status.action.dragging_finder=dragging to other apps
 status.action.synced_finder_clipboard=copied to the clipboard
+status.action.dropped_other_app=dropped into another app
+status.action.not_taken_other_app=not taken by the other app
 status.action.processed=processed
 status.action.restored=restored
 

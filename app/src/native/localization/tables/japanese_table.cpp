@@ -659,6 +659,8 @@ status.action.extracted=展開しました
 status.action.shared_email=メールで共有しました
 status.action.dragging_finder=他のアプリへドラッグしています
 status.action.synced_finder_clipboard=クリップボードにコピーしました
+status.action.dropped_other_app=他のアプリにドロップしました
+status.action.not_taken_other_app=他のアプリに受け取られませんでした
 status.action.processed=処理しました
 status.action.restored=元に戻しました
 

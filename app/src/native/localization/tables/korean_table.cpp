@@ -659,6 +659,8 @@ status.action.extracted=압축 풀림
 status.action.shared_email=전자 메일로 공유됨
 status.action.dragging_finder=다른 앱으로 끄는 중
 status.action.synced_finder_clipboard=클립보드에 복사됨
+status.action.dropped_other_app=다른 앱에 놓음
+status.action.not_taken_other_app=다른 앱이 받지 않음
 status.action.processed=처리됨
 status.action.restored=복원됨
 

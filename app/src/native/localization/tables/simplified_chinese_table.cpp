@@ -659,6 +659,8 @@ status.action.extracted=已解压缩
 status.action.shared_email=已通过电子邮件共享
 status.action.dragging_finder=正在拖到其他应用
 status.action.synced_finder_clipboard=已复制到剪贴板
+status.action.dropped_other_app=已拖放到其他应用
+status.action.not_taken_other_app=其他应用未接收
 status.action.processed=已处理
 status.action.restored=已还原
 
