@@ -191,20 +191,28 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
 std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<platform::AccessibleRequest>& requests) {
   std::vector<NativeAccessibilityRequest> converted;
   for (const platform::AccessibleRequest& request : requests) {
+    // Filled in place: GCC 12 at -O3 takes a braced request's moved text for
+    // one read uninitialised.
+    const auto add = [&](NativeAccessibilityAction action) -> NativeAccessibilityRequest& {
+      NativeAccessibilityRequest& added = converted.emplace_back();
+      added.target = request.target;
+      added.action = action;
+      return added;
+    };
     switch (request.kind) {
       case platform::AccessibleRequest::Kind::Action:
         if (request.action_tag >= kCustomActionTag) {
-          converted.push_back({request.target, NativeAccessibilityAction::CustomAction,
-                               static_cast<std::uint32_t>(request.action_tag - kCustomActionTag)});
+          add(NativeAccessibilityAction::CustomAction).data =
+              static_cast<std::uint32_t>(request.action_tag - kCustomActionTag);
         } else if (request.action_tag <= static_cast<std::uint32_t>(NativeAccessibilityAction::Decrement)) {
-          converted.push_back({request.target, static_cast<NativeAccessibilityAction>(request.action_tag), {}});
+          add(static_cast<NativeAccessibilityAction>(request.action_tag));
         }
         break;
       case platform::AccessibleRequest::Kind::SetValue:
-        converted.push_back({request.target, NativeAccessibilityAction::SetValue, request.number});
+        add(NativeAccessibilityAction::SetValue).data = request.number;
         break;
       case platform::AccessibleRequest::Kind::SetText:
-        converted.push_back({request.target, NativeAccessibilityAction::SetValue, request.text});
+        add(NativeAccessibilityAction::SetValue).data = request.text;
         break;
     }
   }
