@@ -292,6 +292,22 @@ TEST(FrameLoop, TheRescanReadsTheFolderInTheBackground) {
   same_sender.send({here, std::vector<FileEntry>{entry_for(loop.a), entry_for(here / "new.txt")}});
   loop.run();
   EXPECT_FALSE(loop.app->status.status_message);
+
+  // An item read meanwhile: its access time is taken, and nothing is said.
+  auto [read_sender, read_receiver] = platform::make_channel<NativeFolderRescanResult>();
+  loop.app->folder_rescan.await(here, std::move(read_receiver));
+  FileEntry read = entry_for(loop.a);
+  const FileTime read_at = FileTime{} + 3600s;
+  read.accessed = read_at;
+  read_sender.send({here, std::vector<FileEntry>{read, entry_for(here / "new.txt")}});
+  loop.run();
+  EXPECT_FALSE(loop.app->status.status_message);
+  ASSERT_EQ(loop.app->state.entries.size(), 2u);
+  for (const FileEntry& entry : loop.app->state.entries) {
+    if (entry.path_is(loop.a)) {
+      EXPECT_EQ(entry.accessed, read_at);
+    }
+  }
 }
 
 // Polls the rescan job until it reports.

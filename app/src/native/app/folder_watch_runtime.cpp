@@ -148,6 +148,16 @@ bool same_entries(const NativeFolderEntries& shown, const std::vector<FileEntry>
   return shown.size() == listed.size() && std::equal(shown.begin(), shown.end(), listed.begin(), native_file_entries_equal);
 }
 
+// Whether the entries differ only in their access times: something read the
+// items, which nobody calls a change of the folder.
+bool only_access_times_differ(const NativeFolderEntries& shown, const std::vector<FileEntry>& listed) {
+  return shown.size() == listed.size() &&
+         std::equal(shown.begin(), shown.end(), listed.begin(), [](const FileEntry& a, FileEntry b) {
+           b.accessed = a.accessed;
+           return native_file_entries_equal(a, b);
+         });
+}
+
 }  // namespace
 
 std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_events(NativeInstant now) {
@@ -294,9 +304,12 @@ void NativeQuillmereApp::accept_folder_rescan_result() {
       let_go_of_result();
       return;
     }
+    // The Date accessed column follows a reading, without a word.
+    const bool only_read = only_access_times_differ(state.entries, *poll.result->entries);
     state.replace_current_directory_listing_preserving_selection(
         state.current_path, NativeListedEntries{std::move(*poll.result->entries), poll.result->view_orders});
     remember_shown();
+    if (only_read) return;
   }
   clear_git_checkout_excluded_entries_snapshot();
   status.error_message.reset();
