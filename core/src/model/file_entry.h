@@ -33,6 +33,10 @@ struct FileEntry {
   // Whether the item itself is a symbolic link, as the listing that made the
   // entry saw it; absent where nobody looked (an entry made by hand).
   std::optional<bool> is_symlink;
+  // Whether the item is one of this program's alias files, as the listing
+  // that made the entry read it (its bytes, once); false where nobody read
+  // them. The labels read it here, so that no frame reads a file for it.
+  bool is_alias = false;
 
  private:
   // Beside the flags above, so that the entry stays small (80 bytes: a

@@ -17,6 +17,7 @@
 #include "native/accessibility/accessibility_tree.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/file_type_labels.h"
+#include "native/shortcuts_drag/finder_alias.h"
 
 namespace quillmere::native {
 namespace {
@@ -232,6 +233,30 @@ TEST_F(ItemsViews, LocationsSearchResultsAreContentEntriesActedOnOnce) {
   }
   io.KeyCtrl = false;
   EXPECT_TRUE(selected) << "no Control+click selected the result";
+}
+
+// A drawn item says the type its entry holds: an alias companion is an
+// "Alias", a file merely named like one is not.
+TEST_F(ItemsViews, AnAliasCompanionIsSpokenAsAnAlias) {
+  const fs::path target = temp_.file("target.txt", "x");
+  ASSERT_TRUE(native_write_finder_alias(target, temp_ / "target - Shortcut.alias"));
+  temp_.file("fake.alias", "not one");
+  open(0, NativeFileViewMode::Tiles);
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  tree.set_active(true);
+  tree.begin_frame();
+  frame({790, 590}, false);
+  const struct {
+    const char* name;
+    const char* type;
+  } cases[] = {{"target - Shortcut.alias", ", Alias"}, {"fake.alias", ", ALIAS File"}};
+  for (const auto& c : cases) {
+    const NativeAccessibilityNode* item =
+        tree.find_by_identifier(native_file_entry_accessibility_identifier((temp_ / c.name).native()));
+    ASSERT_NE(item, nullptr) << c.name;
+    EXPECT_TRUE(item->label.ends_with(c.type)) << item->label;
+  }
+  tree.set_active(false);
 }
 
 // The rename field says what it is to a screen reader and holds the name

@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "core/support/temp_folder.h"
+#include "native/file_list/file_groups.h"
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/localization/localization.h"
+#include "native/shortcuts_drag/finder_alias.h"
 
 namespace quillmere::native {
 namespace {
@@ -203,6 +206,67 @@ TEST(FileTypeLabelTest, ListedEntriesAreLabelledAsTheListingSawThem) {
     EXPECT_EQ(native_file_type_labels_for_entries(*listing), expected);
   }
   EXPECT_EQ(native_file_type_label_for_entry(*link), native_text("common.symbolic_link"));
+}
+
+// Only a "*.alias" file whose bytes are an alias, of at most 64 KiB, is an
+// alias; the listing reads it once and every label reads the entry.
+TEST(FileTypeLabelTest, AliasFilesAreTheOnesTheListingReadAsAliases) {
+  testing::TempFolder folder;
+  const std::filesystem::path target = folder.file("target.txt", "x");
+  ASSERT_TRUE(native_write_finder_alias(target, folder / "target - Shortcut.alias"));
+  ASSERT_TRUE(native_write_finder_alias(target, folder / "LOUD.ALIAS"));
+  const std::string alias_bytes = std::string(native_alias_magic_line) + "/";
+  folder.file("x.alias", "not an alias");
+  folder.file("edge.alias", alias_bytes + std::string(native_alias_file_limit - alias_bytes.size(), 'a'));
+  folder.file("big.alias", alias_bytes + std::string(native_alias_file_limit - alias_bytes.size() + 1, 'a'));
+  folder.file("alias.txt", std::string(native_alias_magic_line) + target.native());
+  folder.folder("Box.alias");
+  std::filesystem::create_symlink(folder / "LOUD.ALIAS", folder / "link.alias");
+  const std::map<std::string, std::string> expected = {
+      {"target - Shortcut.alias", "Alias"},
+      {"LOUD.ALIAS", "Alias"},
+      {"edge.alias", "Alias"},  // exactly 64 KiB
+      {"x.alias", "ALIAS File"},
+      {"big.alias", "ALIAS File"},     // one byte more
+      {"alias.txt", "Text Document"},  // alias bytes under another name
+      {"Box.alias", "File folder"},
+      {"link.alias", "Symbolic Link"},
+      {"target.txt", "Text Document"},
+  };
+  for (const auto& [name, label] : expected) {
+    const std::filesystem::path path = folder / name;
+    const bool is_folder = std::filesystem::is_directory(path);
+    EXPECT_EQ(native_file_type_label_for_path(path, FileKind::from_path(path, is_folder), is_folder), label) << name;
+  }
+
+  Result<std::vector<FileEntry>> full = native_list_directory_entries(folder.path());
+  Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder.path());
+  ASSERT_TRUE(full && quick);
+  // The companion stops being one after the listing: what is shown follows
+  // the listing, and no label reads the file again.
+  std::ofstream(folder / "target - Shortcut.alias", std::ios::trunc) << "plain";
+  for (const auto* listing : {&*full, &*quick}) {
+    ASSERT_EQ(listing->size(), expected.size());
+    std::vector<std::string> labels;
+    for (const FileEntry& entry : *listing) {
+      const std::string& label = expected.at(entry.name);
+      EXPECT_EQ(entry.is_alias, label == "Alias") << entry.name;
+      EXPECT_EQ(native_file_type_label_for_entry(entry), label) << entry.name;
+      labels.push_back(label);
+    }
+    EXPECT_EQ(native_file_type_labels_for_entries(*listing), labels);
+
+    // Grouped by type, the aliases are one group of their own.
+    const NativeGroupPlacement groups = native_group_placement(*listing, NativeGroupKey::Type);
+    ASSERT_EQ(groups.group_of_entry.size(), listing->size());
+    for (std::size_t i = 0; i < listing->size(); ++i) {
+      EXPECT_EQ(groups.labels[groups.group_of_entry[i]], labels[i]) << (*listing)[i].name;
+    }
+  }
+  const auto companion = std::ranges::find(*full, std::string("target - Shortcut.alias"), &FileEntry::name);
+  ASSERT_NE(companion, full->end());
+  const std::string tile_line = native_file_list_metadata_label(*companion);
+  EXPECT_TRUE(tile_line.starts_with("Alias - ")) << tile_line;  // with its size
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "native/formatting_files/package_paths.h"
 #include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
+#include "native/shortcuts_drag/finder_alias.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 #include "text/utf8.h"
@@ -54,6 +55,10 @@ std::optional<TextSet> symbolic_link_names(const std::string& folder) {
 
 bool is_shortcut_extension(std::optional<std::string_view> extension) {
   return extension && equals_ignoring_ascii_case(*extension, "lnk");
+}
+
+bool is_alias_extension(std::optional<std::string_view> extension) {
+  return extension && equals_ignoring_ascii_case(*extension, "alias");
 }
 
 struct ExtensionLabel {
@@ -238,12 +243,17 @@ std::string native_file_type_label(FileKind kind) {
 
 std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder) {
   if (is_symbolic_link(path)) return native_text("common.symbolic_link");
-  return label_of_item(path_extension_view(path), kind, is_folder);
+  const std::optional<std::string_view> extension = path_extension_view(path);
+  if (!is_folder && is_alias_extension(extension) && native_is_finder_alias_path(path)) {
+    return native_text("common.alias");
+  }
+  return label_of_item(extension, kind, is_folder);
 }
 
 std::string native_file_type_label_for_entry(const FileEntry& entry) {
   const bool link = entry.is_symlink ? *entry.is_symlink : is_symbolic_link(entry.path());
   if (link) return native_text("common.symbolic_link");
+  if (entry.is_alias) return native_text("common.alias");
   return label_of_item(entry.extension(), entry.kind, entry.is_dir);
 }
 
@@ -257,6 +267,7 @@ std::string native_file_list_metadata_label(const FileEntry& entry) {
 NativeFileTypeLabelIndex native_file_type_label_index_for_entries(NativeEntryList entries) {
   NativeFileTypeLabelIndex index;
   index.texts.push_back(native_text("common.symbolic_link"));
+  std::optional<std::uint32_t> alias_slot;  // made at the first alias file
   // Each label is made once, at the first entry it belongs to.
   std::unordered_map<std::uint64_t, std::uint32_t> slot_of_key;
   std::unordered_map<std::string, std::uint32_t> slot_of_text;
@@ -275,6 +286,11 @@ NativeFileTypeLabelIndex native_file_type_label_index_for_entries(NativeEntryLis
     const bool link = entry.is_symlink ? *entry.is_symlink : asked[i];
     if (link) {
       index.of_entry.push_back(0);
+      continue;
+    }
+    if (entry.is_alias) {
+      if (!alias_slot) alias_slot = slot_of_label(native_text("common.alias"));
+      index.of_entry.push_back(*alias_slot);
       continue;
     }
     const std::optional<std::string_view> extension = entry.extension();

@@ -20,16 +20,18 @@ std::string native_file_type_label(FileKind kind);
 
 // The type label an item shows everywhere (the Type column, the tiles, the
 // panes, the properties, the hover text), first rule that applies: the path
-// itself is a symbolic link ("Symbolic Link"); a folder ("Package" with a
-// package extension, else "File folder"); a ".lnk" file ("Shortcut"); no
+// itself is a symbolic link ("Symbolic Link"); one of this program's alias
+// files ("Alias"); a folder ("Package" with a package extension, else "File
+// folder"); a ".lnk" file ("Shortcut"); no
 // extension, or one that is not UTF-8: the kind label; a known extension
 // ("Text Document", "PNG image", "ZIP archive", ...); any other as
 // "{EXT} Source File" (kind SourceCode) or "{EXT} File". Costs one status
-// query of the item (not followed).
+// query of the item (not followed), and a read of a "*.alias" file.
 std::string native_file_type_label_for_path(const std::filesystem::path& path, FileKind kind, bool is_folder);
 
 // The same label for an entry: whether it is a symbolic link comes from the
-// listing that made it; only an entry that does not know is queried.
+// listing that made it (only an entry that does not know is queried), and
+// whether it is an alias file from the entry alone.
 std::string native_file_type_label_for_entry(const FileEntry& entry);
 
 // The second line of an item in the Tiles and Content views: its type label,

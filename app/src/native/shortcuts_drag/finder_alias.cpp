@@ -7,6 +7,7 @@
 #include "platform/bounded_file.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -54,6 +55,18 @@ std::optional<fs::path> native_finder_alias_target_from_data(std::string_view da
 }
 
 bool native_is_finder_alias_path(const fs::path& path) { return read_alias_target(path).has_value(); }
+
+bool native_may_be_finder_alias_entry(const FileEntry& entry) {
+  if (entry.is_dir || entry.is_symlink.value_or(true)) return false;
+  const std::optional<std::string_view> extension = entry.extension();
+  if (!extension || !equals_ignoring_ascii_case(*extension, "alias")) return false;
+  // The magic line and at least "/".
+  return !entry.size || (*entry.size > native_alias_magic_line.size() && *entry.size <= native_alias_file_limit);
+}
+
+void native_read_finder_alias_flag(FileEntry& entry) {
+  entry.is_alias = native_may_be_finder_alias_entry(entry) && native_is_finder_alias_path(entry.path());
+}
 
 Result<fs::path> native_resolve_finder_alias(const fs::path& alias_path) {
   if (!alias_path.is_absolute()) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "io_error.h"
+#include "model/file_entry.h"
 
 namespace quillmere::native {
 
@@ -27,6 +28,14 @@ std::optional<std::filesystem::path> native_finder_alias_target_from_data(std::s
 // are an alias. A relative path, an unreadable file or anything else gives
 // false.
 bool native_is_finder_alias_path(const std::filesystem::path& path);
+
+// Whether a listed entry is worth reading as an alias: an item that is not a
+// symbolic link nor a folder, named "*.alias" in any letter case, whose size
+// (where the listing read it) fits an alias.
+bool native_may_be_finder_alias_entry(const FileEntry& entry);
+// Sets the entry's alias flag from the item's bytes, read only when the entry
+// may be an alias. For the jobs that make entries, never for a frame.
+void native_read_finder_alias_flag(FileEntry& entry);
 
 // The existing target of an alias file, expressed under the folder the user
 // reached the alias through when that folder leads to the same place.

@@ -9,6 +9,7 @@
 
 #include "core/support/temp_folder.h"
 #include "native/file_list/listing/directory_listing.h"
+#include "native/shortcuts_drag/finder_alias.h"
 
 namespace quillmere::native {
 namespace {
@@ -147,6 +148,30 @@ TEST(FolderChangeMerge, AChangedItemKnowsWhetherItIsALink) {
   EXPECT_EQ(entries[0].is_symlink, false);
   EXPECT_EQ(entries[1].is_symlink, true);
   EXPECT_EQ(entries[1].path(), temp / "b.txt");
+}
+
+// The re-read of a changed item reads no bytes: an alias file keeps what its
+// listing read for as long as it still may be one.
+TEST(FolderChangeMerge, AnAliasFileKeepsWhatItsListingReadOfIt) {
+  testing::TempFolder temp;
+  const fs::path target = temp.file("target.txt", "x");
+  ASSERT_TRUE(native_write_finder_alias(target, temp / "kept.alias"));
+  ASSERT_TRUE(native_write_finder_alias(target, temp / "grown.alias"));
+  Result<std::vector<FileEntry>> listed = native_list_directory_entries(temp.path());
+  ASSERT_TRUE(listed);
+  std::vector<FileEntry> entries = std::move(*listed);
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_TRUE(entries[0].is_alias && entries[1].is_alias);  // grown, kept
+
+  const std::string bytes = *native_finder_alias_data(target);
+  temp.file("kept.alias", bytes + "/elsewhere");  // still a small "*.alias" file
+  temp.file("grown.alias", bytes + std::string(native_alias_file_limit, 'a'));
+  const std::vector<fs::path> changed = {temp / "kept.alias", temp / "grown.alias"};
+  EXPECT_TRUE(native_merge_folder_changes(entries, changed, native_read_changed_entry, by_name));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_FALSE(entries[0].is_alias);  // too large to be one
+  EXPECT_TRUE(entries[1].is_alias);
+  EXPECT_EQ(entries[1].size, bytes.size() + 10);
 }
 
 TEST(FolderChangeMerge, RemovalsAndInsertionsKeepTheOrderAcrossTheWholeList) {

@@ -9,6 +9,7 @@
 #include "native/file_list/listing/entry_metadata_reads.h"
 #include "native/file_list/view_sort_keys.h"
 #include "native/formatting_files/display_text.h"
+#include "native/shortcuts_drag/finder_alias.h"
 #include "paths/path_parts.h"
 #include "text/hangul.h"
 #include "text/unicode_text.h"
@@ -215,6 +216,9 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
       entry.is_dir = source.is_dir;
       entry.kind = FileKind::from_extension(entry.extension(), entry.is_dir);
     }
+    // The listing runs as a job: the few "*.alias" files are read here, once,
+    // so that their labels cost a frame nothing.
+    native_read_finder_alias_flag(entry);
   }
   return entries;
 }

@@ -8,6 +8,7 @@
 
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/folder_entries.h"
+#include "native/shortcuts_drag/finder_alias.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 #include "text/utf8.h"
@@ -111,8 +112,14 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
       continue;
     }
     found->second.seen = true;
-    if (!native_file_entries_equal(entries[i], *found->second.entry)) {
-      entries[i] = *found->second.entry;
+    // The re-read runs in a frame and reads no item's bytes: an alias file
+    // that still may be one keeps what its listing read of it.
+    FileEntry& fresh_entry = *found->second.entry;
+    if (!fresh_entry.is_alias && native_may_be_finder_alias_entry(fresh_entry)) {
+      fresh_entry.is_alias = entries[i].is_alias;
+    }
+    if (!native_file_entries_equal(entries[i], fresh_entry)) {
+      entries[i] = fresh_entry;
       if (moves != nullptr) origin[i] = kNone;
       changed = true;
     }

@@ -55,7 +55,10 @@ void native_add_folder_change_event(NativeFolderChangeBatch& batch, const Native
 using NativeChangedEntryReader = std::function<Result<std::optional<FileEntry>>(const std::filesystem::path&)>;
 
 // The reader the window uses: the entry the full listing would give the item
-// (its own metadata, links not followed, the directory entry's own name).
+// (its own metadata, links not followed, the directory entry's own name),
+// without reading its bytes: it runs in a frame, so an alias file's flag is
+// the one its entry had (the merge keeps it), and a new one's waits for the
+// next listing of the folder.
 Result<std::optional<FileEntry>> native_read_changed_entry(const std::filesystem::path& path);
 
 // The order of the listing the entries are in (true when `a` comes first).

@@ -6,8 +6,8 @@ namespace quillmere::native {
 
 bool native_file_entries_equal(const FileEntry& a, const FileEntry& b) {
   return a.name == b.name && a.same_path_as(b) && a.is_dir == b.is_dir && a.kind == b.kind &&
-         a.is_symlink == b.is_symlink && a.size == b.size && a.modified == b.modified && a.created == b.created &&
-         a.accessed == b.accessed;
+         a.is_symlink == b.is_symlink && a.is_alias == b.is_alias && a.size == b.size && a.modified == b.modified &&
+         a.created == b.created && a.accessed == b.accessed;
 }
 
 std::uint64_t NativeFolderEntries::next_generation() {

@@ -24,7 +24,8 @@ namespace quillmere::native {
 // A digest of one folder's listing as the window compares it, whatever the
 // entries' order: of a quick listing the names and folder flags, of a full
 // one every field of every entry that `native_file_entries_equal` reads
-// (the kind follows from the name).
+// (the kind follows from the name, the alias flag from bytes whose size and
+// times it holds).
 std::uint64_t native_folder_listing_digest(std::span<const FileEntry> entries, bool quick);
 // The same digest of the folder as it is now, read in one pass (with a
 // status call per entry for a full listing) and with no entries made.
