@@ -40,7 +40,8 @@ core_sources=(
   archives/libarchive_support.cpp archives/cpio_archive.cpp archives/extraction_folder.cpp
   archives/uu/uu_codec.cpp
   text/hangul.cpp paths/path_text.cpp model/file_kind.cpp shell/search_query.cpp
-  archives/random_access_source.cpp
+  archives/random_access_source.cpp archives/deflate_chunks.cpp archives/gzip_ahead_input.cpp
+  archives/gzip_member_writer.cpp archives/zip_creation.cpp
   archives/rar/rar13_unpack.cpp archives/rar/rar_stored_checksums.cpp archives/rar/rar13_writer.cpp archives/rar/rar_reader.cpp archives/rar/rar_create.cpp archives/rar/rar_extract.cpp
   archives/xar/xar_base64.cpp archives/xar/xar_builder.cpp archives/xar/xar_codecs.cpp archives/xar/xar_digest.cpp
   archives/xar/xar_extract.cpp archives/xar/xar_reader.cpp archives/xar/xar_writer.cpp
