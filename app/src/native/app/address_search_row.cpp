@@ -46,6 +46,9 @@ NativeToolbarNavigationIconAssetId toolbar_icon_of(const NativeQuillmereCommand&
 
 // At 100 %; the rows grow with the text scale.
 constexpr float kRowHeight = 28;
+// The address field's label: the editing field's, and the bar's at rest to
+// assistive technology, so that both are one object to a screen reader.
+constexpr const char* kAddressFieldLabel = "##native-address-input";
 // The panel: padding, the title bar's row, a gap, this row, and its line.
 constexpr float kTopPanelPadding = 8;
 constexpr float kTitleRowHeight = 30;
@@ -145,7 +148,7 @@ bool take_resting_address_field_requests(NativeQuillmereApp& app) {
   // To assistive technology the bar at rest is the address field too, under
   // the editing field's id: a text set there starts editing with it, and its
   // activate goes where the text says, with no key pressed.
-  const ImGuiID id = ImGui::GetID("##native-address-input");
+  const ImGuiID id = ImGui::GetID(kAddressFieldLabel);
   std::string text = native_path_display_text(app.state.current_path);
   native_text_edit_accessibility(tree, id, "address-input", text, true, true);
   NativeTextEditState caret;
@@ -407,8 +410,7 @@ void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, 
 }
 
 void NativeQuillmereApp::show_editable_address_bar(float width) {
-  const std::string name = "native-address-input";
-  const ImGuiID id = ImGui::GetID(("##" + name).c_str());
+  const ImGuiID id = ImGui::GetID(kAddressFieldLabel);
   native_sync_live_text_field_text(id, address_bar.address_text);
   if (native_apply_accessibility_text_value(true, id, address_bar.address_text))
     address_bar.address_focus_requested = true;
@@ -427,7 +429,7 @@ void NativeQuillmereApp::show_editable_address_bar(float width) {
   ImGui::SetNextItemWidth(width);
   {
     SingleLinePasteScope single_line;
-    ImGui::InputText(("##" + name).c_str(), &address_bar.address_text);
+    ImGui::InputText(kAddressFieldLabel, &address_bar.address_text);
   }
   ImGui::PopStyleVar(2);
   const bool lost_focus = ImGui::IsItemDeactivated();

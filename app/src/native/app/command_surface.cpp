@@ -89,10 +89,8 @@ bool is_existing_folder(const fs::path& path) {
 void show_command_bar_overflow_rows(NativeQuillmereApp& app, std::span<const NativeCommandBarItem> items,
                                     std::size_t shown, std::vector<NativeQuillmereCommand>& raised) {
   // The bar's buttons that had no room, in their order, above the menu's own.
-  bool any = false;
   for (std::size_t i = shown; i + 1 < items.size(); ++i) {
     const NativeCommandBarItem& item = items[i];
-    any = true;
     switch (item.kind) {
       case NativeCommandBarItemKind::ViewMenu:
         native_command_bar_submenu_row(item.label, [&] { app.show_command_bar_view_menu(raised); });
@@ -111,7 +109,7 @@ void show_command_bar_overflow_rows(NativeQuillmereApp& app, std::span<const Nat
         break;
     }
   }
-  if (any) ImGui::Separator();
+  if (shown + 1 < items.size()) ImGui::Separator();
 }
 
 }  // namespace

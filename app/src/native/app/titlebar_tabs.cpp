@@ -125,14 +125,17 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   const float undo_redo_width = 2 * (native_scaled(30) + 4);
   const float window_menu_width = native_scaled(22) + 4;
   const float close_width = native_scaled(30) + 2;
-  float tab_cap = native_scaled(kTabMaxWidth);
+  // Each tab as wide as its title asks, then capped when the row is short.
+  std::vector<float> tab_widths;
+  tab_widths.reserve(items.size());
   bool undo_redo_shown = true;
   bool window_menu_shown = true;
   {
     float natural = 0, fixed = 0;
     for (const NativeTabBarItem& item : items) {
-      natural += std::clamp(ImGui::CalcTextSize(item.title.c_str()).x + 2 * text_padding,
-                            native_scaled(kTabMinWidth), native_scaled(kTabMaxWidth));
+      tab_widths.push_back(std::clamp(ImGui::CalcTextSize(item.title.c_str()).x + 2 * text_padding,
+                                      native_scaled(kTabMinWidth), native_scaled(kTabMaxWidth)));
+      natural += tab_widths.back();
       fixed += 4 + (item.closable ? close_width : 0);
     }
     float room = right_edge - ImGui::GetCursorScreenPos().x - fixed - (native_scaled(30) + 4) - group_width - 8 -
@@ -151,7 +154,8 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
     }
     // Too many or too narrow a window: every tab gives up the same share.
     if (!items.empty() && natural > room) {
-      tab_cap = std::max(room / static_cast<float>(items.size()), native_scaled(kTabLeastWidth));
+      const float cap = std::max(room / static_cast<float>(items.size()), native_scaled(kTabLeastWidth));
+      for (float& width : tab_widths) width = std::min(width, cap);
     }
   }
   std::vector<std::pair<std::uint64_t, ImRect>> rectangles;
@@ -160,13 +164,12 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   std::optional<std::uint64_t> activate_id;
   const std::string close_label = native_text("window.close_tab");
   const bool full_path = folder_options.folder_options_view.full_path_title;
-  for (const NativeTabBarItem& item : items) {
+  for (std::size_t at = 0; at < items.size(); ++at) {
+    const NativeTabBarItem& item = items[at];
     ImGui::PushID(static_cast<int>(item.id));
     ImGui::SameLine();
     centre(row_height);
-    const float text_width = ImGui::CalcTextSize(item.title.c_str()).x;
-    const float width = std::min(
-        std::clamp(text_width + 2 * text_padding, native_scaled(kTabMinWidth), native_scaled(kTabMaxWidth)), tab_cap);
+    const float width = tab_widths[at];
     const bool clicked = ImGui::InvisibleButton("tab", ImVec2(width, row_height),
                                                 ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle);
     const NativeWidgetResponse tab =
