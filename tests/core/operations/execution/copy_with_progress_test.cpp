@@ -207,6 +207,8 @@ TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEveryt
        "filesystem entry changed during copy; source retained: "},
       {"cancelled", [](const fs::path&, CancelFlag& cancel) { cancel.store(true); }, "file operation cancelled"},
   };
+  // The copy runs on at most this many threads.
+  constexpr std::uint64_t copy_threads = 4;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder temp;
@@ -218,7 +220,7 @@ TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEveryt
     CopyOptions options;
     options.helpers = platform::run_on_helper_threads;
     bool failed = false;
-    std::uint64_t total_files = 0, completed_after_failure = 0;
+    std::uint64_t total_files = 0, completed_at_failure = 0, completed_after_failure = 0;
     auto result = copy_path_with_options(
         temp / "src", temp / "dst", cancel,
         [&](FileOperationProgress p) {
@@ -226,6 +228,8 @@ TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEveryt
           if (failed) completed_after_failure = std::max(completed_after_failure, p.completed_items);
           if (!failed && p.current_path == target && p.current_item_completed_bytes == 0 && p.total_items > 0) {
             failed = true;
+            completed_at_failure = p.completed_items;
+            completed_after_failure = p.completed_items;
             c.fail(target, cancel);
           }
         },
@@ -234,12 +238,18 @@ TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEveryt
     ASSERT_FALSE(result);
     const bool cancelled = std::string_view(c.message) == "file operation cancelled";
     EXPECT_EQ(result.error().message(), cancelled ? std::string(c.message) : c.message + target.string());
-    // The others stopped within their first batches, long before the end.
-    EXPECT_LT(completed_after_failure, total_files / 4);
-    EXPECT_EQ(testing::names_in(temp.path()), std::vector<std::string>{"src"});
     if (cancelled) {
+      // Every thread reads the flag before each file: the others finish at
+      // most the file each had in hand. (How far the threads had got before
+      // the failing one reached its file depends on the scheduler.)
+      EXPECT_LE(completed_after_failure, completed_at_failure + (copy_threads - 1));
       EXPECT_EQ(tree_snapshot(temp / "src"), source_before);
+    } else {
+      // The failing thread finds the change only when its file is copied,
+      // so the others go on until then, but not to the end.
+      EXPECT_LT(completed_after_failure, total_files);
     }
+    EXPECT_EQ(testing::names_in(temp.path()), std::vector<std::string>{"src"});
   }
 }
 
