@@ -101,7 +101,7 @@ TEST(FolderState, TreeRootMustBeAFolder) {
   ASSERT_TRUE(state.set_tree_root_path(folder / "root"));
   EXPECT_EQ(state.expanded_tree_paths, (Paths{folder / "root", folder / "root/inner"}));
 
-  Status fast = state.navigate_to_fast(folder / "root/file.txt");
+  Result<bool> fast = state.navigate_to_fast(folder / "root/file.txt");
   ASSERT_FALSE(fast);
   EXPECT_EQ(fast.error().message(), "navigation target is not a folder");
 }

@@ -37,10 +37,10 @@ constexpr auto kWatchBacklogFrame = std::chrono::milliseconds(16);
 
 }  // namespace
 
-void NativeQuillmereApp::start_background_directory_entries_load(const fs::path& folder) {
+void NativeQuillmereApp::start_background_directory_entries_load(const fs::path& folder, bool names_first) {
   // The new folder's pictures are not queued behind the old folder's.
   if (!listing.awaits(folder)) thumbnails.service.cancel_queued_background_icon_generations();
-  listing.start(folder, native_kind_label_ranks());
+  listing.start(folder, native_kind_label_ranks(), names_first);
   status.show_refresh_notice(native_text("status.folder_entries_loading"));
 }
 

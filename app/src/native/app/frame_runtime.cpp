@@ -30,6 +30,7 @@
 #include "native/app/window_icon_image.h"
 #include "native/commands/menu_command_queue.h"
 #include "native/formatting_files/display_text.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
@@ -193,6 +194,10 @@ void NativeQuillmereApp::accept_directory_listing_results() {
     // Only the awaited folder while it is still the one shown; an awaited
     // folder that is no longer shown stays awaited.
     if (!listing.awaits(result->path) || !paths_equal(result->path, state.current_path)) continue;
+    if (result->names_only && result->entries) {
+      take_quick_listing_rest(std::move(*result));
+      continue;
+    }
     listing.awaited_listing_path.reset();
     if (listing.reload_requested_path && paths_equal(*listing.reload_requested_path, result->path)) {
       listing.reload_requested_path.reset();
@@ -200,7 +205,12 @@ void NativeQuillmereApp::accept_directory_listing_results() {
       continue;
     }
     if (!result->entries) {
-      report_current_folder_read_error(result->entries.error());
+      // The rest of a folder the navigation showed a part of fails as the
+      // navigation would have.
+      report_current_folder_read_error(result->names_only
+                                           ? native_item_error(NativeItemAction::Open, result->path,
+                                                               result->entries.error())
+                                           : result->entries.error());
       continue;
     }
     // The quick listing it replaces is freed on a job: 100,000 entries take
@@ -229,6 +239,15 @@ void NativeQuillmereApp::accept_directory_listing_results() {
     status.error_message.reset();
     status.show_refresh_notice(native_text("status.folder_details_loaded"));
   }
+}
+
+void NativeQuillmereApp::take_quick_listing_rest(NativeDirectoryEntriesLoadResult result) {
+  // The whole folder by name, where the navigation showed its first part:
+  // the selection, focus and anchor stay on their items, the view's scroll
+  // offset where it was; the details are still awaited.
+  state.replace_current_directory_listing_preserving_selection(
+      result.path, NativeListedEntries{std::move(*result.entries), std::move(result.view_orders)});
+  large_list_memory.listing_taken(state.entries.size());
 }
 
 std::optional<IoError> NativeQuillmereApp::handle_current_folder_read_error(const IoError& error) {

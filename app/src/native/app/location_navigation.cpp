@@ -40,11 +40,12 @@ Status NativeQuillmereApp::navigate_to_with_history(const fs::path& requested) {
     restart_current_folder_watcher();
     return {};
   }
-  if (Status shown = state.navigate_to_fast(folder); !shown) return shown;
+  Result<bool> read_whole = state.navigate_to_fast(folder);
+  if (!read_whole) return std::unexpected(read_whole.error());
   folder_lists.remember_recent_folder(folder);
   // Another folder: the last folder's outcome is not its news.
   status.held_outcome.reset();
-  start_background_directory_entries_load(folder);
+  start_background_directory_entries_load(folder, !*read_whole);
   location_kind = NativeLocationKind::Folder;
   restart_current_folder_watcher();
   history.back.push_back(previous);

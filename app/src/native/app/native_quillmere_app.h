@@ -231,7 +231,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Status restore_recent_folder_start_location_if_allowed(bool initial_path_is_default);
 
   // -- Background listing and folder watch (folder_watch_runtime.cpp)
-  void start_background_directory_entries_load(const std::filesystem::path& folder);
+  // With `names_first`, the folder's quick listing comes ahead of its details
+  // (a navigation showed only its first part).
+  void start_background_directory_entries_load(const std::filesystem::path& folder, bool names_first = false);
   Result<NativeQuickRefreshOutcome> refresh_folder_with_fast_entries_before_details(const std::filesystem::path& folder,
                                                                                     bool start_background,
                                                                                     bool force_replace);
@@ -595,6 +597,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void dispatch_menu_bar_commands();
   void pass_window_requests_to_shell(shell::WindowFrame& frame);
   void accept_directory_listing_results();
+  void take_quick_listing_rest(NativeDirectoryEntriesLoadResult result);
   void record_background_activities(shell::WindowFrame& frame, NativeInstant now);
   // The window icon, tried every frame until it is set once in the process.
   void install_window_icon_once(shell::WindowFrame& frame);

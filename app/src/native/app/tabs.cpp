@@ -49,6 +49,7 @@ Status NativeQuillmereApp::activate_tab(std::uint64_t id) {
   // at once; its listing follows in the background either way.
   const bool list_folder =
       tab.location_kind == NativeLocationKind::Folder && !paths_equal(tab.path, state.current_path);
+  bool names_first = false;  // only the first part of a large folder is shown
   if (list_folder) {
     const std::uint64_t left_id = tab_bar.active_tab_id;
     const bool left_folder = location_kind == NativeLocationKind::Folder && tab_bar.find(left_id) != nullptr;
@@ -63,10 +64,12 @@ Status NativeQuillmereApp::activate_tab(std::uint64_t id) {
       state.navigate_to_entries(tab.path, {});
       state.entries = std::move(kept->entries);
       displayed = std::move(kept->displayed);
-    } else if (Status read = state.navigate_to_fast(tab.path); !read) {
+    } else if (Result<bool> read = state.navigate_to_fast(tab.path); !read) {
       state.entries = std::move(left.entries);
       displayed = std::move(left.displayed);
-      return read;
+      return std::unexpected(read.error());
+    } else {
+      names_first = !*read;
     }
     if (left_folder) tab_bar.left_tab_contents.keep(std::move(left));
   }
@@ -76,7 +79,7 @@ Status NativeQuillmereApp::activate_tab(std::uint64_t id) {
   leave_location_interactions(*this);
   switch (tab.location_kind) {
     case NativeLocationKind::Folder:
-      if (list_folder) start_background_directory_entries_load(tab.path);
+      if (list_folder) start_background_directory_entries_load(tab.path, names_first);
       restart_current_folder_watcher();
       sync_address_bar_to_current_path();
       break;

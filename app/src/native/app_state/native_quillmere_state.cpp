@@ -105,12 +105,15 @@ Status NativeQuillmereState::navigate_to(const std::filesystem::path& path) {
   return {};
 }
 
-Status NativeQuillmereState::navigate_to_fast(const std::filesystem::path& path) {
-  if (Status folder = require_folder(path, "navigation target is not a folder"); !folder) return folder;
-  Result<std::vector<FileEntry>> listed = native_fast_directory_entries(path);
+Result<bool> NativeQuillmereState::navigate_to_fast(const std::filesystem::path& path) {
+  if (Status folder = require_folder(path, "navigation target is not a folder"); !folder) {
+    return std::unexpected(folder.error());
+  }
+  Result<NativeListingPart> listed = native_read_quick_listing_part(path, native_quick_listing_first_part);
   if (!listed) return folder_error(path, listed.error());
-  replace_current_directory_listing(path, NativeListedEntries{std::move(*listed), nullptr});
-  return {};
+  const bool whole = listed->whole;
+  replace_current_directory_listing(path, NativeListedEntries{std::move(listed->entries), nullptr});
+  return whole;
 }
 
 void NativeQuillmereState::navigate_to_entries(const std::filesystem::path& path, std::vector<FileEntry> new_entries) {

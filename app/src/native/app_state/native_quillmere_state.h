@@ -83,8 +83,11 @@ class NativeQuillmereState {
   void replace_current_directory_entries(const std::filesystem::path& path, std::vector<FileEntry> entries);
   void replace_current_directory_listing(const std::filesystem::path& path, NativeListedEntries listed);
   Status navigate_to(const std::filesystem::path& path);
-  // Quick listing; the caller starts the full listing in the background.
-  Status navigate_to_fast(const std::filesystem::path& path);
+  // Quick listing, of a large folder only its first part
+  // (native_quick_listing_first_part entries); the caller starts the full
+  // listing in the background, after the rest of the quick one when only a
+  // part is shown. True when the folder was read whole.
+  Result<bool> navigate_to_fast(const std::filesystem::path& path);
   void navigate_to_entries(const std::filesystem::path& path, std::vector<FileEntry> entries);
   void replace_current_directory_entries_preserving_selection(const std::filesystem::path& path,
                                                               std::vector<FileEntry> entries);

@@ -90,6 +90,46 @@ TEST(FolderListing, NamesThatAreNotUtf8AndErrors) {
   EXPECT_FALSE(native_fast_directory_entries(folder / "bad-\xff-name"));
 }
 
+// A part of the quick listing holds at most its limit of the folder's
+// entries, in listing order among themselves, and is whole only when the
+// folder holds no more: a limit of exactly the folder's size is whole, one
+// less is not.
+TEST(FolderListing, AQuickListingPartStopsAtItsLimitAndTellsWhetherItIsWhole) {
+  testing::TempFolder folder;
+  for (int i = 0; i < 10; ++i) folder.file("f" + std::to_string(i) + (i % 2 ? ".txt" : ".png"), "x");
+  folder.folder("Sub");
+  folder.folder("another");
+  Result<std::vector<FileEntry>> quick = native_fast_directory_entries(folder.path());
+  ASSERT_TRUE(quick);
+  ASSERT_EQ(quick->size(), 12u);
+  struct Case {
+    std::size_t limit;
+    std::size_t size;
+    bool whole;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{1, 1, false}, Case{11, 11, false}, Case{12, 12, true},
+                        Case{13, 12, true}}) {
+    SCOPED_TRACE(c.limit);
+    Result<NativeListingPart> part = native_read_quick_listing_part(folder.path(), c.limit);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->entries.size(), c.size);
+    EXPECT_EQ(part->whole, c.whole);
+    EXPECT_TRUE(std::is_sorted(part->entries.begin(), part->entries.end(), native_listing_order_less));
+    // Entries of the quick listing, with their kinds.
+    for (const FileEntry& entry : part->entries) {
+      const auto listed = std::ranges::find(*quick, entry.name, &FileEntry::name);
+      ASSERT_NE(listed, quick->end()) << entry.name;
+      EXPECT_EQ(entry.is_dir, listed->is_dir);
+      EXPECT_EQ(entry.kind, listed->kind);
+      EXPECT_EQ(entry.path(), listed->path());
+    }
+    if (c.whole) {
+      EXPECT_EQ(names_of(part->entries), names_of(*quick));
+    }
+  }
+  EXPECT_FALSE(native_read_quick_listing_part(folder / "missing", 4));
+}
+
 // The rescan's one pass over the folder gives the digest of the entries a
 // listing makes of it, whatever their order; and any change a listing would
 // show changes it.

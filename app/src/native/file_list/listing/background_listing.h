@@ -7,7 +7,9 @@
 // work per entry that taking the listing would otherwise cost the interface
 // thread: it works out the entries' orders in every view sort (their
 // positions; the entries stay in listing order) and makes the digest the
-// periodic rescan compares with.
+// periodic rescan compares with. A folder the navigation showed only the
+// first part of is read by its names first: that quick listing comes as a
+// message of its own, ahead of the full one.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "native/file_list/listing/folder_entries.h"
 #include "native/file_list/listing/folder_rescan_job.h"
 #include "platform/background_job.h"
+#include "platform/job_control.h"
 
 namespace quillmere::native {
 
@@ -34,6 +37,10 @@ struct NativeDirectoryEntriesLoadResult {
   std::shared_ptr<const NativeEntryViewOrders> view_orders = nullptr;
   NativeShownListingDigest digest{};  // its generation is left for the taker
   bool application_folder = false;  // native_should_use_fast_application_folder_listing of it
+  // The quick listing of a folder shown from its first part: names and kinds
+  // with their view orders, the full listing still to come. Its error ends
+  // the job.
+  bool names_only = false;
 };
 
 // What the job does with a listing: the view orders (the Type order by the
@@ -41,6 +48,10 @@ struct NativeDirectoryEntriesLoadResult {
 NativeDirectoryEntriesLoadResult native_prepared_listing_result(std::filesystem::path folder,
                                                                 Result<std::vector<FileEntry>> entries,
                                                                 const NativeKindRanks& kind_ranks);
+// The same for the quick listing that goes ahead of the full one.
+NativeDirectoryEntriesLoadResult native_prepared_names_result(std::filesystem::path folder,
+                                                              Result<std::vector<FileEntry>> entries,
+                                                              const NativeKindRanks& kind_ranks);
 
 // What a quick refresh of the shown folder did.
 enum class NativeQuickRefreshOutcome : std::uint8_t { NotHandled = 0, Unchanged = 1, Replaced = 2 };
@@ -55,14 +66,18 @@ struct NativeBackgroundListing {
   std::optional<std::filesystem::path> reload_requested_path;
 
   // Starts the job that lists `folder` fully, its Type order by the labels'
-  // ranks `kind_ranks`, and awaits it. While the same folder is already
-  // being listed, a new listing is asked for after it instead (its result
-  // would miss the changes since it began).
-  void start(const std::filesystem::path& folder, const NativeKindRanks& kind_ranks = {});
+  // ranks `kind_ranks`, and awaits it; with `names_first`, the job sends the
+  // folder's quick listing before. While the same folder is already being
+  // listed, a new listing is asked for after it instead (its result would
+  // miss the changes since it began). A job for another folder still
+  // reading names lists no details after them.
+  void start(const std::filesystem::path& folder, const NativeKindRanks& kind_ranks = {}, bool names_first = false);
   // Whether a listing of `folder` runs now.
   bool awaits(const std::filesystem::path& folder) const;
 
  private:
+  // Set when the window moved on from the running job's folder.
+  platform::SharedCancelFlag running_job_dropped_;
   explicit NativeBackgroundListing(std::pair<platform::Sender<NativeDirectoryEntriesLoadResult>,
                                              platform::Receiver<NativeDirectoryEntriesLoadResult>>
                                        channel)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -122,7 +123,13 @@ struct PendingEntry {
 
 }  // namespace
 
-Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& folder, bool with_metadata) {
+namespace {
+
+// The listing of at most `limit` entries as the folder gives them; `whole`
+// tells whether it held no more.
+Result<std::vector<FileEntry>> read_listing(const std::filesystem::path& folder, bool with_metadata, std::size_t limit,
+                                            bool& whole) {
+  whole = true;
   Result<NativeDirectoryEntrySequence> sequence = native_read_directory(folder);
   if (!sequence) return std::unexpected(sequence.error());
   std::vector<PendingEntry> pending;
@@ -132,6 +139,10 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
   const std::filesystem::path* folders[2] = {nullptr, nullptr};
   while (std::optional<Result<NativeDirectoryViewItem>> item = sequence->next_view()) {
     if (!*item) return std::unexpected(item->error());
+    if (pending.size() == limit) {
+      whole = false;
+      break;
+    }
     const NativeDirectoryViewItem& current = **item;
     platform::DirectoryEntryType type = current.entry.type;
     if (!with_metadata) {
@@ -221,6 +232,21 @@ Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& 
     native_read_finder_alias_flag(entry);
   }
   return entries;
+}
+
+}  // namespace
+
+Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& folder, bool with_metadata) {
+  bool whole = true;
+  return read_listing(folder, with_metadata, std::numeric_limits<std::size_t>::max(), whole);
+}
+
+Result<NativeListingPart> native_read_quick_listing_part(const std::filesystem::path& folder, std::size_t limit) {
+  NativeListingPart part;
+  Result<std::vector<FileEntry>> entries = read_listing(folder, false, limit, part.whole);
+  if (!entries) return std::unexpected(entries.error());
+  part.entries = std::move(*entries);
+  return part;
 }
 
 Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesystem::path& folder) {

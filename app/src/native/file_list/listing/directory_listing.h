@@ -7,6 +7,7 @@
 // system twins under "/System"; an entry of a twin whose lower-cased name the
 // folder already has is left out.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -81,6 +82,14 @@ Result<std::vector<FileEntry>> native_list_directory_entries(const std::filesyst
 // folder and link flags and kinds only, with no metadata calls on file systems that
 // report entry types.
 Result<std::vector<FileEntry>> native_read_listing(const std::filesystem::path& folder, bool with_metadata);
+
+// The quick listing of at most `limit` entries, the first the folder gives
+// (in listing order among themselves), and whether they are all it holds.
+struct NativeListingPart {
+  std::vector<FileEntry> entries;
+  bool whole = true;
+};
+Result<NativeListingPart> native_read_quick_listing_part(const std::filesystem::path& folder, std::size_t limit);
 
 // Listing order: folders first, then the Unicode lower-case names byte by
 // byte, then the names byte by byte. Stable.

@@ -24,6 +24,12 @@ bool native_should_use_fast_application_folder_listing(const std::filesystem::pa
 // A folder of at least this many entries is shown from its quick listing.
 inline constexpr std::size_t native_quick_listing_threshold = 64;
 
+// A navigation reads at most this many entries of a folder's quick listing
+// itself, the first the folder gives; the rest of a larger folder is read by
+// the listing's job and shown when it comes, so that a folder of a million
+// entries shows rows in the navigation's own frame.
+inline constexpr std::size_t native_quick_listing_first_part = 8192;
+
 // The quick-or-full rule: a folder whose quick listing is `entries` is shown
 // from it at once, its details following from a full listing in the
 // background, when it holds at least native_quick_listing_threshold entries
