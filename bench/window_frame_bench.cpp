@@ -762,6 +762,11 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
     double navigation_command_cpu_ms = -1;  // the command alone (its quick listing)
     double navigation_frame_page_faults = -1;
     double navigation_frame_sorts = -1;
+    // A folder larger than the navigation's first part: the frame that takes
+    // the rest of its names, and the time from the navigation to its end.
+    double navigate_to_all_names_ms = -1;
+    double names_arrival_own_ms = -1;
+    double names_arrival_cpu_ms = -1;
     double arrival_own_ms = -1;
     double arrival_cpu_ms = -1;
     double arrival_sorts = -1;
@@ -792,6 +797,7 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
   }
   void frame_logic(quillmere::shell::WindowFrame& frame) override {
     const bool awaiting = state_->listing.awaited_listing_path.has_value();
+    const std::size_t entries_before = state_->state.entries.size();
     app_->frame_logic(frame);
     frame.request_repaint();
     kind_ = Kind::Other;
@@ -815,6 +821,8 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
           kind_ = Kind::Arrival;
           step_ = Step::Scrolling;
           arrived_at_ = Clock::now();
+        } else if (state_->state.entries.size() > entries_before) {
+          kind_ = Kind::Names;
         }
         break;
       case Step::Scrolling:
@@ -852,9 +860,9 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
 
  private:
   enum class Step { Settling, Waiting, Scrolling, Sorting };
-  enum class Kind { Untimed, Navigation, Arrival, Sort, Other };
+  enum class Kind { Untimed, Navigation, Names, Arrival, Sort, Other };
   std::string frame_name(double cpu_ms) const {
-    const char* kinds[] = {"untimed", "navigation", "arrival", "sort", "other"};
+    const char* kinds[] = {"untimed", "navigation", "names", "arrival", "sort", "other"};
     return std::string(kinds[static_cast<int>(kind_)]) + "-frame-" + std::to_string(frames_) + "-cpu-" +
            std::to_string(static_cast<int>(cpu_ms * 1000)) + "us";
   }
@@ -881,6 +889,11 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
             static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - start_sorts_);
         if (state_->displayed.size() > 0) figures_.navigate_to_rows_ms = milliseconds_between(navigated_at_, now);
         return;
+      case Kind::Names:
+        figures_.names_arrival_own_ms = own_ms;
+        figures_.names_arrival_cpu_ms = cpu_ms;
+        figures_.navigate_to_all_names_ms = milliseconds_between(navigated_at_, now);
+        break;
       case Kind::Arrival:
         figures_.arrival_own_ms = own_ms;
         figures_.arrival_cpu_ms = cpu_ms;
@@ -966,6 +979,9 @@ void navigate_into_large_folder(benchmark::State& state, int files) {
   state.counters["navigation_command_cpu_ms"] = figures.navigation_command_cpu_ms;
   state.counters["navigation_frame_page_faults"] = figures.navigation_frame_page_faults;
   state.counters["navigation_frame_sorts"] = figures.navigation_frame_sorts;
+  state.counters["navigate_to_all_names_ms"] = figures.navigate_to_all_names_ms;
+  state.counters["names_arrival_own_ms"] = figures.names_arrival_own_ms;
+  state.counters["names_arrival_cpu_ms"] = figures.names_arrival_cpu_ms;
   state.counters["arrival_own_ms"] = figures.arrival_own_ms;
   state.counters["arrival_cpu_ms"] = figures.arrival_cpu_ms;
   state.counters["arrival_switches"] = figures.arrival_switches;

@@ -1,8 +1,9 @@
-// A navigation into a folder larger than the part it reads itself: the first
-// part shows in the navigation's own frame, the rest of the names and then
-// the details come from the listing's job, and what the user did meanwhile
-// (selection, focus, scroll position, a find by typing) stays as it was.
-// Results are handed to the window by hand where their timing matters.
+// A navigation (Back and Forward too) into a folder larger than the part it
+// reads itself: the first part shows in the navigation's own frame, the rest
+// of the names and then the details come from the listing's job, and what
+// the user did meanwhile (selection, focus, scroll position, a find by
+// typing) stays as it was. Results are handed to the window by hand where
+// their timing matters.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -120,6 +121,19 @@ TEST(LargeFolderNavigation, TheFirstPartShowsAtOnceAndTheWholeFolderFollows) {
   // A folder that fits in a first part is read whole by the navigation.
   ASSERT_TRUE(app->navigate_to_with_history(f.small));
   EXPECT_EQ(app->state.entries.size(), 2u);
+  ASSERT_TRUE(take_listings_until(*app, [&] { return !app->listing.awaited_listing_path; }));
+
+  // Back into the large folder goes the same way.
+  ASSERT_TRUE(app->go_back());
+  EXPECT_EQ(app->state.current_path, f.large);
+  EXPECT_EQ(app->state.entries.size(), native_quick_listing_first_part);
+  ASSERT_TRUE(take_listings_until(*app, [&] { return !app->listing.awaited_listing_path; }));
+  EXPECT_EQ(app->state.entries.size(), kLargeFolderEntries);
+  EXPECT_TRUE(app->state.entries.front().modified);
+  // Forward to the small one lists it in full at once, as before.
+  ASSERT_TRUE(app->go_forward());
+  EXPECT_EQ(app->state.entries.size(), 2u);
+  EXPECT_TRUE(app->state.entries.front().modified);
 }
 
 // The job sends the names first only when asked, each message for its

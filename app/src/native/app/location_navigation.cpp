@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
@@ -139,7 +141,15 @@ Status step_through_history(NativeQuillmereApp& app, std::vector<fs::path>& from
   if (!target) return std::unexpected(target.error());
   // A folder the sparse checkout left out is shown again from Git's records.
   if (!app.step_into_git_checkout_excluded_virtual_folder(*target)) {
-    if (Status listed = app.state.navigate_to(*target); !listed) return listed;
+    // A large folder shows its first part at once, as on the way in, its
+    // names and details following from its job; any other is listed now.
+    Result<NativeListingPart> part = native_read_quick_listing_part(*target, native_quick_listing_first_part);
+    if (part && !part->whole) {
+      app.state.replace_current_directory_listing(*target, NativeListedEntries{std::move(part->entries), nullptr});
+      app.start_background_directory_entries_load(*target, true);
+    } else if (Status listed = app.state.navigate_to(*target); !listed) {
+      return listed;
+    }
     app.location_kind = NativeLocationKind::Folder;
     app.restart_current_folder_watcher();
     // No listing job follows to apply it: the folder's stored view comes now.
