@@ -767,7 +767,9 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
     double navigate_to_all_names_ms = -1;
     double names_arrival_own_ms = -1;
     double names_arrival_cpu_ms = -1;
+    double names_arrival_page_faults = -1;
     double arrival_own_ms = -1;
+    double arrival_page_faults = -1;
     double arrival_cpu_ms = -1;
     double arrival_sorts = -1;
     double arrival_builds = -1;  // the displayed list worked out
@@ -892,11 +894,13 @@ class NavigateWindow final : public quillmere::shell::WindowApp {
       case Kind::Names:
         figures_.names_arrival_own_ms = own_ms;
         figures_.names_arrival_cpu_ms = cpu_ms;
+        figures_.names_arrival_page_faults = static_cast<double>(thread.page_faults - start_thread_.page_faults);
         figures_.navigate_to_all_names_ms = milliseconds_between(navigated_at_, now);
         break;
       case Kind::Arrival:
         figures_.arrival_own_ms = own_ms;
         figures_.arrival_cpu_ms = cpu_ms;
+        figures_.arrival_page_faults = static_cast<double>(thread.page_faults - start_thread_.page_faults);
         figures_.arrival_switches = static_cast<double>(thread.involuntary_switches - start_thread_.involuntary_switches);
         figures_.arrival_sorts =
             static_cast<double>(quillmere::native::native_view_sorts_on_this_thread() - start_sorts_);
@@ -982,6 +986,8 @@ void navigate_into_large_folder(benchmark::State& state, int files) {
   state.counters["navigate_to_all_names_ms"] = figures.navigate_to_all_names_ms;
   state.counters["names_arrival_own_ms"] = figures.names_arrival_own_ms;
   state.counters["names_arrival_cpu_ms"] = figures.names_arrival_cpu_ms;
+  state.counters["names_arrival_page_faults"] = figures.names_arrival_page_faults;
+  state.counters["arrival_page_faults"] = figures.arrival_page_faults;
   state.counters["arrival_own_ms"] = figures.arrival_own_ms;
   state.counters["arrival_cpu_ms"] = figures.arrival_cpu_ms;
   state.counters["arrival_switches"] = figures.arrival_switches;

@@ -214,11 +214,14 @@ void NativeQuillmereApp::accept_directory_listing_results() {
       continue;
     }
     // The quick listing it replaces is freed on a job: 100,000 entries take
-    // milliseconds to free.
+    // milliseconds to free, and the orders of a million entries' names some
+    // more.
     std::shared_ptr<const std::vector<FileEntry>> replaced = state.entries.share();
+    std::shared_ptr<const NativeEntryViewOrders> replaced_orders = state.entries.view_orders();
     state.entries.assign_listing(NativeListedEntries{std::move(*result->entries), std::move(result->view_orders)});
     if (replaced != nullptr && replaced.use_count() == 1) {
-      platform::spawn_background_job([replaced = std::move(replaced)] {});
+      platform::spawn_background_job(
+          [replaced = std::move(replaced), replaced_orders = std::move(replaced_orders)] {});
     }
     large_list_memory.listing_taken(state.entries.size());
     // The job made the digest the next rescan compares with, so that the
@@ -248,6 +251,11 @@ void NativeQuillmereApp::take_quick_listing_rest(NativeDirectoryEntriesLoadResul
   state.replace_current_directory_listing_preserving_selection(
       result.path, NativeListedEntries{std::move(*result.entries), std::move(result.view_orders)});
   large_list_memory.listing_taken(state.entries.size());
+  // The job's test of the names, for the pictures.
+  item_pictures.tested_folder = state.current_path;
+  item_pictures.tested_generation = state.entries.generation();
+  item_pictures.application_folder = result.application_folder;
+  thumbnails.forget_folder_answers();
 }
 
 std::optional<IoError> NativeQuillmereApp::handle_current_folder_read_error(const IoError& error) {

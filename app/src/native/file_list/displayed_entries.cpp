@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "native/file_list/file_entry_order.h"
 #include "native/file_list/listing/entry_view_orders.h"
@@ -76,8 +77,10 @@ std::optional<NativeViewOrderWalk> presorted_walk(const NativeFolderEntries& ent
 
 std::vector<const FileEntry*> native_displayed_entry_pointers(const NativeDisplayedEntriesSource& source,
                                                               const NativeFileViewSettings& settings,
-                                                              const NativeViewOptions& options) {
-  std::vector<const FileEntry*> displayed;
+                                                              const NativeViewOptions& options,
+                                                              std::vector<const FileEntry*> reused) {
+  std::vector<const FileEntry*> displayed = std::move(reused);
+  displayed.clear();
   if (source.entries == nullptr) return displayed;
   const NativeContentFilter filter = settings.content_filter;
   switch (source.location_kind) {
@@ -188,7 +191,14 @@ NativeDisplayedEntries::View NativeDisplayedEntries::view(const NativeDisplayedE
     if (same_list) {
       lists->displayed = lists_->displayed;  // the list stays; only its groups change
     } else {
-      lists->displayed = native_displayed_entry_pointers(source, settings, options);
+      // The list no view holds any more lends its storage to the next: a
+      // million entries' list in fresh memory costs thousands of page faults
+      // (a listing's arrival after its names).
+      std::vector<const FileEntry*> reused;
+      if (lists_ != nullptr && lists_.use_count() == 1) {
+        reused = std::move(std::const_pointer_cast<Lists>(lists_)->displayed);
+      }
+      lists->displayed = native_displayed_entry_pointers(source, settings, options, std::move(reused));
       key_ = std::move(key);
       ++builds_;
     }

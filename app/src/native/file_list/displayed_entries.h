@@ -65,10 +65,12 @@ struct NativeDisplayedEntriesSource {
   std::string_view query;
 };
 
-// Worked out afresh, as pointers into the source's lists.
+// Worked out afresh, as pointers into the source's lists; in the storage of
+// `reused` (its pointers dropped) when given one.
 std::vector<const FileEntry*> native_displayed_entry_pointers(const NativeDisplayedEntriesSource& source,
                                                               const NativeFileViewSettings& settings,
-                                                              const NativeViewOptions& options);
+                                                              const NativeViewOptions& options,
+                                                              std::vector<const FileEntry*> reused = {});
 // The same list, copied.
 std::vector<FileEntry> native_displayed_entries(const NativeDisplayedEntriesSource& source,
                                                 const NativeFileViewSettings& settings,

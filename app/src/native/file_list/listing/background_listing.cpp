@@ -28,8 +28,11 @@ NativeDirectoryEntriesLoadResult native_prepared_names_result(std::filesystem::p
                                                               Result<std::vector<FileEntry>> entries,
                                                               const NativeKindRanks& kind_ranks) {
   NativeDirectoryEntriesLoadResult result{std::move(folder), std::move(entries), nullptr, {}, false, true};
-  // So that neither taking them nor a header click meanwhile sorts.
-  if (result.entries) result.view_orders = native_entry_view_orders(*result.entries, kind_ranks);
+  if (!result.entries) return result;
+  // So that neither taking them nor a header click meanwhile sorts, nor
+  // their pictures test the folder on the interface thread.
+  result.view_orders = native_entry_view_orders(*result.entries, kind_ranks);
+  result.application_folder = native_should_use_fast_application_folder_listing(result.path, *result.entries);
   return result;
 }
 

@@ -38,8 +38,8 @@ struct NativeDirectoryEntriesLoadResult {
   NativeShownListingDigest digest{};  // its generation is left for the taker
   bool application_folder = false;  // native_should_use_fast_application_folder_listing of it
   // The quick listing of a folder shown from its first part: names and kinds
-  // with their view orders, the full listing still to come. Its error ends
-  // the job.
+  // with their view orders and the application-folder test, the full listing
+  // still to come. Its error ends the job.
   bool names_only = false;
 };
 
