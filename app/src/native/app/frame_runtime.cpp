@@ -207,10 +207,9 @@ void NativeQuillmereApp::accept_directory_listing_results() {
     if (!result->entries) {
       // The rest of a folder the navigation showed a part of fails as the
       // navigation would have.
-      report_current_folder_read_error(result->names_only
-                                           ? native_item_error(NativeItemAction::Open, result->path,
-                                                               result->entries.error())
-                                           : result->entries.error());
+      report_current_folder_read_error(
+          result->names_only ? native_item_error(NativeItemAction::Open, result->path, result->entries.error())
+                             : result->entries.error());
       continue;
     }
     // The quick listing it replaces is freed on a job: 100,000 entries take
@@ -220,8 +219,7 @@ void NativeQuillmereApp::accept_directory_listing_results() {
     std::shared_ptr<const NativeEntryViewOrders> replaced_orders = state.entries.view_orders();
     state.entries.assign_listing(NativeListedEntries{std::move(*result->entries), std::move(result->view_orders)});
     if (replaced != nullptr && replaced.use_count() == 1) {
-      platform::spawn_background_job(
-          [replaced = std::move(replaced), replaced_orders = std::move(replaced_orders)] {});
+      platform::spawn_background_job([replaced = std::move(replaced), replaced_orders = std::move(replaced_orders)] {});
     }
     large_list_memory.listing_taken(state.entries.size());
     // The job made the digest the next rescan compares with, so that the

@@ -107,8 +107,8 @@ TEST(FolderListing, AQuickListingPartStopsAtItsLimitAndTellsWhetherItIsWhole) {
     std::size_t size;
     bool whole;
   };
-  for (const Case& c : {Case{0, 0, false}, Case{1, 1, false}, Case{11, 11, false}, Case{12, 12, true},
-                        Case{13, 12, true}}) {
+  for (const Case& c :
+       {Case{0, 0, false}, Case{1, 1, false}, Case{11, 11, false}, Case{12, 12, true}, Case{13, 12, true}}) {
     SCOPED_TRACE(c.limit);
     Result<NativeListingPart> part = native_read_quick_listing_part(folder.path(), c.limit);
     ASSERT_TRUE(part);

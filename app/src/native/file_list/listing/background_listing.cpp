@@ -46,20 +46,20 @@ void NativeBackgroundListing::start(const std::filesystem::path& folder, const N
   awaited_listing_path = folder;
   if (running_job_dropped_ != nullptr) running_job_dropped_->store(true);
   running_job_dropped_ = platform::make_cancel_flag();
-  platform::spawn_background_job([sender = listing_sender, folder, kind_ranks, names_first,
-                                  dropped = running_job_dropped_] {
-    if (names_first) {
-      Result<std::vector<FileEntry>> names = native_fast_directory_entries(folder);
-      const bool read = names.has_value();
-      sender.send(native_prepared_names_result(folder, std::move(names), kind_ranks));
-      shell::request_window_repaint_from_any_thread();
-      // A million entries' details take seconds: not for a folder left.
-      if (!read || dropped->load()) return;
-    }
-    sender.send(native_prepared_listing_result(folder, native_list_directory_entries(folder), kind_ranks));
-    // Shown at once rather than at the next timed repaint.
-    shell::request_window_repaint_from_any_thread();
-  });
+  platform::spawn_background_job(
+      [sender = listing_sender, folder, kind_ranks, names_first, dropped = running_job_dropped_] {
+        if (names_first) {
+          Result<std::vector<FileEntry>> names = native_fast_directory_entries(folder);
+          const bool read = names.has_value();
+          sender.send(native_prepared_names_result(folder, std::move(names), kind_ranks));
+          shell::request_window_repaint_from_any_thread();
+          // A million entries' details take seconds: not for a folder left.
+          if (!read || dropped->load()) return;
+        }
+        sender.send(native_prepared_listing_result(folder, native_list_directory_entries(folder), kind_ranks));
+        // Shown at once rather than at the next timed repaint.
+        shell::request_window_repaint_from_any_thread();
+      });
 }
 
 }  // namespace quillmere::native
