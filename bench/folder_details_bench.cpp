@@ -11,6 +11,10 @@
 //                                     its totals grow (needs a display: run it
 //                                     under Xvfb; the aim is a frame median
 //                                     under 8 ms)
+//   BM_FolderContentsScanOfOneLargeFolderBesideDu
+//                                     the same beside du on one folder of
+//                                     200,000 files, whose names the scan's
+//                                     threads share
 // QUILLMERE_BENCH_TREE_FILES=100000 makes and measures a tree of that many
 // files instead (100 in each folder), for a quick run.
 
@@ -142,11 +146,36 @@ quillmere::native::NativeFolderContentsSummary scan(const fs::path& folder) {
   return quillmere::native::native_scan_folder_contents(folder, cancel, timer, {});
 }
 
-void BM_FolderContentsScanBesideDu(benchmark::State& state) {
-  const fs::path tree = tree_fixture();
-  const TreeShape shape = tree_shape();
-  // Processor time, besides the wall time the ratio compares: on a loaded
-  // machine it still says which of the two does more work.
+// One folder of 200,000 files (made once, as the tree is), for the scan of a
+// folder too large for one thread.
+constexpr int kFilesInTheFlatFolder = 200'000;
+
+fs::path flat_fixture() {
+  const fs::path root = fs::temp_directory_path() / "quillmere-bench-flat-200000-files";
+  const fs::path ready = root.string() + ".ready";
+  if (fs::exists(ready) && items_in(root) == static_cast<std::size_t>(kFilesInTheFlatFolder)) return root;
+  std::error_code error;
+  fs::remove(ready, error);
+  fs::remove_all(root, error);
+  fs::create_directories(root);
+  const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < kFilesInTheFlatFolder; ++i) {
+    const std::string name = "photo-" + std::to_string(i) + ".jpg";
+    const int fd = ::openat(dir, name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    if (::ftruncate(fd, i % 4096) != 0) { /* the size does not matter */
+    }
+    ::close(fd);
+  }
+  ::close(dir);
+  std::ofstream(ready) << kFilesInTheFlatFolder << '\n';
+  return root;
+}
+
+// Our scan of `folder` beside `du -s --apparent-size` of it, with the
+// processor time of both besides the wall time the ratio compares: on a
+// loaded machine it still says which of the two does more work.
+void compare_scan_with_du(benchmark::State& state, const fs::path& folder, std::uint64_t files, std::uint64_t folders) {
   std::vector<double> our_processor, du_processor;
   bench::compare_with_tools(
       state,
@@ -154,24 +183,34 @@ void BM_FolderContentsScanBesideDu(benchmark::State& state) {
         // The whole process: the scan's helper threads count too.
         const double before = processor_seconds(RUSAGE_SELF);
         bench::TimedRun run = bench::time_of([&] {
-          const auto totals = scan(tree);
-          return totals.complete && totals.file_count == shape.files() && totals.folder_count == shape.folders();
+          const auto totals = scan(folder);
+          return totals.complete && totals.file_count == files && totals.folder_count == folders;
         });
         our_processor.push_back(processor_seconds(RUSAGE_SELF) - before);
         return run;
       },
       {{"du", [&] {
           const double before = processor_seconds(RUSAGE_CHILDREN);
-          bench::TimedRun run = bench::run_program({"du", "-s", "--apparent-size", tree.string()});
+          bench::TimedRun run = bench::run_program({"du", "-s", "--apparent-size", folder.string()});
           du_processor.push_back(processor_seconds(RUSAGE_CHILDREN) - before);
           return run;
         }}});
-  state.counters["files"] = static_cast<double>(shape.files());
+  state.counters["files"] = static_cast<double>(files);
   const double ours_cpu = 1e3 * bench::percentile(our_processor, 0.5);
   const double du_cpu = 1e3 * bench::percentile(du_processor, 0.5);
   state.counters["ours_cpu_ms"] = ours_cpu;
   state.counters["du_cpu_ms"] = du_cpu;
   state.counters["ratio_cpu"] = du_cpu > 0 ? ours_cpu / du_cpu : 0;
+}
+
+void BM_FolderContentsScanBesideDu(benchmark::State& state) {
+  const fs::path tree = tree_fixture();
+  const TreeShape shape = tree_shape();
+  compare_scan_with_du(state, tree, shape.files(), shape.folders());
+}
+
+void BM_FolderContentsScanOfOneLargeFolderBesideDu(benchmark::State& state) {
+  compare_scan_with_du(state, flat_fixture(), kFilesInTheFlatFolder, 0);
 }
 
 // What the frames of a run took, in milliseconds, while the scan ran.
@@ -285,5 +324,6 @@ void BM_FrameTimeWhileTheTreeIsCounted(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FolderContentsScanBesideDu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderContentsScanOfOneLargeFolderBesideDu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameTimeWhileTheTreeIsCounted)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -38,6 +38,7 @@
 #include "native/preview_details/html_thumbnail.h"
 #include "native/preview_details/thumbnail_cache.h"
 #include "native/preview_details/thumbnail_requests.h"
+#include "platform/processor_count.h"
 
 extern char** environ;
 
@@ -309,7 +310,7 @@ void BM_PhotoThumbnails(benchmark::State& state) {
   photos();  // made before timing
   // One thread per convert, as each of our workers is one thread.
   ::setenv("MAGICK_THREAD_LIMIT", "1", 1);
-  const std::size_t workers = native_thumbnail_worker_limit(std::thread::hardware_concurrency());
+  const std::size_t workers = native_thumbnail_worker_limit(quillmere::platform::usable_processor_count());
   const fs::path scratch = fs::temp_directory_path() / ("quillmere-thumbnail-bench-" + std::to_string(::getpid()));
   double ours = 0, theirs = 0;
   for (auto _ : state) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "core/support/temp_folder.h"
 
@@ -62,6 +64,56 @@ TEST(FolderSizes, AMountedFolderIsMarkedAsAnotherVolume) {
   const auto entries = read_all(temp.path());
   ::system(("umount " + point.string()).c_str());
   EXPECT_TRUE(entries.at("mounted").other_volume);
+}
+
+// Names handed off go to the batch and are not given by the reader again,
+// and the batch still reads them, sizes and all, through the folder's
+// descriptor after the reader has moved on to another folder.
+TEST(FolderSizes, NamesHandedOffAreReadOnceAndOutliveTheReadersFolder) {
+  testing::TempFolder temp;
+  const fs::path big = temp.folder("big");
+  const int folder = ::open(big.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < 3000; ++i) {
+    const int fd = ::openat(folder, ("file-" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_EQ(::ftruncate(fd, i), 0);
+    ::close(fd);
+  }
+  ASSERT_EQ(::mkdirat(folder, "sub", 0700), 0);
+  ::close(folder);
+  temp.folder("other");
+
+  FolderSizeReader reader;
+  ASSERT_TRUE(reader.open(big.native()));
+  std::map<std::string, std::uint64_t> sizes;
+  const auto take = [&sizes](const SizedEntry& entry) {
+    EXPECT_TRUE(sizes.emplace(std::string(entry.name), entry.size).second) << entry.name << " given twice";
+  };
+  SizedEntry entry;
+  ASSERT_EQ(reader.next(entry), SizedEntryStep::Entry);
+  take(entry);
+  std::vector<SizedNameBatch> batches(3);
+  std::size_t handed = 0;
+  for (auto& batch : batches) handed += reader.hand_off(500, batch);
+  EXPECT_EQ(handed, 1500u);
+  while (reader.next(entry) != SizedEntryStep::End) take(entry);
+  ASSERT_TRUE(reader.open((temp / "other").native()));
+
+  for (auto& batch : batches) {
+    EXPECT_EQ(batch.folder(), big.native());
+    for (auto step = batch.next(entry); step != SizedEntryStep::End; step = batch.next(entry)) {
+      ASSERT_EQ(step, SizedEntryStep::Entry);
+      take(entry);
+    }
+  }
+  ASSERT_EQ(sizes.size(), 3001u);
+  for (int i = 0; i < 3000; ++i) EXPECT_EQ(sizes["file-" + std::to_string(i)], std::uint64_t(i));
+
+  // A reader at the end of a folder has nothing to hand off.
+  SizedNameBatch none;
+  while (reader.next(entry) != SizedEntryStep::End) {
+  }
+  EXPECT_EQ(reader.hand_off(500, none), 0u);
+  EXPECT_EQ(none.next(entry), SizedEntryStep::End);
 }
 
 // Builds a chain of folders far longer than the system takes in one path.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace quillmere::platform {
@@ -32,7 +33,40 @@ DirectoryEntryType type_from_mode(unsigned mode) {
   return DirectoryEntryType::Other;
 }
 
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// One statx relative to the open folder, asking only for what a count needs.
+SizedEntryStep size_entry(const OpenSizedFolder& folder, const char* name, SizedEntry& entry) {
+  struct statx info {};
+  if (::statx(folder.fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE | STATX_BLOCKS, &info) !=
+      0) {
+    return SizedEntryStep::Unreadable;
+  }
+  entry.name = name;
+  entry.type = type_from_mode(info.stx_mode);
+  entry.size = info.stx_size;
+  entry.blocks = info.stx_blocks;
+  entry.other_volume = false;
+  if (entry.type == DirectoryEntryType::Directory) {
+    const bool mount_root =
+        (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    entry.other_volume = mount_root || makedev(info.stx_dev_major, info.stx_dev_minor) != folder.device;
+  }
+  return SizedEntryStep::Entry;
+}
+
 }  // namespace
+
+OpenSizedFolder::~OpenSizedFolder() { ::close(fd); }
+
+SizedEntryStep SizedNameBatch::next(SizedEntry& entry) {
+  if (!folder_ || offset_ >= names_.size()) return SizedEntryStep::End;
+  const char* name = names_.c_str() + offset_;
+  offset_ += std::strlen(name) + 1;
+  return size_entry(*folder_, name, entry);
+}
 
 SysResult<int> open_folder_descriptor(const std::string& path) {
   if (path.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
@@ -73,9 +107,7 @@ FolderSizeReader::FolderSizeReader() : buffer_(std::make_unique_for_overwrite<st
 FolderSizeReader::~FolderSizeReader() { close(); }
 
 void FolderSizeReader::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  path_.clear();
+  folder_.reset();
   filled_ = offset_ = 0;
   at_end_ = true;
 }
@@ -84,15 +116,15 @@ void FolderSizeReader::close() {
 // is opened by name relative to the folder just read, which keeps a deep
 // chain from costing a lookup of its whole path at every level.
 std::optional<SysResult<int>> FolderSizeReader::open_as_child(const std::string& path) const {
-  if (fd_ < 0 || path_.empty() || !path.starts_with(path_)) return std::nullopt;
-  std::string_view rest = std::string_view(path).substr(path_.size());
-  if (path_.back() != '/') {
+  if (!folder_ || folder_->path.empty() || !path.starts_with(folder_->path)) return std::nullopt;
+  std::string_view rest = std::string_view(path).substr(folder_->path.size());
+  if (folder_->path.back() != '/') {
     if (!rest.starts_with('/')) return std::nullopt;
     rest.remove_prefix(1);
   }
   if (rest.empty() || rest.find('/') != std::string_view::npos || rest == "." || rest == "..") return std::nullopt;
   // The entry was seen as a folder: one replaced by a link since is not followed.
-  const int fd = ::openat(fd_, std::string(rest).c_str(), kFolderFlags | O_NOFOLLOW);
+  const int fd = ::openat(folder_->fd, std::string(rest).c_str(), kFolderFlags | O_NOFOLLOW);
   if (fd < 0) return SysResult<int>(sys_fail(errno));
   return SysResult<int>(fd);
 }
@@ -109,9 +141,7 @@ SysStatus FolderSizeReader::open(const std::string& folder) {
     ::close(*fd);
     return sys_fail(error);
   }
-  fd_ = *fd;
-  path_ = folder;
-  device_ = own.st_dev;
+  folder_ = std::make_shared<const OpenSizedFolder>(*fd, own.st_dev, folder);
   at_end_ = false;
   return {};
 }
@@ -119,8 +149,8 @@ SysStatus FolderSizeReader::open(const std::string& folder) {
 SizedEntryStep FolderSizeReader::next(SizedEntry& entry) {
   while (true) {
     if (offset_ >= filled_) {
-      if (at_end_ || fd_ < 0) return SizedEntryStep::End;
-      const long read = ::syscall(SYS_getdents64, fd_, buffer_.get(), kBatchBytes);
+      if (at_end_ || !folder_) return SizedEntryStep::End;
+      const long read = ::syscall(SYS_getdents64, folder_->fd, buffer_.get(), kBatchBytes);
       if (read <= 0) {
         at_end_ = true;
         return SizedEntryStep::End;
@@ -130,25 +160,25 @@ SizedEntryStep FolderSizeReader::next(SizedEntry& entry) {
     }
     const auto* record = reinterpret_cast<const LinuxDirent64*>(buffer_.get() + offset_);
     offset_ += record->d_reclen;
-    const char* name = record->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-
-    struct statx info {};
-    if (::statx(fd_, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE | STATX_BLOCKS, &info) != 0) {
-      return SizedEntryStep::Unreadable;
-    }
-    entry.name = name;
-    entry.type = type_from_mode(info.stx_mode);
-    entry.size = info.stx_size;
-    entry.blocks = info.stx_blocks;
-    entry.other_volume = false;
-    if (entry.type == DirectoryEntryType::Directory) {
-      const bool mount_root =
-          (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-      entry.other_volume = mount_root || makedev(info.stx_dev_major, info.stx_dev_minor) != device_;
-    }
-    return SizedEntryStep::Entry;
+    if (is_dot_or_dot_dot(record->d_name)) continue;
+    return size_entry(*folder_, record->d_name, entry);
   }
+}
+
+std::size_t FolderSizeReader::hand_off(std::size_t most, SizedNameBatch& batch) {
+  batch = SizedNameBatch();
+  if (!folder_) return 0;
+  batch.folder_ = folder_;
+  std::size_t taken = 0;
+  while (taken < most && offset_ < filled_) {
+    const auto* record = reinterpret_cast<const LinuxDirent64*>(buffer_.get() + offset_);
+    if (offset_ + record->d_reclen >= filled_) break;  // the last one stays for next()
+    offset_ += record->d_reclen;
+    if (is_dot_or_dot_dot(record->d_name)) continue;
+    batch.names_.append(record->d_name, std::strlen(record->d_name) + 1);
+    ++taken;
+  }
+  return taken;
 }
 
 }  // namespace quillmere::platform

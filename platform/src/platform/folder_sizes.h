@@ -10,6 +10,10 @@
 //     SizedEntry entry;
 //     while (auto step = reader.next(entry); step != SizedEntryStep::End) if (step == SizedEntryStep::Entry) ...;
 //   }
+//
+// A large folder's names can be shared out: hand_off takes some of those
+// read but not yet looked at into a SizedNameBatch, which another thread
+// reads the same way through the same open folder.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +39,33 @@ struct SizedEntry {
 
 enum class SizedEntryStep { Entry, Unreadable, End };
 
+// A folder open for reading; closed when the reader and every batch of its
+// names have let go of it.
+struct OpenSizedFolder {
+  OpenSizedFolder(int fd, std::uint64_t device, std::string path) : fd(fd), device(device), path(std::move(path)) {}
+  OpenSizedFolder(const OpenSizedFolder&) = delete;
+  OpenSizedFolder& operator=(const OpenSizedFolder&) = delete;
+  ~OpenSizedFolder();
+  const int fd;
+  const std::uint64_t device;
+  const std::string path;
+};
+
+// Names of one folder, taken from its reader, to be looked at elsewhere.
+class SizedNameBatch {
+ public:
+  // The folder the names are in, as its reader was given it.
+  const std::string& folder() const { return folder_->path; }
+  // As FolderSizeReader::next, over the names of the batch.
+  SizedEntryStep next(SizedEntry& entry);
+
+ private:
+  friend class FolderSizeReader;
+  std::shared_ptr<const OpenSizedFolder> folder_;
+  std::string names_;  // each name ends with a zero byte
+  std::size_t offset_ = 0;
+};
+
 class FolderSizeReader {
  public:
   FolderSizeReader();
@@ -50,13 +81,15 @@ class FolderSizeReader {
   // The next entry; Unreadable when its status cannot be read (it is left
   // out); End at the end of the folder or when reading it fails.
   SizedEntryStep next(SizedEntry& entry);
+  // Moves up to `most` of the names read from the folder but not yet given
+  // by next() into `batch`, leaving next() at least one; how many it took.
+  // Only names already read are taken, so next() goes on where it was.
+  std::size_t hand_off(std::size_t most, SizedNameBatch& batch);
 
  private:
   void close();
   std::optional<SysResult<int>> open_as_child(const std::string& path) const;
-  int fd_ = -1;
-  std::string path_;
-  std::uint64_t device_ = 0;
+  std::shared_ptr<const OpenSizedFolder> folder_;
   std::unique_ptr<std::byte[]> buffer_;
   std::size_t filled_ = 0;
   std::size_t offset_ = 0;

@@ -1,9 +1,9 @@
 #include "platform/worker_pool.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <system_error>
+
+#include "platform/processor_count.h"
 
 namespace quillmere::platform {
 
@@ -29,12 +29,7 @@ WorkerPool::~WorkerPool() {
 
 std::size_t WorkerPool::default_thread_count() {
   constexpr std::size_t kMostThreads = 8;
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  std::size_t count = 0;
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) count = static_cast<std::size_t>(CPU_COUNT(&allowed));
-  if (count == 0) count = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(count, 1, kMostThreads);
+  return std::min(usable_processor_count(), kMostThreads);
 }
 
 void WorkerPool::submit(std::function<void()> task) {

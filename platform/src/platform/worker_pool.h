@@ -25,8 +25,7 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool();
 
-  // The processors this process may run on (its affinity mask, so that a
-  // run under `taskset` sizes its pools to the cores it was given), at most 8.
+  // The processors this process may run on (usable_processor_count), at most 8.
   static std::size_t default_thread_count();
 
   // Threads that run tasks at once; 0 when none could be started.

@@ -106,6 +106,59 @@ TEST(FolderContentsScan, TotalsOfAWideUnevenTreeAgreeWithFind) {
   for (int run = 0; run < 5; ++run) EXPECT_EQ(scan(root), find_totals(root)) << "run " << run;
 }
 
+// One folder holds nearly everything: its names are shared out among the
+// threads, and those that are folders (one of them mounted) are found and
+// entered, or not, from whichever thread read them.
+TEST(FolderContentsScan, TotalsOfOneHugeFolderAgreeWithFind) {
+  testing::TempFolder temp;
+  const fs::path root = temp.folder("huge");
+  const fs::path big = temp.folder("huge/big");
+  temp.file("huge/beside.txt", "beside");
+  const int folder = ::open(big.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < 6000; ++i) {
+    const int fd = ::openat(folder, ("file-" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_EQ(::ftruncate(fd, i % 5000), 0);
+    ::close(fd);
+  }
+  ::close(folder);
+  for (int i = 0; i < 40; ++i) temp.file("huge/big/sub-" + std::to_string(i) + "/inner/leaf", std::string(i, 'x'));
+  const fs::path mounted = temp.folder("huge/big/mounted");
+  const bool mounted_tmpfs =
+      ::system(("mount -t tmpfs -o size=1m quillmere-test " + mounted.string() + " 2>/dev/null").c_str()) == 0;
+  if (mounted_tmpfs) temp.file("huge/big/mounted/inside.bin", std::string(1000, 'i'));
+
+  std::vector<NativeFolderContentsSummary> runs;
+  for (int run = 0; run < 3; ++run) runs.push_back(scan(root));
+  const auto expected = find_totals(root);
+  if (mounted_tmpfs) ::system(("umount " + mounted.string()).c_str());
+  EXPECT_EQ(expected.file_count, 6000u + 40 + 1);
+  for (const auto& ours : runs) EXPECT_EQ(ours, expected);
+}
+
+// A folder removed after it was seen and before it is listed is counted as
+// seen, with nothing inside it; the scan goes on and is complete.
+TEST(FolderContentsScan, AFolderThatVanishesMidScanIsCountedEmpty) {
+  testing::TempFolder temp;
+  const fs::path root = temp.folder("tree");
+  temp.file("tree/kept/a.txt", "aaa");
+  temp.file("tree/gone/deeper/b.txt", "bb");
+  temp.file("tree/gone/c.txt", "c");
+  std::atomic<bool> cancel = false;
+  // The first report comes after the first folder listed, the top one,
+  // before any thread has taken its sub-folders.
+  auto timer = NativeFolderScanClock::now() - 1s;
+  int reports = 0;
+  const auto totals = native_scan_folder_contents(root, cancel, timer, [&](const NativeFolderContentsSummary&) {
+    if (reports++ == 0) fs::remove_all(root / "gone");
+  });
+  EXPECT_GE(reports, 1);
+  EXPECT_EQ(totals, (NativeFolderContentsSummary{.file_count = 1,
+                                                 .folder_count = 2,
+                                                 .total_bytes = 3,
+                                                 .allocated_bytes = totals.allocated_bytes,
+                                                 .complete = true}));
+}
+
 TEST(FolderContentsScan, EmptyMissingAndTenThousandLevelsDeep) {
   testing::TempFolder temp;
   const NativeFolderContentsSummary nothing{0, 0, 0, 0, true};

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <thread>
 
 #include "platform/background_job.h"
+#include "platform/processor_count.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
 
@@ -50,8 +50,7 @@ constexpr std::size_t kMostThreads = 4;
 template <typename Item, typename Less>
 void sort_in_parallel(std::vector<Item>& items, const Less& less) {
   const std::size_t ranges = std::min<std::size_t>(
-      {std::max<std::size_t>(items.size() / kRecordsPerThread, 1), kMostThreads,
-       std::max<std::size_t>(std::thread::hardware_concurrency(), 1)});
+      {std::max<std::size_t>(items.size() / kRecordsPerThread, 1), kMostThreads, platform::usable_processor_count()});
   const auto at = [&](std::size_t range) {
     return items.begin() + static_cast<std::ptrdiff_t>(items.size() * range / ranges);
   };

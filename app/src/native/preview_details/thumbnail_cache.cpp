@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
-#include <thread>
 
 #include "native/preview_details/thumbnail_files.h"
 #include "native/preview_details/thumbnail_texture_upload.h"
+#include "platform/processor_count.h"
 #include "text/utf8.h"
 
 namespace quillmere::native {
@@ -68,7 +68,7 @@ NativeThumbnailCache::NativeThumbnailCache(
       now_(std::move(parts.now)),
       spawn_(std::move(parts.spawn)),
       worker_limit_(parts.worker_limit ? parts.worker_limit
-                                       : native_thumbnail_worker_limit(std::thread::hardware_concurrency())),
+                                       : native_thumbnail_worker_limit(platform::usable_processor_count())),
       log_failures_(std::getenv("ZQM_PERF_LOG") != nullptr) {
   if (!cached_reader_) {
     cached_reader_ = [](const NativeThumbnailRequest& request) {
@@ -342,7 +342,7 @@ Result<NativeColorImage> catch_thumbnail_generation_panic(const NativeThumbnailG
   }
 }
 
-std::size_t native_thumbnail_worker_limit(unsigned processors) {
+std::size_t native_thumbnail_worker_limit(std::size_t processors) {
   if (processors == 0) return 4;
   return std::clamp<std::size_t>(processors, 4, 8);
 }

@@ -228,6 +228,6 @@ Result<NativeColorImage> catch_thumbnail_generation_panic(const NativeThumbnailG
                                                           const NativeThumbnailRequest& request);
 
 // Processors clamped to 4..8; 4 when unknown (0).
-std::size_t native_thumbnail_worker_limit(unsigned processors);
+std::size_t native_thumbnail_worker_limit(std::size_t processors);
 
 }  // namespace quillmere::native

@@ -28,6 +28,7 @@
 #include "platform/extended_attributes.h"
 #include "platform/file_clone.h"
 #include "platform/file_system.h"
+#include "platform/processor_count.h"
 #include "platform_result.h"
 #include "text/utf8.h"
 
@@ -55,8 +56,9 @@ constexpr std::size_t folders_kept_open = 32;
 // The folder that holds the copy's top item.
 constexpr std::size_t outer_folder = std::numeric_limits<std::size_t>::max();
 // The files of a tree are copied on up to this many of the helper threads
-// the caller lends: a small file's copy is a dozen calls into the kernel,
-// which calls for files of different folders (or of one) do not wait on.
+// the caller lends (and no more than the processors the process may use): a
+// small file's copy is a dozen calls into the kernel, which calls for files
+// of different folders (or of one) do not wait on.
 constexpr std::size_t most_copy_threads = 4;
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -536,7 +538,7 @@ Status CopyRun::create_directories() {
 }
 
 Status CopyRun::copy_files() {
-  const std::size_t threads = std::min(most_copy_threads, plan_.files.size());
+  const std::size_t threads = std::min({most_copy_threads, plan_.files.size(), platform::usable_processor_count()});
   if (options_.helpers && threads > 1) return copy_files_on_helpers(threads);
   for (std::size_t index = 0; index < plan_.files.size(); ++index) {
     if (auto copied = copy_one_file(main_worker(), index); !copied) return copied;

@@ -13,6 +13,7 @@
 #include "core/support/file_fixtures.h"
 #include "core/support/processes.h"
 #include "platform/background_job.h"
+#include "platform/processor_count.h"
 
 namespace quillmere {
 namespace {
@@ -175,7 +176,8 @@ TEST(CopyWithProgress, OnHelperThreadsCopiesEveryFileAndTheReportsAddUp) {
   };
   auto plan = copy_path_with_options(temp / "src", temp / "dst", cancel, recorder.callback(), options);
   ASSERT_TRUE(plan) << plan.error().message();
-  EXPECT_GT(shares_asked, 1u);
+  // A process given one processor copies on the calling thread alone.
+  EXPECT_EQ(shares_asked > 1, platform::usable_processor_count() > 1);
   EXPECT_EQ(tree_snapshot(temp / "dst"), tree_snapshot(temp / "src"));
   for (const auto& entry : plan->files) EXPECT_TRUE(entry.copied_metadata.has_value()) << entry.source;
 

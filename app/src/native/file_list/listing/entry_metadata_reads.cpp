@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "platform/background_job.h"
+#include "platform/processor_count.h"
 
 namespace quillmere::native {
 namespace {
@@ -48,7 +48,7 @@ void read_range(const std::vector<NativeMetadataRequest>& requests, std::size_t 
 
 }  // namespace
 
-std::size_t native_metadata_read_threads(std::size_t count, unsigned processors) {
+std::size_t native_metadata_read_threads(std::size_t count, std::size_t processors) {
   const std::size_t by_count = std::max<std::size_t>(count / kEntriesPerThread, 1);
   return std::min({by_count, kMostThreads, std::max<std::size_t>(processors, 1)});
 }
@@ -56,7 +56,7 @@ std::size_t native_metadata_read_threads(std::size_t count, unsigned processors)
 std::expected<std::vector<platform::EntryMetadata>, int> native_read_entry_metadata(
     const std::vector<NativeMetadataRequest>& requests) {
   std::vector<platform::EntryMetadata> metadata(requests.size());
-  const std::size_t threads = native_metadata_read_threads(requests.size(), std::thread::hardware_concurrency());
+  const std::size_t threads = native_metadata_read_threads(requests.size(), platform::usable_processor_count());
   std::vector<RangeFailure> failures(threads);
   const auto range_start = [&](std::size_t range) { return requests.size() * range / threads; };
   platform::run_on_helper_threads(threads, [&](std::size_t range) {

@@ -27,7 +27,7 @@ std::expected<std::vector<platform::EntryMetadata>, int> native_read_entry_metad
     const std::vector<NativeMetadataRequest>& requests);
 
 // How many threads share the reads of `count` entries: one below a few
-// thousand, at most four, and never more than the machine has processors.
-std::size_t native_metadata_read_threads(std::size_t count, unsigned processors);
+// thousand, at most four, and never more than the processors given.
+std::size_t native_metadata_read_threads(std::size_t count, std::size_t processors);
 
 }  // namespace quillmere::native

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/background_job.h"
 #include "platform/folder_sizes.h"
+#include "platform/processor_count.h"
 
 namespace quillmere::native {
 namespace {
@@ -46,15 +47,56 @@ std::string child_path(const std::string& folder, std::string_view name) {
   return path;
 }
 
-// Counts the entries of one folder into `counted` and its sub-folders on
-// this volume into `found`; false when the cancel flag stopped it.
-bool count_folder(platform::FolderSizeReader& reader, const std::string& folder, const std::atomic<bool>& cancel,
-                  NativeFolderContentsSummary& counted, std::vector<std::string>& found) {
-  if (!reader.open(folder)) return true;
+// The folders still to be listed and the names of large folders handed out,
+// shared by the scan's threads, and what they have counted so far. A thread
+// that lists a folder takes its first sub-folder next (the last one pushed),
+// so a deep chain stays on one thread and its reader opens each folder by
+// name from the one before.
+struct SharedScan {
+  std::mutex mutex;
+  std::condition_variable work_or_end;
+  std::vector<std::string> to_visit;
+  std::vector<platform::SizedNameBatch> handed_out;
+  std::size_t busy = 0;               // threads listing a folder or a batch right now
+  std::atomic<std::size_t> idle = 0;  // threads waiting for work (read without the lock)
+  bool stopped = false;               // the cancel flag was seen
+  NativeFolderContentsSummary totals;
+};
+
+// A thread listing a folder looks this often whether another waits for
+// work, and then hands it a batch of this many of the names it has read:
+// one very large folder is shared out as a tree of many folders is.
+constexpr std::size_t kEntriesBetweenLooks = 64;
+constexpr std::size_t kNamesInABatch = 512;
+
+void hand_out_names(SharedScan& shared, platform::FolderSizeReader& reader) {
+  std::lock_guard lock(shared.mutex);
+  bool handed = false;
+  while (shared.handed_out.size() < shared.idle.load(std::memory_order_relaxed)) {
+    platform::SizedNameBatch batch;
+    if (reader.hand_off(kNamesInABatch, batch) == 0) break;
+    shared.handed_out.push_back(std::move(batch));
+    handed = true;
+  }
+  if (handed) shared.work_or_end.notify_all();
+}
+
+// Counts the entries `source` gives (a folder's reader or a batch of its
+// names) into `counted`, and its sub-folders on this volume into `found`;
+// false when the cancel flag stopped it. A reader shares out its names
+// while other threads wait.
+template <typename Source>
+bool count_entries(Source& source, SharedScan& shared, const std::string& folder, const std::atomic<bool>& cancel,
+                   NativeFolderContentsSummary& counted, std::vector<std::string>& found) {
   platform::SizedEntry entry;
-  while (true) {
+  for (std::size_t seen = 1;; ++seen) {
     if (cancel.load(std::memory_order_relaxed)) return false;
-    const auto step = reader.next(entry);
+    if constexpr (std::is_same_v<Source, platform::FolderSizeReader>) {
+      if (seen % kEntriesBetweenLooks == 0 && shared.idle.load(std::memory_order_relaxed) > 0) {
+        hand_out_names(shared, source);
+      }
+    }
+    const auto step = source.next(entry);
     if (step == platform::SizedEntryStep::End) return true;
     if (step == platform::SizedEntryStep::Unreadable) continue;
     if (entry.type == platform::DirectoryEntryType::Directory) {
@@ -68,19 +110,6 @@ bool count_folder(platform::FolderSizeReader& reader, const std::string& folder,
   }
 }
 
-// The folders still to be listed, shared by the scan's threads, and what
-// they have counted so far. A thread that lists a folder takes its first
-// sub-folder next (the last one pushed), so a deep chain stays on one thread
-// and its reader opens each folder by name from the one before.
-struct SharedScan {
-  std::mutex mutex;
-  std::condition_variable work_or_end;
-  std::vector<std::string> to_visit;
-  std::size_t listing = 0;  // threads listing a folder right now
-  bool stopped = false;     // the cancel flag was seen
-  NativeFolderContentsSummary totals;
-};
-
 void scan_share(SharedScan& shared, const std::atomic<bool>& cancel, NativeFolderScanClock::time_point& progress_timer,
                 const NativeFolderScanProgress& progress) {
   platform::FolderSizeReader reader;
@@ -88,21 +117,36 @@ void scan_share(SharedScan& shared, const std::atomic<bool>& cancel, NativeFolde
   std::unique_lock lock(shared.mutex);
   while (true) {
     // With nothing left to list and no thread listing, the scan is over.
-    shared.work_or_end.wait(lock, [&] { return shared.stopped || !shared.to_visit.empty() || shared.listing == 0; });
-    if (shared.stopped || shared.to_visit.empty()) break;
-    const std::string current = std::move(shared.to_visit.back());
-    shared.to_visit.pop_back();
-    ++shared.listing;
-    lock.unlock();
+    // Only a thread that really waits counts as idle for hand_out_names.
+    while (!shared.stopped && shared.handed_out.empty() && shared.to_visit.empty() && shared.busy != 0) {
+      shared.idle.fetch_add(1, std::memory_order_relaxed);
+      shared.work_or_end.wait(lock);
+      shared.idle.fetch_sub(1, std::memory_order_relaxed);
+    }
+    if (shared.stopped || (shared.handed_out.empty() && shared.to_visit.empty())) break;
+    ++shared.busy;
     NativeFolderContentsSummary counted;
-    const bool whole = count_folder(reader, current, cancel, counted, found);
+    bool whole = true;
+    // Names handed out first: they finish a folder already open.
+    if (!shared.handed_out.empty()) {
+      platform::SizedNameBatch batch = std::move(shared.handed_out.back());
+      shared.handed_out.pop_back();
+      lock.unlock();
+      whole = count_entries(batch, shared, batch.folder(), cancel, counted, found);
+    } else {
+      const std::string current = std::move(shared.to_visit.back());
+      shared.to_visit.pop_back();
+      lock.unlock();
+      if (reader.open(current)) whole = count_entries(reader, shared, current, cancel, counted, found);
+    }
     lock.lock();
-    --shared.listing;
+    --shared.busy;
     add_into(shared.totals, counted);
     if (!whole) shared.stopped = true;
     for (auto folder = found.rbegin(); folder != found.rend(); ++folder) shared.to_visit.push_back(std::move(*folder));
     found.clear();
-    if (shared.stopped || shared.to_visit.size() > 1 || shared.listing == 0) shared.work_or_end.notify_all();
+    const std::size_t waiting_work = shared.to_visit.size() + shared.handed_out.size();
+    if (shared.stopped || waiting_work > 1 || shared.busy == 0) shared.work_or_end.notify_all();
     if (shared.stopped) break;
     const auto now = NativeFolderScanClock::now();
     if (now - progress_timer >= native_folder_scan_progress_interval) {
@@ -120,8 +164,7 @@ NativeFolderContentsSummary native_scan_folder_contents(const std::filesystem::p
                                                         const NativeFolderScanProgress& progress) {
   SharedScan shared;
   shared.to_visit.push_back(folder.native());
-  const std::size_t threads =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), std::size_t{1}, kMostScanThreads);
+  const std::size_t threads = std::min(platform::usable_processor_count(), kMostScanThreads);
   platform::run_on_helper_threads(threads, [&](std::size_t) { scan_share(shared, cancel, progress_timer, progress); });
   NativeFolderContentsSummary totals = shared.totals;
   totals.complete = !shared.stopped;

@@ -2,7 +2,9 @@
 // The totals of everything below a folder: files, folders, logical bytes and
 // allocated bytes. Depth-first with an explicit stack of paths (no recursion,
 // no open handles kept) shared by a few threads that live only for the call,
-// each reading through descriptors of its own; links never followed, nothing
+// each reading through descriptors of its own; a folder too large for one
+// thread has batches of its names shared out while others wait, read through
+// its one open descriptor. Links never followed, nothing
 // inside opened, and a folder on another volume (a mount point: /proc, /sys,
 // a network share below "/") counted but not entered.
 
@@ -18,8 +20,9 @@ namespace quillmere::native {
 using NativeFolderScanClock = std::chrono::steady_clock;
 inline constexpr std::chrono::milliseconds native_folder_scan_progress_interval{250};
 
-// Called with the running totals (complete false) after a listed folder,
-// at most once per progress interval, never by two threads at once.
+// Called with the running totals (complete false) after a listed folder (or
+// a batch of a large one's names), at most once per progress interval, never
+// by two threads at once.
 using NativeFolderScanProgress = std::function<void(const NativeFolderContentsSummary&)>;
 
 // Scans below `folder`, returning once every thread of the scan has ended.
