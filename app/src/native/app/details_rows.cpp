@@ -395,7 +395,8 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   // The row's node for assistive technology, and its Open action.
   NativeAccessibilityTree& tree = native_accessibility_tree();
   bool open_requested = false;
-  if (!renaming && row_id != 0) {
+  // With no assistive technology on, the label is not even built.
+  if (!renaming && row_id != 0 && tree.active()) {
     if (native_file_entry_accessibility(tree, row_id, path.native(),
                                         native_file_item_accessibility_label(entry, options, selected), selected)) {
       tree.node(row_id).focused = keyboard_row;
