@@ -603,6 +603,10 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   WindowCreationContext context{ImGui::GetCurrentContext(), settings_file ? &store : nullptr, &frame};
   std::unique_ptr<WindowApp> app = creator(context);
   upload_font_atlas_texture(*io.Fonts);
+  // The font files the atlas was built from and its pixels (on the GPU now)
+  // are freed: their pages go back while the first frame is made, on a
+  // thread, rather than after it is shown.
+  platform::return_freed_memory_to_system_in_background();
 
   auto save = [&] {
     if (!app) return;
@@ -791,9 +795,9 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     }
 
     if (first_frame) {
-      // The font files read to build the atlas, its pixels (on the GPU now)
-      // and the first frame's buffers: tens of megabytes the heap would
-      // otherwise keep for reuse.
+      // What the first frame's making freed (its buffers, the driver's
+      // compiling of its shaders): megabytes the heap would otherwise keep
+      // for reuse.
       platform::return_freed_memory_to_system();
     }
     first_frame = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <future>
 #include <set>
 #include <thread>
 
@@ -560,6 +561,63 @@ TEST(FrameLoop, ThumbnailWorkIsTakenEveryFrameSoItsActivityEnds) {
   thumbnails.repaints.hand_to(loop.frame);
   EXPECT_EQ(loop.frame.immediate_repaints, 1);
   EXPECT_EQ(loop.frame.delayed_repaints, std::vector<std::chrono::milliseconds>{800ms});
+}
+
+TEST(FrameLoop, WorkTheFirstFrameDoesNotNeedStartsOnceThatFrameIsShown) {
+  Loop loop;
+  NativeQuillmereApp& app = *loop.app;
+  std::vector<std::function<void()>> workers;
+  std::vector<std::function<void()>> decodes;
+  NativeThumbnailServiceParts parts;
+  parts.root = loop.temp.path() / "cache";
+  parts.generator = [](const NativeThumbnailRequest&) -> Result<NativeColorImage> {
+    return NativeColorImage{2, 2, std::vector<std::uint8_t>(16, 255)};
+  };
+  parts.spawn = [&](std::function<void()> job) { workers.push_back(std::move(job)); };
+  parts.worker_limit = 4;
+  app.thumbnails = NativeWindowThumbnails(NativeThumbnailCache(std::move(parts)));
+  app.icon_textures.decode = [&](std::function<void()> work) { decodes.push_back(std::move(work)); };
+  // GIO's answer waits until the test ends, so that the read is seen running.
+  std::promise<void> gio_may_answer;
+  app.volumes.gio_network.reader = [answer = gio_may_answer.get_future().share()] {
+    answer.wait();
+    return std::vector<platform::MountRecord>{};
+  };
+  const auto git_asked = [&] {
+    const NativeGitCheckoutExcludedViewState& git = app.git_checkout_excluded;
+    return git.job.running() || git.snapshot_for(app.state.current_path) != nullptr || git.failed_folder.has_value();
+  };
+  app.hold_work_for_first_frame();
+  // The window icon is set once in the process: left unset for the test that checks it.
+  loop.frame.icon_accepted = false;
+
+  // The first frame: its rows ask for a picture and a kind icon, but no
+  // worker, decode, Git or GIO job starts, and the next frame is asked for.
+  app.frame_logic(loop.frame);
+  const NativeThumbnailRequest picture = native_thumbnail_request_for_source_path_with_resource_and_version(
+                                             loop.a, app.thumbnails.root(), NativeThumbnailMode::Icon, 64, {}, {})
+                                             .value();
+  EXPECT_FALSE(app.thumbnails.texture_for_request(picture));
+  EXPECT_FALSE(app.icon_textures.texture_for_asset(NativeFileListRowIconAssetId::File));
+  EXPECT_TRUE(workers.empty());
+  EXPECT_EQ(app.thumbnails.service.queued(), 1u);
+  EXPECT_TRUE(decodes.empty());
+  EXPECT_FALSE(git_asked());
+  EXPECT_FALSE(app.volumes.gio_network.running());
+  EXPECT_GE(loop.frame.immediate_repaints, 1);
+
+  // The next frame starts all of it, each once, on the runners it had.
+  app.frame_logic(loop.frame);
+  EXPECT_EQ(workers.size(), 1u);
+  EXPECT_EQ(app.thumbnails.service.queued(), 0u);
+  EXPECT_EQ(decodes.size(), 1u);
+  EXPECT_TRUE(git_asked());
+  EXPECT_TRUE(app.volumes.gio_network.running());
+  app.frame_logic(loop.frame);
+  EXPECT_FALSE(app.icon_textures.texture_for_asset(NativeFileListRowIconAssetId::Folder));
+  EXPECT_EQ(decodes.size(), 2u);
+  EXPECT_EQ(workers.size(), 1u);
+  gio_may_answer.set_value();
 }
 
 }  // namespace

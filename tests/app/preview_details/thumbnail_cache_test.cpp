@@ -139,6 +139,24 @@ TEST_F(ThumbnailService, AHundredIconsStartTheWorkersAndWaitInTheQueue) {
   EXPECT_EQ(names.front().rfind("quicklook:Icon:64:/f/", 0), 0u) << names.front();
 }
 
+TEST_F(ThumbnailService, HeldWorkWaitsInTheQueueUntilReleased) {
+  NativeThumbnailCache cache = make(2);
+  cache.hold_generations();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(cache.texture_for_request(frame, icon(i)));
+  cache.take_finished_generations(frame);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_EQ(cache.queued(), 3u);
+  EXPECT_TRUE(cache.busy());
+  // Released: the workers start in the order asked, up to the limit.
+  cache.release_generations();
+  EXPECT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(cache.queued(), 1u);
+  run_jobs();
+  cache.take_finished_generations(frame);
+  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(cache.texture_for_request(frame, icon(0)));
+}
+
 TEST_F(ThumbnailService, AtMost24ResultsAreTakenInOnePass) {
   NativeThumbnailCache cache = make(30);
   for (int i = 0; i < 30; ++i) cache.texture_for_request(frame, icon(i));

@@ -20,11 +20,13 @@
 // the shown page needs, and the Git checkout-excluded snapshot of the folder
 // is taken (or its job started).
 // After step 13 the answer of a file being opened in its default application.
+// Before step 1 of the second frame, the work held for the first frame starts.
 
 #include <imgui.h>
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "native/app/native_quillmere_app.h"
 #include "native/app/window_icon_image.h"
@@ -103,9 +105,32 @@ void NativeQuillmereApp::install_window_icon_once(shell::WindowFrame& frame) {
   if (frame.set_window_icon_png(native_window_icon_png())) g_window_icon_installed.store(true);
 }
 
+void NativeQuillmereApp::hold_work_for_first_frame() {
+  window.holding_work_for_first_frame = true;
+  thumbnails.service.hold_generations();
+  // The first frame draws the rows' kinds as drawn icons; their pictures are
+  // decoded once it is shown.
+  window.icon_decode_runner = std::move(icon_textures.decode);
+  icon_textures.decode = [this](std::function<void()> work) { window.held_icon_decodes.push_back(std::move(work)); };
+}
+
+void NativeQuillmereApp::start_work_held_for_first_frame() {
+  window.holding_work_for_first_frame = false;
+  icon_textures.decode = std::move(window.icon_decode_runner);
+  for (std::function<void()>& work : std::exchange(window.held_icon_decodes, {})) icon_textures.decode(std::move(work));
+  thumbnails.service.release_generations();
+  volumes.gio_network.refresh(now());
+}
+
 void NativeQuillmereApp::frame_logic(shell::WindowFrame& frame) {
+  // The frame logic after the first frame's runs once that frame is shown.
+  if (window.holding_work_for_first_frame && std::exchange(window.first_frame_begun, true)) {
+    start_work_held_for_first_frame();
+  }
   install_window_icon_once(frame);
   run_frame_logic(frame);
+  // The next frame, which starts the held work, follows at once.
+  if (window.holding_work_for_first_frame) frame.request_repaint();
   // The accessibility bus's requests become this frame's, after everything
   // else the frame takes in.
   for (const shell::InputEvent& event : frame.events()) {

@@ -29,6 +29,8 @@ void NativeQuillmereApp::request_git_checkout_excluded_snapshot() {
   NativeGitCheckoutExcludedViewState& view = git_checkout_excluded;
   const fs::path& folder = state.current_path;
   if (location_kind != NativeLocationKind::Folder || view.snapshot_for(folder)) return;
+  // Git runs once the first frame is on screen.
+  if (window.holding_work_for_first_frame) return;
   if (view.failed_folder && paths_equal(*view.failed_folder, folder)) return;
   if (view.job.awaited && paths_equal(*view.job.awaited, folder)) return;
   start_git_checkout_excluded_snapshot_job();

@@ -601,6 +601,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void record_background_activities(shell::WindowFrame& frame, NativeInstant now);
   // The window icon, tried every frame until it is set once in the process.
   void install_window_icon_once(shell::WindowFrame& frame);
+  // Holds the work the first frame does not need until that frame is on
+  // screen (NativeWindowState::holding_work_for_first_frame); then starts it.
+  void hold_work_for_first_frame();
+  void start_work_held_for_first_frame();
 
   // -- File operations (operation_runtime.cpp)
   // Joins the completion to the batch (while entries are open) and starts

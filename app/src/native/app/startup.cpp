@@ -134,10 +134,11 @@ Status run_native_app_with_options(NativeRunOptions options) {
   app->accessibility_bridge.start_bus = [] {
     return platform::AccessibilityBus::start([] { shell::request_window_repaint_from_any_thread(); });
   };
-  // GIO's network shares, asked on a job of their own (D-Bus may be slow):
-  // Network lists them once the answer comes.
+  // GIO's network shares, asked on a job of their own (D-Bus may be slow)
+  // once the first frame is on screen: Network lists them once the answer
+  // comes.
   app->volumes.gio_network.reader = platform::gio_network_mounts;
-  app->volumes.gio_network.refresh(std::chrono::steady_clock::now());
+  app->hold_work_for_first_frame();
   native_show_interrupted_operations(app->status, recovered);
   NativeAppCreatorOptions creator_options{
       .quick_access_pins = options.quick_access_pins,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "io_error.h"
 #include "native/app_state/instant.h"
@@ -31,6 +32,16 @@ struct NativeWindowState {
   // Starts the program again on the folder, its window's top left at the
   // position given (none: the display's centre).
   std::function<Status(const std::filesystem::path&, std::optional<std::pair<int, int>>)> open_new_window;
+  // Work the first frame does not need (the network shares' read over
+  // D-Bus, Git's placeholders, the thumbnails' workers, the decoding of the
+  // rows' icons) waits until that frame is on screen, so that its threads and child processes do not
+  // share the processor with the window's start. The program's window holds
+  // it; a window made without (a test's) starts it at once.
+  bool holding_work_for_first_frame = false;
+  bool first_frame_begun = false;
+  // Meanwhile the rows' icon decodes wait here, and their runner with them.
+  std::vector<std::function<void()>> held_icon_decodes;
+  std::function<void(std::function<void()>)> icon_decode_runner;
   // The clock of every timed step.
   std::function<NativeInstant()> clock = [] { return std::chrono::steady_clock::now(); };
 };

@@ -133,7 +133,7 @@ void NativeThumbnailCache::generate(const NativeThumbnailCacheKey& key, const Na
   } else {
     ++batch_total_;
   }
-  if (in_flight_ < worker_limit_) {
+  if (!held_ && in_flight_ < worker_limit_) {
     ++in_flight_;
     spawn_reserved_background_icon_generation(key, request);
   } else if (in_frame) {
@@ -172,8 +172,15 @@ void NativeThumbnailCache::drain(NativeThumbnailFrame& frame) {
   if (handled > 0) frame.request_repaint();
 }
 
+void NativeThumbnailCache::hold_generations() { held_ = true; }
+
+void NativeThumbnailCache::release_generations() {
+  held_ = false;
+  start_waiting_work();
+}
+
 void NativeThumbnailCache::start_waiting_work() {
-  while (in_flight_ < worker_limit_ && !queue_.empty()) {
+  while (!held_ && in_flight_ < worker_limit_ && !queue_.empty()) {
     auto [key, request] = std::move(queue_.front());
     queue_.pop_front();
     ++in_flight_;

@@ -142,6 +142,11 @@ class NativeThumbnailCache {
   // Drops the waiting work (a new folder is being listed); running workers
   // still deliver.
   void cancel_queued_background_icon_generations();
+  // While held, new work waits in the queue and no worker starts: the
+  // window's first frame is put on screen before its pictures are made.
+  // Releasing starts the waiting work.
+  void hold_generations();
+  void release_generations();
   // "Clear icon cache": every entry, texture and queued job, then the whole
   // cache folder on disk.
   Status clear_all();
@@ -194,6 +199,7 @@ class NativeThumbnailCache {
   std::size_t large_in_lru_ = 0;
   std::unordered_map<NativeThumbnailCacheKey, NativeThumbnailCacheEntry, KeyHash> entries_;
   std::size_t in_flight_ = 0;
+  bool held_ = false;
   std::size_t batch_total_ = 0;
   std::size_t batch_done_ = 0;
   std::optional<std::uint64_t> last_pass_;
