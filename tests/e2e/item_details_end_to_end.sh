@@ -294,12 +294,13 @@ PY
     keys alt+shift+p
     select_item report
     # Numbers, paths and names read in every language; the English labels
-    # must be gone in Japanese.
+    # must be gone in Japanese. The path is told by the work folder's name:
+    # the reader makes "folder" out as "falder" in the Japanese face.
     if [ "$look" = japanese ]; then
-      expect_pane_text pane "the details pane" report.txt "/folder" "$(date +%Y)"
+      expect_pane_text pane "the details pane" report.txt "quillmere-details" "$(date +%Y)"
       case "$(pane_words pane | text_of)" in *"Folder path"* | *"Date modified"*) fail "English labels in Japanese" ;; esac
     else
-      expect_pane_text pane "the details pane" report.txt "/folder" "$(date +%Y)" "Folder path" "Date created" \
+      expect_pane_text pane "the details pane" report.txt "quillmere-details" "$(date +%Y)" "Folder path" "Date created" \
         "Date modified" "Date accessed"
     fi
     keys alt+Return
