@@ -30,6 +30,7 @@
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
 #include "native/toolbar/file_kind_icons.h"
+#include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 #include "shell/text_drawing.h"
 
@@ -171,7 +172,7 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
   // A table wider than the area scrolls sideways, its header with it.
   if (virtualised) ImGui::SetNextWindowContentSize(vec(frame.columns_width, content_height));
   if (!ImGui::BeginChild("native_file_workspace_scroll", vec(available_width, available_height), false,
-                         ImGuiWindowFlags_HorizontalScrollbar)) {
+                         ImGuiWindowFlags_HorizontalScrollbar | native_child_fill_flags_on_window())) {
     ImGui::EndChild();
     return;
   }

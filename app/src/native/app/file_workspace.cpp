@@ -15,6 +15,7 @@
 #include "native/file_list/details_row_geometry.h"
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
+#include "native/theme/visuals.h"
 #include "shell/text_drawing.h"
 
 namespace quillmere::native {
@@ -86,7 +87,7 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
     // Grouped (or a page's table): every row, in the workspace scroll area
     // below the header.
     if (ImGui::BeginChild("native_file_workspace_scroll", vec(width, height), false,
-                          ImGuiWindowFlags_HorizontalScrollbar)) {
+                          ImGuiWindowFlags_HorizontalScrollbar | native_child_fill_flags_on_window())) {
       begin_details_scroll_area_marquee(runs_marquee);
       show_file_list_rows(raised, columns);
       ImGui::Dummy(vec(0, std::round(bottom_gap * 32) / 32));

@@ -14,6 +14,7 @@
 #include "native/file_list_gallery/gallery_workspace.h"
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
+#include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
@@ -65,7 +66,7 @@ void NativeQuillmereApp::show_items_view_virtualized(float width, float height, 
   show_items_area_context_menu(view_min, ImVec2(view_min.x + width, view_min.y + height), raised);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, metrics.item_gap));
   ImGui::BeginChild("native_file_workspace_scroll", ImVec2(std::max(width, 0.0f), std::max(height, 0.0f)), false,
-                    ImGuiWindowFlags_HorizontalScrollbar);
+                    ImGuiWindowFlags_HorizontalScrollbar | native_child_fill_flags_on_window());
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   ImGui::SetScrollX(0);
   if (icon) {

@@ -13,6 +13,7 @@
 #include "native/file_list_gallery/gallery_workspace.h"
 #include "native/file_list_locations/locations_workspace.h"
 #include "native/file_list_locations/volume_space.h"
+#include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 #include "text/unicode_text.h"
 
@@ -61,7 +62,7 @@ void NativeQuillmereApp::show_location_page_workspace(std::vector<NativeQuillmer
   const ImVec2 size(0, std::max(ImGui::GetContentRegionAvail().y, 1.0f));
   const ImVec2 page_min = ImGui::GetCursorScreenPos();
   const ImVec2 page_max(page_min.x + ImGui::GetContentRegionAvail().x, page_min.y + size.y);
-  if (!ImGui::BeginChild("native_file_workspace_scroll", size, false)) {
+  if (!ImGui::BeginChild("native_file_workspace_scroll", size, false, native_child_fill_flags_on_window())) {
     ImGui::EndChild();
     return;
   }

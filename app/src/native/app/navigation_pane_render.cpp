@@ -463,10 +463,16 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
   const ImGuiWindowFlags scroll_flags = ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NoSavedSettings;
   // The folder tree also scrolls sideways when its rows are wider than the pane.
   const ImGuiWindowFlags tree_flags = scroll_flags | ImGuiWindowFlags_HorizontalScrollbar;
+  // The areas below sit on the pane's fill; those inside them on the areas'
+  // own (or on the pane's, where that is the same colour).
+  const ImU32 area_fill = ImGui::GetColorU32(ImGuiCol_ChildBg);
+  const ImGuiWindowFlags on_pane =
+      native_child_fill_flags(area_fill, native_imgui_color_u32(native_current_windows11_visuals().panel_fill));
+  const ImGuiWindowFlags in_area = native_child_fill_flags(area_fill, area_fill);
   if (favorites.empty() || favorites_mode == NativeNavigationSectionMode::Closed) {
     ImGui::TextUnformatted(native_text("navigation.folders").c_str());
     ImGui::BeginChild("native_navigation_folder_tree_scroll", vec(0, std::max(ImGui::GetContentRegionAvail().y, 1.0f)),
-                      false, tree_flags);
+                      false, tree_flags | on_pane);
     show_navigation_folder_tree();
     ImGui::EndChild();
     return;
@@ -493,11 +499,12 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
   const float favorites_bottom = y0 + std::min(favorites_height, area_height);
   ImGui::SetCursorScreenPos(top_left);
   ImGui::BeginChild("native_navigation_favorites_split_area", vec(area_width, std::max(favorites_bottom - y0, 1.0f)),
-                    false, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+                    false, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | on_pane);
   header(native_text("common.favorites") + " (" + std::to_string(favorites.size()) + ")", kNavigationFavoritesSection);
   if (modes[kNavigationFavoritesSection] == NativeNavigationSectionMode::Expanded) {
     ImGui::BeginChild("native_navigation_favorites_scroll",
-                      vec(0, std::max(favorites_bottom - ImGui::GetCursorScreenPos().y, 1.0f)), false, scroll_flags);
+                      vec(0, std::max(favorites_bottom - ImGui::GetCursorScreenPos().y, 1.0f)), false,
+                      scroll_flags | in_area);
     const float favorites_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     for (const NativeFavoriteFolderEntry& entry : favorites) {
       const bool selected = current && paths_equal(*current, entry.path);
@@ -551,8 +558,8 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
   const float tree_top = std::min(favorites_bottom + (split.splitter ? splitter_thickness : 0), y1);
   ImGui::SetCursorScreenPos(vec(top_left.x, tree_top));
   ImGui::BeginChild("native_navigation_folder_tree_split_area", vec(area_width, std::max(y1 - tree_top, 1.0f)), false,
-                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
-  ImGui::BeginChild("native_navigation_folder_tree_scroll", vec(0, 0), false, tree_flags);
+                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | on_pane);
+  ImGui::BeginChild("native_navigation_folder_tree_scroll", vec(0, 0), false, tree_flags | in_area);
   show_navigation_folder_tree();
   ImGui::EndChild();
   ImGui::EndChild();

@@ -34,13 +34,15 @@ constexpr ImGuiWindowFlags kPaneFlags =
 
 ImVec2 vec(float x, float y) { return ImVec2(x, y); }
 
-// A child area on `rect` with the given inner margins and fill.
+// A child area on `rect` with the given inner margins and fill, over the
+// window's background.
 bool begin_pane(const char* id, const NativeRect& rect, ImVec2 padding, ImU32 fill) {
   ImGui::SetCursorScreenPos(vec(rect.min_x, rect.min_y));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, fill);
+  const ImGuiWindowFlags fill_flags = native_child_fill_flags(fill, ImGui::GetColorU32(ImGuiCol_WindowBg));
   const bool open = ImGui::BeginChild(id, vec(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)), false,
-                                      kPaneFlags | ImGuiWindowFlags_AlwaysUseWindowPadding);
+                                      kPaneFlags | ImGuiWindowFlags_AlwaysUseWindowPadding | fill_flags);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return open;

@@ -82,6 +82,17 @@ ImVec4 native_imgui_color(NativeColor color) {
 
 ImU32 native_imgui_color_u32(NativeColor color) { return IM_COL32(color.r, color.g, color.b, color.a); }
 
+ImGuiWindowFlags native_child_fill_flags(ImU32 fill, ImU32 beneath) {
+  // A translucent fill over the same translucent colour darkens it: only an
+  // opaque one may be left out.
+  const bool opaque = (fill & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+  return opaque && fill == beneath ? ImGuiWindowFlags_NoBackground : ImGuiWindowFlags_None;
+}
+
+ImGuiWindowFlags native_child_fill_flags_on_window() {
+  return native_child_fill_flags(ImGui::GetColorU32(ImGuiCol_ChildBg), ImGui::GetColorU32(ImGuiCol_WindowBg));
+}
+
 bool native_style_is_dark(const ImGuiStyle& style) {
   const ImVec4& bg = style.Colors[ImGuiCol_WindowBg];
   return 0.2126f * bg.x + 0.7152f * bg.y + 0.0722f * bg.z < 0.5f;

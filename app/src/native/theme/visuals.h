@@ -41,6 +41,16 @@ NativeWindows11Visuals native_windows11_visuals(NativeWindows11ThemeMode mode);
 ImVec4 native_imgui_color(NativeColor color);
 ImU32 native_imgui_color_u32(NativeColor color);
 
+// The flags that leave out a child area's own fill where it would only paint
+// again, in the same opaque colour, what the background beneath it already
+// shows: the pixels stay the same, and the driver blends one rectangle of
+// the child's size less (the start's first frame had three window areas of
+// them).
+ImGuiWindowFlags native_child_fill_flags(ImU32 fill, ImU32 beneath);
+// The same for a child area in the style's child colour on the window's
+// background (or on child areas in the child colour over it).
+ImGuiWindowFlags native_child_fill_flags_on_window();
+
 // Whether a style is a dark one (its window background is dark), standing in
 // for the toolkit's dark-mode flag.
 bool native_style_is_dark(const ImGuiStyle& style);
