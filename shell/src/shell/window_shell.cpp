@@ -269,10 +269,15 @@ class ShellFrame final : public WindowFrame {
     held_back_ = true;
     request_repaint();
   }
+  bool clear_to(std::uint32_t color) override {
+    clear_color_ = color;
+    return true;
+  }
 
   std::optional<Clock::time_point> take_repaint_request() { return std::exchange(repaint_at_, std::nullopt); }
   bool take_held_back() { return std::exchange(held_back_, false); }
   bool close_requested() const { return close_requested_; }
+  std::optional<std::uint32_t> take_clear_color() { return std::exchange(clear_color_, std::nullopt); }
 
  private:
   SDL_Window* window_;
@@ -280,6 +285,7 @@ class ShellFrame final : public WindowFrame {
   std::optional<Clock::time_point> repaint_at_;
   bool held_back_ = false;
   bool close_requested_ = false;
+  std::optional<std::uint32_t> clear_color_;
 };
 
 //-----------------------------------------------------------------------------
@@ -771,6 +777,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
     // is one the application holds back, but never three in a row. While
     // the font thread looks for faces of other scripts the frame waits too
     // (woken by the answers), for a moment at most.
+    const std::optional<std::uint32_t> clear_color = frame.take_clear_color();
     const bool glyphs_missing = interface_glyphs_missing();
     const bool held_back = frame.take_held_back() && frames_held_back < 2;
     frames_held_back = held_back ? frames_held_back + 1 : 0;
@@ -781,14 +788,24 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
       fallback_wait_started = now;
     }
     const bool wait_for_faces = faces_pending && Clock::now() - fallback_wait_started < kFallbackFaceWait;
-    if (!glyphs_missing && !held_back && !wait_for_faces && presentation.needs_showing(timer_only, [] {
-          return frame_draw_digest(*ImGui::GetDrawData(), textures_made());
+    if (!glyphs_missing && !held_back && !wait_for_faces && presentation.needs_showing(timer_only, [&] {
+          // The clear colour is part of what is drawn: a background left to
+          // it changes with it.
+          return frame_draw_digest(*ImGui::GetDrawData(), textures_made()) ^
+                 (clear_color ? 0x9E3779B97F4A7C15ull * (*clear_color + 1ull) : 0);
         })) {
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(session.window, &width, &height);
       glViewport(0, 0, width, height);
-      // The shell's standard clear colour; the window's own panels cover it.
-      glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
+      if (clear_color) {
+        // The application's background, which it then leaves undrawn: a clear
+        // costs the driver far less than blending a window-sized rectangle.
+        const ImVec4 color = ImGui::ColorConvertU32ToFloat4(*clear_color);
+        glClearColor(color.x, color.y, color.z, 1.0f);
+      } else {
+        // The shell's standard clear colour; the window's own panels cover it.
+        glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
+      }
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       SDL_GL_SwapWindow(session.window);

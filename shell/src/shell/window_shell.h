@@ -96,6 +96,15 @@ class WindowFrame {
   virtual std::optional<std::string> clipboard_text() = 0;
   virtual bool set_clipboard_text(const std::string& text) = 0;
 
+  // This frame is cleared to `color` (opaque, packed as the toolkit packs
+  // it) instead of the shell's own colour, so that a window background of
+  // that colour need not be drawn: asked anew in every frame. False where
+  // the frame is not cleared by the shell (a test's frame).
+  virtual bool clear_to(std::uint32_t color) {
+    (void)color;
+    return false;
+  }
+
   // The inner size in points and the physical pixels per point.
   virtual float inner_width() const = 0;
   virtual float inner_height() const = 0;

@@ -192,7 +192,7 @@ float NativeQuillmereApp::show_top_panel(shell::WindowFrame& frame, std::vector<
                                       ImGuiWindowFlags_NoScrollWithMouse;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding_x, kTopPanelPadding));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin("##top-panel", nullptr, kFlags);
+  ImGui::Begin("##top-panel", nullptr, kFlags | native_background_window_flags(frame));
   ImGui::PopStyleVar(2);
   // The chrome's buttons have no frames: their states are painted.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);

@@ -86,7 +86,7 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                       ImGuiWindowFlags_NoScrollWithMouse;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin("##quillmere-window", nullptr, kFlags);
+  ImGui::Begin("##quillmere-window", nullptr, kFlags | native_background_window_flags(frame));
   ImGui::PopStyleVar();
   run_frame_keyboard(frame);
   show_contents(frame, raised);

@@ -5,6 +5,7 @@
 #include "native/theme/text_scale.h"
 #include "platform/system_appearance.h"
 #include "shell/window_fonts.h"
+#include "shell/window_shell.h"
 
 namespace quillmere::native {
 namespace {
@@ -91,6 +92,12 @@ ImGuiWindowFlags native_child_fill_flags(ImU32 fill, ImU32 beneath) {
 
 ImGuiWindowFlags native_child_fill_flags_on_window() {
   return native_child_fill_flags(ImGui::GetColorU32(ImGuiCol_ChildBg), ImGui::GetColorU32(ImGuiCol_WindowBg));
+}
+
+ImGuiWindowFlags native_background_window_flags(shell::WindowFrame& frame) {
+  const ImU32 background = ImGui::GetColorU32(ImGuiCol_WindowBg);
+  const bool opaque = (background & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+  return opaque && frame.clear_to(background) ? ImGuiWindowFlags_NoBackground : ImGuiWindowFlags_None;
 }
 
 bool native_style_is_dark(const ImGuiStyle& style) {

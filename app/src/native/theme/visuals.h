@@ -9,6 +9,10 @@
 
 #include "native/theme/theme_mode.h"
 
+namespace quillmere::shell {
+class WindowFrame;
+}
+
 namespace quillmere::native {
 
 struct NativeColor {
@@ -50,6 +54,10 @@ ImGuiWindowFlags native_child_fill_flags(ImU32 fill, ImU32 beneath);
 // The same for a child area in the style's child colour on the window's
 // background (or on child areas in the child colour over it).
 ImGuiWindowFlags native_child_fill_flags_on_window();
+// The flags of one of the interface's own windows that lie on the screen in
+// the style's window background: left unfilled when the frame is cleared to
+// that colour, which the driver does far faster than blending a rectangle.
+ImGuiWindowFlags native_background_window_flags(shell::WindowFrame& frame);
 
 // Whether a style is a dark one (its window background is dark), standing in
 // for the toolkit's dark-mode flag.
