@@ -4,6 +4,7 @@
 // it was asked (title, repaints, close, full screen, clipboard, icon).
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,8 @@ class RecordingFrame final : public shell::WindowFrame {
   std::optional<unsigned long> window_id;  // none: not on X11
   int pointer_let_go = 0;
   int pointer_taken_back = 0;
+  bool clears = false;  // whether the frame is cleared to the colour asked
+  std::vector<std::uint32_t> clear_colors;
 
   shell::InputEventList& events() override { return list; }
   void request_repaint() override { ++immediate_repaints; }
@@ -112,6 +115,10 @@ class RecordingFrame final : public shell::WindowFrame {
   std::optional<unsigned long> system_window_id() const override { return window_id; }
   void let_go_of_pointer() override { ++pointer_let_go; }
   void take_back_pointer() override { ++pointer_taken_back; }
+  bool clear_to(std::uint32_t color) override {
+    clear_colors.push_back(color);
+    return clears;
+  }
   std::optional<std::string> clipboard_text() override { return std::nullopt; }
   bool set_clipboard_text(const std::string&) override { return true; }
   float width = 1200;
