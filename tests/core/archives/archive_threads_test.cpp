@@ -230,13 +230,17 @@ TEST(ArchiveThreads, SevenZipFoldersAreUnpackedOnThreads) {
   ASSERT_EQ(ours->execute(never, {}, threads.workers()), 1u);
   auto tool = find_tool({"7zz", "7z"});
   ASSERT_TRUE(tool) << "7zz is not installed (scripts/setup.sh installs it)";
-  // Ours (a folder a file), and 7-Zip's solid blocks of two files each:
-  // files share a folder, and a block's streams are cut apart by size.
-  const fs::path solid = tmp / "solid.7z";
-  ASSERT_EQ(run_tool({*tool, "a", "-t7z", "-m0=lzma2", "-mx=1", "-ms=2f", solid.string(), "tree"}, tmp.path()).status,
-            0);
+  // Ours (a folder a file), and 7-Zip's solid blocks of two files each in
+  // every method read here: files share a folder, and a block's streams are
+  // cut apart by size.
+  std::vector<fs::path> archives{ours->destination};
+  for (const char* method : {"-m0=lzma2", "-m0=lzma", "-m0=copy"}) {
+    const fs::path solid = tmp / (std::string("solid") + method + ".7z");
+    ASSERT_EQ(run_tool({*tool, "a", "-t7z", method, "-mx=1", "-ms=2f", solid.string(), "tree"}, tmp.path()).status, 0);
+    archives.push_back(solid);
+  }
   fs::rename(tree, tmp / "original");
-  for (const fs::path& archive : {ours->destination, solid}) {
+  for (const fs::path& archive : archives) {
     SCOPED_TRACE(archive.filename().string());
     auto source = open_file_source(archive);
     ASSERT_TRUE(source);
