@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "archives/entry_in_flight.h"
 #include "archives/entry_paths.h"
 #include "archives/extraction_folder.h"
 #include "archives/extraction_space.h"
@@ -216,14 +217,6 @@ std::optional<ThreadedPlan> plan_threaded_extraction(const fs::path& archive, co
   return plan;
 }
 
-// An entry handed to the threads and not yet reported.
-struct EntryInFlight {
-  std::size_t index;
-  std::size_t made_mark;   // what the folder had made before this entry
-  bool remove_on_failure;  // a file this entry wrote: damaged data does not stay
-  std::shared_ptr<std::atomic<std::uint64_t>> written;
-};
-
 // What a folder's task writes into: its entries' files and counters in
 // stream order, and the entry it failed on.
 struct FolderTarget {
@@ -232,9 +225,6 @@ struct FolderTarget {
   std::vector<std::size_t> entries;
   std::atomic<std::size_t> failed_entry{0};
 };
-
-// How often the job's thread reports the bytes of an entry still being written.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 Status unpack_folder_into(const RandomAccessSource& archive, const SevenZipFolderPlace& place, FolderTarget& target,
                           const ArchiveProgress& progress) {
@@ -275,25 +265,17 @@ Result<std::uint64_t> extract_on_threads(const fs::path& archive, const SevenZip
     Status begun =
         progress.begin_item(folder.path() / totals.relative[entry.index], listed.is_dir ? 0 : listed.size.value_or(0));
     std::uint64_t reported = 0;
-    std::optional<Status> done;
-    while (!done) {
-      done = tasks.take_oldest_within(kProgressInterval);
-      const std::uint64_t written = entry.written->load(std::memory_order_relaxed);
-      if (written > reported) {
-        (void)progress.advance(written - reported);
-        reported = written;
-      }
-    }
+    const Status done = wait_reporting_progress(tasks, entry, progress, reported);
     std::shared_ptr<FolderTarget> target;
     if (!targets.empty() && targets.front()->entries.front() == entry.index) {
       target = targets.front();
       targets.pop_front();
     }
-    Status result = !*done ? *done : begun;
+    Status result = !done ? done : begun;
     if (!result) {
       // The entry that failed: the folder task's, else this one. What was
       // begun after it is taken back, as if the entries went one by one.
-      const std::size_t failed = target && !*done ? target->failed_entry.load() : entry.index;
+      const std::size_t failed = target && !done ? target->failed_entry.load() : entry.index;
       tasks.wait_for_all();
       const std::size_t at = failed - entry.index;
       const bool removable = at == 0 ? entry.remove_on_failure : at < flight.size() && flight[at].remove_on_failure;
