@@ -80,6 +80,15 @@ fs::path make_tree(const TempFolder& tmp) {
   return tree;
 }
 
+// The tree of `make_tree` extracted to `extracted`, every member's bytes as
+// they were.
+void expect_tree_given_back(const fs::path& extracted, const fs::path& original) {
+  EXPECT_EQ(tree_listing(extracted), tree_listing(original));
+  for (const MemberCase& member : member_cases()) {
+    EXPECT_TRUE(read_file(extracted / "files" / member.name) == member.data) << member.name;
+  }
+}
+
 // Runs the first installed of `names` with `arguments` and expects success.
 void expect_reader_accepts(const std::vector<std::string>& names, std::vector<std::string> arguments,
                            const fs::path& folder = {}) {
@@ -141,10 +150,7 @@ TEST(ArchiveThreads, ZipMembersOfEverySizeAreReadByEveryReader) {
   auto extract = ZipExtractPlan::for_archive(plan->destination);
   ASSERT_TRUE(extract);
   ASSERT_EQ(extract->execute(never, {}, threads.workers()), 9u);
-  EXPECT_EQ(tree_listing(extract->destination / "tree"), tree_listing(tmp / "original"));
-  for (const MemberCase& member : member_cases()) {
-    EXPECT_TRUE(read_file(extract->destination / "tree" / "files" / member.name) == member.data) << member.name;
-  }
+  expect_tree_given_back(extract->destination / "tree", tmp / "original");
 }
 
 TEST(ArchiveThreads, NupkgAndTarGzipMadeOnThreadsPassTheOutsideChecks) {
@@ -250,10 +256,7 @@ TEST(ArchiveThreads, SevenZipFoldersAreUnpackedOnThreads) {
     auto extract = SevenZipExtractPlan::for_archive(archive);
     ASSERT_TRUE(extract);
     ASSERT_EQ(extract->execute(never, {}, threads.workers()), 9u);
-    EXPECT_EQ(tree_listing(extract->destination / "tree"), tree_listing(tmp / "original"));
-    for (const MemberCase& member : member_cases()) {
-      EXPECT_TRUE(read_file(extract->destination / "tree" / "files" / member.name) == member.data) << member.name;
-    }
+    expect_tree_given_back(extract->destination / "tree", tmp / "original");
   }
 }
 
@@ -307,6 +310,20 @@ struct CancelAfter {
   ProgressCallback callback;
 };
 
+// An extraction on threads cancelled partway is taken back whole.
+template <class CreatePlan, class ExtractPlan>
+void expect_cancelled_extraction_leaves_nothing(const fs::path& tree, LentThreads& threads) {
+  auto made = CreatePlan::for_sources(std::vector{tree});
+  ASSERT_TRUE(made && made->execute());
+  CancelAfter stop(2 * kDeflateChunkSize);
+  auto extract = ExtractPlan::for_archive(made->destination);
+  ASSERT_TRUE(extract);
+  auto extracted = extract->execute(stop.cancel, stop.callback, threads.workers());
+  ASSERT_FALSE(extracted);
+  EXPECT_EQ(extracted.error().kind(), ErrorKind::Interrupted);
+  EXPECT_FALSE(fs::exists(extract->destination));
+}
+
 TEST(ArchiveThreads, ACancelledRunLeavesNothingBehind) {
   TempFolder tmp;
   const fs::path tree = make_tree(tmp);
@@ -325,25 +342,12 @@ TEST(ArchiveThreads, ACancelledRunLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(gzip ? tarball->destination : zip->destination));
   }
 
-  auto made = ZipArchivePlan::for_sources(std::vector{tree});
-  ASSERT_TRUE(made && made->execute());
-  CancelAfter stop(2 * kDeflateChunkSize);
-  auto extract = ZipExtractPlan::for_archive(made->destination);
-  ASSERT_TRUE(extract);
-  auto extracted = extract->execute(stop.cancel, stop.callback, threads.workers());
-  ASSERT_FALSE(extracted);
-  EXPECT_EQ(extracted.error().kind(), ErrorKind::Interrupted);
-  EXPECT_FALSE(fs::exists(extract->destination));
-
-  auto made_7z = SevenZipArchivePlan::for_sources(std::vector{tree});
-  ASSERT_TRUE(made_7z && made_7z->execute());
-  CancelAfter stop_7z(2 * kDeflateChunkSize);
-  auto extract_7z = SevenZipExtractPlan::for_archive(made_7z->destination);
-  ASSERT_TRUE(extract_7z);
-  auto extracted_7z = extract_7z->execute(stop_7z.cancel, stop_7z.callback, threads.workers());
-  ASSERT_FALSE(extracted_7z);
-  EXPECT_EQ(extracted_7z.error().kind(), ErrorKind::Interrupted);
-  EXPECT_FALSE(fs::exists(extract_7z->destination));
+  {
+    SCOPED_TRACE("ZIP extraction");
+    expect_cancelled_extraction_leaves_nothing<ZipArchivePlan, ZipExtractPlan>(tree, threads);
+  }
+  SCOPED_TRACE("7z extraction");
+  expect_cancelled_extraction_leaves_nothing<SevenZipArchivePlan, SevenZipExtractPlan>(tree, threads);
 }
 
 // Files this process writes may grow to `bytes`; writes beyond fail with
