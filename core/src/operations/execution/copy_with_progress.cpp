@@ -51,7 +51,10 @@ constexpr std::uint64_t items_flushed_one_by_one = 16;
 // many; the oldest is flushed when another joins, by which time the kernel
 // has mostly written it.
 constexpr std::size_t files_awaiting_flush = 16;
-// Open folders of the copy kept for making what goes into them.
+// Open folders of the copy kept for making what goes into them, and as many
+// of the source for reading what comes out of them: a thread takes its files
+// a batch of one folder at a time, round by round over the folders, and
+// comes back to each of up to this many without opening it again.
 constexpr std::size_t folders_kept_open = 32;
 // The folder that holds the copy's top item.
 constexpr std::size_t outer_folder = std::numeric_limits<std::size_t>::max();
@@ -108,9 +111,9 @@ Status copy_symbolic_link(const fs::path& target, const fs::path& destination) {
 namespace {
 
 // `created` is the destination's status when it was made: an owner or mode
-// it already has is not set again. A copied file's caller checks the open
-// source right after this step, which also covers the time before it, so
-// only directories are checked here. `inherited_lists`: the destination's
+// it already has is not set again. A copied file's caller checks its source
+// right after this step, which also covers the time before it, so only
+// directories are checked here. `inherited_lists`: the destination's
 // folder hands access lists down, which a copy without lists of its own
 // must not keep.
 Status preserve_metadata_onto(const FileCopyPlanEntry& entry, int source_fd, int destination_fd,
@@ -195,11 +198,43 @@ struct CreatedItem {
   const fs::path* path = nullptr;  // its planned destination in the plan, for messages
 };
 
-// What one thread of the copy keeps to itself: the folders of the copy it
-// has open, its files awaiting their flush, its stream buffer, and the item
-// it is at, which an error of the system names.
+// Open folders by their index in the plan, at most a given number: the
+// least recently used one is closed when another joins.
+class KeptFolders {
+ public:
+  explicit KeptFolders(std::size_t most) : most_(most) {}
+
+  // The handle of the planned folder, if kept (valid until the next keep).
+  std::optional<int> find(std::size_t index) {
+    for (std::size_t k = 0; k < folders_.size(); ++k) {
+      if (folders_[k].first != index) continue;
+      if (k + 1 != folders_.size()) std::rotate(folders_.begin() + k, folders_.begin() + k + 1, folders_.end());
+      return folders_.back().second.get();
+    }
+    return std::nullopt;
+  }
+  int keep(std::size_t index, platform::FileHandle handle) {
+    if (folders_.size() >= most_) folders_.erase(folders_.begin());
+    folders_.emplace_back(index, std::move(handle));
+    return folders_.back().second.get();
+  }
+  void forget(std::size_t index) {
+    std::erase_if(folders_, [&](const auto& kept) { return kept.first == index; });
+  }
+  void clear() { folders_.clear(); }
+  const std::vector<std::pair<std::size_t, platform::FileHandle>>& kept() const { return folders_; }
+
+ private:
+  std::vector<std::pair<std::size_t, platform::FileHandle>> folders_;  // most recently used last
+  std::size_t most_;
+};
+
+// What one thread of the copy keeps to itself: the folders of the copy and
+// of the source it has open, its files awaiting their flush, its stream
+// buffer, and the item it is at, which an error of the system names.
 struct CopyWorker {
-  std::vector<std::pair<std::size_t, platform::FileHandle>> folders;  // most recently used last
+  KeptFolders folders{folders_kept_open};
+  KeptFolders source_folders{folders_kept_open};
   std::deque<platform::FileHandle> awaiting_flush;
   std::vector<char> buffer;
   const fs::path* working_on = nullptr;
@@ -233,6 +268,7 @@ class CopyRun {
   CopyWorker& main_worker() { return workers_.front(); }
   Result<int> folder_handle(CopyWorker& worker, std::size_t index);
   Result<int> folder_handle(std::size_t index) { return folder_handle(main_worker(), index); }
+  Result<int> source_folder_handle(CopyWorker& worker, std::size_t index);
   void keep_folder_handle(CopyWorker& worker, std::size_t index, platform::FileHandle handle);
   Status check_folder_in_place(std::size_t index);
   void forget_folder_handle(std::size_t index);
@@ -322,12 +358,7 @@ class CopyRun {
 // place. The handle is only valid until the next call.
 Result<int> CopyRun::folder_handle(CopyWorker& worker, std::size_t index) {
   if (index == outer_folder) return outer_.get();
-  auto& folders = worker.folders;
-  for (std::size_t k = 0; k < folders.size(); ++k) {
-    if (folders[k].first != index) continue;
-    if (k + 1 != folders.size()) std::rotate(folders.begin() + k, folders.begin() + k + 1, folders.end());
-    return folders.back().second.get();
-  }
+  if (auto kept = worker.folders.find(index)) return *kept;
   const PlannedPlace& place = directory_places_[index];
   const fs::path& planned = plan_.directories[index].destination;
   auto parent = folder_handle(worker, place.folder);
@@ -344,9 +375,23 @@ Result<int> CopyRun::folder_handle(CopyWorker& worker, std::size_t index) {
   if (index >= directories_made_.size() || !now->same_identity(directories_made_[index])) {
     return std::unexpected(changed_copy_entry(planned));
   }
-  const int fd = opened->get();
-  keep_folder_handle(worker, index, std::move(*opened));
-  return fd;
+  return worker.folders.keep(index, std::move(*opened));
+}
+
+// The open handle of a planned folder of the source, opened by its path
+// when this thread has none and refused when something else has taken its
+// place since planning; none (-1) for the folder that holds the top item,
+// which is read by its whole path. Valid until the next call.
+Result<int> CopyRun::source_folder_handle(CopyWorker& worker, std::size_t index) {
+  if (index == outer_folder) return -1;
+  if (auto kept = worker.source_folders.find(index)) return *kept;
+  const FileCopyPlanEntry& folder = plan_.directories[index];
+  auto opened = concerning(from_platform(platform::open_directory(folder.source)), folder.source);
+  if (!opened) return std::unexpected(opened.error());
+  auto now = from_platform(platform::handle_status(opened->get()));
+  if (!now) return std::unexpected(now.error());
+  if (!now->same_identity(folder.metadata)) return std::unexpected(changed_copy_entry(folder.source));
+  return worker.source_folders.keep(index, std::move(*opened));
 }
 
 Status CopyRun::check_folder_in_place(std::size_t index) {
@@ -361,13 +406,10 @@ Status CopyRun::check_folder_in_place(std::size_t index) {
 }
 
 void CopyRun::keep_folder_handle(CopyWorker& worker, std::size_t index, platform::FileHandle handle) {
-  if (worker.folders.size() >= folders_kept_open) worker.folders.erase(worker.folders.begin());
-  worker.folders.emplace_back(index, std::move(handle));
+  worker.folders.keep(index, std::move(handle));
 }
 
-void CopyRun::forget_folder_handle(std::size_t index) {
-  std::erase_if(main_worker().folders, [&](const auto& kept) { return kept.first == index; });
-}
+void CopyRun::forget_folder_handle(std::size_t index) { main_worker().folders.forget(index); }
 
 Status CopyRun::open_outer_folder(const fs::path& destination) {
   const auto name = path_file_name(destination);
@@ -593,9 +635,8 @@ Status CopyRun::copy_files_on_helpers(std::size_t threads) {
   // folders the copy made, wherever another program has moved them since).
   while (workers_.size() < threads) {
     CopyWorker& worker = workers_.emplace_back();
-    for (const auto& [index, handle] : main_worker().folders) {
-      if (auto again = platform::open_directory_in(handle.get(), "."))
-        worker.folders.emplace_back(index, std::move(*again));
+    for (const auto& [index, handle] : main_worker().folders.kept()) {
+      if (auto again = platform::open_directory_in(handle.get(), ".")) worker.folders.keep(index, std::move(*again));
     }
   }
   const std::vector<FileBatch> batches = batches_across_folders(file_places_);
@@ -744,7 +785,14 @@ Result<platform::FileHandle> CopyRun::create_file(CopyWorker& worker, const File
 // a failed clone leaves an empty file that the stream copy then fills.
 Status CopyRun::stream_or_clone(CopyWorker& worker, FileCopyPlanEntry& entry, const PlannedPlace& place,
                                 std::uint64_t& written, platform::FileHandle& made) {
-  auto opened = concerning(from_platform(platform::open_for_reading_with_status(entry.source)), entry.source);
+  // A file of the tree is opened, and looked up again at the end, by its
+  // name in its source folder: the kernel resolves one name, not the path.
+  auto source_folder = source_folder_handle(worker, place.folder);
+  if (!source_folder) return std::unexpected(source_folder.error());
+  const int folder = *source_folder;
+  auto opened = concerning(from_platform(folder < 0 ? platform::open_for_reading_with_status(entry.source)
+                                                    : platform::open_for_reading_in(folder, place.name)),
+                           entry.source);
   if (!opened) return std::unexpected(opened.error());
   if (auto same = validate_copy_metadata(entry.metadata, opened->status, entry.source); !same) return same;
   platform::FileHandle* source = &opened->handle;
@@ -752,18 +800,20 @@ Status CopyRun::stream_or_clone(CopyWorker& worker, FileCopyPlanEntry& entry, co
   auto destination = create_file(worker, entry, place, created);
   if (!destination) return std::unexpected(destination.error());
 
-  auto validate_source_handle = [&]() -> Status {
-    auto now = from_platform(platform::handle_status(source->get()));
-    if (!now) return std::unexpected(now.error());
+  // Once everything has been read from the source, its name must still lead
+  // to the planned file, unchanged: one status read covers a source replaced
+  // under its name and one written to (or grown) since it was opened.
+  auto validate_source_name = [&]() -> Status {
+    auto now = from_platform(folder < 0 ? platform::link_status(entry.source)
+                                        : platform::status_in_directory(folder, place.name));
+    if (!now) return std::unexpected(error_concerning(now.error(), entry.source));
     return validate_copy_metadata(entry.metadata, *now, entry.source);
   };
-  // The metadata step checks the open source once more before it starts.
   auto finish = [&]() -> Status {
-    if (auto s = validate_source_entry(entry); !s) return s;
     if (auto s = preserve_metadata_onto(entry, source->get(), destination->get(), &created, inherited_lists_); !s) {
       return s;
     }
-    if (auto s = validate_source_handle(); !s) return s;
+    if (auto s = validate_source_name(); !s) return s;
     if (auto s = from_platform(source->close()); !s) return s;
     made = std::move(*destination);
     return {};
@@ -931,6 +981,7 @@ bool remove_links_left_in(int parent_fd, const std::string& name, const FileMeta
 IoError CopyRun::roll_back(IoError error) {
   for (CopyWorker& worker : workers_) {
     worker.awaiting_flush.clear();
+    worker.source_folders.clear();
     if (&worker != &main_worker()) worker.folders.clear();
   }
   (void)unnamed_top_handle_.close();  // a file that never got its name goes with its handle

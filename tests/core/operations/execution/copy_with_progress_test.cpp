@@ -256,21 +256,29 @@ TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEveryt
 }
 
 // The source is changed from inside the progress callback when the named
-// file starts; the copy fails naming what changed and removes its work.
+// file starts, or once its bytes have been read (the stream copy reports
+// them before it finishes the file); the copy fails naming what changed and
+// removes its work. A file put in place of the source after it was read
+// holds the same bytes: only its identity tells it apart.
 TEST(CopyWithProgress, SourceChangingDuringCopyFailsAndRollsBack) {
   struct Case {
     const char* name;
     const char* changed_file;  // relative to src
+    bool after_read;
     void (*change)(const fs::path& file);
   };
+  auto grow = [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; };
+  auto replace = [](const fs::path& f) {
+    const std::string bytes = read_file(f);
+    fs::remove(f);
+    write_file(f, bytes);
+  };
   const Case cases[] = {
-      {"file grows", "b", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
-      {"file shrinks", "sub/inner.txt", [](const fs::path& f) { fs::resize_file(f, 10); }},
-      {"file replaced", "a",
-       [](const fs::path& f) {
-         fs::remove(f);
-         write_file(f, "lower");
-       }},
+      {"file grows", "b", false, grow},
+      {"file shrinks", "sub/inner.txt", false, [](const fs::path& f) { fs::resize_file(f, 10); }},
+      {"file replaced", "a", false, replace},
+      {"file grows after it was read", "sub/inner.txt", true, grow},
+      {"file replaced after it was read", "a", true, replace},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,17 +288,45 @@ TEST(CopyWithProgress, SourceChangingDuringCopyFailsAndRollsBack) {
     CancelFlag cancel{false};
     bool changed = false;
     auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
-      if (!changed && p.current_path == target && p.current_item_completed_bytes == 0 && p.total_items > 0 &&
-          p.current_item_bytes > 0) {
-        changed = true;
-        c.change(target);
-      }
+      if (changed || p.current_path != target || p.total_items == 0 || p.current_item_bytes == 0) return;
+      const std::uint64_t read = c.after_read ? p.current_item_bytes : 0;
+      if (p.current_item_completed_bytes != read) return;
+      changed = true;
+      c.change(target);
     });
     ASSERT_TRUE(changed);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), ErrorKind::Other);
     EXPECT_EQ(result.error().message(), "filesystem entry changed during copy; source retained: " + target.string());
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
+  }
+}
+
+// Another program puts a folder of its own, holding the same files, in place
+// of a folder of the source while its files are copied: before the first of
+// them is read, or after (when the files already read came from the planned
+// folder). Either way the copy names the folder and removes its work.
+TEST(CopyWithProgress, SourceFolderReplacedDuringCopyFailsAndRollsBack) {
+  for (const char* started : {"f1", "f2"}) {
+    SCOPED_TRACE(started);
+    TempFolder temp;
+    write_file(temp / "src" / "a", "alpha");
+    write_file(temp / "src" / "sub" / "f1", "one");
+    write_file(temp / "src" / "sub" / "f2", "two");
+    const fs::path folder = temp / "src" / "sub";
+    CancelFlag cancel{false};
+    bool replaced = false;
+    auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
+      if (replaced || p.current_path != folder / started || p.current_item_completed_bytes != 0) return;
+      replaced = true;
+      fs::rename(folder, temp / "planned-sub");
+      fs::create_directory(folder);
+      for (const char* name : {"f1", "f2"}) fs::copy_file(temp / "planned-sub" / name, folder / name);
+    });
+    ASSERT_TRUE(replaced);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "filesystem entry changed during copy; source retained: " + folder.string());
+    EXPECT_EQ(testing::names_in(temp.path()), (std::vector<std::string>{"planned-sub", "src"}));
   }
 }
 
