@@ -12,8 +12,10 @@
 #include <atomic>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -236,7 +238,9 @@ struct CopyWorker {
   KeptFolders folders{folders_kept_open};
   KeptFolders source_folders{folders_kept_open};
   std::deque<platform::FileHandle> awaiting_flush;
-  std::vector<char> buffer;
+  // Made on first use and left unwritten: the kernel copies between most
+  // files itself, and a megabyte zeroed up front would be touched for nothing.
+  std::unique_ptr<char[]> buffer;
   const fs::path* working_on = nullptr;
 };
 
@@ -580,6 +584,9 @@ Status CopyRun::create_directories() {
 }
 
 Status CopyRun::copy_files() {
+  // Every file joins created_ under the threads' shared lock: its room is
+  // made once here, not by moving the whole list while the others wait.
+  created_.reserve(created_.size() + plan_.files.size());
   const std::size_t threads = std::min({most_copy_threads, plan_.files.size(), platform::usable_processor_count()});
   if (options_.helpers && threads > 1) return copy_files_on_helpers(threads);
   for (std::size_t index = 0; index < plan_.files.size(); ++index) {
@@ -841,8 +848,8 @@ Status CopyRun::stream_or_clone(CopyWorker& worker, FileCopyPlanEntry& entry, co
   // kernel: one writeback each would cost more than it saves.
   const bool start_writeback = entry.bytes > writeback_batch;
   std::uint64_t written_back = 0;
-  if (worker.buffer.empty()) worker.buffer.assign(copy_buffer_size, '\0');
-  platform::ChunkCopier copier(worker.buffer);
+  if (!worker.buffer) worker.buffer = std::make_unique_for_overwrite<char[]>(copy_buffer_size);
+  platform::ChunkCopier copier(std::span<char>(worker.buffer.get(), copy_buffer_size));
   for (;;) {
     if (auto c = check_stopped(); !c) return c;
     auto chunk = from_platform(copier.copy_chunk(source->get(), destination->get()));
