@@ -192,6 +192,19 @@ struct PlannedPlace {
   std::string name;
 };
 
+// An item found while planning, still to be added to the plan.
+struct PendingItem {
+  fs::path source;
+  fs::path destination;
+  PlannedPlace place;
+  FileMetadata status;
+};
+
+// A folder of at least this many names has their statuses read on the lent
+// threads while the tree is planned, in runs of about this many each.
+constexpr std::size_t names_read_on_threads = 512;
+constexpr std::size_t names_in_a_share = 256;
+
 // One item the copy made, with its status right after it was made.
 struct CreatedItem {
   std::size_t folder = outer_folder;
@@ -256,6 +269,12 @@ class CopyRun {
  private:
   Status open_outer_folder(const fs::path& destination);
   Status plan(const fs::path& source, const fs::path& destination);
+  Status read_tree(const PendingItem& top, std::vector<std::vector<PendingItem>>& listed, std::size_t& non_folders);
+  Status plan_children(const platform::DirectoryReader& reader, const PendingItem& folder, std::size_t index,
+                       const FileMetadata& volume, std::vector<std::string>& names, std::vector<PendingItem>& children);
+  std::size_t copy_threads(std::size_t items) const {
+    return std::min({most_copy_threads, items, platform::usable_processor_count()});
+  }
   Status create_directories();
   Status create_top_directory(FileCopyPlanEntry& entry, std::size_t index);
   Status copy_files();
@@ -438,59 +457,127 @@ Status CopyRun::open_outer_folder(const fs::path& destination) {
 
 // [planning] -----------------------------------------------------------------
 
+// The statuses of a folder's names, read through the folder's open handle,
+// into `children` in the order of `names`: a large folder's on a few of the
+// lent threads at once, each its own run of names. The error is that of the
+// first name (in the folder's order) that failed, as one thread reading
+// them in turn would stop at.
+Status CopyRun::plan_children(const platform::DirectoryReader& reader, const PendingItem& folder, std::size_t index,
+                              const FileMetadata& volume, std::vector<std::string>& names,
+                              std::vector<PendingItem>& children) {
+  const std::size_t shares =
+      names.size() >= names_read_on_threads && options_.helpers ? copy_threads(names.size() / names_in_a_share) : 1;
+  std::vector<std::optional<std::pair<std::size_t, IoError>>> failures(shares);
+  auto read_share = [&](std::size_t share) {
+    const std::size_t begin = names.size() * share / shares;
+    const std::size_t end = names.size() * (share + 1) / shares;
+    for (std::size_t k = begin; k < end; ++k) {
+      auto stop = [&](IoError error) { failures[share].emplace(k, std::move(error)); };
+      if (auto c = check_file_operation_cancelled(cancel_); !c) return stop(std::move(c.error()));
+      auto status = reader.status_of(names[k]);
+      if (!status) return stop(error_concerning(io_error_from_platform(status.error()), folder.source / names[k]));
+      fs::path child_source = folder.source / names[k];
+      if (options_.stay_on_device && !status->same_volume(volume)) return stop(mounted_volume_inside(child_source));
+      fs::path child_destination = folder.destination / names[k];
+      children[k] = {std::move(child_source), std::move(child_destination), PlannedPlace{index, std::move(names[k])},
+                     *status};
+    }
+  };
+  if (shares > 1) {
+    options_.helpers(shares, read_share);
+  } else {
+    read_share(0);
+  }
+  for (auto& failure : failures) {
+    if (failure) return std::unexpected(std::move(failure->second));
+  }
+  return {};
+}
+
+// Every folder of the tree is read first, in the order the plan will have
+// the folders, and its items kept in name order; the plan's lists are then
+// sized once for the whole tree and filled depth first. Grown item by item,
+// each list would be moved to fresh memory again and again as it doubled.
+Status CopyRun::read_tree(const PendingItem& top, std::vector<std::vector<PendingItem>>& listed,
+                          std::size_t& non_folders) {
+  std::uint64_t found = 1;
+  std::uint64_t found_bytes = 0;
+  std::vector<const PendingItem*> folders{&top};
+  while (!folders.empty()) {
+    const PendingItem& folder = *folders.back();
+    folders.pop_back();
+    if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+    auto in_source = [&](int error) {
+      return std::unexpected(error_concerning(io_error_from_platform(error), folder.source));
+    };
+    auto reader = platform::DirectoryReader::open(folder.source);
+    if (!reader) return in_source(reader.error());
+    auto status = reader->status_of(".");
+    if (!status) return in_source(status.error());
+    if (!status->same_identity(folder.status)) return std::unexpected(changed_copy_entry(folder.source));
+    std::vector<std::string> names;
+    while (auto child = reader->next()) {
+      if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+      if (!*child) return in_source(child->error());
+      names.push_back(std::move((*child)->name));
+    }
+    std::vector<PendingItem> children(names.size());
+    if (auto read = plan_children(*reader, folder, listed.size(), top.status, names, children); !read) return read;
+    std::sort(children.begin(), children.end(),
+              [](const PendingItem& a, const PendingItem& b) { return a.place.name < b.place.name; });
+    // A kept list keeps its items where they are as `listed` grows.
+    listed.push_back(std::move(children));
+    for (auto child = listed.back().rbegin(); child != listed.back().rend(); ++child) {
+      if (child->status.is_directory()) {
+        folders.push_back(&*child);
+        continue;
+      }
+      ++non_folders;
+      if (child->status.is_regular_file()) found_bytes = saturating_add(found_bytes, child->status.size);
+    }
+    const std::uint64_t before = found;
+    found += listed.back().size();
+    if (found / planning_report_interval != before / planning_report_interval) {
+      progress_record_.current_path = folder.source;
+      progress_record_.total_items = found;
+      progress_record_.total_bytes = found_bytes;
+      report();
+    }
+  }
+  return {};
+}
+
 Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
   if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
   progress_record_ = {};
   progress_record_.current_path = source;
   report();
 
-  struct Pending {
-    fs::path source;
-    fs::path destination;
-    PlannedPlace place;
-    FileMetadata status;
-  };
   auto top = concerning(link_status(source), source);
   if (!top) return std::unexpected(top.error());
-  const FileMetadata volume = *top;
-  std::vector<Pending> stack;
-  stack.push_back({source, destination, PlannedPlace{outer_folder, final_name_}, *top});
+  PendingItem top_item{source, destination, PlannedPlace{outer_folder, final_name_}, *top};
+  std::vector<std::vector<PendingItem>> listed;  // by folder, in plan order
+  std::size_t non_folders = top->is_directory() ? 0 : 1;
+  if (top->is_directory()) {
+    if (auto read = read_tree(top_item, listed, non_folders); !read) return read;
+  }
+  plan_.directories.reserve(listed.size());
+  directory_places_.reserve(listed.size());
+  plan_.files.reserve(non_folders);
+  file_places_.reserve(non_folders);
+
+  std::size_t next_listed = 0;
+  std::vector<PendingItem> stack;
+  stack.push_back(std::move(top_item));
   while (!stack.empty()) {
-    Pending item = std::move(stack.back());
+    PendingItem item = std::move(stack.back());
     stack.pop_back();
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
 
     FileCopyPlanEntry entry;
     entry.metadata = item.status;
-    const bool is_directory = item.status.is_directory();
-    if (is_directory) {
-      const std::size_t index = plan_.directories.size();
-      auto in_source = [&](int error) {
-        return std::unexpected(error_concerning(io_error_from_platform(error), item.source));
-      };
-      auto reader = platform::DirectoryReader::open(item.source);
-      if (!reader) return in_source(reader.error());
-      auto listed = reader->status_of(".");
-      if (!listed) return in_source(listed.error());
-      if (!listed->same_identity(item.status)) return std::unexpected(changed_copy_entry(item.source));
-      std::vector<Pending> children;
-      while (auto child = reader->next()) {
-        if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-        if (!*child) return in_source(child->error());
-        std::string name = std::move((*child)->name);
-        auto status = reader->status_of(name);
-        if (!status)
-          return std::unexpected(error_concerning(io_error_from_platform(status.error()), item.source / name));
-        fs::path child_source = item.source / name;
-        if (options_.stay_on_device && !status->same_volume(volume)) {
-          return std::unexpected(mounted_volume_inside(child_source));
-        }
-        fs::path child_destination = item.destination / name;
-        children.push_back(
-            {std::move(child_source), std::move(child_destination), PlannedPlace{index, std::move(name)}, *status});
-      }
-      std::sort(children.begin(), children.end(),
-                [](const Pending& a, const Pending& b) { return a.place.name < b.place.name; });
+    if (item.status.is_directory()) {
+      std::vector<PendingItem> children = std::move(listed[next_listed++]);
       for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(std::move(*child));
       entry.source = std::move(item.source);
       entry.destination = std::move(item.destination);
@@ -513,14 +600,6 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
       file_places_.push_back(std::move(item.place));
     } else {
       return fail(ErrorKind::Unsupported, "cannot copy a special filesystem entry");
-    }
-
-    const std::uint64_t planned = plan_.directories.size() + plan_.files.size();
-    if (planned % planning_report_interval == 0) {
-      progress_record_.current_path = is_directory ? plan_.directories.back().source : plan_.files.back().source;
-      progress_record_.total_items = planned;
-      progress_record_.total_bytes = plan_.total_bytes;
-      report();
     }
   }
 
@@ -587,7 +666,7 @@ Status CopyRun::copy_files() {
   // Every file joins created_ under the threads' shared lock: its room is
   // made once here, not by moving the whole list while the others wait.
   created_.reserve(created_.size() + plan_.files.size());
-  const std::size_t threads = std::min({most_copy_threads, plan_.files.size(), platform::usable_processor_count()});
+  const std::size_t threads = copy_threads(plan_.files.size());
   if (options_.helpers && threads > 1) return copy_files_on_helpers(threads);
   for (std::size_t index = 0; index < plan_.files.size(); ++index) {
     if (auto copied = copy_one_file(main_worker(), index); !copied) return copied;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -193,6 +194,71 @@ TEST(CopyWithProgress, OnHelperThreadsCopiesEveryFileAndTheReportsAddUp) {
   EXPECT_EQ(last.total_items, 6u * 31 + 1 + 1 + 6);
   EXPECT_EQ(last.completed_items, last.total_items);
   EXPECT_EQ(last.completed_bytes, plan->total_bytes);
+}
+
+// The plan's items, depth first and in byte order within each folder, as
+// the copy must list them.
+void list_depth_first(const fs::path& folder, const fs::path& root, std::vector<std::string>& files) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    if (fs::is_directory(fs::symlink_status(folder / name))) {
+      list_depth_first(folder / name, root, files);
+    } else {
+      files.push_back(fs::relative(folder / name, root).string());
+    }
+  }
+}
+
+// A folder large enough to have its names' statuses read on the helper
+// threads comes out planned as one thread would plan it: every item, in byte
+// order, a sub-folder's items where its name falls. Where two of its names
+// are mount points of a move, the one refused is the first the folder lists.
+TEST(CopyWithProgress, ALargeFolderPlannedOnTheHelperThreadsKeepsTheOrderAndTheFirstRefusal) {
+  TempFolder temp;
+  const fs::path big = temp / "src" / "big";
+  for (int file = 0; file < 600; ++file) write_file(big / ("f-" + std::to_string(file)), std::to_string(file));
+  write_file(big / "m" / "x", "inner");
+  write_file(temp / "src" / "a", "alpha");
+  CopyOptions options;
+  std::size_t most_shares = 0;
+  options.helpers = [&](std::size_t shares, const std::function<void(std::size_t)>& share) {
+    most_shares = std::max(most_shares, shares);
+    platform::run_on_helper_threads(shares, share);
+  };
+  CancelFlag cancel{false};
+  auto plan = copy_path_with_options(temp / "src", temp / "dst", cancel, nullptr, options);
+  ASSERT_TRUE(plan) << plan.error().message();
+  EXPECT_EQ(most_shares > 1, platform::usable_processor_count() > 1);
+  std::vector<std::string> expected, planned;
+  list_depth_first(temp / "src", temp / "src", expected);
+  for (const auto& entry : plan->files) planned.push_back(fs::relative(entry.source, temp / "src").string());
+  EXPECT_EQ(planned, expected);
+  ASSERT_EQ(plan->directories.size(), 3u);
+  EXPECT_EQ(plan->directories[2].source, big / "m");
+  EXPECT_EQ(tree_snapshot(temp / "dst"), tree_snapshot(temp / "src"));
+
+  // Two names far apart in the folder's own order (a name keeps its place
+  // there when a folder takes it), so that different threads meet them.
+  std::vector<fs::path> listed;
+  for (const auto& entry : fs::directory_iterator(big)) {
+    if (entry.path().filename() != "m") listed.push_back(entry.path());
+  }
+  const fs::path first_listed = listed[listed.size() / 6];
+  fs::create_directories(temp / "elsewhere");
+  std::vector<testing::ScopedMount> mounts;
+  for (const fs::path& point : {listed[listed.size() * 5 / 6], first_listed}) {
+    fs::remove(point);
+    fs::create_directory(point);
+    mounts.push_back(testing::ScopedMount::bind(temp / "elsewhere", point));
+    if (!mounts.back().mounted()) GTEST_SKIP() << mounts.back().skip_reason();
+  }
+  options.stay_on_device = true;
+  auto refused = copy_path_with_options(temp / "src", temp / "moved", cancel, nullptr, options);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "folder contains a mounted volume: " + first_listed.string());
+  EXPECT_FALSE(fs::exists(temp / "moved"));
 }
 
 // One thread's file fails (its source changes, or the copy is cancelled
