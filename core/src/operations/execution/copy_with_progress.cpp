@@ -467,12 +467,12 @@ Status CopyRun::plan_children(const platform::DirectoryReader& reader, const Pen
                               std::vector<PendingItem>& children) {
   const std::size_t shares =
       names.size() >= names_read_on_threads && options_.helpers ? copy_threads(names.size() / names_in_a_share) : 1;
-  std::vector<std::optional<std::pair<std::size_t, IoError>>> failures(shares);
+  std::vector<std::optional<IoError>> failures(shares);  // each share's first
   auto read_share = [&](std::size_t share) {
     const std::size_t begin = names.size() * share / shares;
     const std::size_t end = names.size() * (share + 1) / shares;
     for (std::size_t k = begin; k < end; ++k) {
-      auto stop = [&](IoError error) { failures[share].emplace(k, std::move(error)); };
+      auto stop = [&](IoError error) { failures[share] = std::move(error); };
       if (auto c = check_file_operation_cancelled(cancel_); !c) return stop(std::move(c.error()));
       auto status = reader.status_of(names[k]);
       if (!status) return stop(error_concerning(io_error_from_platform(status.error()), folder.source / names[k]));
@@ -489,7 +489,7 @@ Status CopyRun::plan_children(const platform::DirectoryReader& reader, const Pen
     read_share(0);
   }
   for (auto& failure : failures) {
-    if (failure) return std::unexpected(std::move(failure->second));
+    if (failure) return std::unexpected(std::move(*failure));
   }
   return {};
 }
