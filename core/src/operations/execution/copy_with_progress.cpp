@@ -271,7 +271,8 @@ class CopyRun {
   Status plan(const fs::path& source, const fs::path& destination);
   Status read_tree(const PendingItem& top, std::vector<std::vector<PendingItem>>& listed, std::size_t& non_folders);
   Status plan_children(const platform::DirectoryReader& reader, const PendingItem& folder, std::size_t index,
-                       const FileMetadata& volume, std::vector<std::string>& names, std::vector<PendingItem>& children);
+                       const FileMetadata& volume, std::vector<std::string>& names, std::vector<PendingItem>& children,
+                       std::uint64_t found_before);
   std::size_t copy_threads(std::size_t items) const {
     return std::min({most_copy_threads, items, platform::usable_processor_count()});
   }
@@ -464,10 +465,12 @@ Status CopyRun::open_outer_folder(const fs::path& destination) {
 // them in turn would stop at.
 Status CopyRun::plan_children(const platform::DirectoryReader& reader, const PendingItem& folder, std::size_t index,
                               const FileMetadata& volume, std::vector<std::string>& names,
-                              std::vector<PendingItem>& children) {
+                              std::vector<PendingItem>& children, std::uint64_t found_before) {
   const std::size_t shares =
       names.size() >= names_read_on_threads && options_.helpers ? copy_threads(names.size() / names_in_a_share) : 1;
   std::vector<std::optional<IoError>> failures(shares);  // each share's first
+  // The planning is reported as its items are found, a large folder's too.
+  std::atomic<std::uint64_t> read = 0;
   auto read_share = [&](std::size_t share) {
     const std::size_t begin = names.size() * share / shares;
     const std::size_t end = names.size() * (share + 1) / shares;
@@ -479,6 +482,12 @@ Status CopyRun::plan_children(const platform::DirectoryReader& reader, const Pen
       fs::path child_source = folder.source / names[k];
       if (options_.stay_on_device && !status->same_volume(volume)) return stop(mounted_volume_inside(child_source));
       fs::path child_destination = folder.destination / names[k];
+      if ((read.fetch_add(1, std::memory_order_relaxed) + 1) % planning_report_interval == 0) {
+        report_change([&](FileOperationProgress& record) {
+          record.current_path = child_source;
+          record.total_items = std::max(record.total_items, found_before + read.load(std::memory_order_relaxed));
+        });
+      }
       children[k] = {std::move(child_source), std::move(child_destination), PlannedPlace{index, std::move(names[k])},
                      *status};
     }
@@ -522,7 +531,9 @@ Status CopyRun::read_tree(const PendingItem& top, std::vector<std::vector<Pendin
       names.push_back(std::move((*child)->name));
     }
     std::vector<PendingItem> children(names.size());
-    if (auto read = plan_children(*reader, folder, listed.size(), top.status, names, children); !read) return read;
+    if (auto read = plan_children(*reader, folder, listed.size(), top.status, names, children, found); !read) {
+      return read;
+    }
     std::sort(children.begin(), children.end(),
               [](const PendingItem& a, const PendingItem& b) { return a.place.name < b.place.name; });
     // A kept list keeps its items where they are as `listed` grows.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <set>
 #include <vector>
 
 #include "core/support/file_fixtures.h"
@@ -213,7 +214,8 @@ void list_depth_first(const fs::path& folder, const fs::path& root, std::vector<
 
 // A folder large enough to have its names' statuses read on the helper
 // threads comes out planned as one thread would plan it: every item, in byte
-// order, a sub-folder's items where its name falls. Where two of its names
+// order, a sub-folder's items where its name falls, and the planning reported
+// as the items are found, not once for the whole folder. Where two of its names
 // are mount points of a move, the one refused is the first the folder lists.
 TEST(CopyWithProgress, ALargeFolderPlannedOnTheHelperThreadsKeepsTheOrderAndTheFirstRefusal) {
   TempFolder temp;
@@ -228,9 +230,17 @@ TEST(CopyWithProgress, ALargeFolderPlannedOnTheHelperThreadsKeepsTheOrderAndTheF
     platform::run_on_helper_threads(shares, share);
   };
   CancelFlag cancel{false};
-  auto plan = copy_path_with_options(temp / "src", temp / "dst", cancel, nullptr, options);
+  Recorder recorder;
+  auto plan = copy_path_with_options(temp / "src", temp / "dst", cancel, recorder.callback(), options);
   ASSERT_TRUE(plan) << plan.error().message();
   EXPECT_EQ(most_shares > 1, platform::usable_processor_count() > 1);
+  std::set<std::uint64_t> counts_while_planning;
+  for (const auto& report : recorder.reports) {
+    if (report.total_items > 0 && report.total_items < recorder.reports.back().total_items) {
+      counts_while_planning.insert(report.total_items);
+    }
+  }
+  EXPECT_GE(counts_while_planning.size(), 600u / 128);
   std::vector<std::string> expected, planned;
   list_depth_first(temp / "src", temp / "src", expected);
   for (const auto& entry : plan->files) planned.push_back(fs::relative(entry.source, temp / "src").string());
