@@ -29,8 +29,8 @@
 #include "native/formatting_files/size_text.h"
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
-#include "native/toolbar/file_kind_icons.h"
 #include "native/theme/visuals.h"
+#include "native/toolbar/file_kind_icons.h"
 #include "paths/path_parts.h"
 #include "shell/text_drawing.h"
 
