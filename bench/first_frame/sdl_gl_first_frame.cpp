@@ -44,10 +44,19 @@ int main(int argc, char** argv) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    // A window without a size is hidden in its first frame while the
+    // toolkit measures its contents: given one, its text is drawn in the
+    // first frame, as the program's window is.
+    ImGui::SetNextWindowPos(ImVec2(60, 60));
+    ImGui::SetNextWindowSize(ImVec2(320, 400));
     ImGui::Begin("First frame");
     for (int row = 0; row < 20; ++row) ImGui::Text("Row %d of the smallest window", row);
     ImGui::End();
     ImGui::Render();
+    if (ImGui::GetDrawData()->TotalVtxCount == 0) {
+      std::fprintf(stderr, "the first frame drew nothing\n");
+      return 1;
+    }
   }
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window, &width, &height);
