@@ -1,11 +1,13 @@
-// Creating and extracting a ZIP, a NUPKG and a TAR.GZ of about 200 MB of
-// mixed files (text, incompressible data, a few large files, nested folders),
-// each run beside bsdtar doing the same job on the same data. Our runs get the
-// pool the window's archive job lends: one thread a core this process may
-// use, at most 8 ("threads" counter). The "ratio" counter is our median time
-// over bsdtar's. Aims on 8 cores: creation at most 0.4, ZIP extraction at
-// most 0.5, TAR.GZ extraction at most 0.7; on 2 cores (`taskset -c 0,1`)
-// creation at most 1.0.
+// Creating and extracting a ZIP, a NUPKG, a TAR.GZ and a 7z of about 200 MB
+// of mixed files (text, incompressible data, a few large files, nested
+// folders), each run beside the outside tools doing the same job on the same
+// data: bsdtar, and for 7z 7-Zip's own 7zz first and bsdtar beside it. Our
+// runs get the pool the window's archive job lends: one thread a core this
+// process may use, at most 8 ("threads" counter). The "ratio" counter is our
+// median time over the first tool's ("ratio_bsdtar" over bsdtar's after
+// 7zz). Aims on 8 cores: creation at most 0.4, ZIP extraction at most 0.5,
+// TAR.GZ extraction at most 0.7; on 2 cores (`taskset -c 0,1`) creation at
+// most 1.0; every archive at most 1.02 times the tool's size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,28 +110,42 @@ double cpu_seconds(int who) {
 // The mean processor time of each side's runs: on a loaded machine the
 // threads' wall time says little, their processor time still does.
 struct CpuTimes {
-  double ours = 0;
+  struct Side {
+    double seconds = 0;
+    int runs = 0;
+    double mean_ms() const { return runs > 0 ? 1e3 * seconds / runs : 0; }
+  };
+  Side ours;
   double ours_job_thread = 0;  // the part no lent thread can take: the walk, the writing in order
-  double theirs = 0;
-  int our_runs = 0;
-  int their_runs = 0;
+  std::vector<Side> tools;
+
+  explicit CpuTimes(std::size_t tool_count) : tools(tool_count) {}
+
+  // `tool` is the outside tool's index, or nothing for our run.
   template <class Run>
-  bench::TimedRun measure(bool mine, Run&& run) {
-    const int who = mine ? RUSAGE_SELF : RUSAGE_CHILDREN;
+  bench::TimedRun measure(std::optional<std::size_t> tool, Run&& run) {
+    const int who = tool ? RUSAGE_CHILDREN : RUSAGE_SELF;
     const double before = cpu_seconds(who);
     const double job_thread_before = cpu_seconds(RUSAGE_THREAD);
     bench::TimedRun seconds = run();
-    (mine ? ours : theirs) += cpu_seconds(who) - before;
-    if (mine) ours_job_thread += cpu_seconds(RUSAGE_THREAD) - job_thread_before;
-    ++(mine ? our_runs : their_runs);
+    Side& side = tool ? tools[*tool] : ours;
+    side.seconds += cpu_seconds(who) - before;
+    ++side.runs;
+    if (!tool) ours_job_thread += cpu_seconds(RUSAGE_THREAD) - job_thread_before;
     return seconds;
   }
-  void report(benchmark::State& state) const {
-    if (our_runs == 0 || their_runs == 0) return;
-    state.counters["ours_cpu_ms"] = 1e3 * ours / our_runs;
-    state.counters["ours_job_thread_cpu_ms"] = 1e3 * ours_job_thread / our_runs;
-    state.counters["bsdtar_cpu_ms"] = 1e3 * theirs / their_runs;
-    state.counters["cpu_ratio"] = theirs > 0 ? (ours / our_runs) / (theirs / their_runs) : 0;
+  // "<tool>_cpu_ms" for each tool; "cpu_ratio" ours over the first tool's,
+  // "cpu_ratio_<tool>" over each later one's.
+  void report(benchmark::State& state, const std::vector<std::string>& names) const {
+    if (ours.runs == 0) return;
+    state.counters["ours_cpu_ms"] = ours.mean_ms();
+    state.counters["ours_job_thread_cpu_ms"] = 1e3 * ours_job_thread / ours.runs;
+    for (std::size_t t = 0; t < tools.size(); ++t) {
+      if (tools[t].runs == 0) continue;
+      state.counters[names[t] + "_cpu_ms"] = tools[t].mean_ms();
+      state.counters[t == 0 ? std::string("cpu_ratio") : "cpu_ratio_" + names[t]] =
+          tools[t].seconds > 0 ? ours.mean_ms() / tools[t].mean_ms() : 0;
+    }
   }
 };
 
@@ -138,99 +155,150 @@ bool succeeded(const quillmere::Result<std::uint64_t>& count) {
   return count.has_value();
 }
 
-// Creates with our plan and with bsdtar, each archive removed after its run.
+// An outside program making the same archive: its arguments before the
+// archive's path (the source folder's name follows it, run beside it).
+struct CreatingTool {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string archive_name;
+};
+
+// An outside program extracting the archive into the folder it runs in: the
+// archive's path is appended to `arguments`.
+struct ExtractingTool {
+  std::string name;
+  std::vector<std::string> arguments;
+};
+
+// Creates with our plan and with each tool, each archive removed after its run.
 template <class Plan>
-void create_benchmark(benchmark::State& state, const std::vector<std::string>& bsdtar_flags, const char* their_name) {
+void create_benchmark(benchmark::State& state, const std::vector<CreatingTool>& creating_tools,
+                      const bench::ComparisonSteps& steps = {}) {
   const fs::path& tree = source_tree();
   double archive_mb = 0;
-  double their_archive_mb = 0;
-  CpuTimes cpu;
+  std::vector<double> their_archive_mb(creating_tools.size());
+  CpuTimes cpu(creating_tools.size());
   auto ours = [&]() -> bench::TimedRun {
     auto plan = Plan::for_sources(std::vector{tree});
     if (!plan) return std::nullopt;
-    bench::TimedRun seconds =
-        cpu.measure(true, [&] { return bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); }); });
+    bench::TimedRun seconds = cpu.measure(
+        std::nullopt, [&] { return bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); }); });
     std::error_code error;
     archive_mb = static_cast<double>(fs::file_size(plan->destination, error)) / 1e6;
     fs::remove(plan->destination, error);
     return seconds;
   };
-  auto bsdtar = [&]() -> bench::TimedRun {
-    const fs::path their_archive = bench_root() / their_name;
-    std::vector<std::string> command{"bsdtar"};
-    command.insert(command.end(), bsdtar_flags.begin(), bsdtar_flags.end());
-    command.push_back(their_archive.string());
-    command.push_back(tree.filename().string());
-    bench::TimedRun seconds =
-        cpu.measure(false, [&] { return bench::run_program(command, {.working_folder = tree.parent_path()}); });
-    std::error_code error;
-    their_archive_mb = static_cast<double>(fs::file_size(their_archive, error)) / 1e6;
-    fs::remove(their_archive, error);
-    return seconds;
-  };
-  bench::compare_with_tools(state, ours, {{"bsdtar", bsdtar}});
+  std::vector<bench::OutsideTool> tools;
+  std::vector<std::string> names;
+  for (std::size_t t = 0; t < creating_tools.size(); ++t) {
+    names.push_back(creating_tools[t].name);
+    tools.push_back({creating_tools[t].name, [&, t]() -> bench::TimedRun {
+                       const CreatingTool& tool = creating_tools[t];
+                       const fs::path their_archive = bench_root() / tool.archive_name;
+                       std::vector<std::string> command = tool.arguments;
+                       command.push_back(their_archive.string());
+                       command.push_back(tree.filename().string());
+                       bench::TimedRun seconds = cpu.measure(
+                           t, [&] { return bench::run_program(command, {.working_folder = tree.parent_path()}); });
+                       std::error_code error;
+                       their_archive_mb[t] = static_cast<double>(fs::file_size(their_archive, error)) / 1e6;
+                       fs::remove(their_archive, error);
+                       return seconds;
+                     }});
+  }
+  bench::compare_with_tools(state, ours, tools, steps);
   state.counters["archive_MB"] = archive_mb;
-  // The aim: at most 1.02, our archive beside bsdtar's at the same level.
-  state.counters["size_ratio"] = their_archive_mb > 0 ? archive_mb / their_archive_mb : 0;
+  // The aim: at most 1.02, our archive beside each tool's at the same level.
+  for (std::size_t t = 0; t < tools.size(); ++t) {
+    state.counters[t == 0 ? std::string("size_ratio") : "size_ratio_" + names[t]] =
+        their_archive_mb[t] > 0 ? archive_mb / their_archive_mb[t] : 0;
+  }
   state.counters["threads"] = static_cast<double>(lent_workers().threads);
-  cpu.report(state);
+  cpu.report(state, names);
 }
 
 // Extracts one archive, made before timing starts, with our plan and with
-// bsdtar, each output removed after its run.
+// each tool, each output removed after its run.
 template <class CreatePlan, class ExtractPlan>
-void extract_benchmark(benchmark::State& state, const std::vector<std::string>& bsdtar_flags) {
+void extract_benchmark(benchmark::State& state, const std::vector<ExtractingTool>& extracting_tools) {
   const fs::path& tree = source_tree();
   auto made = CreatePlan::for_sources(std::vector{tree});
   if (!made || !execute_on_lent_threads(*made)) {
     state.SkipWithError("could not make the archive");
     return;
   }
-  CpuTimes cpu;
+  CpuTimes cpu(extracting_tools.size());
   auto ours = [&]() -> bench::TimedRun {
     auto plan = ExtractPlan::for_archive(made->destination);
     if (!plan) return std::nullopt;
-    bench::TimedRun seconds =
-        cpu.measure(true, [&] { return bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); }); });
+    bench::TimedRun seconds = cpu.measure(
+        std::nullopt, [&] { return bench::time_of([&] { return succeeded(execute_on_lent_threads(*plan)); }); });
     std::error_code error;
     fs::remove_all(plan->destination, error);
     return seconds;
   };
-  auto bsdtar = [&]() -> bench::TimedRun {
-    const fs::path their_folder = bench_root() / "bsdtar-out";
-    fs::create_directories(their_folder);
-    std::vector<std::string> command{"bsdtar"};
-    command.insert(command.end(), bsdtar_flags.begin(), bsdtar_flags.end());
-    command.push_back(made->destination.string());
-    bench::TimedRun seconds =
-        cpu.measure(false, [&] { return bench::run_program(command, {.working_folder = their_folder}); });
-    std::error_code error;
-    fs::remove_all(their_folder, error);
-    return seconds;
-  };
-  bench::compare_with_tools(state, ours, {{"bsdtar", bsdtar}});
+  std::vector<bench::OutsideTool> tools;
+  std::vector<std::string> names;
+  for (std::size_t t = 0; t < extracting_tools.size(); ++t) {
+    names.push_back(extracting_tools[t].name);
+    tools.push_back({extracting_tools[t].name, [&, t]() -> bench::TimedRun {
+                       const fs::path their_folder = bench_root() / (extracting_tools[t].name + "-out");
+                       fs::create_directories(their_folder);
+                       std::vector<std::string> command = extracting_tools[t].arguments;
+                       command.push_back(made->destination.string());
+                       bench::TimedRun seconds = cpu.measure(
+                           t, [&] { return bench::run_program(command, {.working_folder = their_folder}); });
+                       std::error_code error;
+                       fs::remove_all(their_folder, error);
+                       return seconds;
+                     }});
+  }
+  bench::compare_with_tools(state, ours, tools);
   state.counters["threads"] = static_cast<double>(lent_workers().threads);
-  cpu.report(state);
+  cpu.report(state, names);
   std::error_code error;
   fs::remove(made->destination, error);
 }
 
-void BM_ZipCreate(benchmark::State& state) {
-  create_benchmark<quillmere::ZipArchivePlan>(state, {"--format", "zip", "--options", "zip:compression-level=6", "-cf"},
-                                              "bsdtar.zip");
-}
+const CreatingTool kBsdtarZip{
+    "bsdtar", {"bsdtar", "--format", "zip", "--options", "zip:compression-level=6", "-cf"}, "bsdtar.zip"};
+
+// 7-Zip's own tool and bsdtar, both with LZMA2 at level 6 as ours. 7zz's
+// other settings are its defaults: its threads, and one solid block where
+// ours keeps a stream a file.
+const std::vector<CreatingTool> kSevenZipCreators{
+    {"7zz", {"7zz", "a", "-t7z", "-m0=lzma2", "-mx=6", "-bd", "-bso0"}, "7zz.7z"},
+    {"bsdtar",
+     {"bsdtar", "--format", "7zip", "--options", "7zip:compression=lzma2,7zip:compression-level=6", "-cf"},
+     "bsdtar.7z"},
+};
+
+void BM_ZipCreate(benchmark::State& state) { create_benchmark<quillmere::ZipArchivePlan>(state, {kBsdtarZip}); }
 void BM_NuPkgCreate(benchmark::State& state) {
-  create_benchmark<quillmere::NuPkgArchivePlan>(
-      state, {"--format", "zip", "--options", "zip:compression-level=6", "-cf"}, "bsdtar.nupkg");
+  CreatingTool bsdtar = kBsdtarZip;
+  bsdtar.archive_name = "bsdtar.nupkg";
+  create_benchmark<quillmere::NuPkgArchivePlan>(state, {bsdtar});
 }
 void BM_TarGzipCreate(benchmark::State& state) {
-  create_benchmark<quillmere::TarGzipArchivePlan>(state, {"-czf"}, "bsdtar.tar.gz");
+  create_benchmark<quillmere::TarGzipArchivePlan>(state, {{"bsdtar", {"bsdtar", "-czf"}, "bsdtar.tar.gz"}});
+}
+void BM_SevenZipCreate(benchmark::State& state) {
+  // A single-threaded LZMA2 run of the fixture takes minutes: no untimed
+  // first runs, and two timed ones.
+  create_benchmark<quillmere::SevenZipArchivePlan>(state, kSevenZipCreators,
+                                                   {.before_each = {}, .after_each = {}, .warm_up = false});
 }
 void BM_ZipExtract(benchmark::State& state) {
-  extract_benchmark<quillmere::ZipArchivePlan, quillmere::ZipExtractPlan>(state, {"-xf"});
+  extract_benchmark<quillmere::ZipArchivePlan, quillmere::ZipExtractPlan>(state, {{"bsdtar", {"bsdtar", "-xf"}}});
 }
 void BM_TarGzipExtract(benchmark::State& state) {
-  extract_benchmark<quillmere::TarGzipArchivePlan, quillmere::TarGzipExtractPlan>(state, {"-xzf"});
+  extract_benchmark<quillmere::TarGzipArchivePlan, quillmere::TarGzipExtractPlan>(state,
+                                                                                  {{"bsdtar", {"bsdtar", "-xzf"}}});
+}
+// Our archive read back by 7zz and by bsdtar.
+void BM_SevenZipExtract(benchmark::State& state) {
+  extract_benchmark<quillmere::SevenZipArchivePlan, quillmere::SevenZipExtractPlan>(
+      state, {{"7zz", {"7zz", "x", "-y", "-bd", "-bso0"}}, {"bsdtar", {"bsdtar", "-xf"}}});
 }
 
 BENCHMARK(BM_ZipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -238,6 +306,8 @@ BENCHMARK(BM_ZipExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_NuPkgCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TarGzipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TarGzipExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SevenZipCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SevenZipExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

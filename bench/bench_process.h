@@ -112,6 +112,9 @@ struct OutsideTool {
 struct ComparisonSteps {
   std::function<void()> before_each;  // untimed, before every run of ours and of each tool
   std::function<void()> after_each;   // untimed, after every run of ours and of each tool
+  // The untimed first run of each: off where one run takes minutes of
+  // processor work that no cache shortens.
+  bool warm_up = true;
 };
 
 // Runs ours and the tools in turn once per iteration and reports them. Our
@@ -126,12 +129,12 @@ inline void compare_with_tools(benchmark::State& state, const std::function<Time
     return seconds;
   };
   // The untimed first runs fill the caches and the heap the same way for both.
-  if (!run_step(ours)) {
+  if (steps.warm_up && !run_step(ours)) {
     state.SkipWithError("our run failed");
     return;
   }
   for (const OutsideTool& tool : tools) {
-    if (!run_step(tool.run)) {
+    if (steps.warm_up && !run_step(tool.run)) {
       state.SkipWithError((tool.name + " failed").c_str());
       return;
     }

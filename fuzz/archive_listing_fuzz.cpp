@@ -1,8 +1,9 @@
 // Lists an arbitrary byte string as each archive format we read, with the
 // name checks that run before anything is extracted: our own ZIP reader
 // (every entry's data decoded too), our own TAR reader, the 7z header names
-// with libarchive's 7z reader after them (as the program runs it: only on a
-// header our reader accepted), and our own CPIO reader. Whole files of every
+// and layout (every folder it places unpacked) with libarchive's 7z reader
+// after them (as the program runs it: only on a header our reader accepted),
+// and our own CPIO reader. Whole files of every
 // format, gzip included, are the archive_files target's.
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,6 +15,7 @@
 #include "archives/cpio_archive.h"
 #include "archives/entry_paths.h"
 #include "archives/libarchive_support.h"
+#include "archives/seven_zip_folder_reader.h"
 #include "archives/seven_zip_names.h"
 #include "archives/tar_reader.h"
 #include "archives/zip_reader.h"
@@ -51,6 +53,12 @@ void list_7z(const std::uint8_t* data, std::size_t size) {
   auto names = read_7z_entry_names(*memory_source(std::span(data, size)));
   if (!names) return;
   for (const auto& name : *names) (void)safe_archive_entry_relative_path(name, "7z");
+  const auto source = memory_source(std::span(data, size));
+  if (auto layout = read_7z_layout(*source); layout && *layout) {
+    const SevenZipStreamSink discard{[](std::size_t, std::span<const std::uint8_t>) { return Status{}; },
+                                     [](std::size_t) { return Status{}; }};
+    for (const SevenZipFolderPlace& folder : (*layout)->folders) (void)unpack_7z_folder(*source, folder, discard);
+  }
   ArchiveReader reader(archive_read_new());
   archive_read_support_format_7zip(reader.get());
   if (archive_read_open_memory(reader.get(), data, size) != ARCHIVE_OK) return;

@@ -61,7 +61,7 @@ Result<std::uint64_t> extract_archive_by_format(ArchiveFormat format, const std:
   switch (format) {
     case ArchiveFormat::Zip: return extract_zip_archive(archive, destination, "ZIP", progress, workers);
     case ArchiveFormat::NuPkg: return extract_zip_archive(archive, destination, "NUPKG", progress, workers);
-    case ArchiveFormat::SevenZip: return extract_7z_archive(archive, destination, progress);
+    case ArchiveFormat::SevenZip: return extract_7z_archive(archive, destination, progress, workers);
     case ArchiveFormat::Rar: return extract_rar_archive(archive, destination, progress);
     case ArchiveFormat::Tar: return extract_tar_archive(archive, destination, progress);
     case ArchiveFormat::TarGzip: return extract_tar_gzip_archive(archive, destination, progress, workers);

@@ -1,10 +1,18 @@
 #include "archives/seven_zip_archive.h"
 
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <unordered_set>
+
+#include "archives/entry_in_flight.h"
 #include "archives/entry_paths.h"
 #include "archives/extraction_folder.h"
 #include "archives/extraction_space.h"
 #include "archives/libarchive_support.h"
 #include "archives/random_access_source.h"
+#include "archives/seven_zip_folder_reader.h"
 #include "archives/seven_zip_names.h"
 #include "archives/seven_zip_writer.h"
 #include "archives/source_walk.h"
@@ -129,6 +137,8 @@ namespace {
 struct SevenZipTotals {
   std::uint64_t entries = 0;
   std::uint64_t bytes = 0;
+  std::vector<SevenZipListedEntry> listed;
+  std::vector<fs::path> relative;  // each entry's checked path
 };
 
 Result<SevenZipTotals> check_7z_entries(const fs::path& archive) {
@@ -136,14 +146,217 @@ Result<SevenZipTotals> check_7z_entries(const fs::path& archive) {
   if (!entries) return std::unexpected(entries.error());
   SevenZipTotals totals;
   for (const SevenZipListedEntry& entry : *entries) {
-    if (auto checked = checked_7z_path(entry.name); !checked) return std::unexpected(checked.error());
+    auto checked = checked_7z_path(entry.name);
+    if (!checked) return std::unexpected(checked.error());
     // Without a password the data cannot be read: fail now, before the
     // destination folder exists, rather than halfway through.
     if (entry.encrypted) return fail(ErrorKind::Other, "7z archive is encrypted and no password was given");
     if (!entry.is_dir) totals.bytes = add_declared_size(totals.bytes, entry.size.value_or(0));
+    totals.relative.push_back(std::move(*checked));
   }
   totals.entries = entries->size();
+  totals.listed = std::move(*entries);
   return totals;
+}
+
+// Where an entry's data lies: the folder and its stream within it.
+struct StreamOf {
+  std::size_t folder;
+  std::size_t stream;
+};
+
+// The folders of an archive to unpack on threads, each with the run of
+// entries from its first file to its last (folders and empty files between
+// them included), all of whose files are open while it is unpacked.
+struct ThreadedPlan {
+  SevenZipLayout layout;
+  std::vector<std::optional<StreamOf>> stream_of;  // per entry
+  std::vector<std::size_t> run_end;                // per folder: one past its last entry
+};
+
+// The plan when the folders can be unpacked at once: several folders of
+// plain LZMA2, LZMA or stored data, each entry's data where libarchive's
+// listing says (a link, whose size is its target's, goes one by one), no
+// name given twice (the second replaces the first once it is whole), and no
+// folder with more entries than may be open at once. Otherwise nothing: the
+// entries are read one by one.
+std::optional<ThreadedPlan> plan_threaded_extraction(const fs::path& archive, const SevenZipTotals& totals,
+                                                     std::size_t most_entries_open) {
+  auto source = open_file_source(archive);
+  if (!source) return std::nullopt;
+  auto layout = read_7z_layout(**source);
+  if (!layout || !*layout || (*layout)->folders.size() < 2) return std::nullopt;
+  ThreadedPlan plan{std::move(**layout), {}, {}};
+  if (plan.layout.has_stream.size() != totals.listed.size()) return std::nullopt;
+  plan.stream_of.resize(totals.listed.size());
+  plan.run_end.resize(plan.layout.folders.size(), 0);
+  std::vector<std::size_t> run_start(plan.layout.folders.size(), 0);
+  std::unordered_set<std::string> files;
+  std::size_t folder = 0;
+  std::size_t stream = 0;
+  for (std::size_t e = 0; e < totals.listed.size(); ++e) {
+    const SevenZipListedEntry& entry = totals.listed[e];
+    if (!entry.is_dir && !files.insert(totals.relative[e].native()).second) return std::nullopt;
+    if (!plan.layout.has_stream[e]) {
+      if (!entry.is_dir && entry.size.value_or(0) != 0) return std::nullopt;
+      continue;
+    }
+    while (folder < plan.layout.folders.size() && stream == plan.layout.folders[folder].stream_sizes.size()) {
+      ++folder;
+      stream = 0;
+    }
+    if (folder == plan.layout.folders.size() || entry.is_dir ||
+        entry.size != plan.layout.folders[folder].stream_sizes[stream]) {
+      return std::nullopt;
+    }
+    if (stream == 0) run_start[folder] = e;
+    plan.stream_of[e] = StreamOf{folder, stream++};
+    plan.run_end[folder] = e + 1;
+    if (plan.run_end[folder] - run_start[folder] > most_entries_open) return std::nullopt;
+  }
+  return plan;
+}
+
+// What a folder's task writes into: its entries' files and counters in
+// stream order, and the entry it failed on.
+struct FolderTarget {
+  std::vector<std::shared_ptr<ExtractedFile>> files;
+  std::vector<std::shared_ptr<std::atomic<std::uint64_t>>> written;
+  std::vector<std::size_t> entries;
+  std::atomic<std::size_t> failed_entry{0};
+};
+
+Status unpack_folder_into(const RandomAccessSource& archive, const SevenZipFolderPlace& place, FolderTarget& target,
+                          const ArchiveProgress& progress) {
+  std::size_t current = 0;  // the first stream not yet whole
+  Status unpacked =
+      unpack_7z_folder(archive, place,
+                       {[&](std::size_t stream, std::span<const std::uint8_t> bytes) -> Status {
+                          current = stream;
+                          if (auto written = target.files[stream]->write_all(bytes.data(), bytes.size()); !written)
+                            return written;
+                          target.written[stream]->fetch_add(bytes.size(), std::memory_order_relaxed);
+                          return progress.check_cancelled();
+                        },
+                        [&](std::size_t stream) -> Status {
+                          current = stream;
+                          if (auto closed = target.files[stream]->close(); !closed) return closed;
+                          current = stream + 1;
+                          return {};
+                        }});
+  if (!unpacked) target.failed_entry.store(target.entries[std::min(current, target.entries.size() - 1)]);
+  return unpacked;
+}
+
+Result<std::uint64_t> extract_on_threads(const fs::path& archive, const SevenZipTotals& totals,
+                                         const ThreadedPlan& plan, ExtractionFolder& folder, ArchiveProgress& progress,
+                                         const ArchiveWorkers& workers) {
+  auto opened = open_file_source(archive);
+  if (!opened) return std::unexpected(opened.error());
+  std::shared_ptr<const RandomAccessSource> source = std::move(*opened);
+  OrderedTasks<Status> tasks(workers, workers.window());
+  std::deque<EntryInFlight> flight;
+  // The folder task of each run's first entry, to find the entry it failed on.
+  std::deque<std::shared_ptr<FolderTarget>> targets;
+
+  auto settle_oldest = [&]() -> Status {
+    const EntryInFlight entry = flight.front();
+    const SevenZipListedEntry& listed = totals.listed[entry.index];
+    Status begun =
+        progress.begin_item(folder.path() / totals.relative[entry.index], listed.is_dir ? 0 : listed.size.value_or(0));
+    std::uint64_t reported = 0;
+    const Status done = wait_reporting_progress(tasks, entry, progress, reported);
+    std::shared_ptr<FolderTarget> target;
+    if (!targets.empty() && targets.front()->entries.front() == entry.index) {
+      target = targets.front();
+      targets.pop_front();
+    }
+    Status result = !done ? done : begun;
+    if (!result) {
+      // The entry that failed: the folder task's, else this one. What was
+      // begun after it is taken back, as if the entries went one by one.
+      const std::size_t failed = target && !done ? target->failed_entry.load() : entry.index;
+      tasks.wait_for_all();
+      const std::size_t at = failed - entry.index;
+      const bool removable = at == 0 ? entry.remove_on_failure : at < flight.size() && flight[at].remove_on_failure;
+      folder.remove_made_since(at + 1 < flight.size() ? flight[at + 1].made_mark : folder.made_count());
+      if (removable && result.error().kind() != ErrorKind::Interrupted) folder.remove_file(totals.relative[failed]);
+      flight.clear();
+      return result;
+    }
+    flight.pop_front();
+    if (reported < entry.written->load()) (void)progress.advance(entry.written->load() - reported);
+    progress.end_item();
+    return {};
+  };
+
+  std::size_t index = 0;
+  auto make_entry = [&](std::size_t e) {
+    EntryInFlight entry{e, folder.made_count(), false, std::make_shared<std::atomic<std::uint64_t>>(0)};
+    Status made;
+    std::shared_ptr<ExtractedFile> file;
+    if (totals.listed[e].is_dir) {
+      made = folder.make_folder(totals.relative[e]);
+    } else if (auto created = folder.create_file(totals.relative[e]); !created) {
+      made = std::unexpected(created.error());
+    } else {
+      entry.remove_on_failure = true;
+      file = std::make_shared<ExtractedFile>(std::move(*created));
+    }
+    return std::tuple{entry, made, file};
+  };
+  while (index < totals.listed.size()) {
+    const std::optional<StreamOf> data = plan.stream_of[index];
+    if (!data) {
+      while (!flight.empty() && tasks.full()) {
+        if (auto settled = settle_oldest(); !settled) return std::unexpected(settled.error());
+      }
+      auto [entry, made, file] = make_entry(index);
+      if (made && file) made = file->close();  // an empty file is whole once made
+      tasks.queue_ready(std::move(made));
+      flight.push_back(std::move(entry));
+      ++index;
+      continue;
+    }
+    // A folder's whole run is made at once, its files open for its task.
+    const std::size_t end = plan.run_end[data->folder];
+    while (!flight.empty() && tasks.size() + (end - index) > workers.window()) {
+      if (auto settled = settle_oldest(); !settled) return std::unexpected(settled.error());
+    }
+    auto target = std::make_shared<FolderTarget>();
+    std::vector<EntryInFlight> run;
+    const std::size_t run_mark = folder.made_count();
+    for (std::size_t e = index; e < end; ++e) {
+      auto [entry, made, file] = make_entry(e);
+      if (made && file && !plan.stream_of[e]) made = file->close();  // an empty file is whole once made
+      if (!made) {
+        // Nothing of this folder is unpacked: what its run made goes, and
+        // the entries ahead of it are finished first.
+        target.reset();
+        folder.remove_made_since(run_mark);
+        while (!flight.empty()) {
+          if (auto settled = settle_oldest(); !settled) return std::unexpected(settled.error());
+        }
+        return std::unexpected(made.error());
+      }
+      if (file && plan.stream_of[e]) {
+        target->files.push_back(file);
+        target->written.push_back(entry.written);
+        target->entries.push_back(e);
+      }
+      run.push_back(std::move(entry));
+    }
+    targets.push_back(target);
+    const SevenZipFolderPlace& place = plan.layout.folders[data->folder];
+    tasks.queue([source, &place, target, progress] { return unpack_folder_into(*source, place, *target, progress); });
+    for (std::size_t e = index + 1; e < end; ++e) tasks.queue_ready(Status{});
+    for (EntryInFlight& entry : run) flight.push_back(std::move(entry));
+    index = end;
+  }
+  while (!flight.empty()) {
+    if (auto settled = settle_oldest(); !settled) return std::unexpected(settled.error());
+  }
+  return totals.listed.size();
 }
 
 // The entry's data into the file, never more than its declared size.
@@ -220,6 +433,11 @@ Result<std::uint64_t> extract_7z_archive_entries(const fs::path& archive, Extrac
 
 Result<std::uint64_t> extract_7z_archive(const fs::path& archive, const fs::path& destination,
                                          ArchiveProgress progress) {
+  return extract_7z_archive(archive, destination, progress, ArchiveWorkers{});
+}
+
+Result<std::uint64_t> extract_7z_archive(const fs::path& archive, const fs::path& destination, ArchiveProgress progress,
+                                         const ArchiveWorkers& workers) {
   auto totals = check_7z_entries(archive);
   if (!totals) return std::unexpected(totals.error());
   if (auto space = require_space_for_extraction(archive, destination, totals->bytes); !space) {
@@ -227,8 +445,12 @@ Result<std::uint64_t> extract_7z_archive(const fs::path& archive, const fs::path
   }
   if (auto go_on = progress.check_cancelled(); !go_on) return std::unexpected(go_on.error());
   progress.set_totals(totals->entries, totals->bytes);
-  return extract_into_new_folder(
-      destination, [&](ExtractionFolder& folder) { return extract_7z_archive_entries(archive, folder, progress); });
+  const std::optional<ThreadedPlan> threaded =
+      workers.parallel() ? plan_threaded_extraction(archive, *totals, workers.window()) : std::nullopt;
+  return extract_into_new_folder(destination, [&](ExtractionFolder& folder) {
+    if (threaded) return extract_on_threads(archive, *totals, *threaded, folder, progress, workers);
+    return extract_7z_archive_entries(archive, folder, progress);
+  });
 }
 
 }  // namespace quillmere

@@ -43,5 +43,10 @@ Result<std::uint64_t> extract_7z_archive_entries(const std::filesystem::path& ar
                                                  ArchiveProgress progress = {});
 Result<std::uint64_t> extract_7z_archive(const std::filesystem::path& archive, const std::filesystem::path& destination,
                                          ArchiveProgress progress = {});
+// The same with the archive's folders (blocks of packed data) unpacked at
+// once on the threads `workers` lends, where each is plain LZMA2, LZMA or
+// stored data; the files are made in archive order as before.
+Result<std::uint64_t> extract_7z_archive(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                                         ArchiveProgress progress, const ArchiveWorkers& workers);
 
 }  // namespace quillmere

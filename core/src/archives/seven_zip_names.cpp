@@ -31,6 +31,7 @@ enum : std::uint8_t {
   kFolder = 0x0B,
   kCodersUnPackSize = 0x0C,
   kNumUnPackStream = 0x0D,
+  kEmptyStream = 0x0E,
   kName = 0x11,
   kEncodedHeader = 0x17,
 };
@@ -87,21 +88,40 @@ class ByteReader {
   std::span<const std::uint8_t> bytes_;
 };
 
-Status skip_digests(ByteReader& in, std::uint64_t count) {
+// `count` CRCs, each one there or not.
+Result<std::vector<std::optional<std::uint32_t>>> read_digests(ByteReader& in, std::uint64_t count) {
   auto all = in.byte();
   if (!all) return std::unexpected(all.error());
-  std::uint64_t defined = count;
+  if (count > in.left() * 8) return bad_header();
+  std::vector<bool> defined(static_cast<std::size_t>(count), true);
   if (*all == 0) {
     auto bits = in.take((count + 7) / 8);
     if (!bits) return std::unexpected(bits.error());
-    defined = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
-      if (((*bits)[i / 8] & (0x80 >> (i % 8))) != 0) ++defined;
-    }
+    for (std::uint64_t i = 0; i < count; ++i) defined[i] = ((*bits)[i / 8] & (0x80 >> (i % 8))) != 0;
   }
-  auto crcs = in.take(defined * 4);
+  std::vector<std::optional<std::uint32_t>> crcs(defined.size());
+  for (std::size_t i = 0; i < defined.size(); ++i) {
+    if (!defined[i]) continue;
+    auto bytes = in.take(4);
+    if (!bytes) return std::unexpected(bytes.error());
+    crcs[i] = static_cast<std::uint32_t>((*bytes)[0]) | static_cast<std::uint32_t>((*bytes)[1]) << 8 |
+              static_cast<std::uint32_t>((*bytes)[2]) << 16 | static_cast<std::uint32_t>((*bytes)[3]) << 24;
+  }
+  return crcs;
+}
+
+Status skip_digests(ByteReader& in, std::uint64_t count) {
+  auto crcs = read_digests(in, count);
   if (!crcs) return std::unexpected(crcs.error());
   return {};
+}
+
+// The bit field of `count` flags, most significant bit first.
+Result<std::vector<bool>> read_bits(std::span<const std::uint8_t> data, std::uint64_t count) {
+  if (count > data.size() * 8) return bad_header();
+  std::vector<bool> bits(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (data[i / 8] & (0x80 >> (i % 8))) != 0;
+  return bits;
 }
 
 struct Coder {
@@ -114,12 +134,18 @@ bool is_aes(const Coder& coder) { return coder.id == std::vector<std::uint8_t>{0
 struct Folder {
   std::vector<Coder> coders;
   std::vector<std::uint64_t> unpack_sizes;
+  bool one_coder = false;  // one coder of one packed stream in and one out
+  std::optional<std::uint32_t> crc;
+  std::uint64_t substreams = 1;
+  std::vector<std::uint64_t> substream_sizes;  // all but the last, whose size is what is left
+  std::vector<std::optional<std::uint32_t>> substream_crcs;
 };
 
 struct StreamsInfo {
   std::uint64_t pack_position = 0;
   std::vector<std::uint64_t> pack_sizes;
   std::vector<Folder> folders;
+  bool has_substreams = false;
 };
 
 Status read_pack_info(ByteReader& in, StreamsInfo& info) {
@@ -182,8 +208,9 @@ Status read_folder(ByteReader& in, Folder& folder, std::uint64_t& out_streams) {
     auto b = a ? in.number() : a;
     if (!b) return std::unexpected(b.error());
   }
-  const std::uint64_t packed = in_streams - (out_streams - 1);
   if (in_streams < out_streams - 1) return bad_header();
+  const std::uint64_t packed = in_streams - (out_streams - 1);
+  folder.one_coder = *coders == 1 && in_streams == 1 && out_streams == 1;
   if (packed > 1) {
     for (std::uint64_t i = 0; i < packed; ++i) {
       if (auto index = in.number(); !index) return std::unexpected(index.error());
@@ -220,39 +247,54 @@ Status read_unpack_info(ByteReader& in, StreamsInfo& info) {
     if (!next) return std::unexpected(next.error());
     if (*next == kEnd) return {};
     if (*next != kCrc) return bad_header();
-    if (auto skipped = skip_digests(in, info.folders.size()); !skipped) return skipped;
+    auto crcs = read_digests(in, info.folders.size());
+    if (!crcs) return std::unexpected(crcs.error());
+    for (std::size_t f = 0; f < info.folders.size(); ++f) info.folders[f].crc = (*crcs)[f];
   }
 }
 
-Status read_substreams_info(ByteReader& in, const StreamsInfo& info) {
-  std::vector<std::uint64_t> per_folder(info.folders.size(), 1);
+Status read_substreams_info(ByteReader& in, StreamsInfo& info) {
+  info.has_substreams = true;
   auto id = in.number();
   if (!id) return std::unexpected(id.error());
   if (*id == kNumUnPackStream) {
-    for (auto& streams : per_folder) {
+    for (Folder& folder : info.folders) {
       auto value = in.count();
       if (!value) return std::unexpected(value.error());
-      streams = *value;
+      folder.substreams = *value;
     }
     id = in.number();
     if (!id) return std::unexpected(id.error());
   }
-  std::uint64_t total = 0;
-  for (auto streams : per_folder) total += streams;
   if (*id == kSize) {
-    for (auto streams : per_folder) {
-      for (std::uint64_t i = 1; i < streams; ++i) {
-        if (auto size = in.number(); !size) return std::unexpected(size.error());
+    for (Folder& folder : info.folders) {
+      for (std::uint64_t i = 1; i < folder.substreams; ++i) {
+        auto size = in.number();
+        if (!size) return std::unexpected(size.error());
+        folder.substream_sizes.push_back(*size);
       }
     }
     id = in.number();
     if (!id) return std::unexpected(id.error());
   }
+  // A folder of one stream with the folder's own checksum has none listed.
+  std::uint64_t listed = 0;
+  for (const Folder& folder : info.folders) {
+    if (folder.substreams != 1 || !folder.crc) listed += folder.substreams;
+  }
   while (*id != kEnd) {
     if (*id != kCrc) return bad_header();
-    // Streams of a folder with one stream and a folder checksum need none;
-    // the count cannot exceed the total.
-    if (auto skipped = skip_digests(in, total); !skipped) return skipped;
+    auto crcs = read_digests(in, listed);
+    if (!crcs) return std::unexpected(crcs.error());
+    std::size_t next = 0;
+    for (Folder& folder : info.folders) {
+      folder.substream_crcs.clear();
+      if (folder.substreams == 1 && folder.crc) {
+        folder.substream_crcs.push_back(folder.crc);
+        continue;
+      }
+      for (std::uint64_t i = 0; i < folder.substreams; ++i) folder.substream_crcs.push_back((*crcs)[next++]);
+    }
     id = in.number();
     if (!id) return std::unexpected(id.error());
   }
@@ -426,10 +468,16 @@ Result<std::vector<std::string>> read_names(std::span<const std::uint8_t> data, 
   return names;
 }
 
-Result<std::vector<std::string>> read_files_info(ByteReader& in) {
+struct FilesInfo {
+  std::vector<std::string> names;
+  std::vector<bool> empty_stream;  // per entry: true for one without data
+};
+
+Result<FilesInfo> read_files_info(ByteReader& in) {
   auto files = in.count();
   if (!files) return std::unexpected(files.error());
   std::optional<std::vector<std::string>> names;
+  std::vector<bool> empty_stream(static_cast<std::size_t>(*files), false);
   for (;;) {
     auto type = in.number();
     if (!type) return std::unexpected(type.error());
@@ -441,15 +489,23 @@ Result<std::vector<std::string>> read_files_info(ByteReader& in) {
       auto read = read_names(*data, *files);
       if (!read) return std::unexpected(read.error());
       names = std::move(*read);
+    } else if (*type == kEmptyStream) {
+      auto bits = read_bits(*data, *files);
+      if (!bits) return std::unexpected(bits.error());
+      empty_stream = std::move(*bits);
     }
   }
-  if (!names) return std::vector<std::string>(static_cast<std::size_t>(*files));
-  return std::move(*names);
+  if (!names) names.emplace(static_cast<std::size_t>(*files));
+  return FilesInfo{std::move(*names), std::move(empty_stream)};
 }
 
-}  // namespace
+struct ParsedHeader {
+  StreamsInfo main;
+  FilesInfo files;
+};
 
-Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& archive) {
+
+Result<ParsedHeader> read_header(const RandomAccessSource& archive) {
   std::array<std::uint8_t, kSignatureHeaderSize> start{};
   if (!archive.contains(0, start.size()) || !archive.read_at(0, start) ||
       std::memcmp(start.data(), "7z\xBC\xAF\x27\x1C", 6) != 0) {
@@ -459,12 +515,13 @@ Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& a
   std::uint64_t size = 0;
   for (int i = 7; i >= 0; --i) offset = (offset << 8) | start[12 + i];
   for (int i = 7; i >= 0; --i) size = (size << 8) | start[20 + i];
-  if (size == 0) return std::vector<std::string>();
+  if (size == 0) return ParsedHeader{};
   if (size > kMaxHeaderSize || offset > archive.size() || !archive.contains(kSignatureHeaderSize + offset, size)) {
     return bad_header();
   }
   std::vector<std::uint8_t> header(static_cast<std::size_t>(size));
   if (auto read = archive.read_at(kSignatureHeaderSize + offset, header); !read) return std::unexpected(read.error());
+  ParsedHeader parsed;
   for (int depth = 0;; ++depth) {
     ByteReader in(header);
     auto id = in.number();
@@ -484,7 +541,7 @@ Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& a
     for (;;) {
       auto section = in.number();
       if (!section) return std::unexpected(section.error());
-      if (*section == kEnd) return std::vector<std::string>();
+      if (*section == kEnd) return parsed;
       if (*section == kArchiveProperties) {
         for (;;) {
           auto property = in.number();
@@ -499,13 +556,74 @@ Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& a
         auto info = read_streams_info(in);
         if (!info) return std::unexpected(info.error());
         if (auto sized = check_dictionaries(*info); !sized) return std::unexpected(sized.error());
+        if (*section == kMainStreamsInfo) parsed.main = std::move(*info);
       } else if (*section == kFilesInfo) {
-        return read_files_info(in);
+        auto files = read_files_info(in);
+        if (!files) return std::unexpected(files.error());
+        parsed.files = std::move(*files);
+        return parsed;
       } else {
         return bad_header();
       }
     }
   }
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> read_7z_entry_names(const RandomAccessSource& archive) {
+  auto parsed = read_header(archive);
+  if (!parsed) return std::unexpected(parsed.error());
+  return std::move(parsed->files.names);
+}
+
+Result<std::optional<SevenZipLayout>> read_7z_layout(const RandomAccessSource& archive) {
+  auto parsed = read_header(archive);
+  if (!parsed) return std::unexpected(parsed.error());
+  const StreamsInfo& info = parsed->main;
+  SevenZipLayout layout;
+  layout.has_stream.reserve(parsed->files.empty_stream.size());
+  for (bool empty : parsed->files.empty_stream) layout.has_stream.push_back(!empty);
+  const std::uint64_t with_data =
+      static_cast<std::uint64_t>(std::count(layout.has_stream.begin(), layout.has_stream.end(), true));
+  if (info.pack_sizes.size() != info.folders.size()) return std::optional<SevenZipLayout>();
+  std::uint64_t at = kSignatureHeaderSize + info.pack_position;
+  if (at < info.pack_position) return bad_header();
+  std::uint64_t streams = 0;
+  for (std::size_t f = 0; f < info.folders.size(); ++f) {
+    const Folder& folder = info.folders[f];
+    if (!folder.one_coder || folder.unpack_sizes.size() != 1) return std::optional<SevenZipLayout>();
+    const std::vector<std::uint8_t>& id = folder.coders[0].id;
+    if (id != std::vector<std::uint8_t>{0x21} && id != std::vector<std::uint8_t>{0x03, 0x01, 0x01} &&
+        id != std::vector<std::uint8_t>{0x00}) {
+      return std::optional<SevenZipLayout>();
+    }
+    SevenZipFolderPlace place;
+    place.coder_id = folder.coders[0].id;
+    place.coder_properties = folder.coders[0].properties;
+    place.offset = at;
+    place.packed_size = info.pack_sizes[f];
+    place.unpacked_size = folder.unpack_sizes[0];
+    if (!archive.contains(at, place.packed_size)) return bad_header();
+    at += place.packed_size;
+    const std::uint64_t substreams = info.has_substreams ? folder.substreams : 1;
+    std::uint64_t listed = 0;
+    for (std::uint64_t size : folder.substream_sizes) {
+      if (size > place.unpacked_size - listed) return bad_header();
+      listed += size;
+      place.stream_sizes.push_back(size);
+    }
+    // An empty folder has no stream; otherwise the last takes what is left.
+    if (substreams > 0) place.stream_sizes.push_back(place.unpacked_size - listed);
+    if (place.stream_sizes.size() != substreams) return bad_header();
+    place.stream_crcs = folder.substream_crcs;
+    if (place.stream_crcs.empty() && substreams == 1) place.stream_crcs.push_back(folder.crc);
+    place.stream_crcs.resize(place.stream_sizes.size());
+    streams += substreams;
+    layout.folders.push_back(std::move(place));
+  }
+  if (streams != with_data) return bad_header();
+  return std::optional<SevenZipLayout>(std::move(layout));
 }
 
 }  // namespace quillmere

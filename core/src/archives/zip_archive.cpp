@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "archives/entry_in_flight.h"
 #include "archives/entry_paths.h"
 #include "archives/extraction_folder.h"
 #include "archives/extraction_space.h"
@@ -30,17 +31,6 @@ Status copy_entry_data(const ZipReader& reader, const ZipDirectoryEntry& entry, 
   if (copied) copied = file.close();
   return copied;
 }
-
-// A member handed to the workers and not yet reported.
-struct MemberInFlight {
-  std::size_t index;
-  std::size_t made_mark;   // what the folder had made before this member
-  bool remove_on_failure;  // a file this member wrote: damaged data does not stay
-  std::shared_ptr<std::atomic<std::uint64_t>> written;
-};
-
-// How often the job's thread reports the bytes of a member still being written.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -83,28 +73,20 @@ Result<std::uint64_t> extract_zip_archive(const fs::path& archive, const fs::pat
   return extract_into_new_folder(destination, [&](ExtractionFolder& folder) -> Result<std::uint64_t> {
     const ZipReader& source = *reader;
     OrderedTasks<Status> tasks(workers, workers.window());
-    std::deque<MemberInFlight> flight;
+    std::deque<EntryInFlight> flight;
     std::unordered_set<std::string> files_begun;
 
     // Reports the oldest member once its work is done, in archive order.
     auto settle_oldest = [&]() -> Status {
-      const MemberInFlight member = flight.front();
+      const EntryInFlight member = flight.front();
       const ZipDirectoryEntry& entry = reader->entries()[member.index];
       const CheckedZipEntry& target = checked[member.index];
       Status begun =
           progress.begin_item(folder.path() / target.relative, target.is_folder ? 0 : entry.uncompressed_size);
       std::uint64_t reported = 0;
-      std::optional<Status> done;
-      while (!done) {
-        done = tasks.take_oldest_within(kProgressInterval);
-        const std::uint64_t written = member.written->load(std::memory_order_relaxed);
-        if (written > reported) {
-          (void)progress.advance(written - reported);
-          reported = written;
-        }
-      }
+      const Status done = wait_reporting_progress(tasks, member, progress, reported);
       flight.pop_front();
-      Status result = !*done ? *done : begun;
+      Status result = !done ? done : begun;
       if (!result) {
         // What was begun after this member is taken back: the folder holds
         // what it would had the members been written one by one.
@@ -128,7 +110,7 @@ Result<std::uint64_t> extract_zip_archive(const fs::path& archive, const fs::pat
       while (!flight.empty() && (tasks.full() || repeated)) {
         if (auto settled = settle_oldest(); !settled) return std::unexpected(settled.error());
       }
-      MemberInFlight member{index, folder.made_count(), false, std::make_shared<std::atomic<std::uint64_t>>(0)};
+      EntryInFlight member{index, folder.made_count(), false, std::make_shared<std::atomic<std::uint64_t>>(0)};
       if (target.is_folder) {
         tasks.queue_ready(folder.make_folder(target.relative));
       } else if (auto file = folder.create_file(target.relative); !file) {

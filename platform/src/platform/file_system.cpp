@@ -68,15 +68,22 @@ SysResult<FileHandle> open_for_reading(const fs::path& path) {
   return handle;
 }
 
+namespace {
+
 // A regular file reads the same with O_NONBLOCK, so only anything else has
 // the flag taken off again.
-SysResult<OpenedFile> open_for_reading_with_status(const fs::path& path) {
-  auto handle = open_path(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+SysResult<OpenedFile> with_status(SysResult<FileHandle> handle) {
   if (!handle) return std::unexpected(handle.error());
   auto status = handle_status(handle->get());
   if (!status) return std::unexpected(status.error());
   if (!status->is_regular_file() && ::fcntl(handle->get(), F_SETFL, 0) != 0) return sys_fail(errno);
   return OpenedFile{std::move(*handle), *status};
+}
+
+}  // namespace
+
+SysResult<OpenedFile> open_for_reading_with_status(const fs::path& path) {
+  return with_status(open_path(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
 }
 
 SysResult<FileHandle> create_exclusive(const fs::path& path, mode_t mode) {
@@ -192,6 +199,10 @@ SysResult<FileHandle> open_in(int directory_fd, const std::string& name, int fla
 
 SysResult<FileHandle> open_directory_in(int directory_fd, const std::string& name) {
   return open_in(directory_fd, name, O_RDONLY | O_DIRECTORY);
+}
+
+SysResult<OpenedFile> open_for_reading_in(int directory_fd, const std::string& name) {
+  return with_status(open_in(directory_fd, name, O_RDONLY | O_NONBLOCK));
 }
 
 SysResult<FileHandle> create_exclusive_in(int directory_fd, const std::string& name, mode_t mode) {

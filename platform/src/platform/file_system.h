@@ -84,6 +84,9 @@ SysResult<std::string> read_small_file(const std::filesystem::path& path, std::s
 SysStatus make_directory_in(int directory_fd, const std::string& name, mode_t mode);
 // A sub-folder of an open folder, refusing a symbolic link.
 SysResult<FileHandle> open_directory_in(int directory_fd, const std::string& name);
+// Read-only with its status, as open_for_reading_with_status, refusing a
+// symbolic link.
+SysResult<OpenedFile> open_for_reading_in(int directory_fd, const std::string& name);
 // Write-only, created here and now (O_CREAT|O_EXCL|O_NOFOLLOW).
 SysResult<FileHandle> create_exclusive_in(int directory_fd, const std::string& name, mode_t mode);
 // A regular file in the open folder that has no name yet (O_TMPFILE, opened

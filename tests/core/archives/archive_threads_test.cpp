@@ -1,4 +1,4 @@
-// ZIP, NUPKG and TAR.GZ made and unpacked on lent threads: the outside
+// ZIP, NUPKG, TAR.GZ and 7z made and unpacked on lent threads: the outside
 // readers accept what we write, the bytes are the same as with no threads,
 // and a cancelled or failed run leaves nothing behind.
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include "archives/archive_workers.h"
 #include "archives/deflate_chunks.h"
 #include "archives/plans/archive_plans.h"
+#include "archives/random_access_source.h"
+#include "archives/seven_zip_names.h"
 #include "archives/zip_reader.h"
 #include "core/archives/archive_test_support.h"
 #include "platform/worker_pool.h"
@@ -78,6 +80,15 @@ fs::path make_tree(const TempFolder& tmp) {
   return tree;
 }
 
+// The tree of `make_tree` extracted to `extracted`, every member's bytes as
+// they were.
+void expect_tree_given_back(const fs::path& extracted, const fs::path& original) {
+  EXPECT_EQ(tree_listing(extracted), tree_listing(original));
+  for (const MemberCase& member : member_cases()) {
+    EXPECT_TRUE(read_file(extracted / "files" / member.name) == member.data) << member.name;
+  }
+}
+
 // Runs the first installed of `names` with `arguments` and expects success.
 void expect_reader_accepts(const std::vector<std::string>& names, std::vector<std::string> arguments,
                            const fs::path& folder = {}) {
@@ -139,10 +150,7 @@ TEST(ArchiveThreads, ZipMembersOfEverySizeAreReadByEveryReader) {
   auto extract = ZipExtractPlan::for_archive(plan->destination);
   ASSERT_TRUE(extract);
   ASSERT_EQ(extract->execute(never, {}, threads.workers()), 9u);
-  EXPECT_EQ(tree_listing(extract->destination / "tree"), tree_listing(tmp / "original"));
-  for (const MemberCase& member : member_cases()) {
-    EXPECT_TRUE(read_file(extract->destination / "tree" / "files" / member.name) == member.data) << member.name;
-  }
+  expect_tree_given_back(extract->destination / "tree", tmp / "original");
 }
 
 TEST(ArchiveThreads, NupkgAndTarGzipMadeOnThreadsPassTheOutsideChecks) {
@@ -218,6 +226,78 @@ TEST(ArchiveThreads, A7zFileOfSeveralLzma2PiecesIsOneValidStream) {
   EXPECT_EQ(read_file(extract->destination / "src" / "small.txt"), text_of_size(5000));
 }
 
+TEST(ArchiveThreads, SevenZipFoldersAreUnpackedOnThreads) {
+  TempFolder tmp;
+  const fs::path tree = make_tree(tmp);
+  LentThreads threads;
+  const CancelFlag never{false};
+  auto ours = SevenZipArchivePlan::for_sources(std::vector{tree});
+  ASSERT_TRUE(ours);
+  ASSERT_EQ(ours->execute(never, {}, threads.workers()), 1u);
+  auto tool = find_tool({"7zz", "7z"});
+  ASSERT_TRUE(tool) << "7zz is not installed (scripts/setup.sh installs it)";
+  // Ours (a folder a file), and 7-Zip's solid blocks of two files each in
+  // every method read here: files share a folder, and a block's streams are
+  // cut apart by size.
+  std::vector<fs::path> archives{ours->destination};
+  for (const char* method : {"-m0=lzma2", "-m0=lzma", "-m0=copy"}) {
+    const fs::path solid = tmp / (std::string("solid") + method + ".7z");
+    ASSERT_EQ(run_tool({*tool, "a", "-t7z", method, "-mx=1", "-ms=2f", solid.string(), "tree"}, tmp.path()).status, 0);
+    archives.push_back(solid);
+  }
+  fs::rename(tree, tmp / "original");
+  for (const fs::path& archive : archives) {
+    SCOPED_TRACE(archive.filename().string());
+    auto source = open_file_source(archive);
+    ASSERT_TRUE(source);
+    auto layout = read_7z_layout(**source);
+    ASSERT_TRUE(layout && *layout);
+    EXPECT_GT((*layout)->folders.size(), 1u);
+    auto extract = SevenZipExtractPlan::for_archive(archive);
+    ASSERT_TRUE(extract);
+    ASSERT_EQ(extract->execute(never, {}, threads.workers()), 9u);
+    expect_tree_given_back(extract->destination / "tree", tmp / "original");
+  }
+}
+
+TEST(ArchiveThreads, ADamaged7zFolderFailsAsWhenReadOneByOne) {
+  TempFolder tmp;
+  write_file(tmp / "src" / "a-first.txt", text_of_size(100000));
+  write_file(tmp / "src" / "b-damaged.txt", text_of_size(300000));
+  for (int i = 0; i < 12; ++i) write_file(tmp / "src" / ("c-later-" + std::to_string(i) + ".txt"), "later");
+  LentThreads threads;
+  const CancelFlag never{false};
+  auto plan = SevenZipArchivePlan::for_sources(std::vector{tmp / "src"});
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->execute(never, {}, threads.workers()), 1u);
+  {
+    // A byte in the middle of the second file's packed data.
+    auto source = open_file_source(plan->destination);
+    ASSERT_TRUE(source);
+    auto layout = read_7z_layout(**source);
+    ASSERT_TRUE(layout && *layout);
+    ASSERT_EQ((*layout)->folders.size(), 14u);
+    const SevenZipFolderPlace& damaged = (*layout)->folders[1];
+    std::string bytes = read_file(plan->destination);
+    bytes[damaged.offset + damaged.packed_size / 2] ^= 0x55;
+    write_file(plan->destination, bytes);
+  }
+  std::vector<std::vector<std::string>> left;
+  for (bool lent : {false, true}) {
+    SCOPED_TRACE(lent ? "on threads" : "one by one");
+    auto extract = SevenZipExtractPlan::for_archive(plan->destination);
+    ASSERT_TRUE(extract);
+    auto extracted = lent ? extract->execute(never, {}, threads.workers()) : extract->execute();
+    ASSERT_FALSE(extracted);
+    EXPECT_NE(extracted.error().kind(), ErrorKind::Interrupted);
+    // The first file stays whole; the damaged one and all after it are gone.
+    left.push_back(tree_listing(extract->destination));
+    EXPECT_EQ(left.back(), (std::vector<std::string>{"src/", "src/a-first.txt"}));
+    EXPECT_EQ(read_file(extract->destination / "src" / "a-first.txt"), text_of_size(100000));
+    fs::remove_all(extract->destination);
+  }
+}
+
 // Sets the cancel flag once `after_bytes` have been reported done.
 struct CancelAfter {
   explicit CancelAfter(std::uint64_t bytes) : after_bytes(bytes) {
@@ -229,6 +309,20 @@ struct CancelAfter {
   CancelFlag cancel{false};
   ProgressCallback callback;
 };
+
+// An extraction on threads cancelled partway is taken back whole.
+template <class CreatePlan, class ExtractPlan>
+void expect_cancelled_extraction_leaves_nothing(const fs::path& tree, LentThreads& threads) {
+  auto made = CreatePlan::for_sources(std::vector{tree});
+  ASSERT_TRUE(made && made->execute());
+  CancelAfter stop(2 * kDeflateChunkSize);
+  auto extract = ExtractPlan::for_archive(made->destination);
+  ASSERT_TRUE(extract);
+  auto extracted = extract->execute(stop.cancel, stop.callback, threads.workers());
+  ASSERT_FALSE(extracted);
+  EXPECT_EQ(extracted.error().kind(), ErrorKind::Interrupted);
+  EXPECT_FALSE(fs::exists(extract->destination));
+}
 
 TEST(ArchiveThreads, ACancelledRunLeavesNothingBehind) {
   TempFolder tmp;
@@ -248,15 +342,12 @@ TEST(ArchiveThreads, ACancelledRunLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(gzip ? tarball->destination : zip->destination));
   }
 
-  auto made = ZipArchivePlan::for_sources(std::vector{tree});
-  ASSERT_TRUE(made && made->execute());
-  CancelAfter stop(2 * kDeflateChunkSize);
-  auto extract = ZipExtractPlan::for_archive(made->destination);
-  ASSERT_TRUE(extract);
-  auto extracted = extract->execute(stop.cancel, stop.callback, threads.workers());
-  ASSERT_FALSE(extracted);
-  EXPECT_EQ(extracted.error().kind(), ErrorKind::Interrupted);
-  EXPECT_FALSE(fs::exists(extract->destination));
+  {
+    SCOPED_TRACE("ZIP extraction");
+    expect_cancelled_extraction_leaves_nothing<ZipArchivePlan, ZipExtractPlan>(tree, threads);
+  }
+  SCOPED_TRACE("7z extraction");
+  expect_cancelled_extraction_leaves_nothing<SevenZipArchivePlan, SevenZipExtractPlan>(tree, threads);
 }
 
 // Files this process writes may grow to `bytes`; writes beyond fail with

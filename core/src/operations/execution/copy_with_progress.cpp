@@ -12,8 +12,10 @@
 #include <atomic>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -51,7 +53,10 @@ constexpr std::uint64_t items_flushed_one_by_one = 16;
 // many; the oldest is flushed when another joins, by which time the kernel
 // has mostly written it.
 constexpr std::size_t files_awaiting_flush = 16;
-// Open folders of the copy kept for making what goes into them.
+// Open folders of the copy kept for making what goes into them, and as many
+// of the source for reading what comes out of them: a thread takes its files
+// a batch of one folder at a time, round by round over the folders, and
+// comes back to each of up to this many without opening it again.
 constexpr std::size_t folders_kept_open = 32;
 // The folder that holds the copy's top item.
 constexpr std::size_t outer_folder = std::numeric_limits<std::size_t>::max();
@@ -108,9 +113,9 @@ Status copy_symbolic_link(const fs::path& target, const fs::path& destination) {
 namespace {
 
 // `created` is the destination's status when it was made: an owner or mode
-// it already has is not set again. A copied file's caller checks the open
-// source right after this step, which also covers the time before it, so
-// only directories are checked here. `inherited_lists`: the destination's
+// it already has is not set again. A copied file's caller checks its source
+// right after this step, which also covers the time before it, so only
+// directories are checked here. `inherited_lists`: the destination's
 // folder hands access lists down, which a copy without lists of its own
 // must not keep.
 Status preserve_metadata_onto(const FileCopyPlanEntry& entry, int source_fd, int destination_fd,
@@ -187,6 +192,19 @@ struct PlannedPlace {
   std::string name;
 };
 
+// An item found while planning, still to be added to the plan.
+struct PendingItem {
+  fs::path source;
+  fs::path destination;
+  PlannedPlace place;
+  FileMetadata status;
+};
+
+// A folder of at least this many names has their statuses read on the lent
+// threads while the tree is planned, in runs of about this many each.
+constexpr std::size_t names_read_on_threads = 512;
+constexpr std::size_t names_in_a_share = 256;
+
 // One item the copy made, with its status right after it was made.
 struct CreatedItem {
   std::size_t folder = outer_folder;
@@ -195,13 +213,47 @@ struct CreatedItem {
   const fs::path* path = nullptr;  // its planned destination in the plan, for messages
 };
 
-// What one thread of the copy keeps to itself: the folders of the copy it
-// has open, its files awaiting their flush, its stream buffer, and the item
-// it is at, which an error of the system names.
+// Open folders by their index in the plan, at most a given number: the
+// least recently used one is closed when another joins.
+class KeptFolders {
+ public:
+  explicit KeptFolders(std::size_t most) : most_(most) {}
+
+  // The handle of the planned folder, if kept (valid until the next keep).
+  std::optional<int> find(std::size_t index) {
+    for (std::size_t k = 0; k < folders_.size(); ++k) {
+      if (folders_[k].first != index) continue;
+      if (k + 1 != folders_.size()) std::rotate(folders_.begin() + k, folders_.begin() + k + 1, folders_.end());
+      return folders_.back().second.get();
+    }
+    return std::nullopt;
+  }
+  int keep(std::size_t index, platform::FileHandle handle) {
+    if (folders_.size() >= most_) folders_.erase(folders_.begin());
+    folders_.emplace_back(index, std::move(handle));
+    return folders_.back().second.get();
+  }
+  void forget(std::size_t index) {
+    std::erase_if(folders_, [&](const auto& kept) { return kept.first == index; });
+  }
+  void clear() { folders_.clear(); }
+  const std::vector<std::pair<std::size_t, platform::FileHandle>>& kept() const { return folders_; }
+
+ private:
+  std::vector<std::pair<std::size_t, platform::FileHandle>> folders_;  // most recently used last
+  std::size_t most_;
+};
+
+// What one thread of the copy keeps to itself: the folders of the copy and
+// of the source it has open, its files awaiting their flush, its stream
+// buffer, and the item it is at, which an error of the system names.
 struct CopyWorker {
-  std::vector<std::pair<std::size_t, platform::FileHandle>> folders;  // most recently used last
+  KeptFolders folders{folders_kept_open};
+  KeptFolders source_folders{folders_kept_open};
   std::deque<platform::FileHandle> awaiting_flush;
-  std::vector<char> buffer;
+  // Made on first use and left unwritten: the kernel copies between most
+  // files itself, and a megabyte zeroed up front would be touched for nothing.
+  std::unique_ptr<char[]> buffer;
   const fs::path* working_on = nullptr;
 };
 
@@ -217,6 +269,13 @@ class CopyRun {
  private:
   Status open_outer_folder(const fs::path& destination);
   Status plan(const fs::path& source, const fs::path& destination);
+  Status read_tree(const PendingItem& top, std::vector<std::vector<PendingItem>>& listed, std::size_t& non_folders);
+  Status plan_children(const platform::DirectoryReader& reader, const PendingItem& folder, std::size_t index,
+                       const FileMetadata& volume, std::vector<std::string>& names, std::vector<PendingItem>& children,
+                       std::uint64_t found_before);
+  std::size_t copy_threads(std::size_t items) const {
+    return std::min({most_copy_threads, items, platform::usable_processor_count()});
+  }
   Status create_directories();
   Status create_top_directory(FileCopyPlanEntry& entry, std::size_t index);
   Status copy_files();
@@ -233,6 +292,7 @@ class CopyRun {
   CopyWorker& main_worker() { return workers_.front(); }
   Result<int> folder_handle(CopyWorker& worker, std::size_t index);
   Result<int> folder_handle(std::size_t index) { return folder_handle(main_worker(), index); }
+  Result<int> source_folder_handle(CopyWorker& worker, std::size_t index);
   void keep_folder_handle(CopyWorker& worker, std::size_t index, platform::FileHandle handle);
   Status check_folder_in_place(std::size_t index);
   void forget_folder_handle(std::size_t index);
@@ -322,12 +382,7 @@ class CopyRun {
 // place. The handle is only valid until the next call.
 Result<int> CopyRun::folder_handle(CopyWorker& worker, std::size_t index) {
   if (index == outer_folder) return outer_.get();
-  auto& folders = worker.folders;
-  for (std::size_t k = 0; k < folders.size(); ++k) {
-    if (folders[k].first != index) continue;
-    if (k + 1 != folders.size()) std::rotate(folders.begin() + k, folders.begin() + k + 1, folders.end());
-    return folders.back().second.get();
-  }
+  if (auto kept = worker.folders.find(index)) return *kept;
   const PlannedPlace& place = directory_places_[index];
   const fs::path& planned = plan_.directories[index].destination;
   auto parent = folder_handle(worker, place.folder);
@@ -344,9 +399,23 @@ Result<int> CopyRun::folder_handle(CopyWorker& worker, std::size_t index) {
   if (index >= directories_made_.size() || !now->same_identity(directories_made_[index])) {
     return std::unexpected(changed_copy_entry(planned));
   }
-  const int fd = opened->get();
-  keep_folder_handle(worker, index, std::move(*opened));
-  return fd;
+  return worker.folders.keep(index, std::move(*opened));
+}
+
+// The open handle of a planned folder of the source, opened by its path
+// when this thread has none and refused when something else has taken its
+// place since planning; none (-1) for the folder that holds the top item,
+// which is read by its whole path. Valid until the next call.
+Result<int> CopyRun::source_folder_handle(CopyWorker& worker, std::size_t index) {
+  if (index == outer_folder) return -1;
+  if (auto kept = worker.source_folders.find(index)) return *kept;
+  const FileCopyPlanEntry& folder = plan_.directories[index];
+  auto opened = concerning(from_platform(platform::open_directory(folder.source)), folder.source);
+  if (!opened) return std::unexpected(opened.error());
+  auto now = from_platform(platform::handle_status(opened->get()));
+  if (!now) return std::unexpected(now.error());
+  if (!now->same_identity(folder.metadata)) return std::unexpected(changed_copy_entry(folder.source));
+  return worker.source_folders.keep(index, std::move(*opened));
 }
 
 Status CopyRun::check_folder_in_place(std::size_t index) {
@@ -361,13 +430,10 @@ Status CopyRun::check_folder_in_place(std::size_t index) {
 }
 
 void CopyRun::keep_folder_handle(CopyWorker& worker, std::size_t index, platform::FileHandle handle) {
-  if (worker.folders.size() >= folders_kept_open) worker.folders.erase(worker.folders.begin());
-  worker.folders.emplace_back(index, std::move(handle));
+  worker.folders.keep(index, std::move(handle));
 }
 
-void CopyRun::forget_folder_handle(std::size_t index) {
-  std::erase_if(main_worker().folders, [&](const auto& kept) { return kept.first == index; });
-}
+void CopyRun::forget_folder_handle(std::size_t index) { main_worker().folders.forget(index); }
 
 Status CopyRun::open_outer_folder(const fs::path& destination) {
   const auto name = path_file_name(destination);
@@ -392,59 +458,137 @@ Status CopyRun::open_outer_folder(const fs::path& destination) {
 
 // [planning] -----------------------------------------------------------------
 
+// The statuses of a folder's names, read through the folder's open handle,
+// into `children` in the order of `names`: a large folder's on a few of the
+// lent threads at once, each its own run of names. The error is that of the
+// first name (in the folder's order) that failed, as one thread reading
+// them in turn would stop at.
+Status CopyRun::plan_children(const platform::DirectoryReader& reader, const PendingItem& folder, std::size_t index,
+                              const FileMetadata& volume, std::vector<std::string>& names,
+                              std::vector<PendingItem>& children, std::uint64_t found_before) {
+  const std::size_t shares =
+      names.size() >= names_read_on_threads && options_.helpers ? copy_threads(names.size() / names_in_a_share) : 1;
+  std::vector<std::optional<IoError>> failures(shares);  // each share's first
+  // The planning is reported as its items are found, a large folder's too.
+  std::atomic<std::uint64_t> read = 0;
+  auto read_share = [&](std::size_t share) {
+    const std::size_t begin = names.size() * share / shares;
+    const std::size_t end = names.size() * (share + 1) / shares;
+    for (std::size_t k = begin; k < end; ++k) {
+      auto stop = [&](IoError error) { failures[share] = std::move(error); };
+      if (auto c = check_file_operation_cancelled(cancel_); !c) return stop(std::move(c.error()));
+      auto status = reader.status_of(names[k]);
+      if (!status) return stop(error_concerning(io_error_from_platform(status.error()), folder.source / names[k]));
+      fs::path child_source = folder.source / names[k];
+      if (options_.stay_on_device && !status->same_volume(volume)) return stop(mounted_volume_inside(child_source));
+      fs::path child_destination = folder.destination / names[k];
+      if ((read.fetch_add(1, std::memory_order_relaxed) + 1) % planning_report_interval == 0) {
+        report_change([&](FileOperationProgress& record) {
+          record.current_path = child_source;
+          record.total_items = std::max(record.total_items, found_before + read.load(std::memory_order_relaxed));
+        });
+      }
+      children[k] = {std::move(child_source), std::move(child_destination), PlannedPlace{index, std::move(names[k])},
+                     *status};
+    }
+  };
+  if (shares > 1) {
+    options_.helpers(shares, read_share);
+  } else {
+    read_share(0);
+  }
+  for (auto& failure : failures) {
+    if (failure) return std::unexpected(std::move(*failure));
+  }
+  return {};
+}
+
+// Every folder of the tree is read first, in the order the plan will have
+// the folders, and its items kept in name order; the plan's lists are then
+// sized once for the whole tree and filled depth first. Grown item by item,
+// each list would be moved to fresh memory again and again as it doubled.
+Status CopyRun::read_tree(const PendingItem& top, std::vector<std::vector<PendingItem>>& listed,
+                          std::size_t& non_folders) {
+  std::uint64_t found = 1;
+  std::uint64_t found_bytes = 0;
+  std::vector<const PendingItem*> folders{&top};
+  while (!folders.empty()) {
+    const PendingItem& folder = *folders.back();
+    folders.pop_back();
+    if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+    auto in_source = [&](int error) {
+      return std::unexpected(error_concerning(io_error_from_platform(error), folder.source));
+    };
+    auto reader = platform::DirectoryReader::open(folder.source);
+    if (!reader) return in_source(reader.error());
+    auto status = reader->status_of(".");
+    if (!status) return in_source(status.error());
+    if (!status->same_identity(folder.status)) return std::unexpected(changed_copy_entry(folder.source));
+    std::vector<std::string> names;
+    while (auto child = reader->next()) {
+      if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
+      if (!*child) return in_source(child->error());
+      names.push_back(std::move((*child)->name));
+    }
+    std::vector<PendingItem> children(names.size());
+    if (auto read = plan_children(*reader, folder, listed.size(), top.status, names, children, found); !read) {
+      return read;
+    }
+    std::sort(children.begin(), children.end(),
+              [](const PendingItem& a, const PendingItem& b) { return a.place.name < b.place.name; });
+    // A kept list keeps its items where they are as `listed` grows.
+    listed.push_back(std::move(children));
+    for (auto child = listed.back().rbegin(); child != listed.back().rend(); ++child) {
+      if (child->status.is_directory()) {
+        folders.push_back(&*child);
+        continue;
+      }
+      ++non_folders;
+      if (child->status.is_regular_file()) found_bytes = saturating_add(found_bytes, child->status.size);
+    }
+    const std::uint64_t before = found;
+    found += listed.back().size();
+    if (found / planning_report_interval != before / planning_report_interval) {
+      progress_record_.current_path = folder.source;
+      progress_record_.total_items = found;
+      progress_record_.total_bytes = found_bytes;
+      report();
+    }
+  }
+  return {};
+}
+
 Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
   if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
   progress_record_ = {};
   progress_record_.current_path = source;
   report();
 
-  struct Pending {
-    fs::path source;
-    fs::path destination;
-    PlannedPlace place;
-    FileMetadata status;
-  };
   auto top = concerning(link_status(source), source);
   if (!top) return std::unexpected(top.error());
-  const FileMetadata volume = *top;
-  std::vector<Pending> stack;
-  stack.push_back({source, destination, PlannedPlace{outer_folder, final_name_}, *top});
+  PendingItem top_item{source, destination, PlannedPlace{outer_folder, final_name_}, *top};
+  std::vector<std::vector<PendingItem>> listed;  // by folder, in plan order
+  std::size_t non_folders = top->is_directory() ? 0 : 1;
+  if (top->is_directory()) {
+    if (auto read = read_tree(top_item, listed, non_folders); !read) return read;
+  }
+  plan_.directories.reserve(listed.size());
+  directory_places_.reserve(listed.size());
+  plan_.files.reserve(non_folders);
+  file_places_.reserve(non_folders);
+
+  std::size_t next_listed = 0;
+  std::vector<PendingItem> stack;
+  stack.push_back(std::move(top_item));
   while (!stack.empty()) {
-    Pending item = std::move(stack.back());
+    PendingItem item = std::move(stack.back());
     stack.pop_back();
     if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
 
     FileCopyPlanEntry entry;
     entry.metadata = item.status;
-    const bool is_directory = item.status.is_directory();
-    if (is_directory) {
-      const std::size_t index = plan_.directories.size();
-      auto in_source = [&](int error) {
-        return std::unexpected(error_concerning(io_error_from_platform(error), item.source));
-      };
-      auto reader = platform::DirectoryReader::open(item.source);
-      if (!reader) return in_source(reader.error());
-      auto listed = reader->status_of(".");
-      if (!listed) return in_source(listed.error());
-      if (!listed->same_identity(item.status)) return std::unexpected(changed_copy_entry(item.source));
-      std::vector<Pending> children;
-      while (auto child = reader->next()) {
-        if (auto c = check_file_operation_cancelled(cancel_); !c) return c;
-        if (!*child) return in_source(child->error());
-        std::string name = std::move((*child)->name);
-        auto status = reader->status_of(name);
-        if (!status)
-          return std::unexpected(error_concerning(io_error_from_platform(status.error()), item.source / name));
-        fs::path child_source = item.source / name;
-        if (options_.stay_on_device && !status->same_volume(volume)) {
-          return std::unexpected(mounted_volume_inside(child_source));
-        }
-        fs::path child_destination = item.destination / name;
-        children.push_back(
-            {std::move(child_source), std::move(child_destination), PlannedPlace{index, std::move(name)}, *status});
-      }
-      std::sort(children.begin(), children.end(),
-                [](const Pending& a, const Pending& b) { return a.place.name < b.place.name; });
+    if (item.status.is_directory()) {
+      std::vector<PendingItem> children = std::move(listed[next_listed++]);
       for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(std::move(*child));
       entry.source = std::move(item.source);
       entry.destination = std::move(item.destination);
@@ -467,14 +611,6 @@ Status CopyRun::plan(const fs::path& source, const fs::path& destination) {
       file_places_.push_back(std::move(item.place));
     } else {
       return fail(ErrorKind::Unsupported, "cannot copy a special filesystem entry");
-    }
-
-    const std::uint64_t planned = plan_.directories.size() + plan_.files.size();
-    if (planned % planning_report_interval == 0) {
-      progress_record_.current_path = is_directory ? plan_.directories.back().source : plan_.files.back().source;
-      progress_record_.total_items = planned;
-      progress_record_.total_bytes = plan_.total_bytes;
-      report();
     }
   }
 
@@ -538,7 +674,10 @@ Status CopyRun::create_directories() {
 }
 
 Status CopyRun::copy_files() {
-  const std::size_t threads = std::min({most_copy_threads, plan_.files.size(), platform::usable_processor_count()});
+  // Every file joins created_ under the threads' shared lock: its room is
+  // made once here, not by moving the whole list while the others wait.
+  created_.reserve(created_.size() + plan_.files.size());
+  const std::size_t threads = copy_threads(plan_.files.size());
   if (options_.helpers && threads > 1) return copy_files_on_helpers(threads);
   for (std::size_t index = 0; index < plan_.files.size(); ++index) {
     if (auto copied = copy_one_file(main_worker(), index); !copied) return copied;
@@ -593,9 +732,8 @@ Status CopyRun::copy_files_on_helpers(std::size_t threads) {
   // folders the copy made, wherever another program has moved them since).
   while (workers_.size() < threads) {
     CopyWorker& worker = workers_.emplace_back();
-    for (const auto& [index, handle] : main_worker().folders) {
-      if (auto again = platform::open_directory_in(handle.get(), "."))
-        worker.folders.emplace_back(index, std::move(*again));
+    for (const auto& [index, handle] : main_worker().folders.kept()) {
+      if (auto again = platform::open_directory_in(handle.get(), ".")) worker.folders.keep(index, std::move(*again));
     }
   }
   const std::vector<FileBatch> batches = batches_across_folders(file_places_);
@@ -744,7 +882,14 @@ Result<platform::FileHandle> CopyRun::create_file(CopyWorker& worker, const File
 // a failed clone leaves an empty file that the stream copy then fills.
 Status CopyRun::stream_or_clone(CopyWorker& worker, FileCopyPlanEntry& entry, const PlannedPlace& place,
                                 std::uint64_t& written, platform::FileHandle& made) {
-  auto opened = concerning(from_platform(platform::open_for_reading_with_status(entry.source)), entry.source);
+  // A file of the tree is opened, and looked up again at the end, by its
+  // name in its source folder: the kernel resolves one name, not the path.
+  auto source_folder = source_folder_handle(worker, place.folder);
+  if (!source_folder) return std::unexpected(source_folder.error());
+  const int folder = *source_folder;
+  auto opened = concerning(from_platform(folder < 0 ? platform::open_for_reading_with_status(entry.source)
+                                                    : platform::open_for_reading_in(folder, place.name)),
+                           entry.source);
   if (!opened) return std::unexpected(opened.error());
   if (auto same = validate_copy_metadata(entry.metadata, opened->status, entry.source); !same) return same;
   platform::FileHandle* source = &opened->handle;
@@ -752,18 +897,20 @@ Status CopyRun::stream_or_clone(CopyWorker& worker, FileCopyPlanEntry& entry, co
   auto destination = create_file(worker, entry, place, created);
   if (!destination) return std::unexpected(destination.error());
 
-  auto validate_source_handle = [&]() -> Status {
-    auto now = from_platform(platform::handle_status(source->get()));
-    if (!now) return std::unexpected(now.error());
+  // Once everything has been read from the source, its name must still lead
+  // to the planned file, unchanged: one status read covers a source replaced
+  // under its name and one written to (or grown) since it was opened.
+  auto validate_source_name = [&]() -> Status {
+    auto now = from_platform(folder < 0 ? platform::link_status(entry.source)
+                                        : platform::status_in_directory(folder, place.name));
+    if (!now) return std::unexpected(error_concerning(now.error(), entry.source));
     return validate_copy_metadata(entry.metadata, *now, entry.source);
   };
-  // The metadata step checks the open source once more before it starts.
   auto finish = [&]() -> Status {
-    if (auto s = validate_source_entry(entry); !s) return s;
     if (auto s = preserve_metadata_onto(entry, source->get(), destination->get(), &created, inherited_lists_); !s) {
       return s;
     }
-    if (auto s = validate_source_handle(); !s) return s;
+    if (auto s = validate_source_name(); !s) return s;
     if (auto s = from_platform(source->close()); !s) return s;
     made = std::move(*destination);
     return {};
@@ -791,8 +938,8 @@ Status CopyRun::stream_or_clone(CopyWorker& worker, FileCopyPlanEntry& entry, co
   // kernel: one writeback each would cost more than it saves.
   const bool start_writeback = entry.bytes > writeback_batch;
   std::uint64_t written_back = 0;
-  if (worker.buffer.empty()) worker.buffer.assign(copy_buffer_size, '\0');
-  platform::ChunkCopier copier(worker.buffer);
+  if (!worker.buffer) worker.buffer = std::make_unique_for_overwrite<char[]>(copy_buffer_size);
+  platform::ChunkCopier copier(std::span<char>(worker.buffer.get(), copy_buffer_size));
   for (;;) {
     if (auto c = check_stopped(); !c) return c;
     auto chunk = from_platform(copier.copy_chunk(source->get(), destination->get()));
@@ -931,6 +1078,7 @@ bool remove_links_left_in(int parent_fd, const std::string& name, const FileMeta
 IoError CopyRun::roll_back(IoError error) {
   for (CopyWorker& worker : workers_) {
     worker.awaiting_flush.clear();
+    worker.source_folders.clear();
     if (&worker != &main_worker()) worker.folders.clear();
   }
   (void)unnamed_top_handle_.close();  // a file that never got its name goes with its handle

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <set>
 #include <vector>
 
 #include "core/support/file_fixtures.h"
@@ -195,6 +197,80 @@ TEST(CopyWithProgress, OnHelperThreadsCopiesEveryFileAndTheReportsAddUp) {
   EXPECT_EQ(last.completed_bytes, plan->total_bytes);
 }
 
+// The plan's items, depth first and in byte order within each folder, as
+// the copy must list them.
+void list_depth_first(const fs::path& folder, const fs::path& root, std::vector<std::string>& files) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    if (fs::is_directory(fs::symlink_status(folder / name))) {
+      list_depth_first(folder / name, root, files);
+    } else {
+      files.push_back(fs::relative(folder / name, root).string());
+    }
+  }
+}
+
+// A folder large enough to have its names' statuses read on the helper
+// threads comes out planned as one thread would plan it: every item, in byte
+// order, a sub-folder's items where its name falls, and the planning reported
+// as the items are found, not once for the whole folder. Where two of its names
+// are mount points of a move, the one refused is the first the folder lists.
+TEST(CopyWithProgress, ALargeFolderPlannedOnTheHelperThreadsKeepsTheOrderAndTheFirstRefusal) {
+  TempFolder temp;
+  const fs::path big = temp / "src" / "big";
+  for (int file = 0; file < 600; ++file) write_file(big / ("f-" + std::to_string(file)), std::to_string(file));
+  write_file(big / "m" / "x", "inner");
+  write_file(temp / "src" / "a", "alpha");
+  CopyOptions options;
+  std::size_t most_shares = 0;
+  options.helpers = [&](std::size_t shares, const std::function<void(std::size_t)>& share) {
+    most_shares = std::max(most_shares, shares);
+    platform::run_on_helper_threads(shares, share);
+  };
+  CancelFlag cancel{false};
+  Recorder recorder;
+  auto plan = copy_path_with_options(temp / "src", temp / "dst", cancel, recorder.callback(), options);
+  ASSERT_TRUE(plan) << plan.error().message();
+  EXPECT_EQ(most_shares > 1, platform::usable_processor_count() > 1);
+  std::set<std::uint64_t> counts_while_planning;
+  for (const auto& report : recorder.reports) {
+    if (report.total_items > 0 && report.total_items < recorder.reports.back().total_items) {
+      counts_while_planning.insert(report.total_items);
+    }
+  }
+  EXPECT_GE(counts_while_planning.size(), 600u / 128);
+  std::vector<std::string> expected, planned;
+  list_depth_first(temp / "src", temp / "src", expected);
+  for (const auto& entry : plan->files) planned.push_back(fs::relative(entry.source, temp / "src").string());
+  EXPECT_EQ(planned, expected);
+  ASSERT_EQ(plan->directories.size(), 3u);
+  EXPECT_EQ(plan->directories[2].source, big / "m");
+  EXPECT_EQ(tree_snapshot(temp / "dst"), tree_snapshot(temp / "src"));
+
+  // Two names far apart in the folder's own order (a name keeps its place
+  // there when a folder takes it), so that different threads meet them.
+  std::vector<fs::path> listed;
+  for (const auto& entry : fs::directory_iterator(big)) {
+    if (entry.path().filename() != "m") listed.push_back(entry.path());
+  }
+  const fs::path first_listed = listed[listed.size() / 6];
+  fs::create_directories(temp / "elsewhere");
+  std::vector<testing::ScopedMount> mounts;
+  for (const fs::path& point : {listed[listed.size() * 5 / 6], first_listed}) {
+    fs::remove(point);
+    fs::create_directory(point);
+    mounts.push_back(testing::ScopedMount::bind(temp / "elsewhere", point));
+    if (!mounts.back().mounted()) GTEST_SKIP() << mounts.back().skip_reason();
+  }
+  options.stay_on_device = true;
+  auto refused = copy_path_with_options(temp / "src", temp / "moved", cancel, nullptr, options);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "folder contains a mounted volume: " + first_listed.string());
+  EXPECT_FALSE(fs::exists(temp / "moved"));
+}
+
 // One thread's file fails (its source changes, or the copy is cancelled
 // while it starts): the other threads stop at their next file, the error is
 // that thread's, and everything any of them made is gone again.
@@ -256,21 +332,29 @@ TEST(CopyWithProgress, AFailureOnOneHelperThreadStopsTheOthersAndRollsBackEveryt
 }
 
 // The source is changed from inside the progress callback when the named
-// file starts; the copy fails naming what changed and removes its work.
+// file starts, or once its bytes have been read (the stream copy reports
+// them before it finishes the file); the copy fails naming what changed and
+// removes its work. A file put in place of the source after it was read
+// holds the same bytes: only its identity tells it apart.
 TEST(CopyWithProgress, SourceChangingDuringCopyFailsAndRollsBack) {
   struct Case {
     const char* name;
     const char* changed_file;  // relative to src
+    bool after_read;
     void (*change)(const fs::path& file);
   };
+  auto grow = [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; };
+  auto replace = [](const fs::path& f) {
+    const std::string bytes = read_file(f);
+    fs::remove(f);
+    write_file(f, bytes);
+  };
   const Case cases[] = {
-      {"file grows", "b", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
-      {"file shrinks", "sub/inner.txt", [](const fs::path& f) { fs::resize_file(f, 10); }},
-      {"file replaced", "a",
-       [](const fs::path& f) {
-         fs::remove(f);
-         write_file(f, "lower");
-       }},
+      {"file grows", "b", false, grow},
+      {"file shrinks", "sub/inner.txt", false, [](const fs::path& f) { fs::resize_file(f, 10); }},
+      {"file replaced", "a", false, replace},
+      {"file grows after it was read", "sub/inner.txt", true, grow},
+      {"file replaced after it was read", "a", true, replace},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,17 +364,45 @@ TEST(CopyWithProgress, SourceChangingDuringCopyFailsAndRollsBack) {
     CancelFlag cancel{false};
     bool changed = false;
     auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
-      if (!changed && p.current_path == target && p.current_item_completed_bytes == 0 && p.total_items > 0 &&
-          p.current_item_bytes > 0) {
-        changed = true;
-        c.change(target);
-      }
+      if (changed || p.current_path != target || p.total_items == 0 || p.current_item_bytes == 0) return;
+      const std::uint64_t read = c.after_read ? p.current_item_bytes : 0;
+      if (p.current_item_completed_bytes != read) return;
+      changed = true;
+      c.change(target);
     });
     ASSERT_TRUE(changed);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), ErrorKind::Other);
     EXPECT_EQ(result.error().message(), "filesystem entry changed during copy; source retained: " + target.string());
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "dst")));
+  }
+}
+
+// Another program puts a folder of its own, holding the same files, in place
+// of a folder of the source while its files are copied: before the first of
+// them is read, or after (when the files already read came from the planned
+// folder). Either way the copy names the folder and removes its work.
+TEST(CopyWithProgress, SourceFolderReplacedDuringCopyFailsAndRollsBack) {
+  for (const char* started : {"f1", "f2"}) {
+    SCOPED_TRACE(started);
+    TempFolder temp;
+    write_file(temp / "src" / "a", "alpha");
+    write_file(temp / "src" / "sub" / "f1", "one");
+    write_file(temp / "src" / "sub" / "f2", "two");
+    const fs::path folder = temp / "src" / "sub";
+    CancelFlag cancel{false};
+    bool replaced = false;
+    auto result = copy_path_with_progress(temp / "src", temp / "dst", cancel, [&](FileOperationProgress p) {
+      if (replaced || p.current_path != folder / started || p.current_item_completed_bytes != 0) return;
+      replaced = true;
+      fs::rename(folder, temp / "planned-sub");
+      fs::create_directory(folder);
+      for (const char* name : {"f1", "f2"}) fs::copy_file(temp / "planned-sub" / name, folder / name);
+    });
+    ASSERT_TRUE(replaced);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "filesystem entry changed during copy; source retained: " + folder.string());
+    EXPECT_EQ(testing::names_in(temp.path()), (std::vector<std::string>{"planned-sub", "src"}));
   }
 }
 
