@@ -219,10 +219,9 @@ std::int64_t heap_in_use() {
   return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
-// The heap block of a name that does not fit inside the string itself.
-std::int64_t name_block_bytes(const std::string& name) {
-  std::string empty;
-  if (name.capacity() <= empty.capacity()) return 0;
+// The heap block of a name longer than the entry's inline room.
+std::int64_t name_block_bytes(const quillmere::EntryName& name) {
+  if (name.size() <= quillmere::EntryName::kInlineRoom) return 0;
   return static_cast<std::int64_t>(malloc_usable_size(const_cast<char*>(name.data())) + sizeof(std::size_t));
 }
 

@@ -7,9 +7,9 @@
 namespace quillmere {
 
 // A folder of a million entries costs this much per entry besides the names.
-static_assert(sizeof(FileEntry) <= 80, "a listed entry is at most 80 bytes besides its name");
+static_assert(sizeof(FileEntry) <= 72, "a listed entry is at most 72 bytes besides a name longer than its inline room");
 
-FileEntry FileEntry::in_folder(SharedFolderPath folder, std::string name) {
+FileEntry FileEntry::in_folder(SharedFolderPath folder, EntryName name) {
   FileEntry entry;
   entry.name = std::move(name);
   entry.base_ = std::move(folder);
@@ -23,7 +23,7 @@ void FileEntry::append_path_text(std::string& out) const {
   if (!name_ends_path_) return;
   // As base / name: a separator unless the folder is empty or ends in one.
   if (!folder.empty() && folder.back() != '/') out.push_back('/');
-  out.append(name);
+  out.append(name.view());
 }
 
 std::filesystem::path FileEntry::path() const {

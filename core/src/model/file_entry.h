@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/compact_optional.h"
+#include "model/entry_name.h"
 #include "model/file_kind.h"
 #include "model/shared_folder_path.h"
 #include "model/shared_path.h"
@@ -27,7 +28,7 @@ using FileTime = std::chrono::system_clock::time_point;
 //   FileEntry listed = FileEntry::in_folder(folder, "notes.txt");   // folder / "notes.txt"
 //   FileEntry found;  found.name = "notes.txt";  found.set_path(hit);
 struct FileEntry {
-  std::string name;  // last component as UTF-8 ("/" when unusable)
+  EntryName name;  // last component as UTF-8 ("/" when unusable)
   bool is_dir = false;
   FileKind kind = FileKind::Other;
   // Whether the item itself is a symbolic link, as the listing that made the
@@ -39,7 +40,7 @@ struct FileEntry {
   bool is_alias = false;
 
  private:
-  // Beside the flags above, so that the entry stays small (80 bytes: a
+  // Beside the flags above, so that the entry stays small (72 bytes: a
   // folder of a million entries holds a million of them).
   bool name_ends_path_ = false;  // path is base_ / name, else base_ itself
 
@@ -53,7 +54,7 @@ struct FileEntry {
   // The entry named `name` in `folder`: `name` must be the directory entry's
   // own bytes (valid UTF-8, no separator), and stays the path's last
   // component for as long as the entry lives. The folder is shared, not copied.
-  static FileEntry in_folder(SharedFolderPath folder, std::string name);
+  static FileEntry in_folder(SharedFolderPath folder, EntryName name);
 
   // The item's full path.
   std::filesystem::path path() const;

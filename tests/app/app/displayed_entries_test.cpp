@@ -25,7 +25,7 @@ Names displayed_names(NativeQuillmereApp& app) {
   auto shown = app.displayed_entries();
   EXPECT_TRUE(shown) << shown.error().display_text();
   if (shown) {
-    for (const FileEntry& entry : *shown) names.push_back(entry.name);
+    for (const FileEntry& entry : *shown) names.push_back(entry.name.str());
   }
   return names;
 }

@@ -96,7 +96,7 @@ std::vector<std::string> shown_names(NativeQuillmereApp& app) {
   auto shown = app.displayed_entries_view();
   EXPECT_TRUE(shown.has_value());
   if (!shown) return names;
-  for (const auto& entry : shown->entries) names.push_back(entry.name);
+  for (const auto& entry : shown->entries) names.push_back(entry.name.str());
   return names;
 }
 

@@ -81,7 +81,7 @@ TEST(FolderOptionsWindow, ApplyOnHomeMakesItAgainUnderThePrivacySwitches) {
   auto names = [&] {
     std::vector<std::string> shown;
     for (const FileEntry& entry : w.app->displayed_entries().value_or(std::vector<FileEntry>{})) {
-      shown.push_back(entry.name);
+      shown.push_back(entry.name.str());
     }
     return shown;
   };

@@ -137,7 +137,7 @@ bool take_the_listing(Loop& loop) {
 std::vector<std::string> shown_names(NativeQuillmereApp& app) {
   std::vector<std::string> names;
   if (Result<NativeDisplayedEntries::View> view = app.displayed_entries_view()) {
-    for (const FileEntry& entry : view->entries) names.push_back(entry.name);
+    for (const FileEntry& entry : view->entries) names.push_back(entry.name.str());
   }
   return names;
 }

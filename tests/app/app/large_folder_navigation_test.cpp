@@ -72,7 +72,7 @@ bool take_listings_until(NativeQuillmereApp& app, Done done) {
 std::vector<std::string> shown_names(NativeQuillmereApp& app) {
   std::vector<std::string> names;
   if (Result<NativeDisplayedEntries::View> view = app.displayed_entries_view()) {
-    for (const FileEntry& entry : view->entries) names.push_back(entry.name);
+    for (const FileEntry& entry : view->entries) names.push_back(entry.name.str());
   }
   return names;
 }
@@ -82,7 +82,7 @@ std::vector<std::string> in_view_order(const NativeQuillmereApp& app) {
   std::vector<FileEntry> entries = app.state.entries.list();
   sort_file_entries_for_view(entries, app.file_view.sort_descending, app.file_view.sort_key);
   std::vector<std::string> names;
-  for (const FileEntry& entry : entries) names.push_back(entry.name);
+  for (const FileEntry& entry : entries) names.push_back(entry.name.str());
   return names;
 }
 
@@ -217,7 +217,7 @@ TEST_F(DrawnLargeFolder, EntriesArrivingLaterKeepTheSelectionFocusScrollAndAFind
   app_->file_view.sort_descending = true;
   show_first_part();
   std::set<std::string> first_part;
-  for (const FileEntry& entry : app_->state.entries) first_part.insert(entry.name);
+  for (const FileEntry& entry : app_->state.entries) first_part.insert(entry.name.str());
   // A name the first part lacks, to be found by typing across the arrival.
   std::string later;
   for (std::size_t i = 0; i < kLargeFolderEntries && later.empty(); ++i) {

@@ -154,13 +154,13 @@ TEST(NativeDisplayedEntries, TheUngroupedGroupIsTheListItself) {
   const auto group_names = [](const NativeDisplayedEntries::View& view) {
     Names names;
     for (const NativeEntryGroup& group : view.groups) {
-      for (const FileEntry& entry : group.entries) names.push_back(entry.name);
+      for (const FileEntry& entry : group.entries) names.push_back(entry.name.str());
     }
     return names;
   };
   const auto names_in = [](NativeEntryList entries) {
     Names names;
-    for (const FileEntry& entry : entries) names.push_back(entry.name);
+    for (const FileEntry& entry : entries) names.push_back(entry.name.str());
     return names;
   };
 
@@ -211,7 +211,7 @@ TEST(NativeDisplayedEntries, AHeldViewOutlivesAChangeOfItsSource) {
       .location_kind = NativeLocationKind::Folder, .entries = &entries, .placeholders = &placeholders, .query = ""};
   const auto names_in = [](NativeEntryList list) {
     Names names;
-    for (const FileEntry& entry : list) names.push_back(entry.name);
+    for (const FileEntry& entry : list) names.push_back(entry.name.str());
     return names;
   };
   const Names before{"a.txt", "b.txt", "c.txt"};

@@ -35,7 +35,7 @@ inline FileEntry folder_entry(std::string name, std::optional<std::int64_t> modi
 
 inline std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
   std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.name);
+  for (const auto& entry : entries) names.push_back(entry.name.str());
   return names;
 }
 

@@ -249,7 +249,7 @@ TEST(FileTypeLabelTest, AliasFilesAreTheOnesTheListingReadAsAliases) {
     ASSERT_EQ(listing->size(), expected.size());
     std::vector<std::string> labels;
     for (const FileEntry& entry : *listing) {
-      const std::string& label = expected.at(entry.name);
+      const std::string& label = expected.at(entry.name.str());
       EXPECT_EQ(entry.is_alias, label == "Alias") << entry.name;
       EXPECT_EQ(native_file_type_label_for_entry(entry), label) << entry.name;
       labels.push_back(label);

@@ -18,7 +18,7 @@ std::string time_or_unavailable(const std::optional<FileTime>& time) {
 std::vector<NativeDetailsPaneProperty> native_details_pane_properties_for_entry(const FileEntry& entry) {
   const auto parent = path_parent(entry.path());
   return {
-      {native_text("dialog.properties.name"), entry.name},
+      {native_text("dialog.properties.name"), entry.name.str()},
       {native_text("dialog.properties.type"), native_file_type_label_for_entry(entry)},
       {native_text("dialog.properties.folder_path"), parent ? native_path_display_text(*parent) : std::string("/")},
       {native_text("dialog.properties.size"),

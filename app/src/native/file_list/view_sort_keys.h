@@ -75,7 +75,7 @@ class NativeViewSortKeys {
 // than the texts were made in, meet a cache miss per text: loops over many of
 // them fetch the text a few entries ahead.
 constexpr std::size_t native_fetch_ahead = 8;
-inline void native_fetch_text(const std::string& text) { __builtin_prefetch(text.data()); }
+inline void native_fetch_text(std::string_view text) { __builtin_prefetch(text.data()); }
 
 // Puts `items` in the order of `order` (positions as `order` returns them),
 // moving each item once or twice; no second list of items is made. The

@@ -32,9 +32,9 @@ std::string order_key(const fs::path& path, const fs::path& root, std::size_t ro
   return unicode_lower(text);
 }
 
-bool key_precedes(const std::string& key_a, const std::string& name_a, const std::string& key_b,
-                  const std::string& name_b) {
-  // std::string compares as unsigned bytes, a prefix first.
+bool key_precedes(const std::string& key_a, std::string_view name_a, const std::string& key_b,
+                  std::string_view name_b) {
+  // Both compare as unsigned bytes, a prefix first.
   if (const int order = key_a.compare(key_b); order != 0) return order < 0;
   return name_a.compare(name_b) < 0;
 }

@@ -16,7 +16,7 @@ std::string_view shown_name(const FileEntry& entry, bool show_extensions, std::s
     return name;
   }
   if (show_extensions) return name;
-  auto stem = path_file_stem(std::filesystem::path(entry.name));
+  auto stem = path_file_stem(std::filesystem::path(entry.name.view()));
   if (!stem || stem->empty() || !is_valid_utf8(*stem)) return name;
   storage = std::move(*stem);
   return storage;

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
   std::vector<std::string> names;
-  for (const FileEntry& entry : entries) names.push_back(entry.name);
+  for (const FileEntry& entry : entries) names.push_back(entry.name.str());
   return names;
 }
 

@@ -204,7 +204,7 @@ TEST(FolderChangeMerge, RemovalsAndInsertionsKeepTheOrderAcrossTheWholeList) {
   std::vector<std::string> expected;
   for (int i : on_disk) expected.push_back(name(i));
   std::vector<std::string> shown;
-  for (const auto& e : entries) shown.push_back(e.name);
+  for (const auto& e : entries) shown.push_back(e.name.str());
   EXPECT_EQ(shown, expected);
 }
 

@@ -46,7 +46,7 @@ std::vector<FileEntry> listed_entries() {
 
 Names names_of(const std::vector<const FileEntry*>& entries) {
   Names names;
-  for (const FileEntry* entry : entries) names.push_back(entry->name);
+  for (const FileEntry* entry : entries) names.push_back(entry->name.str());
   return names;
 }
 

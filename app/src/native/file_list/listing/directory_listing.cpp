@@ -208,7 +208,7 @@ Result<std::vector<FileEntry>> read_listing(const std::filesystem::path& folder,
     const std::uint32_t index = order[at];
     const PendingEntry& source = pending[index];
     const SharedFolderPath& base = shared[source.in_twin ? 1 : 0];
-    std::string name(name_of(source));
+    EntryName name(name_of(source));
     if (raw_names.empty()) {
       entries.push_back(FileEntry::in_folder(base, std::move(name)));
     } else if (const auto raw = raw_names.find(index); raw == raw_names.end()) {
