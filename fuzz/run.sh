@@ -27,7 +27,7 @@ includes+=($(pkg-config --cflags-only-I libxml-2.0 libpng stb))
 # The core sources the targets need.
 core_sources=(
   io_error.cpp text/utf8.cpp text/unicode_text.cpp text/hangul.cpp paths/path_parts.cpp paths/path_text.cpp
-  paths/unique_destination.cpp paths/name_limit.cpp model/file_entry.cpp
+  paths/unique_destination.cpp paths/name_limit.cpp model/file_entry.cpp model/entry_name.cpp
   archives/entry_paths.cpp archives/source_walk.cpp archives/archive_output_file.cpp
   archives/archive_progress.cpp archives/archive_format.cpp archives/archive_dispatch.cpp
   archives/extraction_space.cpp archives/gzip_file_inflater.cpp
