@@ -32,7 +32,7 @@ core_sources=(
   archives/archive_progress.cpp archives/archive_format.cpp archives/archive_dispatch.cpp
   archives/extraction_space.cpp archives/gzip_file_inflater.cpp
   archives/zip_reader.cpp archives/zip_archive.cpp archives/tar_reader.cpp archives/tar_archive.cpp
-  archives/seven_zip_names.cpp archives/seven_zip_folder_reader.cpp archives/seven_zip_writer.cpp archives/seven_zip_archive.cpp
+  archives/seven_zip_names.cpp archives/seven_zip_lzma_decoder.cpp archives/seven_zip_folder_reader.cpp archives/seven_zip_writer.cpp archives/seven_zip_archive.cpp
   archives/plans/archive_plans.cpp archives/plans/archive_naming.cpp
   archives/preview/archive_preview.cpp archives/preview/own_format_previews.cpp
   archives/uu/uu_archive.cpp

@@ -1,11 +1,9 @@
 #include "archives/seven_zip_folder_reader.h"
 
-#include <lzma.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <vector>
+
+#include "archives/seven_zip_lzma_decoder.h"
 
 namespace quillmere {
 namespace {
@@ -69,20 +67,11 @@ Status copy_stored(const RandomAccessSource& archive, const SevenZipFolderPlace&
 }
 
 Status decode_lzma(const RandomAccessSource& archive, const SevenZipFolderPlace& folder, StreamSplitter& splitter) {
-  lzma_filter filter{folder.coder_id.size() == 1 ? LZMA_FILTER_LZMA2 : LZMA_FILTER_LZMA1, nullptr};
-  if (lzma_properties_decode(&filter, nullptr, folder.coder_properties.data(), folder.coder_properties.size()) !=
-      LZMA_OK) {
+  lzma_stream stream;
+  if (!start_7z_lzma_decoder(stream, folder.coder_id.size() == 1 ? LZMA_FILTER_LZMA2 : LZMA_FILTER_LZMA1,
+                             folder.coder_properties, folder.unpacked_size)) {
     return damaged();
   }
-  // No data reaches further back than the folder's own length.
-  auto* options = static_cast<lzma_options_lzma*>(filter.options);
-  options->dict_size = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(options->dict_size, std::max<std::uint64_t>(folder.unpacked_size, LZMA_DICT_SIZE_MIN)));
-  std::array<lzma_filter, 2> filters{filter, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_stream stream = LZMA_STREAM_INIT;
-  const lzma_ret started = lzma_raw_decoder(&stream, filters.data());
-  std::free(filter.options);
-  if (started != LZMA_OK) return damaged();
   struct DecoderEnd {
     lzma_stream* s;
     ~DecoderEnd() { lzma_end(s); }

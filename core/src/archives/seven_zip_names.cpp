@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include "archives/seven_zip_lzma_decoder.h"
+
 namespace quillmere {
 namespace {
 
@@ -371,27 +373,17 @@ Result<std::vector<std::uint8_t>> decode_header(const RandomAccessSource& archiv
     if (packed_size != unpacked_size) return bad_header();
     return packed;
   }
-  lzma_filter filter{LZMA_VLI_UNKNOWN, nullptr};
+  lzma_vli filter_id = LZMA_VLI_UNKNOWN;
   if (coder.id == std::vector<std::uint8_t>{0x03, 0x01, 0x01}) {
-    filter.id = LZMA_FILTER_LZMA1;
+    filter_id = LZMA_FILTER_LZMA1;
   } else if (coder.id == std::vector<std::uint8_t>{0x21}) {
-    filter.id = LZMA_FILTER_LZMA2;
+    filter_id = LZMA_FILTER_LZMA2;
   } else {
     return unsupported_header();
   }
-  if (lzma_properties_decode(&filter, nullptr, coder.properties.data(), coder.properties.size()) != LZMA_OK) {
-    return bad_header();
-  }
-  // No stream reaches further back than its own length: a header claiming a
-  // huge dictionary gets one the size of the header.
-  auto* options = static_cast<lzma_options_lzma*>(filter.options);
-  options->dict_size = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(options->dict_size, std::max<std::uint64_t>(unpacked_size, LZMA_DICT_SIZE_MIN)));
-  std::array<lzma_filter, 2> filters{filter, lzma_filter{LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_stream stream = LZMA_STREAM_INIT;
-  const lzma_ret started = lzma_raw_decoder(&stream, filters.data());
-  std::free(filter.options);
-  if (started != LZMA_OK) return bad_header();
+  // A header claiming a huge dictionary gets one the size of the header.
+  lzma_stream stream;
+  if (!start_7z_lzma_decoder(stream, filter_id, coder.properties, unpacked_size)) return bad_header();
   // The output grows with what the stream really yields: a few packed bytes
   // declaring a huge header take no more memory than they decode to.
   std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min<std::uint64_t>(unpacked_size, 1u << 20)));
