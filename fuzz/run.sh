@@ -49,7 +49,8 @@ core_sources=(
   operations/execution/temporary_names.cpp operations/execution/delete_tree.cpp
   operations/execution/exclusive_rename.cpp operations/execution/replace_destination.cpp
   operations/execution/crash_points.cpp operations/destination_reservations.cpp operations/entry_paths.cpp
-  operations/execution/copy_with_progress.cpp paths/file_url.cpp trash/trash_folders.cpp
+  operations/execution/copy_with_progress.cpp operations/execution/writeback_beside.cpp paths/file_url.cpp
+  trash/trash_folders.cpp
   operations/execution/trash_move.cpp trash/trash_info.cpp trash/trash_records.cpp trash/trash_item.cpp
   trash/trash_companion.cpp trash/trash_origin.cpp operations/extended_attributes.cpp
   ../../platform/src/platform/journal_file.cpp ../../platform/src/platform/directory_reader.cpp

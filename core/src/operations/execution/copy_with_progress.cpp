@@ -23,6 +23,7 @@
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/operation_journal.h"
 #include "operations/execution/temporary_names.h"
+#include "operations/execution/writeback_beside.h"
 #include "paths/path_parts.h"
 #include "platform/access_lists.h"
 #include "platform/directory_reader.h"
@@ -740,8 +741,15 @@ Status CopyRun::copy_files_on_helpers(std::size_t threads) {
   std::atomic<std::size_t> next_batch = 0;
   std::optional<IoError> failure;
   const fs::path* failed_on = nullptr;
-  options_.helpers(threads, [&](std::size_t share) {
-    CopyWorker& worker = workers_[share];
+  // With the whole volume flushed at the end, its writeback runs beside the
+  // threads on one more share (writeback_beside.h). It is the last share, so
+  // that where threads run out and shares run one after another on the
+  // calling thread, the writers it waits for have all run before it.
+  std::optional<WritebackBeside> writeback;
+  if (flush_volume_) {
+    if (auto own = platform::open_directory_in(outer_.get(), ".")) writeback.emplace(std::move(*own), threads);
+  }
+  auto copy_batches = [&](CopyWorker& worker) {
     while (true) {
       const std::size_t batch = next_batch.fetch_add(1, std::memory_order_relaxed);
       if (batch >= batches.size()) return;
@@ -756,7 +764,13 @@ Status CopyRun::copy_files_on_helpers(std::size_t threads) {
         }
         return;
       }
+      if (writeback) writeback->wrote_more();
     }
+  };
+  options_.helpers(threads + (writeback ? 1 : 0), [&](std::size_t share) {
+    if (share == threads) return writeback->flush_while_writing();
+    copy_batches(workers_[share]);
+    if (writeback) writeback->writer_done();
   });
   if (failure) {
     main_worker().working_on = failed_on;

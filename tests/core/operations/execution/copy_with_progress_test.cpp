@@ -15,6 +15,7 @@
 #include "core/support/file_fixtures.h"
 #include "core/support/processes.h"
 #include "platform/background_job.h"
+#include "platform/file_system.h"
 #include "platform/processor_count.h"
 
 namespace quillmere {
@@ -195,6 +196,32 @@ TEST(CopyWithProgress, OnHelperThreadsCopiesEveryFileAndTheReportsAddUp) {
   EXPECT_EQ(last.total_items, 6u * 31 + 1 + 1 + 6);
   EXPECT_EQ(last.completed_items, last.total_items);
   EXPECT_EQ(last.completed_bytes, plan->total_bytes);
+}
+
+// Where a caller's threads run out and its shares run one after another on
+// the calling thread, the copy still ends, whole: the share that flushes the
+// volume beside the writers comes after them and does not wait for writers
+// that never run at the same time.
+TEST(CopyWithProgress, SharesRunOneAfterAnotherStillCopyTheWholeTree) {
+  if (platform::usable_processor_count() < 2) GTEST_SKIP() << "one processor copies on the calling thread";
+  TempFolder temp;
+  make_wide_tree(temp / "src");
+  std::vector<std::size_t> shares_asked;
+  CopyOptions options;
+  options.helpers = [&](std::size_t shares, const std::function<void(std::size_t)>& share) {
+    shares_asked.push_back(shares);
+    for (std::size_t index = 0; index < shares; ++index) share(index);
+  };
+  CancelFlag cancel{false};
+  Recorder recorder;
+  auto plan = copy_path_with_options(temp / "src", temp / "dst", cancel, recorder.callback(), options);
+  ASSERT_TRUE(plan) << plan.error().message();
+  EXPECT_EQ(tree_snapshot(temp / "dst"), tree_snapshot(temp / "src"));
+  ASSERT_EQ(shares_asked.size(), 1u);
+  const std::size_t writers = std::min<std::size_t>(4, platform::usable_processor_count());
+  const auto outer = platform::open_directory(temp.path());
+  ASSERT_TRUE(outer);
+  EXPECT_EQ(shares_asked[0], writers + (platform::volume_flush_covers_every_file(outer->get()) ? 1 : 0));
 }
 
 // The plan's items, depth first and in byte order within each folder, as
