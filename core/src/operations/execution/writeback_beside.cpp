@@ -28,7 +28,8 @@ void WritebackBeside::flush_while_writing() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return writers_left_ == 0 || runs_written_ > flushed_through; });
+      changed_.wait(lock,
+                    [&] { return writers_left_ == 0 || runs_written_ >= flushed_through + runs_between_flushes; });
       if (writers_left_ == 0) return;
       flushed_through = runs_written_;
     }

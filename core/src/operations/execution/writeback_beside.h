@@ -2,7 +2,7 @@
 
 // While a copy's threads write a tree of files, one more thread has the
 // volume's writeback run beside them: it flushes the volume again and again,
-// each time the writers have made more, so that the one flush at the end
+// each time the writers have written a few more runs of files, so that the one flush at the end
 // finds most of the data on the disk instead of starting on all of it. The
 // disk works while the writers do; the flushing thread sleeps in the kernel,
 // taking no processor time from them. It is only an early start: the copy's
@@ -24,7 +24,12 @@ class WritebackBeside {
   // through its own descriptor, must still be told.
   WritebackBeside(platform::FileHandle folder, std::size_t writers);
 
-  // A writer has written another run of files.
+  // A flush also commits the file system's journal, which holds up the
+  // writers for a moment: one for every run of files would commit it
+  // hundreds of times a copy, for no earlier finish.
+  static constexpr std::uint64_t runs_between_flushes = 16;
+
+  // A writer has written another run of files (one of the copy's batches).
   void wrote_more();
   // A writer is done, whether it finished or stopped.
   void writer_done();

@@ -18,8 +18,8 @@ platform::FileHandle folder_of(const testing::TempFolder& temp) {
   return opened ? std::move(*opened) : platform::FileHandle();
 }
 
-// The flushing share stays while any writer writes, flushing after each run
-// it is told of, and ends when the last writer is done, whichever comes
+// The flushing share stays while any writer writes, flushing after every few
+// runs it is told of, and ends when the last writer is done, whichever comes
 // first; a flush that fails ends it without waiting for the writers.
 TEST(WritebackBeside, EndsWithTheLastWriterOrAtAFailedFlush) {
   testing::TempFolder temp;
@@ -35,10 +35,10 @@ TEST(WritebackBeside, EndsWithTheLastWriterOrAtAFailedFlush) {
     SCOPED_TRACE("writers still writing");
     WritebackBeside writeback(folder_of(temp), 2);
     auto flushing = std::async(std::launch::async, [&] { writeback.flush_while_writing(); });
-    writeback.wrote_more();
+    for (std::uint64_t run = 0; run < WritebackBeside::runs_between_flushes; ++run) writeback.wrote_more();
     writeback.writer_done();
     testing::write_file(temp / "more", "data");
-    writeback.wrote_more();
+    for (std::uint64_t run = 0; run < WritebackBeside::runs_between_flushes; ++run) writeback.wrote_more();
     EXPECT_EQ(flushing.wait_for(50ms), std::future_status::timeout);
     writeback.writer_done();
     EXPECT_EQ(flushing.wait_for(10s), std::future_status::ready);
@@ -46,7 +46,7 @@ TEST(WritebackBeside, EndsWithTheLastWriterOrAtAFailedFlush) {
   {
     SCOPED_TRACE("a flush that fails");
     WritebackBeside writeback(platform::FileHandle(), 1);
-    writeback.wrote_more();
+    for (std::uint64_t run = 0; run < WritebackBeside::runs_between_flushes; ++run) writeback.wrote_more();
     auto flushing = std::async(std::launch::async, [&] { writeback.flush_while_writing(); });
     EXPECT_EQ(flushing.wait_for(10s), std::future_status::ready);
     writeback.writer_done();
