@@ -10,7 +10,8 @@ WritebackBeside::WritebackBeside(platform::FileHandle folder, std::size_t writer
 void WritebackBeside::wrote_more() {
   {
     std::lock_guard lock(mutex_);
-    ++runs_written_;
+    // The flushing thread is woken only when it has a flush to make.
+    if (++runs_written_ < flushed_through_ + runs_between_flushes) return;
   }
   changed_.notify_one();
 }
@@ -24,14 +25,13 @@ void WritebackBeside::writer_done() {
 }
 
 void WritebackBeside::flush_while_writing() {
-  std::uint64_t flushed_through = 0;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock,
-                    [&] { return writers_left_ == 0 || runs_written_ >= flushed_through + runs_between_flushes; });
+                    [&] { return writers_left_ == 0 || runs_written_ >= flushed_through_ + runs_between_flushes; });
       if (writers_left_ == 0) return;
-      flushed_through = runs_written_;
+      flushed_through_ = runs_written_;
     }
     // A failure is the copy's own flush's to report, through its descriptor.
     if (!platform::sync_volume(folder_.get())) return;

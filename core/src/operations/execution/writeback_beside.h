@@ -2,11 +2,12 @@
 
 // While a copy's threads write a tree of files, one more thread has the
 // volume's writeback run beside them: it flushes the volume again and again,
-// each time the writers have written a few more runs of files, so that the one flush at the end
-// finds most of the data on the disk instead of starting on all of it. The
-// disk works while the writers do; the flushing thread sleeps in the kernel,
-// taking no processor time from them. It is only an early start: the copy's
-// own flush at the end is still what makes the copy durable.
+// each time the writers have written a few more runs of files, so that the
+// one flush at the end finds most of the data on the disk instead of starting
+// on all of it. The disk works while the writers do; the flushing thread
+// sleeps in the kernel, taking no processor time from them. It is only an
+// early start: the copy's own flush at the end is still what makes the copy
+// durable.
 
 #include <condition_variable>
 #include <cstddef>
@@ -43,6 +44,7 @@ class WritebackBeside {
   std::condition_variable changed_;
   std::size_t writers_left_;
   std::uint64_t runs_written_ = 0;
+  std::uint64_t flushed_through_ = 0;  // the runs written when the last flush began
 };
 
 }  // namespace quillmere

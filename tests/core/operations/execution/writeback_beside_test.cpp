@@ -19,8 +19,9 @@ platform::FileHandle folder_of(const testing::TempFolder& temp) {
 }
 
 // The flushing share stays while any writer writes, flushing after every few
-// runs it is told of, and ends when the last writer is done, whichever comes
-// first; a flush that fails ends it without waiting for the writers.
+// runs it is told of, and ends when the last writer is done, also when all
+// were done before it started; a flush that fails ends it without waiting for
+// the writers.
 TEST(WritebackBeside, EndsWithTheLastWriterOrAtAFailedFlush) {
   testing::TempFolder temp;
   {
