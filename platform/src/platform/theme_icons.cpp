@@ -132,14 +132,16 @@ ThemeIndex read_theme(const std::string& theme) {
   return index;
 }
 
+// Kept for the life of the process and never destroyed: background jobs still looking icons up while the
+// program exits would otherwise read the index after its destructor ran.
 const std::vector<ThemeIndex>& theme_indexes() {
-  static const std::vector<ThemeIndex> indexes = [] {
-    std::vector<ThemeIndex> themes;
-    themes.push_back(read_theme("Adwaita"));
-    themes.push_back(read_theme("hicolor"));
+  static const std::vector<ThemeIndex>* const indexes = [] {
+    auto* themes = new std::vector<ThemeIndex>;
+    themes->push_back(read_theme("Adwaita"));
+    themes->push_back(read_theme("hicolor"));
     return themes;
   }();
-  return indexes;
+  return *indexes;
 }
 
 std::optional<ThemeIconFile> best_candidate(const std::vector<Candidate>& candidates, std::uint32_t size) {
