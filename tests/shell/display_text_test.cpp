@@ -31,6 +31,9 @@ TEST(DisplayText, RightToLeftNamesAreLaidOutForDrawing) {
       {"\u0644\u0627", "\uFEFB"},
       // The tag letters of the flag of England are not drawn.
       {"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F.png", "\U0001F3F4.png"},
+      // Each line of a text of several (a tooltip, a message) is laid out on its own, in its place.
+      {"\u05E9\u05DC\u05D5\u05DD.pdf\nType: \u05D0\u05D1\n\u05D2\u05D3 12",
+       "pdf.\u05DD\u05D5\u05DC\u05E9\nType: \u05D1\u05D0\n12 \u05D3\u05D2"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(needs_display_form(c.logical)) << c.logical;

@@ -63,7 +63,7 @@ void encode(char32_t c, std::string& out) {
   }
 }
 
-std::string make_display_form(std::string_view text) {
+std::string make_line_display_form(std::string_view text) {
   std::vector<FriBidiChar> characters;
   characters.reserve(text.size());
   bool right_to_left = false;
@@ -103,6 +103,19 @@ std::string make_display_form(std::string_view text) {
   return form;
 }
 
+// Each line is a paragraph of its own: a line break is never moved.
+std::string make_display_form(std::string_view text) {
+  std::string form;
+  form.reserve(text.size());
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    form += make_line_display_form(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return form;
+    form += '\n';
+    start = end + 1;
+  }
+}
+
 struct TransparentHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -134,5 +147,13 @@ std::string_view display_form(std::string_view text) {
   if (forms.size() >= kMaxKeptForms) forms.clear();
   return forms.emplace(std::string(text), make_display_form(text)).first->second;
 }
+
+namespace {
+thread_local int display_form_requests = 0;
+}  // namespace
+
+DisplayFormRequired::DisplayFormRequired() { ++display_form_requests; }
+DisplayFormRequired::~DisplayFormRequired() { --display_form_requests; }
+bool DisplayFormRequired::held() { return display_form_requests > 0; }
 
 }  // namespace quillmere::shell

@@ -21,4 +21,17 @@ bool needs_display_form(std::string_view text);
 // next call).
 std::string_view display_form(std::string_view text);
 
+// Every text the toolkit draws takes its display form where it is drawn
+// (text_draw_hook.cpp), except a text field's contents. The program's own
+// drawing (text_drawing.h) holds this while it draws, so that its texts take
+// the display form wherever they are drawn, beside a field too.
+class DisplayFormRequired {
+ public:
+  DisplayFormRequired();
+  ~DisplayFormRequired();
+  DisplayFormRequired(const DisplayFormRequired&) = delete;
+  DisplayFormRequired& operator=(const DisplayFormRequired&) = delete;
+  static bool held();
+};
+
 }  // namespace quillmere::shell

@@ -5,10 +5,17 @@
 // interface font lacks are noted as they are drawn (glyph_demand.h). The
 // toolkit is a static library; its calls from one of its files to another
 // are wrapped too, which covers every text of its widgets.
+// It is also where right-to-left text takes its display form (display_text.h),
+// so that labels, menus, tooltips, dialogs and the window's own drawing alike
+// show it in visual order; a text field's contents are the exception, drawn in
+// the order they are written, as the field edits them.
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string_view>
+
+#include "shell/display_text.h"
 #include "shell/glyph_demand.h"
 
 namespace {
@@ -16,6 +23,22 @@ namespace {
 const ImFontAtlas* atlas_of(const ImDrawList* list, const ImFont* font) {
   if (font == nullptr && list->_Data != nullptr) font = list->_Data->Font;
   return font != nullptr ? font->ContainerAtlas : nullptr;
+}
+
+// The toolkit draws a text field's contents (or its hint) right after the
+// field's item is added with the flag that marks it as one.
+bool drawing_text_field() {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  return context != nullptr && (context->LastItemData.InFlags & ImGuiItemFlags_Inputable) != 0;
+}
+
+// The text to draw: its display form, except in a text field.
+std::string_view drawn_form(const char* begin, const char* end) {
+  if (begin == nullptr) return {};
+  const std::string_view text =
+      end != nullptr ? std::string_view(begin, static_cast<std::size_t>(end - begin)) : std::string_view(begin);
+  const bool as_written = drawing_text_field() && !quillmere::shell::DisplayFormRequired::held();
+  return as_written ? text : quillmere::shell::display_form(text);
 }
 
 }  // namespace
@@ -38,11 +61,16 @@ void wrapped_add_text(ImDrawList* list, const ImVec2& pos, ImU32 col, const char
 void wrapped_add_text_with_font(ImDrawList* list, const ImFont* font, float font_size, const ImVec2& pos, ImU32 col,
                                 const char* text_begin, const char* text_end, float wrap_width,
                                 const ImVec4* cpu_fine_clip_rect) {
-  quillmere::shell::note_drawn_text(atlas_of(list, font), text_begin, text_end);
-  real_add_text_with_font(list, font, font_size, pos, col, text_begin, text_end, wrap_width, cpu_fine_clip_rect);
+  const std::string_view text = drawn_form(text_begin, text_end);
+  if (text.empty()) return;
+  quillmere::shell::note_drawn_text(atlas_of(list, font), text.data(), text.data() + text.size());
+  real_add_text_with_font(list, font, font_size, pos, col, text.data(), text.data() + text.size(), wrap_width,
+                          cpu_fine_clip_rect);
 }
 
 void wrapped_add_text(ImDrawList* list, const ImVec2& pos, ImU32 col, const char* text_begin, const char* text_end) {
-  quillmere::shell::note_drawn_text(atlas_of(list, nullptr), text_begin, text_end);
-  real_add_text(list, pos, col, text_begin, text_end);
+  const std::string_view text = drawn_form(text_begin, text_end);
+  if (text.empty()) return;
+  quillmere::shell::note_drawn_text(atlas_of(list, nullptr), text.data(), text.data() + text.size());
+  real_add_text(list, pos, col, text.data(), text.data() + text.size());
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The program's own text drawing: the names, labels and lines the window
-// draws itself go through here rather than to ImDrawList::AddText, so that
-// right-to-left text is drawn in its display form (display_text.h). The
-// characters of every drawn text, the toolkit's widgets' included, are
-// noted for the atlas where the toolkit draws it (text_draw_hook.cpp).
+// draws itself go through here rather than to ImDrawList::AddText. Every
+// drawn text, the toolkit's widgets' included, takes its right-to-left
+// display form (display_text.h) and has its characters noted for the atlas
+// where the toolkit draws it (text_draw_hook.cpp); these also do so beside
+// a text field, whose own contents keep the order they are written in.
 
 #include <imgui.h>
 
