@@ -108,6 +108,19 @@ void BM_ReadClipboardOf100kFilesBesideXclip(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadClipboardOf100kFilesBesideXclip)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The part of the read that is ours alone: the list, once it has arrived, made
+// into the payload (no display needed).
+void BM_PayloadOfAListOf100kFiles(benchmark::State& state) {
+  const std::string list = hundred_thousand_files();
+  for (auto _ : state) {
+    NativePasteboardReadResult payload = native_pasteboard_payload_from_read(
+        platform::ClipboardReadResult{std::optional<platform::ClipboardData>{{"text/uri-list", list}}});
+    if (!payload || !*payload || (*payload)->urls.size() != file_count) state.SkipWithError("the list was not read");
+    benchmark::DoNotOptimize(payload);
+  }
+}
+BENCHMARK(BM_PayloadOfAListOf100kFiles)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -65,7 +65,7 @@ app_sources=(
   native/formatting_files/display_names.cpp
   native/preview_details/capped_picture.cpp native/preview_details/lanczos_resize.cpp
   native/preview_details/svg_intrinsic_size.cpp native/preview_details/html_utf8_copy.cpp
-  native/preview_details/markdown_preview.cpp
+  native/preview_details/markdown_preview.cpp native/shortcuts_drag/pasteboard_uri_list.cpp
 )
 
 
@@ -116,7 +116,7 @@ done
 
 targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files spotlight_query
   lnk_reader lnk_icon_location ico_decode pe_icon dib_payload capped_picture svg_intrinsic_size html_utf8_copy
-  markdown_preview operation_journal)
+  markdown_preview operation_journal uri_list)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
   "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
@@ -128,7 +128,7 @@ seeds=$out/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/uu_decoder" "$seeds/archive_names" "$seeds/archive_listing" "$seeds/tree/dir" "$seeds/spotlight_query" \
   "$seeds/capped_picture" "$seeds/svg_intrinsic_size" "$seeds/html_utf8_copy" "$seeds/markdown_preview" \
-  "$seeds/operation_journal"
+  "$seeds/operation_journal" "$seeds/uri_list"
 printf 'begin 755 a/\n`\nend\nbegin 644 a/b\n#0V%%T\n`\nend\n' >"$seeds/uu_decoder/two_sections"
 printf 'begin 644 my file.txt\r\n!80``\r\n`\r\nend' >"$seeds/uu_decoder/crlf"
 i=0
@@ -171,6 +171,9 @@ printf '# Title\n\nSome **bold**, *italic*, ~~gone~~, `code` and [a link](x).\n\
   >"$seeds/markdown_preview/blocks"
 printf '| a | b |\n|---|:-:|\n| 1 | **2** |\n| 3 |\n\n```c\nint x;\n' >"$seeds/markdown_preview/table_and_open_fence"
 printf '[[[[``**__~~|||>>>' >"$seeds/markdown_preview/markers"
+printf 'file:///tmp/x/a%%20b.txt\r\nfile://localhost/tmp/%%c3%%a9/\r\n# note\r\nfile:///tmp/%%2E%%2E\nhttp://h/x\n' \
+  >"$seeds/uri_list/mixed"
+printf 'cut\nfile:///tmp/a\nfile:///tmp/b%%00c\nfile:///tmp/50%%' >"$seeds/uri_list/gnome"
 # Journals: {dir}, {uid}, {machine}, {copy} and {aside} are filled in by the
 # target (the fixture folder, this user and machine, the identities of the two
 # items its operation made).

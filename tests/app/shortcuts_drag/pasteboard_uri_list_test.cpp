@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "paths/file_url.h"
+
 namespace quillmere::native {
 namespace {
 
@@ -85,6 +87,42 @@ TEST(PasteboardUriList, OnlyLocalFilesWithANameOfTheirOwnAreTaken) {
   auto read = native_paths_from_uri_list(list);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(*read, expected);
+}
+
+// The clipboard's payload takes the URLs without making paths of them: they
+// must be the written URLs of the very paths a list gives, however another
+// program escaped them, and the lines already written so are kept as they are.
+TEST(PasteboardUriList, TheUrlsOfAListAreTheWrittenFormOfItsPaths) {
+  std::string list = native_uri_list_text(awkward_paths());
+  for (const char* line :
+       {"file:///tmp/%c3%a9t%c3%a9", "file:///tmp/%41bc", "file:///tmp/x%20y/", "file://localhost/tmp/b.txt",
+        "file:///tmp/raw space", "file:///tmp/a%00b", "file:///tmp/%2E%2E", "file:///tmp/a%2F..", "file:///tmp/..",
+        "file:///tmp/.", "file:///", "file:///tmp/50%", "file:///tmp/%zz", "http://example.com/a", "# comment", ""}) {
+    list += std::string(line) + "\n";
+  }
+  const auto written = [](const std::vector<fs::path>& paths) {
+    std::vector<std::string> urls;
+    for (const fs::path& path : paths) urls.push_back(file_url_from_path(path));
+    return urls;
+  };
+  auto paths = native_paths_from_uri_list(list);
+  auto urls = native_file_urls_from_uri_list(list);
+  ASSERT_TRUE(paths.has_value() && urls.has_value());
+  EXPECT_EQ(*urls, written(*paths));
+  EXPECT_EQ(urls->size(), awkward_paths().size() + 7);
+  EXPECT_EQ((*urls)[awkward_paths().size()], "file:///tmp/%C3%A9t%C3%A9");
+  EXPECT_EQ((*urls)[awkward_paths().size() + 1], "file:///tmp/Abc");
+
+  const std::string gnome = "cut\n" + list;
+  auto gnome_paths = native_paths_from_gnome_copied_files(gnome);
+  auto gnome_urls = native_file_urls_from_gnome_copied_files(gnome);
+  ASSERT_TRUE(gnome_paths.has_value() && gnome_urls.has_value());
+  EXPECT_EQ(*gnome_urls, written(*gnome_paths));
+  EXPECT_EQ(native_file_urls_from_gnome_copied_files("move\nfile:///a"), std::vector<std::string>{});
+
+  auto refused = native_file_urls_from_uri_list("file:///a\nfile:///b\n", 1);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "the clipboard holds too many items");
 }
 
 TEST(PasteboardUriList, AListLongerThanTheLimitIsRefusedWhole) {

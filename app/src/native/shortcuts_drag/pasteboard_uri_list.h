@@ -45,6 +45,13 @@ Result<std::vector<std::filesystem::path>> native_paths_from_uri_list(std::strin
 Result<std::vector<std::filesystem::path>> native_paths_from_gnome_copied_files(
     std::string_view text, std::size_t limit = native_pasteboard_item_limit);
 
+// The same items as the file URLs this program writes (file_url.h), without
+// a path made of each: the clipboard's payload of another program's list.
+Result<std::vector<std::string>> native_file_urls_from_uri_list(std::string_view text,
+                                                                std::size_t limit = native_pasteboard_item_limit);
+Result<std::vector<std::string>> native_file_urls_from_gnome_copied_files(
+    std::string_view text, std::size_t limit = native_pasteboard_item_limit);
+
 // The path of one item of a list, or none when the item is left out.
 std::optional<std::filesystem::path> native_local_path_from_pasteboard_url(std::string_view url);
 

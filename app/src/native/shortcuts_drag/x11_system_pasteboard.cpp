@@ -106,10 +106,12 @@ NativePasteboardReadResult native_pasteboard_payload_from_read(platform::Clipboa
   }
   if (!*read) return std::optional<ClipboardPayload>{};
   const platform::ClipboardData& data = **read;
-  Result<std::vector<fs::path>> paths = data.target == gnome_target ? native_paths_from_gnome_copied_files(data.bytes)
-                                                                    : native_paths_from_uri_list(data.bytes);
-  if (!paths) return std::unexpected(paths.error());
-  return native_pasteboard_payload_for_paths(*paths);
+  Result<std::vector<std::string>> urls = data.target == gnome_target
+                                             ? native_file_urls_from_gnome_copied_files(data.bytes)
+                                             : native_file_urls_from_uri_list(data.bytes);
+  if (!urls) return std::unexpected(urls.error());
+  if (urls->empty()) return std::optional<ClipboardPayload>{};
+  return ClipboardPayload{.urls = std::move(*urls), .effect = DropEffect::Copy};
 }
 
 }  // namespace quillmere::native
