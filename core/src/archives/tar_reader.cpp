@@ -93,6 +93,22 @@ class GzipInput final : public TarInput {
     return done;
   }
 
+  // Data that is not needed is passed over in the inflated blocks, not copied out.
+  Status skip(std::uint64_t size) override {
+    while (size > 0) {
+      if (block_.empty()) {
+        auto next = inflater_.next_block();
+        if (!next) return std::unexpected(next.error());
+        if (next->empty()) return damaged("unexpected end of TAR archive");
+        block_ = *next;
+      }
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, block_.size()));
+      block_ = block_.subspan(take);
+      size -= take;
+    }
+    return {};
+  }
+
  private:
   GzipFileInflater inflater_;
   std::span<const char> block_;
@@ -211,7 +227,8 @@ Status parse_pax(std::string_view text, PaxRecords& records) {
 }  // namespace
 
 Status TarInput::skip(std::uint64_t size) {
-  std::array<char, 64 * 1024> scratch{};
+  // Read over and thrown away: left unfilled, since every skip of every entry would clear it.
+  std::array<char, 64 * 1024> scratch;
   while (size > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, scratch.size()));
     auto n = read(scratch.data(), want);

@@ -333,6 +333,20 @@ TEST(TarReader, SizesAreCheckedAgainstTheArchiveWithoutWrapping) {
     auto extracted = TarExtractPlan::for_archive(tmp / "wrap.tar")->execute();
     ASSERT_FALSE(extracted);
     EXPECT_FALSE(fs::exists(tmp / "wrap"));
+
+    // An inflated stream does not know its length: the member past its end is
+    // found when its data is passed over, and nothing after it is read.
+    auto gzip = find_tool({"gzip"});
+    if (!gzip) continue;
+    ASSERT_EQ(run_tool({*gzip, "-kf", (tmp / "wrap.tar").string()}).status, 0);
+    auto inflated = tar_gzip_file_input(tmp / "wrap.tar.gz");
+    ASSERT_TRUE(inflated);
+    TarReader reader(std::move(*inflated));
+    auto first = reader.next();
+    if (first && *first) first = reader.next();
+    ASSERT_FALSE(first) << (*first ? (*first)->path : "the end");
+    EXPECT_EQ(first.error().kind(), ErrorKind::InvalidData);
+    EXPECT_EQ(first.error().message(), c.message);
   }
 }
 
