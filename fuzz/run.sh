@@ -56,7 +56,7 @@ core_sources=(
   ../../platform/src/platform/journal_file.cpp ../../platform/src/platform/directory_reader.cpp
   ../../platform/src/platform/exclusive_rename.cpp ../../platform/src/platform/access_lists.cpp
   ../../platform/src/platform/extended_attributes.cpp ../../platform/src/platform/file_clone.cpp
-  ../../platform/src/platform/processor_count.cpp
+  ../../platform/src/platform/processor_count.cpp ../../platform/src/platform/physical_memory.cpp
 )
 
 # The application's search rules the query target needs (no window code).

@@ -12,6 +12,7 @@
 #include "archives/uu/uu_archive.h"
 #include "archives/xar/xar_archive.h"
 #include "archives/zip_archive.h"
+#include "core/archives/seven_zip_crafting.h"
 
 namespace quillmere::fuzz_seeds {
 namespace {
@@ -85,6 +86,19 @@ bool archive_file_seeds(const fs::path& samples, const fs::path& folder) {
   return ok;
 }
 
+// The hostile 7z headers of the reader's tests: for archive_listing as they
+// are, for archive_files behind the 7z selector.
+bool hostile_7z_listing_seeds(const fs::path&, const fs::path& folder) {
+  for (const auto& hostile : testing::hostile_seven_zips()) write_text(folder / hostile.name, hostile.bytes);
+  return true;
+}
+bool hostile_7z_file_seeds(const fs::path&, const fs::path& folder) {
+  for (const auto& hostile : testing::hostile_seven_zips()) {
+    write_text(folder / (std::string("7z-") + hostile.name), std::string(1, '\x02') + hostile.bytes);
+  }
+  return true;
+}
+
 }  // namespace
 
 void write_sample_tree(const fs::path& root) {
@@ -100,6 +114,8 @@ std::vector<SeedSet> all_seed_sets() {
       {"rar13_unpack", &rar13_unpack_seeds},
       {"xar_reader", &xar_seeds},
       {"archive_files", &archive_file_seeds},
+      {"archive_listing", &hostile_7z_listing_seeds},
+      {"archive_files", &hostile_7z_file_seeds},
   };
 }
 

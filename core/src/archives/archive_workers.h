@@ -16,27 +16,42 @@
 //   }
 //   while (!pieces.empty()) write(pieces.take_oldest());
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "platform/physical_memory.h"
+
 namespace quillmere {
+
+// What the tasks of one job in flight may hold together (a 7z folder's
+// decoder and dictionary): a quarter of the machine's memory, at most 1 GiB.
+inline std::uint64_t default_archive_memory_budget() {
+  constexpr std::uint64_t kMost = 1ull << 30;
+  const std::uint64_t machine = platform::physical_memory_bytes();
+  return machine == 0 ? kMost : std::min(machine / 4, kMost);
+}
 
 struct ArchiveWorkers {
   // How many tasks run at once; 0 or 1 means none are lent.
   std::size_t threads = 0;
   // Runs the task on one of the lent threads.
   std::function<void(std::function<void()>)> submit;
+  // The memory budget of the tasks in flight; 0 means the default one.
+  std::uint64_t memory = 0;
 
   bool parallel() const { return threads > 1 && submit; }
   // How many tasks a job keeps in flight: enough to keep every thread busy
   // while the oldest one is being written.
   std::size_t window() const { return parallel() ? 2 * threads + 2 : 1; }
+  std::uint64_t memory_budget() const { return memory != 0 ? memory : default_archive_memory_budget(); }
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "archives/seven_zip_archive.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -72,6 +73,32 @@ Result<fs::path> checked_7z_path(const std::string& name) { return safe_archive_
 
 // libarchive's entries taken one to one with the names of the header.
 std::unexpected<IoError> names_do_not_match() { return fail(ErrorKind::Other, "7z archive header is damaged"); }
+
+// A failure of an entry's data, worded with the entry's name: memory that
+// could not be had, and damage the reader found. What else stops the data
+// (the disk, a cancel) passes unchanged.
+IoError named_data_error(const IoError& error, const std::string& name) {
+  if (error.raw_os_error() == ENOMEM) return error.reworded("not enough memory to extract “" + name + "”");
+  if (error.kind() == ErrorKind::InvalidData && !error.is_os_error()) {
+    return error.reworded("“" + name + "” is damaged (" + error.message() + ")");
+  }
+  return error;
+}
+
+// libarchive's failure to give an entry's data, worded as our own reader's.
+IoError libarchive_data_error(archive* reader, const std::string& name) {
+  const IoError error = seven_zip_error_to_io(reader);
+  if (archive_errno(reader) == ENOMEM) return named_data_error(IoError::from_errno(ENOMEM), name);
+  const std::string& text = error.message();
+  auto says = [&](const char* part) { return text.find(part) != std::string::npos; };
+  const char* cause = says("CRC")                                         ? kSevenZipCrcMismatch
+                      : says("Truncated") || says("truncated")             ? kSevenZipDataEndsEarly
+                      : says("Damaged") || says("Decompression failed") ||
+                              says("Malformed")                           ? kSevenZipDataUndecodable
+                                                                          : nullptr;
+  if (cause == nullptr) return error;
+  return named_data_error(IoError::make(ErrorKind::InvalidData, cause), name);
+}
 
 Result<std::vector<std::string>> header_names(const fs::path& archive) {
   auto source = open_file_source(archive);
@@ -165,28 +192,32 @@ struct StreamOf {
   std::size_t stream;
 };
 
-// The folders of an archive to unpack on threads, each with the run of
-// entries from its first file to its last (folders and empty files between
-// them included), all of whose files are open while it is unpacked.
-struct ThreadedPlan {
+// The folders of an archive to unpack with our own reader, each with the run
+// of entries from its first file to its last (folders and empty files between
+// them included), all of whose files are open while it is unpacked: on lent
+// threads, several folders at once, else one by one, the same way.
+struct FolderPlan {
   SevenZipLayout layout;
   std::vector<std::optional<StreamOf>> stream_of;  // per entry
   std::vector<std::size_t> run_end;                // per folder: one past its last entry
 };
 
-// The plan when the folders can be unpacked at once: several folders of
-// plain LZMA2, LZMA or stored data, each entry's data where libarchive's
-// listing says (a link, whose size is its target's, goes one by one), no
-// name given twice (the second replaces the first once it is whole), and no
-// folder with more entries than may be open at once. Otherwise nothing: the
-// entries are read one by one.
-std::optional<ThreadedPlan> plan_threaded_extraction(const fs::path& archive, const SevenZipTotals& totals,
-                                                     std::size_t most_entries_open) {
+// The most files of one folder open at once (a solid block of many files goes
+// through libarchive, one by one).
+constexpr std::size_t kMostFilesOpenPerFolder = 64;
+
+// The plan when every folder is plain LZMA2, LZMA or stored data, each
+// entry's data where libarchive's listing says (a link, whose size is its
+// target's, goes through libarchive), no name given twice (the second
+// replaces the first once it is whole), and no folder with more entries than
+// may be open at once. Otherwise nothing: libarchive reads the entries one by
+// one. The plan does not depend on the threads, so neither does the result.
+std::optional<FolderPlan> plan_folder_extraction(const fs::path& archive, const SevenZipTotals& totals) {
   auto source = open_file_source(archive);
   if (!source) return std::nullopt;
   auto layout = read_7z_layout(**source);
-  if (!layout || !*layout || (*layout)->folders.size() < 2) return std::nullopt;
-  ThreadedPlan plan{std::move(**layout), {}, {}};
+  if (!layout || !*layout) return std::nullopt;
+  FolderPlan plan{std::move(**layout), {}, {}};
   if (plan.layout.has_stream.size() != totals.listed.size()) return std::nullopt;
   plan.stream_of.resize(totals.listed.size());
   plan.run_end.resize(plan.layout.folders.size(), 0);
@@ -212,7 +243,7 @@ std::optional<ThreadedPlan> plan_threaded_extraction(const fs::path& archive, co
     if (stream == 0) run_start[folder] = e;
     plan.stream_of[e] = StreamOf{folder, stream++};
     plan.run_end[folder] = e + 1;
-    if (plan.run_end[folder] - run_start[folder] > most_entries_open) return std::nullopt;
+    if (plan.run_end[folder] - run_start[folder] > kMostFilesOpenPerFolder) return std::nullopt;
   }
   return plan;
 }
@@ -224,23 +255,38 @@ struct FolderTarget {
   std::vector<std::shared_ptr<std::atomic<std::uint64_t>>> written;
   std::vector<std::size_t> entries;
   std::atomic<std::size_t> failed_entry{0};
+  // The failure was the files' (the disk, a cancel), not the reader's.
+  std::atomic<bool> sink_failed{false};
+  // What unpacking it holds, counted against the job's budget until it is settled.
+  std::uint64_t memory = 0;
 };
 
+// Unpacks the folder into its target's files. On a lent thread the bytes are
+// counted for the job's thread to report; on the job's own thread (no
+// threads lent) they are reported as they are written.
 Status unpack_folder_into(const RandomAccessSource& archive, const SevenZipFolderPlace& place, FolderTarget& target,
-                          const ArchiveProgress& progress) {
+                          ArchiveProgress progress, bool on_job_thread) {
   std::size_t current = 0;  // the first stream not yet whole
   Status unpacked =
       unpack_7z_folder(archive, place,
                        {[&](std::size_t stream, std::span<const std::uint8_t> bytes) -> Status {
                           current = stream;
-                          if (auto written = target.files[stream]->write_all(bytes.data(), bytes.size()); !written)
-                            return written;
-                          target.written[stream]->fetch_add(bytes.size(), std::memory_order_relaxed);
-                          return progress.check_cancelled();
+                          Status written = target.files[stream]->write_all(bytes.data(), bytes.size());
+                          if (written && on_job_thread) {
+                            written = progress.advance(bytes.size());
+                          } else if (written) {
+                            target.written[stream]->fetch_add(bytes.size(), std::memory_order_relaxed);
+                            written = progress.check_cancelled();
+                          }
+                          if (!written) target.sink_failed.store(true);
+                          return written;
                         },
                         [&](std::size_t stream) -> Status {
                           current = stream;
-                          if (auto closed = target.files[stream]->close(); !closed) return closed;
+                          if (auto closed = target.files[stream]->close(); !closed) {
+                            target.sink_failed.store(true);
+                            return closed;
+                          }
                           current = stream + 1;
                           return {};
                         }});
@@ -248,8 +294,8 @@ Status unpack_folder_into(const RandomAccessSource& archive, const SevenZipFolde
   return unpacked;
 }
 
-Result<std::uint64_t> extract_on_threads(const fs::path& archive, const SevenZipTotals& totals,
-                                         const ThreadedPlan& plan, ExtractionFolder& folder, ArchiveProgress& progress,
+Result<std::uint64_t> extract_by_folders(const fs::path& archive, const SevenZipTotals& totals,
+                                         const FolderPlan& plan, ExtractionFolder& folder, ArchiveProgress& progress,
                                          const ArchiveWorkers& workers) {
   auto opened = open_file_source(archive);
   if (!opened) return std::unexpected(opened.error());
@@ -258,6 +304,10 @@ Result<std::uint64_t> extract_on_threads(const fs::path& archive, const SevenZip
   std::deque<EntryInFlight> flight;
   // The folder task of each run's first entry, to find the entry it failed on.
   std::deque<std::shared_ptr<FolderTarget>> targets;
+  // The folders in flight share one memory budget; one that needs more than
+  // all of it runs alone.
+  const std::uint64_t budget = workers.memory_budget();
+  std::uint64_t memory_in_flight = 0;
 
   auto settle_oldest = [&]() -> Status {
     const EntryInFlight entry = flight.front();
@@ -270,12 +320,16 @@ Result<std::uint64_t> extract_on_threads(const fs::path& archive, const SevenZip
     if (!targets.empty() && targets.front()->entries.front() == entry.index) {
       target = targets.front();
       targets.pop_front();
+      memory_in_flight -= target->memory;
     }
     Status result = !done ? done : begun;
     if (!result) {
       // The entry that failed: the folder task's, else this one. What was
       // begun after it is taken back, as if the entries went one by one.
       const std::size_t failed = target && !done ? target->failed_entry.load() : entry.index;
+      if (target && !done && !target->sink_failed.load()) {
+        result = std::unexpected(named_data_error(result.error(), totals.relative[failed].string()));
+      }
       tasks.wait_for_all();
       const std::size_t at = failed - entry.index;
       const bool removable = at == 0 ? entry.remove_on_failure : at < flight.size() && flight[at].remove_on_failure;
@@ -320,10 +374,14 @@ Result<std::uint64_t> extract_on_threads(const fs::path& archive, const SevenZip
     }
     // A folder's whole run is made at once, its files open for its task.
     const std::size_t end = plan.run_end[data->folder];
-    while (!flight.empty() && tasks.size() + (end - index) > workers.window()) {
+    const SevenZipFolderPlace& place = plan.layout.folders[data->folder];
+    const std::uint64_t memory = memory_to_unpack_7z_folder(place);
+    while (!flight.empty() &&
+           (tasks.size() + (end - index) > workers.window() || memory_in_flight + memory > budget)) {
       if (auto settled = settle_oldest(); !settled) return std::unexpected(settled.error());
     }
     auto target = std::make_shared<FolderTarget>();
+    target->memory = memory;
     std::vector<EntryInFlight> run;
     const std::size_t run_mark = folder.made_count();
     for (std::size_t e = index; e < end; ++e) {
@@ -347,8 +405,11 @@ Result<std::uint64_t> extract_on_threads(const fs::path& archive, const SevenZip
       run.push_back(std::move(entry));
     }
     targets.push_back(target);
-    const SevenZipFolderPlace& place = plan.layout.folders[data->folder];
-    tasks.queue([source, &place, target, progress] { return unpack_folder_into(*source, place, *target, progress); });
+    memory_in_flight += memory;
+    const bool on_job_thread = !workers.parallel();
+    tasks.queue([source, &place, target, progress, on_job_thread] {
+      return unpack_folder_into(*source, place, *target, progress, on_job_thread);
+    });
     for (std::size_t e = index + 1; e < end; ++e) tasks.queue_ready(Status{});
     for (EntryInFlight& entry : run) flight.push_back(std::move(entry));
     index = end;
@@ -360,7 +421,8 @@ Result<std::uint64_t> extract_on_threads(const fs::path& archive, const SevenZip
 }
 
 // The entry's data into the file, never more than its declared size.
-Status copy_7z_data(archive* reader, archive_entry* entry, ExtractedFile& file, ArchiveProgress& progress) {
+Status copy_7z_data(archive* reader, archive_entry* entry, ExtractedFile& file, ArchiveProgress& progress,
+                    const std::string& name) {
   if (archive_entry_filetype(entry) == AE_IFLNK) {
     // The reader keeps a link's data as its target; that text is the file.
     const char* target = archive_entry_symlink(entry);
@@ -375,7 +437,7 @@ Status copy_7z_data(archive* reader, archive_entry* entry, ExtractedFile& file, 
   std::uint64_t written_so_far = 0;
   for (;;) {
     la_ssize_t n = archive_read_data(reader, buffer.data(), buffer.size());
-    if (n < 0) return std::unexpected(seven_zip_error_to_io(reader));
+    if (n < 0) return std::unexpected(libarchive_data_error(reader, name));
     if (n == 0) return {};
     if (static_cast<std::uint64_t>(n) > declared - written_so_far) {
       return fail(ErrorKind::Other, "7z entry data is longer than its declared size");
@@ -420,7 +482,7 @@ Result<std::uint64_t> extract_7z_archive_entries(const fs::path& archive, Extrac
     } else {
       auto file = folder.create_file(*relative);
       if (!file) return std::unexpected(file.error());
-      Status copied = copy_7z_data(reader->get(), *entry, *file, progress);
+      Status copied = copy_7z_data(reader->get(), *entry, *file, progress, relative->string());
       if (copied) copied = file->close();
       if (!copied) {
         if (copied.error().kind() != ErrorKind::Interrupted) folder.remove_file(*relative);
@@ -445,10 +507,9 @@ Result<std::uint64_t> extract_7z_archive(const fs::path& archive, const fs::path
   }
   if (auto go_on = progress.check_cancelled(); !go_on) return std::unexpected(go_on.error());
   progress.set_totals(totals->entries, totals->bytes);
-  const std::optional<ThreadedPlan> threaded =
-      workers.parallel() ? plan_threaded_extraction(archive, *totals, workers.window()) : std::nullopt;
+  const std::optional<FolderPlan> by_folders = plan_folder_extraction(archive, *totals);
   return extract_into_new_folder(destination, [&](ExtractionFolder& folder) {
-    if (threaded) return extract_on_threads(archive, *totals, *threaded, folder, progress, workers);
+    if (by_folders) return extract_by_folders(archive, *totals, *by_folders, folder, progress, workers);
     return extract_7z_archive_entries(archive, folder, progress);
   });
 }

@@ -1,8 +1,10 @@
 #pragma once
 // 7z archives. We write them ourselves so that every file is its own LZMA2
-// stream (non-solid: one damaged file does not take the others with it);
-// libarchive reads the data, and the names come from our own reading of the
-// header, byte for byte.
+// stream (non-solid: one damaged file does not take the others with it).
+// Our own folder reader unpacks plain LZMA2, LZMA and stored folders, with
+// lent threads or without; libarchive reads the data of the others. The
+// names come from our own reading of the header, byte for byte, and the
+// header is checked whole before anything is written.
 
 #include <cstdint>
 #include <filesystem>
@@ -44,8 +46,11 @@ Result<std::uint64_t> extract_7z_archive_entries(const std::filesystem::path& ar
 Result<std::uint64_t> extract_7z_archive(const std::filesystem::path& archive, const std::filesystem::path& destination,
                                          ArchiveProgress progress = {});
 // The same with the archive's folders (blocks of packed data) unpacked at
-// once on the threads `workers` lends, where each is plain LZMA2, LZMA or
-// stored data; the files are made in archive order as before.
+// once on the threads `workers` lends, within its memory budget, where each
+// is plain LZMA2, LZMA or stored data; the files are made in archive order
+// and the result is the same as without threads. Damaged data fails with
+// "“NAME” is damaged (CAUSE)", memory that cannot be had with "not enough
+// memory to extract “NAME”".
 Result<std::uint64_t> extract_7z_archive(const std::filesystem::path& archive, const std::filesystem::path& destination,
                                          ArchiveProgress progress, const ArchiveWorkers& workers);
 

@@ -1,6 +1,8 @@
 #include "archives/seven_zip_folder_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <vector>
 
 #include "archives/seven_zip_lzma_decoder.h"
@@ -11,7 +13,13 @@ namespace {
 constexpr std::size_t kPackedChunk = 1 << 20;
 constexpr std::size_t kUnpackedChunk = 1 << 20;
 
-std::unexpected<IoError> damaged() { return fail(ErrorKind::Other, "7z archive data is damaged"); }
+// The folder's data does not give what the header says; the caller names
+// the member the damage was found in.
+std::unexpected<IoError> damaged(const char* cause) { return fail(ErrorKind::InvalidData, cause); }
+std::unexpected<IoError> crc_mismatch() { return damaged(kSevenZipCrcMismatch); }
+std::unexpected<IoError> ends_early() { return damaged(kSevenZipDataEndsEarly); }
+std::unexpected<IoError> undecodable() { return damaged(kSevenZipDataUndecodable); }
+std::unexpected<IoError> no_memory() { return std::unexpected(IoError::from_errno(ENOMEM)); }
 
 // Cuts the folder's unpacked bytes into its files, checking each one's CRC.
 class StreamSplitter {
@@ -21,7 +29,7 @@ class StreamSplitter {
   Status take(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
       if (auto ended = end_finished_streams(); !ended) return ended;
-      if (stream_ == folder_.stream_sizes.size()) return damaged();
+      if (stream_ == folder_.stream_sizes.size()) return undecodable();
       const std::uint64_t left = folder_.stream_sizes[stream_] - done_;
       const auto part = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes.size())));
       crc_ = lzma_crc32(part.data(), part.size(), crc_);
@@ -36,7 +44,7 @@ class StreamSplitter {
   Status end_finished_streams() {
     while (stream_ < folder_.stream_sizes.size() && done_ == folder_.stream_sizes[stream_]) {
       const auto& expected = folder_.stream_crcs[stream_];
-      if (expected && *expected != crc_) return damaged();
+      if (expected && *expected != crc_) return crc_mismatch();
       if (auto ended = sink_.end(stream_); !ended) return ended;
       ++stream_;
       done_ = 0;
@@ -54,7 +62,7 @@ class StreamSplitter {
 };
 
 Status copy_stored(const RandomAccessSource& archive, const SevenZipFolderPlace& folder, StreamSplitter& splitter) {
-  if (folder.packed_size != folder.unpacked_size) return damaged();
+  if (folder.packed_size != folder.unpacked_size) return ends_early();
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kPackedChunk, folder.packed_size)));
   for (std::uint64_t at = 0; at < folder.packed_size;) {
     const auto part = std::span(buffer).first(
@@ -66,12 +74,17 @@ Status copy_stored(const RandomAccessSource& archive, const SevenZipFolderPlace&
   return {};
 }
 
+bool is_stored(const SevenZipFolderPlace& folder) { return folder.coder_id == std::vector<std::uint8_t>{0x00}; }
+lzma_vli filter_of(const SevenZipFolderPlace& folder) {
+  return folder.coder_id.size() == 1 ? LZMA_FILTER_LZMA2 : LZMA_FILTER_LZMA1;
+}
+
 Status decode_lzma(const RandomAccessSource& archive, const SevenZipFolderPlace& folder, StreamSplitter& splitter) {
   lzma_stream stream;
-  if (!start_7z_lzma_decoder(stream, folder.coder_id.size() == 1 ? LZMA_FILTER_LZMA2 : LZMA_FILTER_LZMA1,
-                             folder.coder_properties, folder.unpacked_size)) {
-    return damaged();
-  }
+  const lzma_ret started =
+      start_7z_lzma_decoder(stream, filter_of(folder), folder.coder_properties, folder.unpacked_size);
+  if (started == LZMA_MEM_ERROR) return no_memory();
+  if (started != LZMA_OK) return undecodable();
   struct DecoderEnd {
     lzma_stream* s;
     ~DecoderEnd() { lzma_end(s); }
@@ -98,9 +111,10 @@ Status decode_lzma(const RandomAccessSource& archive, const SevenZipFolderPlace&
     const std::size_t asked = stream.avail_out;
     const lzma_ret code = lzma_code(&stream, LZMA_RUN);
     const std::size_t produced = asked - stream.avail_out;
-    if (code != LZMA_OK && code != LZMA_STREAM_END) return damaged();
+    if (code == LZMA_MEM_ERROR || code == LZMA_MEMLIMIT_ERROR) return no_memory();
+    if (code != LZMA_OK && code != LZMA_STREAM_END) return undecodable();
     if (produced == 0 && (code == LZMA_STREAM_END || (stream.avail_in == 0 && read_so_far == folder.packed_size))) {
-      return damaged();  // the data ends before the folder's size
+      return ends_early();  // the data ends before the folder's size
     }
     unpacked_so_far += produced;
     if (auto taken = splitter.take(std::span(unpacked).first(produced)); !taken) return taken;
@@ -110,12 +124,24 @@ Status decode_lzma(const RandomAccessSource& archive, const SevenZipFolderPlace&
 
 }  // namespace
 
+std::uint64_t memory_to_unpack_7z_folder(const SevenZipFolderPlace& folder) {
+  const std::uint64_t buffers = std::min<std::uint64_t>(kPackedChunk, folder.packed_size) +
+                                (is_stored(folder) ? 0 : std::min<std::uint64_t>(kUnpackedChunk, folder.unpacked_size));
+  if (is_stored(folder)) return buffers;
+  const auto decoder = memory_of_7z_lzma_decoder(filter_of(folder), folder.coder_properties, folder.unpacked_size);
+  return buffers + decoder.value_or(0);
+}
+
 Status unpack_7z_folder(const RandomAccessSource& archive, const SevenZipFolderPlace& folder,
                         const SevenZipStreamSink& sink) {
-  if (!archive.contains(folder.offset, folder.packed_size)) return damaged();
+  if (!archive.contains(folder.offset, folder.packed_size)) return ends_early();
   StreamSplitter splitter(folder, sink);
-  Status unpacked = folder.coder_id == std::vector<std::uint8_t>{0x00} ? copy_stored(archive, folder, splitter)
-                                                                       : decode_lzma(archive, folder, splitter);
+  Status unpacked;
+  try {
+    unpacked = is_stored(folder) ? copy_stored(archive, folder, splitter) : decode_lzma(archive, folder, splitter);
+  } catch (const std::bad_alloc&) {
+    return no_memory();
+  }
   if (!unpacked) return unpacked;
   if (auto ended = splitter.end_finished_streams(); !ended) return ended;
   return {};

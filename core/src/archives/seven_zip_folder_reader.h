@@ -22,9 +22,20 @@ struct SevenZipStreamSink {
   std::function<Status(std::size_t stream)> end;
 };
 
-// Fails with "7z archive data is damaged" when the data does not unpack to
-// the sizes and CRCs of the header; what the sink returns stops it.
+// What was wrong with a folder's data: the message (kind InvalidData) of the
+// reader's failure, which the caller words with the member's name.
+inline constexpr const char* kSevenZipCrcMismatch = "CRC mismatch";
+inline constexpr const char* kSevenZipDataEndsEarly = "data ends early";
+inline constexpr const char* kSevenZipDataUndecodable = "data cannot be decoded";
+
+// Fails with one of the causes above when the data does not unpack to the
+// sizes and CRCs of the header, with ENOMEM when the decoder's memory cannot
+// be had; what the sink returns stops it.
 Status unpack_7z_folder(const RandomAccessSource& archive, const SevenZipFolderPlace& folder,
                         const SevenZipStreamSink& sink);
+
+// What unpacking the folder holds at once: the decoder with its dictionary
+// (held to the folder's size) and the read and write buffers.
+std::uint64_t memory_to_unpack_7z_folder(const SevenZipFolderPlace& folder);
 
 }  // namespace quillmere

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "archives/seven_zip_lzma_decoder.h"
 
@@ -129,7 +131,13 @@ Result<std::vector<bool>> read_bits(std::span<const std::uint8_t> data, std::uin
 struct Coder {
   std::vector<std::uint8_t> id;
   std::vector<std::uint8_t> properties;
+  std::uint64_t in_streams = 1;
+  std::uint64_t out_streams = 1;
 };
+
+const std::vector<std::uint8_t> kCopyId{0x00};
+const std::vector<std::uint8_t> kLzmaId{0x03, 0x01, 0x01};
+const std::vector<std::uint8_t> kLzma2Id{0x21};
 
 bool is_aes(const Coder& coder) { return coder.id == std::vector<std::uint8_t>{0x06, 0xF1, 0x07, 0x01}; }
 
@@ -137,6 +145,11 @@ struct Folder {
   std::vector<Coder> coders;
   std::vector<std::uint64_t> unpack_sizes;
   bool one_coder = false;  // one coder of one packed stream in and one out
+  // The coders' streams are numbered across the folder, inputs and outputs
+  // apart: each bound pair feeds an output into an input; the inputs left
+  // are fed by the packed streams, in this order.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> bound;  // (input, output)
+  std::vector<std::uint64_t> packed_inputs;
   std::optional<std::uint32_t> crc;
   std::uint64_t substreams = 1;
   std::vector<std::uint64_t> substream_sizes;  // all but the last, whose size is what is left
@@ -200,6 +213,8 @@ Status read_folder(ByteReader& in, Folder& folder, std::uint64_t& out_streams) {
       if (!properties) return std::unexpected(properties.error());
       coder.properties.assign(properties->begin(), properties->end());
     }
+    coder.in_streams = ins;
+    coder.out_streams = outs;
     in_streams += ins;
     out_streams += outs;
     folder.coders.push_back(std::move(coder));
@@ -209,13 +224,27 @@ Status read_folder(ByteReader& in, Folder& folder, std::uint64_t& out_streams) {
     auto a = in.number();
     auto b = a ? in.number() : a;
     if (!b) return std::unexpected(b.error());
+    if (*a >= in_streams || *b >= out_streams) return bad_header();
+    folder.bound.emplace_back(*a, *b);
   }
   if (in_streams < out_streams - 1) return bad_header();
   const std::uint64_t packed = in_streams - (out_streams - 1);
   folder.one_coder = *coders == 1 && in_streams == 1 && out_streams == 1;
   if (packed > 1) {
     for (std::uint64_t i = 0; i < packed; ++i) {
-      if (auto index = in.number(); !index) return std::unexpected(index.error());
+      auto index = in.number();
+      if (!index) return std::unexpected(index.error());
+      if (*index >= in_streams) return bad_header();
+      folder.packed_inputs.push_back(*index);
+    }
+  } else if (packed == 1) {
+    for (std::uint64_t input = 0; input < in_streams; ++input) {
+      const bool is_bound = std::any_of(folder.bound.begin(), folder.bound.end(),
+                                        [&](const auto& pair) { return pair.first == input; });
+      if (!is_bound) {
+        folder.packed_inputs.push_back(input);
+        break;
+      }
     }
   }
   return {};
@@ -348,6 +377,113 @@ Status check_dictionaries(const StreamsInfo& info) {
   return {};
 }
 
+// The most bytes one packed byte of LZMA or LZMA2 data can give. The range
+// decoder narrows its range by at least 2048/2017 for every bit it decodes
+// (a bit's probability stays within 31/2048 and 2017/2048) and widens it by
+// 256 for every byte it takes in, so a byte pays for at most
+// 8 / log2(2048/2017) = 363.6 bits; the most one run of bits gives is a
+// repeated match of 273 bytes for 14 bits. That is 7,090 bytes a byte (xz
+// reaches 7,086 on zeros); LZMA2's chunk headers only lower it.
+constexpr std::uint64_t kLzmaMostBytesPerPackedByte = 7200;
+
+bool lzma_could_give(std::uint64_t packed, std::uint64_t unpacked) {
+  if (packed >= UINT64_MAX / kLzmaMostBytesPerPackedByte - 1) return true;
+  return unpacked <= (packed + 1) * kLzmaMostBytesPerPackedByte;
+}
+
+// A span of the file the header places something in.
+struct FileSpan {
+  std::uint64_t start = 0;
+  std::uint64_t size = 0;
+};
+
+bool overlap(const FileSpan& a, const FileSpan& b) {
+  return a.size != 0 && b.size != 0 && a.start < b.start + b.size && b.start < a.start + a.size;
+}
+
+// The size one input of a folder's coder takes in: a packed stream's, or the
+// output of the coder bound to it.
+std::optional<std::uint64_t> input_size(const Folder& folder, std::span<const std::uint64_t> pack_sizes,
+                                        std::uint64_t input) {
+  for (std::size_t k = 0; k < folder.packed_inputs.size(); ++k) {
+    if (folder.packed_inputs[k] == input) return pack_sizes[k];
+  }
+  for (const auto& [bound_input, output] : folder.bound) {
+    if (bound_input == input) return folder.unpack_sizes[static_cast<std::size_t>(output)];
+  }
+  return std::nullopt;
+}
+
+// The folder's unpacked size: that of the one output no coder takes in.
+std::optional<std::uint64_t> folder_unpacked_size(const Folder& folder) {
+  std::optional<std::uint64_t> size;
+  for (std::size_t output = 0; output < folder.unpack_sizes.size(); ++output) {
+    const bool is_bound = std::any_of(folder.bound.begin(), folder.bound.end(),
+                                      [&](const auto& pair) { return pair.second == output; });
+    if (is_bound) continue;
+    if (size) return std::nullopt;
+    size = folder.unpack_sizes[output];
+  }
+  return size;
+}
+
+// What the header says of the data adds up, checked before a byte is
+// written: the packed streams lie inside the file, one after another, clear
+// of the headers; no coder gives more than its input could (stored data its
+// own size, LZMA data its bound); the files' streams cut each folder's data
+// exactly; and the files with data take the streams one to one. Otherwise a
+// file's data would land in another file, or nowhere.
+Status check_streams_match_files(const StreamsInfo& info, const std::vector<bool>& empty_stream,
+                                 const RandomAccessSource& archive, std::span<const FileSpan> headers) {
+  const FileSpan packed{kSignatureHeaderSize + info.pack_position, 0};
+  if (packed.start < info.pack_position) return bad_header();
+  FileSpan data = packed;
+  for (std::uint64_t size : info.pack_sizes) {
+    if (size > UINT64_MAX - data.size) return bad_header();
+    data.size += size;
+  }
+  if (data.size > UINT64_MAX - data.start || !archive.contains(data.start, data.size)) return bad_header();
+  for (const FileSpan& header : headers) {
+    if (overlap(data, header)) return bad_header();
+  }
+  std::size_t next_pack = 0;
+  std::uint64_t streams = 0;
+  for (const Folder& folder : info.folders) {
+    if (folder.packed_inputs.size() > info.pack_sizes.size() - next_pack) return bad_header();
+    const auto pack_sizes = std::span(info.pack_sizes).subspan(next_pack, folder.packed_inputs.size());
+    next_pack += folder.packed_inputs.size();
+    std::uint64_t first_input = 0;
+    std::uint64_t first_output = 0;
+    for (const Coder& coder : folder.coders) {
+      if (coder.in_streams == 1 && coder.out_streams == 1 &&
+          (coder.id == kCopyId || coder.id == kLzmaId || coder.id == kLzma2Id)) {
+        const auto in = input_size(folder, pack_sizes, first_input);
+        if (!in) return bad_header();
+        const std::uint64_t out = folder.unpack_sizes[static_cast<std::size_t>(first_output)];
+        if (coder.id == kCopyId ? out != *in : !lzma_could_give(*in, out)) return bad_header();
+      }
+      first_input += coder.in_streams;
+      first_output += coder.out_streams;
+    }
+    const auto unpacked = folder_unpacked_size(folder);
+    if (!unpacked) return bad_header();
+    const std::uint64_t substreams = info.has_substreams ? folder.substreams : 1;
+    std::uint64_t listed = 0;
+    for (std::uint64_t size : folder.substream_sizes) {
+      if (size > *unpacked - listed) return bad_header();
+      listed += size;
+    }
+    if (folder.substream_sizes.size() != (substreams > 1 ? substreams - 1 : 0)) return bad_header();
+    // A folder of no streams holds no data either.
+    if (substreams == 0 && *unpacked != 0) return bad_header();
+    streams += substreams;
+  }
+  if (next_pack != info.pack_sizes.size()) return bad_header();
+  const auto with_data = static_cast<std::uint64_t>(std::count(empty_stream.begin(), empty_stream.end(), false));
+  if (streams != with_data) return bad_header();
+  return {};
+}
+
 // Decodes the packed header a kEncodedHeader points to.
 Result<std::vector<std::uint8_t>> decode_header(const RandomAccessSource& archive, const StreamsInfo& info) {
   for (const Folder& folder : info.folders) {
@@ -383,7 +519,7 @@ Result<std::vector<std::uint8_t>> decode_header(const RandomAccessSource& archiv
   }
   // A header claiming a huge dictionary gets one the size of the header.
   lzma_stream stream;
-  if (!start_7z_lzma_decoder(stream, filter_id, coder.properties, unpacked_size)) return bad_header();
+  if (start_7z_lzma_decoder(stream, filter_id, coder.properties, unpacked_size) != LZMA_OK) return bad_header();
   // The output grows with what the stream really yields: a few packed bytes
   // declaring a huge header take no more memory than they decode to.
   std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min<std::uint64_t>(unpacked_size, 1u << 20)));
@@ -497,7 +633,7 @@ struct ParsedHeader {
 };
 
 
-Result<ParsedHeader> read_header(const RandomAccessSource& archive) {
+Result<ParsedHeader> parse_header(const RandomAccessSource& archive, std::vector<FileSpan>& headers) {
   std::array<std::uint8_t, kSignatureHeaderSize> start{};
   if (!archive.contains(0, start.size()) || !archive.read_at(0, start) ||
       std::memcmp(start.data(), "7z\xBC\xAF\x27\x1C", 6) != 0) {
@@ -513,6 +649,7 @@ Result<ParsedHeader> read_header(const RandomAccessSource& archive) {
   }
   std::vector<std::uint8_t> header(static_cast<std::size_t>(size));
   if (auto read = archive.read_at(kSignatureHeaderSize + offset, header); !read) return std::unexpected(read.error());
+  headers.push_back({kSignatureHeaderSize + offset, size});
   ParsedHeader parsed;
   for (int depth = 0;; ++depth) {
     ByteReader in(header);
@@ -526,6 +663,7 @@ Result<ParsedHeader> read_header(const RandomAccessSource& archive) {
       if (auto sized = check_dictionaries(*info); !sized) return std::unexpected(sized.error());
       auto decoded = decode_header(archive, *info);
       if (!decoded) return std::unexpected(decoded.error());
+      headers.push_back({kSignatureHeaderSize + info->pack_position, info->pack_sizes[0]});
       header = std::move(*decoded);
       continue;
     }
@@ -559,6 +697,16 @@ Result<ParsedHeader> read_header(const RandomAccessSource& archive) {
       }
     }
   }
+}
+
+Result<ParsedHeader> read_header(const RandomAccessSource& archive) {
+  std::vector<FileSpan> headers;
+  auto parsed = parse_header(archive, headers);
+  if (!parsed) return parsed;
+  if (auto matched = check_streams_match_files(parsed->main, parsed->files.empty_stream, archive, headers); !matched) {
+    return std::unexpected(matched.error());
+  }
+  return parsed;
 }
 
 }  // namespace
