@@ -670,6 +670,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The same list kept with its generation, for the view's cache.
   Result<const NativeFolderEntries*> trash_displayed_folder_entries();
   Status restore_from_trash(std::vector<std::filesystem::path> paths);
+  // The one error dialog of the items a restore refused, each with its path.
+  void begin_trash_restore_error_dialog(std::span<const std::pair<std::filesystem::path, IoError>> refused);
   Status restore_selected_from_trash();
   Status restore_all_from_trash();
   bool can_restore_selected_from_trash();

@@ -13,27 +13,6 @@ namespace quillmere::native {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<std::uint64_t> device_of(const fs::path& path) {
-  auto status = platform::followed_status(path);
-  if (!status) return std::nullopt;
-  return status->device;
-}
-
-// The device of the nearest ancestor of `path` that exists (links followed),
-// since a restore makes the missing folders below it.
-std::optional<std::uint64_t> device_of_nearest_existing(const fs::path& path) {
-  std::optional<fs::path> candidate = path_parent(path);
-  while (candidate && !candidate->empty()) {
-    if (auto device = device_of(*candidate)) return device;
-    candidate = path_parent(*candidate);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 const NativeTrashOrigin* NativeTrashEntriesSnapshot::origin_of(const fs::path& path) const {
   auto found = origins.find(normalized_path_key(path));
   return found == origins.end() ? nullptr : &found->second;
@@ -44,12 +23,18 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& h
                                                                std::span<const fs::path> volume_roots) {
   NativeTrashEntriesSnapshot snapshot;
   const TrashDirectory home{home_trash, std::nullopt};
-  if (auto readable = native_read_directory(home.files());
-      !readable && readable.error().kind() != ErrorKind::NotFound) {
-    snapshot.access_error = readable.error().display_text();
+  std::vector<TrashDirectory> trashes;
+  if (Status usable = check_home_trash(home_trash); !usable) {
+    // Nothing of it is listed: a "files" linked elsewhere is not the Trash.
+    snapshot.access_error = usable.error().display_text();
+    snapshot.home_trash_unusable = true;
+  } else {
+    if (auto readable = native_read_directory(home.files());
+        !readable && readable.error().kind() != ErrorKind::NotFound) {
+      snapshot.access_error = readable.error().display_text();
+    }
+    trashes.push_back(home);
   }
-
-  std::vector<TrashDirectory> trashes{home};
   for (TrashDirectory& trash : volume_trashes(volume_roots)) {
     if (std::find(trashes.begin(), trashes.end(), trash) == trashes.end()) trashes.push_back(std::move(trash));
   }
@@ -87,20 +72,6 @@ std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSna
     }
   }
   return matching;
-}
-
-std::optional<fs::path> native_trash_restore_location(const NativeTrashOrigin& origin) {
-  const std::optional<fs::path>& location = origin.item.original_location;
-  if (!location || !is_restorable_location(*location)) return std::nullopt;
-  if (origin.volume_root) {
-    if (!path_starts_with(*location, *origin.volume_root)) return std::nullopt;
-    // A link on the way could lead elsewhere: the place must be on the
-    // trash folder's own volume.
-    const std::optional<fs::path> folder = path_parent(origin.item.path);
-    const std::optional<std::uint64_t> trash_device = folder ? device_of(*folder) : std::nullopt;
-    if (!trash_device || device_of_nearest_existing(*location) != trash_device) return std::nullopt;
-  }
-  return location;
 }
 
 }  // namespace quillmere::native

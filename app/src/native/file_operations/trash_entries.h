@@ -4,10 +4,9 @@
 // trashed into, newest first, each item with its deletion time as its
 // modified time and its trash record.
 //
-// A record names where the item came from, but any program can write it,
-// and on a shared volume anyone can: an item goes back only to a place that
-// passes is_restorable_location, and an item of a volume's trash only onto
-// that same volume.
+// Where an item may go back to is the core's rule (trash_restore.h): a
+// record any program can write names the place, and no link on the way to
+// it is followed.
 
 #include <filesystem>
 #include <functional>
@@ -35,8 +34,11 @@ struct NativeTrashEntriesSnapshot {
   NativeFolderEntries entries;
   std::unordered_map<std::string, NativeTrashOrigin> origins;  // by the entry's path spelling
   // The text of an error reading the user's trash folder (other than a
-  // missing folder).
+  // missing folder), or of why it is not used.
   std::optional<std::string> access_error;
+  // The home trash is not used (a part of it is a link or another user's):
+  // the view says why instead of the permission message.
+  bool home_trash_unusable = false;
 
   const NativeTrashOrigin* origin_of(const std::filesystem::path& path) const;
 };
@@ -52,10 +54,6 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(
 // lower-cased search text; all of them for an empty text.
 std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSnapshot& snapshot,
                                                      std::string_view search_text);
-
-// Where the item may go back to: its recorded place when that passes the
-// rules above; none otherwise (the item stays in the Trash).
-std::optional<std::filesystem::path> native_trash_restore_location(const NativeTrashOrigin& origin);
 
 // The Trash view's cache: the snapshot and the last filtered list, kept with
 // the search text it was made for, so the view's order is worked out again

@@ -14,6 +14,7 @@
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform_result.h"
+#include "trash/trash_folders.h"
 #include "trash/trash_records.h"
 
 namespace quillmere {
@@ -47,7 +48,10 @@ Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, c
     final_destination = std::move(in_trash);
     return std::optional<FileCopyPlan>();
   };
-  if (lies_on_volume_of(source, home.files())) {
+  // A home trash whose parts are links or another user's is not used.
+  const Status home_ready = check_home_trash(home.root);
+  if (lies_on_volume_of(source, home.root)) {
+    if (!home_ready) return std::unexpected(home_ready.error());
     auto renamed = rename_into_trash(source, source, home);
     if (renamed) return moved(std::move(*renamed));
     if (!crosses_devices(renamed.error())) return std::unexpected(renamed.error());
@@ -55,6 +59,7 @@ Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, c
   if (auto on_volume = own_volume_trash(source)) {
     if (auto renamed = rename_into_trash(source, source, *on_volume)) return moved(std::move(*renamed));
   }
+  if (!home_ready) return std::unexpected(home_ready.error());
   auto status = from_platform(platform::link_status(source));
   if (!status) return std::unexpected(status.error());
   auto name = reserve_trash_name(home, source, path_file_name(source).value_or(std::string()), status->is_directory());
