@@ -239,6 +239,12 @@ TEST(TrashView, EmptyTrashAsksFirstAndDeletesForGood) {
   testing::write_file(trash_record_path(f.home, "folder"), info((f.dst / "folder").string()));
   const fs::path earlier_home = f.temp.folder("home/.Trash");
   testing::write_file(earlier_home / "old.txt", "old");
+  // Records whose items are gone go too (other programs list them), but not
+  // one just written: its item may be on its way in.
+  const fs::path orphan = trash_record_path(f.home, "gone.txt");
+  testing::write_file(orphan, info((f.dst / "gone.txt").string()));
+  fs::last_write_time(orphan, fs::last_write_time(orphan) - std::chrono::minutes(5));
+  testing::write_file(trash_record_path(f.home, "fresh.txt"), info((f.dst / "fresh.txt").string()));
   auto app = window_on(f.dst, f.trash);
   app->earlier_trash_folder = earlier_home;
   EXPECT_EQ(app->restore_all_from_trash().error().message(), "restore is only available in the Trash");
@@ -251,7 +257,7 @@ TEST(TrashView, EmptyTrashAsksFirstAndDeletesForGood) {
   ASSERT_TRUE(app->confirm_pending_delete());
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_TRUE(fs::is_empty(f.home.files()));
-  EXPECT_TRUE(fs::is_empty(f.home.info()));
+  EXPECT_EQ(testing::names_in(f.home.info()), std::vector<std::string>{"fresh.txt.trashinfo"});
   EXPECT_TRUE(fs::is_empty(earlier_home));
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
   app->begin_empty_trash();

@@ -664,6 +664,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The Trash (trash_view.cpp)
   void navigate_trash();
   NativeTrashEntriesSnapshot build_trash_entries_snapshot() const;
+  // The top folders whose trashes the Trash lists: This PC's volumes and the
+  // mounted ones.
+  std::vector<std::filesystem::path> trash_volume_tops() const;
   const NativeTrashEntriesSnapshot& current_trash_entries_snapshot();
   void refresh_trash_entries_snapshot();
   Result<std::vector<FileEntry>> trash_displayed_entries();

@@ -36,12 +36,16 @@ void NativeQuillmereApp::navigate_trash() {
   status.show_status(native_text("status.trash_selected"));
 }
 
-NativeTrashEntriesSnapshot NativeQuillmereApp::build_trash_entries_snapshot() const {
+std::vector<fs::path> NativeQuillmereApp::trash_volume_tops() const {
   std::vector<fs::path> tops = volumes.this_pc_volume_roots;
   if (trash_view.mounted_volume_tops) {
     for (fs::path& top : trash_view.mounted_volume_tops()) tops.push_back(std::move(top));
   }
-  return native_build_trash_entries_snapshot(trash_folder, earlier_trash_folder, tops);
+  return tops;
+}
+
+NativeTrashEntriesSnapshot NativeQuillmereApp::build_trash_entries_snapshot() const {
+  return native_build_trash_entries_snapshot(trash_folder, earlier_trash_folder, trash_volume_tops());
 }
 
 const NativeTrashEntriesSnapshot& NativeQuillmereApp::current_trash_entries_snapshot() {
@@ -135,6 +139,9 @@ void NativeQuillmereApp::begin_empty_trash() {
   std::vector<fs::path> paths;
   for (const FileEntry& entry : current_trash_entries_snapshot().entries) paths.push_back(entry.path());
   if (paths.empty()) {
+    // Records whose items are gone are no items, but other programs list
+    // them: an empty Trash holds none.
+    (void)native_remove_trash_records_without_items(trash_folder, trash_volume_tops());
     status.status_message = native_text("status.trash_already_empty");
     return;
   }

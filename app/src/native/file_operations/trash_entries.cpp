@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "native/file_list/listing/directory_listing.h"
+#include "operations/execution/trash_record_sweep.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 #include "platform/file_status.h"
 #include "text/unicode_text.h"
 #include "trash/trash_folders.h"
+#include "trash/trash_records.h"
 
 namespace quillmere::native {
 
@@ -18,26 +20,35 @@ const NativeTrashOrigin* NativeTrashEntriesSnapshot::origin_of(const fs::path& p
   return found == origins.end() ? nullptr : &found->second;
 }
 
+std::vector<TrashDirectory> native_listed_trashes(const fs::path& home_trash, std::span<const fs::path> volume_roots) {
+  std::vector<TrashDirectory> trashes;
+  if (check_home_trash(home_trash)) trashes.push_back(TrashDirectory{home_trash, std::nullopt});
+  for (TrashDirectory& trash : volume_trashes(volume_roots)) {
+    if (std::find(trashes.begin(), trashes.end(), trash) == trashes.end()) trashes.push_back(std::move(trash));
+  }
+  return trashes;
+}
+
+std::size_t native_remove_trash_records_without_items(const fs::path& home_trash,
+                                                      std::span<const fs::path> volume_roots) {
+  return remove_records_without_items(native_listed_trashes(home_trash, volume_roots),
+                                      trash_time_now() - trash_record_grace);
+}
+
 NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& home_trash,
                                                                const std::optional<fs::path>& earlier_home_folder,
                                                                std::span<const fs::path> volume_roots) {
   NativeTrashEntriesSnapshot snapshot;
   const TrashDirectory home{home_trash, std::nullopt};
-  std::vector<TrashDirectory> trashes;
   if (Status usable = check_home_trash(home_trash); !usable) {
     // Nothing of it is listed: a "files" linked elsewhere is not the Trash.
     snapshot.access_error = usable.error().display_text();
     snapshot.home_trash_unusable = true;
-  } else {
-    if (auto readable = native_read_directory(home.files());
-        !readable && readable.error().kind() != ErrorKind::NotFound) {
-      snapshot.access_error = readable.error().display_text();
-    }
-    trashes.push_back(home);
+  } else if (auto readable = native_read_directory(home.files());
+             !readable && readable.error().kind() != ErrorKind::NotFound) {
+    snapshot.access_error = readable.error().display_text();
   }
-  for (TrashDirectory& trash : volume_trashes(volume_roots)) {
-    if (std::find(trashes.begin(), trashes.end(), trash) == trashes.end()) trashes.push_back(std::move(trash));
-  }
+  const std::vector<TrashDirectory> trashes = native_listed_trashes(home_trash, volume_roots);
   std::vector<fs::path> earlier;
   if (earlier_home_folder) earlier.push_back(*earlier_home_folder);
   for (fs::path& folder : earlier_volume_trash_folders(volume_roots)) {

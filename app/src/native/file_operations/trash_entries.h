@@ -50,6 +50,17 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(
     const std::filesystem::path& home_trash, const std::optional<std::filesystem::path>& earlier_home_folder,
     std::span<const std::filesystem::path> volume_roots);
 
+// The desktop trashes the view lists: the home trash when it is used, then
+// the user's trashes at each volume's top folder, without repeats.
+std::vector<TrashDirectory> native_listed_trashes(const std::filesystem::path& home_trash,
+                                                  std::span<const std::filesystem::path> volume_roots);
+
+// Removes the records of those trashes whose items are gone (a record just
+// written is left: its item may be on its way in); as the start and Empty
+// Trash do.
+std::size_t native_remove_trash_records_without_items(const std::filesystem::path& home_trash,
+                                                      std::span<const std::filesystem::path> volume_roots);
+
 // The entries whose name or whole path, lower-cased, holds the trimmed,
 // lower-cased search text; all of them for an empty text.
 std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSnapshot& snapshot,

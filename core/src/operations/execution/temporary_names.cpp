@@ -59,6 +59,12 @@ bool is_temporary_copy_name(std::string_view name, std::string_view operation_id
   return is_lower_hex(digits) && before.ends_with(tail);
 }
 
+bool may_be_temporary_copy_of(std::string_view name, std::string_view item_name) {
+  const auto marker = name.rfind(copy_marker);
+  if (!name.starts_with('.') || marker == std::string_view::npos || marker <= 1) return false;
+  return item_name.starts_with(name.substr(1, marker - 1));
+}
+
 std::string set_aside_name(std::string_view name, std::string_view operation_id, std::uint64_t n) {
   std::string tail(set_aside_marker);
   tail += operation_id;
