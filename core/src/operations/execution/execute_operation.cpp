@@ -242,12 +242,24 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
     case FileOperationKind::Delete: break;  // handled above
   }
 
+  // Across volumes the copy is in place: the source goes, and with it the
+  // record of an item restored from a trash. Announced first, so that the
+  // next start finishes a removal a crash interrupts instead of leaving a
+  // half item under its name (or listed in the Trash).
+  std::optional<std::uint64_t> removal;
   if (moved_by_copy) {
-    if (auto removed = remove_copied_source(*moved_by_copy, cancel); !removed) {
+    auto announce = [&] {
+      if (auto item = platform::link_status(operation.source)) {
+        removal = journal.announce_source_removal({item->device, item->inode}, operation.source);
+      }
+    };
+    if (auto removed = remove_copied_source(*moved_by_copy, cancel, announce); !removed) {
+      if (removal) journal.resolve(*removal, true);
       return std::unexpected(removed.error());
     }
   }
   update_trash_origin(operation.source, final_destination);
+  if (removal) journal.resolve(*removal, true);
   return FileOperationOutcome{final_destination, replaced_trash_path};
 }
 
