@@ -223,9 +223,9 @@ TEST(TrashView, AHomeTrashWhoseFilesIsALinkIsNotUsed) {
   app->file_operation_dialogs.file_operation_error_dialog.reset();
   app->navigate_trash();
   auto shown = app->trash_displayed_entries();
-  ASSERT_FALSE(shown);
-  EXPECT_EQ(shown.error().message(), why);
-  EXPECT_TRUE(app->current_trash_entries_snapshot().home_trash_unusable);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->empty());
+  EXPECT_EQ(app->current_trash_entries_snapshot().unused_home_trash, why);
   app->begin_empty_trash();
   EXPECT_FALSE(app->file_operation_dialogs.delete_confirmation);
 }

@@ -169,15 +169,11 @@ void NativeQuillmereApp::show_trash_workspace(std::vector<NativeQuillmereCommand
   ImGui::Separator();
   const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
   if (snapshot.access_error) {
-    // A home trash that is not used says why; an unreadable one, that it
-    // may not be read.
-    if (snapshot.home_trash_unusable) {
-      ImGui::TextWrapped("%s", snapshot.access_error->c_str());
-    } else {
-      ImGui::TextUnformatted(native_text("trash.access_denied").c_str());
-    }
+    ImGui::TextUnformatted(native_text("trash.access_denied").c_str());
     return;
   }
+  // A home trash that is not used says why, above the other trashes' items.
+  if (snapshot.unused_home_trash) ImGui::TextWrapped("%s", snapshot.unused_home_trash->c_str());
   auto shown = trash_displayed_entries();
   if (shown && shown->empty()) {
     const ImVec2 area_min = ImGui::GetCursorScreenPos();

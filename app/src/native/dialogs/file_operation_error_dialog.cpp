@@ -81,12 +81,20 @@ NativeFileOperationErrorDialog native_trash_restore_error_dialog(
   dialog.target_text =
       native_format_text("dialog.summary.more_items", {{"first_name", native_path_display_text(refused.front().first)},
                                                        {"remaining_count", std::to_string(refused.size() - 1)}});
+  // The first few, each with why; a dialog taller than the window helps
+  // nobody, and the Trash still lists the rest.
+  constexpr std::size_t listed = 5;
   dialog.error_text.clear();
-  for (const auto& [path, error] : refused) {
+  for (std::size_t k = 0; k < refused.size() && k < listed; ++k) {
     if (!dialog.error_text.empty()) dialog.error_text += '\n';
-    dialog.error_text += native_path_display_text(path);
+    dialog.error_text += native_path_display_text(refused[k].first);
     dialog.error_text += ": ";
-    dialog.error_text += error.display_text();
+    dialog.error_text += refused[k].second.display_text();
+  }
+  if (refused.size() > listed) {
+    dialog.error_text += '\n';
+    dialog.error_text += native_format_text("dialog.file_operation_error.more_refused",
+                                            {{"count", std::to_string(refused.size() - listed)}});
   }
   return dialog;
 }

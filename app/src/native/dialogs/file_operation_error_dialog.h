@@ -45,7 +45,8 @@ NativeFileOperationErrorDialog native_file_operation_error_dialog_for_io_error(N
 
 // The dialog of a restore that refused items before moving any: one item
 // as any other failed item; several in one dialog, the item row naming the
-// first "and N more" and the error row each refused item's path with why.
+// first "and N more" and the error row each refused item's path with why
+// (the first five, then how many more).
 NativeFileOperationErrorDialog native_trash_restore_error_dialog(
     std::span<const std::pair<std::filesystem::path, IoError>> refused);
 

@@ -42,8 +42,7 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& h
   const TrashDirectory home{home_trash, std::nullopt};
   if (Status usable = check_home_trash(home_trash); !usable) {
     // Nothing of it is listed: a "files" linked elsewhere is not the Trash.
-    snapshot.access_error = usable.error().display_text();
-    snapshot.home_trash_unusable = true;
+    snapshot.unused_home_trash = usable.error().display_text();
   } else if (auto readable = native_read_directory(home.files());
              !readable && readable.error().kind() != ErrorKind::NotFound) {
     snapshot.access_error = readable.error().display_text();

@@ -34,11 +34,12 @@ struct NativeTrashEntriesSnapshot {
   NativeFolderEntries entries;
   std::unordered_map<std::string, NativeTrashOrigin> origins;  // by the entry's path spelling
   // The text of an error reading the user's trash folder (other than a
-  // missing folder), or of why it is not used.
+  // missing folder).
   std::optional<std::string> access_error;
-  // The home trash is not used (a part of it is a link or another user's):
-  // the view says why instead of the permission message.
-  bool home_trash_unusable = false;
+  // Why the home trash is not used (a part of it is a link or another
+  // user's): nothing of it is listed, the other trashes are, and the view
+  // says why above them.
+  std::optional<std::string> unused_home_trash;
 
   const NativeTrashOrigin* origin_of(const std::filesystem::path& path) const;
 };

@@ -629,6 +629,7 @@ dialog.file_operation_error.drop_failed=This item couldn't be dropped.
 dialog.file_operation_error.delete_failed=This item couldn't be deleted.
 dialog.file_operation_error.restore_failed=This item couldn't be restored.
 dialog.file_operation_error.restore_failed_many=These items couldn't be restored.
+dialog.file_operation_error.more_refused=And {count} more.
 dialog.file_operation_error.permission_message=Check the file permissions, then try again.
 dialog.file_operation_error.generic_message=Check the item and destination, then try again.
 

@@ -629,6 +629,7 @@ dialog.file_operation_error.drop_failed=この項目をドロップできませ�
 dialog.file_operation_error.delete_failed=この項目を削除できませんでした。
 dialog.file_operation_error.restore_failed=この項目を元に戻せませんでした。
 dialog.file_operation_error.restore_failed_many=これらの項目を元に戻せませんでした。
+dialog.file_operation_error.more_refused=ほか {count} 個の項目。
 dialog.file_operation_error.permission_message=ファイルのアクセス許可を確認してから、もう一度お試しください。
 dialog.file_operation_error.generic_message=項目と宛先を確認してから、もう一度お試しください。
 

@@ -629,6 +629,7 @@ dialog.file_operation_error.drop_failed=이 항목을 놓을 수 없습니다.
 dialog.file_operation_error.delete_failed=이 항목을 삭제할 수 없습니다.
 dialog.file_operation_error.restore_failed=이 항목을 복원하지 못했습니다.
 dialog.file_operation_error.restore_failed_many=이 항목들을 복원하지 못했습니다.
+dialog.file_operation_error.more_refused=그 밖에 항목 {count}개.
 dialog.file_operation_error.permission_message=파일 사용 권한을 확인한 후 다시 시도하세요.
 dialog.file_operation_error.generic_message=항목과 대상을 확인한 후 다시 시도하세요.
 

@@ -629,6 +629,7 @@ dialog.file_operation_error.drop_failed=无法放置此项目。
 dialog.file_operation_error.delete_failed=无法删除此项目。
 dialog.file_operation_error.restore_failed=无法还原此项目。
 dialog.file_operation_error.restore_failed_many=无法还原这些项目。
+dialog.file_operation_error.more_refused=另有 {count} 个项目。
 dialog.file_operation_error.permission_message=请检查文件权限,然后重试。
 dialog.file_operation_error.generic_message=请检查项目和目标位置,然后重试。
 
