@@ -9,6 +9,8 @@
 #include "platform/file_system.h"
 #include "platform_result.h"
 #include "text/utf8.h"
+#include "trash/trash_folders.h"
+#include "trash/trash_records.h"
 
 namespace quillmere {
 
@@ -126,5 +128,19 @@ Result<std::optional<fs::path>> walk_to_place(const TrashItem& item, bool make_m
 Result<std::optional<fs::path>> trash_restore_location(const TrashItem& item) { return walk_to_place(item, false); }
 
 Result<std::optional<fs::path>> prepare_trash_restore(const TrashItem& item) { return walk_to_place(item, true); }
+
+Status check_restore_destination(const fs::path& in_trash, const fs::path& destination) {
+  const std::optional<TrashDirectory> trash = desktop_trash_holding(in_trash);
+  if (!trash) return {};
+  const std::optional<TrashInfo> record = read_trash_record(*trash, path_file_name(in_trash).value_or(std::string()));
+  std::optional<fs::path> place = record ? trash_record_location(*trash, *record) : std::nullopt;
+  if (!place) return {};
+  const std::optional<fs::path> folder = path_parent(*place);
+  const std::optional<fs::path> destination_folder = path_parent(destination);
+  if (!folder || !destination_folder || !paths_equal(*folder, *destination_folder)) return {};
+  auto checked = trash_restore_location(TrashItem{in_trash, std::move(place), std::nullopt, trash->volume_top});
+  if (!checked) return std::unexpected(checked.error());
+  return {};
+}
 
 }  // namespace quillmere

@@ -28,4 +28,10 @@ Result<std::optional<std::filesystem::path>> trash_restore_location(const TrashI
 // can be moved to the place answered.
 Result<std::optional<std::filesystem::path>> prepare_trash_restore(const TrashItem& item);
 
+// For a move out of a desktop trash into the folder its record names (a
+// restore, under its own name or a numbered one): the same walk once more
+// when the move runs, so that a link swapped in while the restore waited in
+// the queue is refused too. Success for any other move.
+Status check_restore_destination(const std::filesystem::path& in_trash, const std::filesystem::path& destination);
+
 }  // namespace quillmere

@@ -12,6 +12,7 @@
 #include "core/support/file_fixtures.h"
 #include "operations/execution/execute_operation.h"
 #include "trash/trash_folders.h"
+#include "trash/trash_records.h"
 
 namespace quillmere {
 namespace {
@@ -86,6 +87,65 @@ TEST(TrashRestore, NoLinkOnTheWayToThePlaceIsFollowed) {
       EXPECT_TRUE(names_in(victim).empty() || names_in(victim) == std::vector<std::string>{"p"});
       EXPECT_FALSE(fs::exists(victim / "p/sub/x"));
     }
+  }
+}
+
+// The restore waits in the queue after its place was checked: a link
+// swapped in meanwhile is refused when the move runs.
+TEST(TrashRestore, ALinkSwappedInWhileTheRestoreWaitsIsRefusedWhenItRuns) {
+  TempFolder temp;
+  const TrashDirectory home{temp / "data/Trash", std::nullopt};
+  const fs::path victim = temp.folder("victim");
+  write_file(home.files() / "x", "x");
+  write_file(trash_record_path(home, "x"),
+             "[Trash Info]\nPath=" + (temp / "s/p/sub/x").string() + "\nDeletionDate=2024-05-01T10:00:00\n");
+  const TrashItem item{home.files() / "x", temp / "s/p/sub/x", std::nullopt, std::nullopt};
+  ASSERT_TRUE(prepare_trash_restore(item));
+  fs::remove(temp / "s/p/sub");
+  fs::create_directory_symlink("../../victim", temp / "s/p/sub");
+  const CancelFlag never{false};
+  for (const fs::path& destination : {temp / "s/p/sub/x", temp / "s/p/sub/x 2"}) {
+    auto moved = execute_file_operation_with_outcome({item.path, destination, FileOperationKind::Move}, home.root,
+                                                     never, ProgressCallback());
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().message(), quoted(temp / "s/p/sub") + " on the way to where the item was is now a link");
+  }
+  EXPECT_TRUE(fs::is_empty(victim));
+  EXPECT_TRUE(fs::exists(item.path));
+  // Moved anywhere else (dragged out), it goes.
+  ASSERT_TRUE(execute_file_operation_with_outcome({item.path, temp / "x", FileOperationKind::Move}, home.root, never,
+                                                  ProgressCallback()));
+  EXPECT_TRUE(fs::exists(temp / "x"));
+}
+
+// An item trashed from a folder reached through a link (Documents linked to
+// another disk) is recorded by its folder's real path, so the restore's walk
+// finds no link; an undo of the delete, which moves it back to the path the
+// user saw, is no restore of a record and goes back through the link.
+TEST(TrashRestore, AnItemTrashedThroughALinkedFolderComesBack) {
+  TempFolder temp;
+  const fs::path real = temp.folder("disk/Documents");
+  fs::create_directory_symlink(real, temp / "Documents");
+  const TrashDirectory home{temp / "data/Trash", std::nullopt};
+  const CancelFlag never{false};
+  for (const bool by_undo : {false, true}) {
+    SCOPED_TRACE(by_undo ? "undo" : "restore");
+    write_file(real / "a.txt", "a");
+    auto trashed = execute_file_operation_with_outcome(
+        {temp / "Documents/a.txt", home.files() / "a.txt", FileOperationKind::Trash}, home.root, never, {});
+    ASSERT_TRUE(trashed) << trashed.error().message();
+    const std::vector<TrashItem> items = list_trash_items(std::span(&home, 1), {});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].original_location, fs::canonical(real) / "a.txt");
+    fs::path back = temp / "Documents/a.txt";
+    if (!by_undo) {
+      auto place = prepare_trash_restore(items[0]);
+      ASSERT_TRUE(place && *place) << (place ? "no place" : place.error().message());
+      back = **place;
+    }
+    ASSERT_TRUE(execute_file_operation_with_outcome({items[0].path, back, FileOperationKind::Move}, home.root, never,
+                                                    ProgressCallback()));
+    EXPECT_EQ(testing::read_file(real / "a.txt"), "a");
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform_result.h"
 #include "trash/trash_folders.h"
 #include "trash/trash_records.h"
+#include "trash/trash_restore.h"
 
 namespace quillmere {
 
@@ -165,6 +166,13 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
 
   const FileOperationKind kind = operation.kind;
   const bool replacing = kind == FileOperationKind::CopyReplacing || kind == FileOperationKind::MoveReplacing;
+  // A restore follows no link on the way to its place, however long it
+  // waited in the queue.
+  if (kind == FileOperationKind::Move || kind == FileOperationKind::MoveReplacing) {
+    if (Status place = check_restore_destination(operation.source, operation.destination); !place) {
+      return std::unexpected(place.error());
+    }
+  }
   // A move to the Trash picks its own free name there.
   if (!replacing && kind != FileOperationKind::Trash && path_entry_exists(operation.destination)) {
     return std::unexpected(IoError::make(ErrorKind::AlreadyExists, "destination already exists"));
