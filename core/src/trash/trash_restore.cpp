@@ -120,6 +120,12 @@ Result<std::optional<fs::path>> walk_to_place(const TrashItem& item, bool make_m
     }
     folder = std::move(*next);
   }
+  // A folder the item cannot be moved into refuses it here, with the other
+  // refusals of the restore, rather than when its turn comes.
+  if (make_missing && !platform::may_write_in(folder.get())) {
+    return std::unexpected(IoError::make(ErrorKind::PermissionDenied,
+                                         "you may not put items into " + quoted(walked) + ", where the item was"));
+  }
   return std::optional<fs::path>(*location);
 }
 

@@ -225,6 +225,8 @@ SysResult<FileHandle> open_folder_beneath(int directory_fd, const std::string& n
   return opened;
 }
 
+bool may_write_in(int directory_fd) { return ::faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) == 0; }
+
 SysResult<OpenedFile> open_for_reading_in(int directory_fd, const std::string& name) {
   return with_status(open_in(directory_fd, name, O_RDONLY | O_NONBLOCK));
 }

@@ -91,6 +91,10 @@ SysResult<FileHandle> open_directory_in(int directory_fd, const std::string& nam
 // where the kernel has no openat2, openat with O_NOFOLLOW and the mount of
 // the folder opened compared.
 SysResult<FileHandle> open_folder_beneath(int directory_fd, const std::string& name, bool same_mount);
+// Whether this process may create and remove names in the open folder
+// (write and search permission, by the effective ids; a read-only mount
+// says no).
+bool may_write_in(int directory_fd);
 // Read-only with its status, as open_for_reading_with_status, refusing a
 // symbolic link.
 SysResult<OpenedFile> open_for_reading_in(int directory_fd, const std::string& name);

@@ -149,6 +149,21 @@ TEST(TrashRestore, AnItemTrashedThroughALinkedFolderComesBack) {
   }
 }
 
+// A place the item cannot be moved into is refused with the others, before
+// anything is queued.
+TEST(TrashRestore, AFolderThatCannotBeWrittenIsRefusedAtOnce) {
+  TempFolder temp;
+  const TrashDirectory home{temp / "data/Trash", std::nullopt};
+  write_file(home.files() / "w", "w");
+  const fs::path locked = temp.folder("locked");
+  ScopedMount read_only = ScopedMount::read_only(locked);
+  if (!read_only.mounted()) GTEST_SKIP() << read_only.skip_reason();
+  auto refused = prepare_trash_restore(TrashItem{home.files() / "w", locked / "w", std::nullopt, std::nullopt});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind(), ErrorKind::PermissionDenied);
+  EXPECT_EQ(refused.error().message(), "you may not put items into " + quoted(locked) + ", where the item was");
+}
+
 // The folder the walk starts from may be reached through links (the user's
 // own home linked elsewhere); below it nothing is. A volume's place never
 // lies on another mount, and a record naming no place gives none.
