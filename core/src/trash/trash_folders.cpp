@@ -12,6 +12,8 @@
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
+#include "platform_result.h"
+#include "text/utf8.h"
 
 namespace quillmere {
 
@@ -99,13 +101,33 @@ std::optional<fs::path> earlier_home_trash_folder() {
   return *home / ".Trash";
 }
 
+Status check_home_trash(const fs::path& root) {
+  for (const fs::path& folder : {root, root / "files", root / "info"}) {
+    auto status = platform::link_status(folder);
+    if (!status && status.error() == ENOENT) continue;
+    if (!status) return std::unexpected(error_concerning(io_error_from_platform(status.error()), folder));
+    std::string why;
+    if (status->is_symbolic_link()) {
+      why = " is a link, not a folder";
+    } else if (!status->is_directory()) {
+      return std::unexpected(error_concerning(IoError::from_errno(ENOTDIR), folder));
+    } else if (status->owner != platform::real_user_id()) {
+      why = " belongs to another user";
+    } else {
+      continue;
+    }
+    return fail(ErrorKind::Other, "\u201c" + lossy_utf8(folder.native()) + "\u201d" + why + ": the Trash is not used");
+  }
+  return {};
+}
+
 Status create_home_trash(const fs::path& root) {
-  const auto is_folder = [](const fs::path& folder) {
-    auto status = platform::followed_status(folder);
-    return status && status->is_directory();
+  const auto is_own_folder = [](const fs::path& folder) {
+    auto status = platform::link_status(folder);
+    return status && status->is_directory() && status->owner == platform::real_user_id();
   };
-  // The usual case, once per item trashed: both are there already.
-  if (is_folder(root / "files") && is_folder(root / "info")) return {};
+  // The usual case, once per item trashed: all three are there already.
+  if (is_own_folder(root) && is_own_folder(root / "files") && is_own_folder(root / "info")) return {};
   std::vector<fs::path> missing;
   fs::path candidate = root;
   while (!platform::followed_status(candidate)) {
@@ -120,15 +142,13 @@ Status create_home_trash(const fs::path& root) {
       return fail_errno(made.error());
     }
   }
-  for (const fs::path& folder : {root, root / "files", root / "info"}) {
+  if (Status checked = check_home_trash(root); !checked) return checked;
+  for (const fs::path& folder : {root / "files", root / "info"}) {
     if (auto made = platform::make_directory(folder, 0700); !made && made.error() != EEXIST) {
       return fail_errno(made.error());
     }
-    auto status = platform::followed_status(folder);
-    if (!status) return fail_errno(status.error());
-    if (!status->is_directory()) return fail_errno(ENOTDIR);
   }
-  return {};
+  return check_home_trash(root);
 }
 
 std::optional<fs::path> volume_top_folder(const fs::path& path) {
@@ -199,8 +219,12 @@ std::optional<TrashDirectory> desktop_trash_holding(const fs::path& item) {
     auto own = platform::link_status(*root);
     if (!own || !own->is_directory()) return std::nullopt;
   }
-  auto info = platform::link_status(*root / "info");
-  if (!info || !info->is_directory() || info->owner != platform::real_user_id()) return std::nullopt;
+  // Its "files" and "info" are real folders of the user's, in the home
+  // trash too: records are written and removed through them.
+  for (const char* part : {"files", "info"}) {
+    auto status = platform::link_status(*root / part);
+    if (!status || !status->is_directory() || status->owner != platform::real_user_id()) return std::nullopt;
+  }
   return TrashDirectory{std::move(*root), std::move(top)};
 }
 

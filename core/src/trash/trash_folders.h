@@ -41,9 +41,15 @@ std::optional<std::filesystem::path> earlier_home_trash_folder();
 // Makes the home trash where parts of it are missing: the trash folder and
 // its "files" and "info" for their owner alone (mode 0700), so other users
 // cannot list what was trashed, and missing parents with the usual mode.
-// What is already there is left as it is; something that is not a folder in
-// the place of one is refused (ENOTDIR).
+// What is already there is left as it is; then it must pass
+// check_home_trash.
 Status create_home_trash(const std::filesystem::path& root);
+
+// The home trash is used only when the trash folder, its "files" and its
+// "info" (each where it exists) are real folders, not links, of the user's
+// own, as a volume's trash must be: a "files" linked elsewhere would list,
+// empty and fill another folder. The error names the part that is not.
+Status check_home_trash(const std::filesystem::path& root);
 
 // The top folder of the volume that holds `path`: its last ancestor on the
 // same mounted volume. None when `path` cannot be read.

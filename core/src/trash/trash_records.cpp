@@ -1,6 +1,7 @@
 #include "trash/trash_records.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "paths/name_limit.h"
 #include "paths/path_parts.h"
@@ -43,7 +44,18 @@ fs::path trash_record_path(const TrashDirectory& trash, std::string_view item_na
   return trash.info() / name;
 }
 
-std::string trash_record_value(const TrashDirectory& trash, const fs::path& original) {
+std::string trash_record_value(const TrashDirectory& trash, const fs::path& original_as_given) {
+  // The folder as it really is, links resolved: a restore walks to the
+  // place without following any link, so a place reached through a linked
+  // folder (a home folder or Documents linked to another disk) is recorded
+  // by its real path and can still be restored.
+  fs::path original = original_as_given;
+  const std::optional<fs::path> parent = path_parent(original_as_given);
+  const std::optional<std::string> name = path_file_name(original_as_given);
+  if (parent && name) {
+    std::error_code ec;
+    if (fs::path real = fs::canonical(*parent, ec); !ec) original = real / *name;
+  }
   const std::string key = normalized_path_key(original);
   if (!trash.volume_top || !path_starts_with(original, *trash.volume_top) || paths_equal(original, *trash.volume_top)) {
     return key;

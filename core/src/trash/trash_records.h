@@ -26,9 +26,9 @@ std::string trash_item_name(std::string_view name, bool is_folder, std::uint64_t
 
 std::filesystem::path trash_record_path(const TrashDirectory& trash, std::string_view item_name);
 
-// The Path= value for an item from `original`: relative to the volume's top
-// folder for a volume's trash (absolute when it lies elsewhere), absolute
-// for the home trash.
+// The Path= value for an item from `original`, its folder's links resolved:
+// relative to the volume's top folder for a volume's trash (absolute when it
+// lies elsewhere), absolute for the home trash.
 std::string trash_record_value(const TrashDirectory& trash, const std::filesystem::path& original);
 
 // Creates the record of `item_name` exclusively (EEXIST when the name is

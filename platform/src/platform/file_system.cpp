@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/openat2.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -200,6 +202,30 @@ SysResult<FileHandle> open_in(int directory_fd, const std::string& name, int fla
 SysResult<FileHandle> open_directory_in(int directory_fd, const std::string& name) {
   return open_in(directory_fd, name, O_RDONLY | O_DIRECTORY);
 }
+
+SysResult<FileHandle> open_folder_beneath(int directory_fd, const std::string& name, bool same_mount) {
+  if (name.find('\0') != std::string::npos) return sys_fail(path_has_zero_byte);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return sys_fail(EINVAL);
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | (same_mount ? RESOLVE_NO_XDEV : 0);
+  long fd;
+  do {
+    fd = ::syscall(SYS_openat2, directory_fd, name.c_str(), &how, sizeof how);
+  } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+  if (fd >= 0) return FileHandle(static_cast<int>(fd));
+  if (errno != ENOSYS && errno != EPERM) return sys_fail(errno);
+  // No openat2 (an older kernel, or a sandbox that refuses it).
+  auto opened = open_in(directory_fd, name, O_RDONLY | O_DIRECTORY);
+  if (!opened || !same_mount) return opened;
+  auto folder = handle_status(directory_fd);
+  auto inside = handle_status(opened->get());
+  if (!folder || !inside) return sys_fail(folder ? inside.error() : folder.error());
+  if (!inside->same_volume(*folder)) return sys_fail(EXDEV);
+  return opened;
+}
+
+bool may_write_in(int directory_fd) { return ::faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) == 0; }
 
 SysResult<OpenedFile> open_for_reading_in(int directory_fd, const std::string& name) {
   return with_status(open_in(directory_fd, name, O_RDONLY | O_NONBLOCK));

@@ -84,6 +84,17 @@ SysResult<std::string> read_small_file(const std::filesystem::path& path, std::s
 SysStatus make_directory_in(int directory_fd, const std::string& name, mode_t mode);
 // A sub-folder of an open folder, refusing a symbolic link.
 SysResult<FileHandle> open_directory_in(int directory_fd, const std::string& name);
+// A sub-folder of an open folder by one name, as a walk from a trusted
+// folder opens it: never through a symbolic link (ELOOP), never outside the
+// open folder, and with `same_mount` never onto another mount (EXDEV).
+// openat2 with RESOLVE_NO_SYMLINKS and RESOLVE_BENEATH (RESOLVE_NO_XDEV);
+// where the kernel has no openat2, openat with O_NOFOLLOW and the mount of
+// the folder opened compared.
+SysResult<FileHandle> open_folder_beneath(int directory_fd, const std::string& name, bool same_mount);
+// Whether this process may create and remove names in the open folder
+// (write and search permission, by the effective ids; a read-only mount
+// says no).
+bool may_write_in(int directory_fd);
 // Read-only with its status, as open_for_reading_with_status, refusing a
 // symbolic link.
 SysResult<OpenedFile> open_for_reading_in(int directory_fd, const std::string& name);

@@ -134,6 +134,12 @@ TEST(TrashView, EveryVolumesTrashIsListedAndGivesItemsBackOnlyOntoItsVolume) {
   app->navigate_trash();
   EXPECT_EQ(listed(*app).size(), 5u);
   ASSERT_TRUE(app->restore_all_from_trash());
+  // The place through a link is refused by name; the others go back once
+  // the dialog is closed.
+  ASSERT_TRUE(app->file_operation_dialogs.file_operation_error_dialog);
+  EXPECT_EQ(app->file_operation_dialogs.file_operation_error_dialog->error_text,
+            "\u201c" + (volume / "link").string() + "\u201d on the way to where the item was is now a link");
+  app->file_operation_dialogs.file_operation_error_dialog.reset();
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_TRUE(fs::exists(volume / "docs/home.txt"));
   EXPECT_TRUE(fs::exists(volume / "docs/earlier-volume.txt"));
@@ -142,6 +148,86 @@ TEST(TrashView, EveryVolumesTrashIsListedAndGivesItemsBackOnlyOntoItsVolume) {
   EXPECT_FALSE(fs::exists(other_device / "through-link.txt"));
   EXPECT_EQ(listed(*app).size(), 2u);
   fs::remove_all(other_device);
+}
+
+// Each item goes back or is refused on its own: a link swapped into a
+// parent, a parent that is now a file, a parent that cannot be made; the
+// refused ones are listed with their paths in one dialog and stay in the
+// Trash with their records, the others are restored.
+TEST(TrashView, EachItemIsRestoredOrRefusedOnItsOwn) {
+  Folders f;
+  const fs::path victim = f.temp.folder("victim");
+  fs::create_directories(f.dst / "s" / "p");
+  fs::create_directory_symlink("../../victim", f.dst / "s" / "p" / "sub");
+  testing::write_file(f.dst / "plain-file", "a file where a folder was");
+  const fs::path locked = f.temp.folder("locked");
+  const fs::path linked = trashed(f.home, "x", info((f.dst / "s/p/sub/x").string()));
+  const fs::path under_file = trashed(f.home, "y", info((f.dst / "plain-file/y").string()));
+  const fs::path fine = trashed(f.home, "z", info((f.dst / "new/deeper/z").string()));
+  const bool root = ::geteuid() == 0;
+  const fs::path unwritable = trashed(f.home, "w", info((locked / "inner/w").string()));
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+
+  auto app = window_on(f.dst, f.trash);
+  app->navigate_trash();
+  ASSERT_TRUE(app->restore_all_from_trash());
+  fs::permissions(locked, fs::perms::owner_all);
+  const auto& dialog = app->file_operation_dialogs.file_operation_error_dialog;
+  ASSERT_TRUE(dialog);
+  const std::size_t refused = root ? 2 : 3;
+  EXPECT_EQ(dialog->heading, "These items couldn't be restored.");
+  EXPECT_EQ(dialog->target_text, (f.home.files() / "x").string() + " and " + std::to_string(refused - 1) + " more");
+  const std::string expected_lines = linked.string() + ": \u201c" + (f.dst / "s/p/sub").string() +
+                                     "\u201d on the way to where the item was is now a link\n" + under_file.string() +
+                                     ": \u201c" + (f.dst / "plain-file").string() +
+                                     "\u201d on the way to where the item was is not a folder";
+  EXPECT_EQ(dialog->error_text.substr(0, expected_lines.size()), expected_lines);
+  if (!root) {
+    EXPECT_NE(dialog->error_text.find(unwritable.string() + ": "), std::string::npos) << dialog->error_text;
+  }
+  EXPECT_EQ(app->status.status_message, "Restore failed.");
+  app->file_operation_dialogs.file_operation_error_dialog.reset();
+  ASSERT_TRUE(run_until_idle(*app));
+
+  EXPECT_TRUE(fs::exists(f.dst / "new/deeper/z"));
+  EXPECT_TRUE(fs::is_empty(victim)) << "restored through the link";
+  EXPECT_TRUE(fs::exists(linked));
+  EXPECT_TRUE(fs::exists(trash_record_path(f.home, "x")));
+  EXPECT_TRUE(fs::exists(under_file));
+  EXPECT_FALSE(fs::exists(trash_record_path(f.home, "z")));
+  EXPECT_FALSE(fs::exists(fine));
+  EXPECT_EQ(listed(*app).size(), refused == 3 ? 3u : 2u);
+}
+
+// A home trash whose "files" is a link to another folder is not used: the
+// view lists nothing of that folder and says why, Empty Trash finds nothing,
+// and nothing new goes into it.
+TEST(TrashView, AHomeTrashWhoseFilesIsALinkIsNotUsed) {
+  Folders f;
+  const fs::path docs = f.temp.folder("docs");
+  testing::write_file(docs / "precious.txt", "mine");
+  fs::create_directories(f.home.info());
+  fs::create_directory_symlink(docs, f.home.files());
+  const fs::path doomed = f.temp.file("dst/doomed.txt", "d");
+  auto app = window_on(f.dst, f.trash);
+  app->state.select_paths({doomed});
+  ASSERT_TRUE(app->begin_delete_confirmation(false));
+  const auto queued = app->confirm_pending_delete();
+  const std::string why = "\u201c" + f.home.files().string() + "\u201d is a link, not a folder: the Trash is not used";
+  ASSERT_FALSE(queued);
+  EXPECT_EQ(queued.error().message(), why);
+  (void)run_until_idle(*app);
+  EXPECT_TRUE(fs::exists(doomed));
+  EXPECT_EQ(testing::names_in(docs), std::vector<std::string>{"precious.txt"});
+
+  app->file_operation_dialogs.file_operation_error_dialog.reset();
+  app->navigate_trash();
+  auto shown = app->trash_displayed_entries();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->empty());
+  EXPECT_EQ(app->current_trash_entries_snapshot().unused_home_trash, why);
+  app->begin_empty_trash();
+  EXPECT_FALSE(app->file_operation_dialogs.delete_confirmation);
 }
 
 // Empty Trash removes every listed item, other programs' too, with their
@@ -153,6 +239,12 @@ TEST(TrashView, EmptyTrashAsksFirstAndDeletesForGood) {
   testing::write_file(trash_record_path(f.home, "folder"), info((f.dst / "folder").string()));
   const fs::path earlier_home = f.temp.folder("home/.Trash");
   testing::write_file(earlier_home / "old.txt", "old");
+  // Records whose items are gone go too (other programs list them), but not
+  // one just written: its item may be on its way in.
+  const fs::path orphan = trash_record_path(f.home, "gone.txt");
+  testing::write_file(orphan, info((f.dst / "gone.txt").string()));
+  fs::last_write_time(orphan, fs::last_write_time(orphan) - std::chrono::minutes(5));
+  testing::write_file(trash_record_path(f.home, "fresh.txt"), info((f.dst / "fresh.txt").string()));
   auto app = window_on(f.dst, f.trash);
   app->earlier_trash_folder = earlier_home;
   EXPECT_EQ(app->restore_all_from_trash().error().message(), "restore is only available in the Trash");
@@ -165,7 +257,7 @@ TEST(TrashView, EmptyTrashAsksFirstAndDeletesForGood) {
   ASSERT_TRUE(app->confirm_pending_delete());
   ASSERT_TRUE(run_until_idle(*app));
   EXPECT_TRUE(fs::is_empty(f.home.files()));
-  EXPECT_TRUE(fs::is_empty(f.home.info()));
+  EXPECT_EQ(testing::names_in(f.home.info()), std::vector<std::string>{"fresh.txt.trashinfo"});
   EXPECT_TRUE(fs::is_empty(earlier_home));
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
   app->begin_empty_trash();

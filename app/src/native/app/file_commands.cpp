@@ -167,6 +167,11 @@ Status NativeQuillmereApp::confirm_pending_delete() {
     begin_file_operation_error_dialog(NativeFileOperationErrorAction::Delete, failed_path, queued.error());
     return std::unexpected(queued.error());
   }
+  // Emptying the Trash (or deleting in it) takes the records whose items
+  // are gone along; each deleted item takes its own.
+  if (pending.permanent && location_kind == NativeLocationKind::Trash) {
+    (void)native_remove_trash_records_without_items(trash_folder, trash_volume_tops());
+  }
   (void)continue_pending_file_operation_with_completion(NativeFileOperationCompletion::key(key));
   status.status_message = format_operation_progress(0, key, state.open_operation_count());
   status.error_message.reset();

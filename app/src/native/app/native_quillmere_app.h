@@ -664,12 +664,17 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // -- The Trash (trash_view.cpp)
   void navigate_trash();
   NativeTrashEntriesSnapshot build_trash_entries_snapshot() const;
+  // The top folders whose trashes the Trash lists: This PC's volumes and the
+  // mounted ones.
+  std::vector<std::filesystem::path> trash_volume_tops() const;
   const NativeTrashEntriesSnapshot& current_trash_entries_snapshot();
   void refresh_trash_entries_snapshot();
   Result<std::vector<FileEntry>> trash_displayed_entries();
   // The same list kept with its generation, for the view's cache.
   Result<const NativeFolderEntries*> trash_displayed_folder_entries();
   Status restore_from_trash(std::vector<std::filesystem::path> paths);
+  // The one error dialog of the items a restore refused, each with its path.
+  void begin_trash_restore_error_dialog(std::span<const std::pair<std::filesystem::path, IoError>> refused);
   Status restore_selected_from_trash();
   Status restore_all_from_trash();
   bool can_restore_selected_from_trash();

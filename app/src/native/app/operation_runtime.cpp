@@ -244,6 +244,14 @@ void NativeQuillmereApp::begin_file_operation_error_dialog(NativeFileOperationEr
   status.error_message = native_file_operation_error_sentence(action, path, error);
 }
 
+void NativeQuillmereApp::begin_trash_restore_error_dialog(std::span<const std::pair<fs::path, IoError>> refused) {
+  if (refused.empty()) return;
+  file_operation_dialogs.file_operation_error_dialog = native_trash_restore_error_dialog(refused);
+  status.status_message = failed_status(NativeFileOperationErrorAction::Restore);
+  status.error_message = native_file_operation_error_sentence(NativeFileOperationErrorAction::Restore,
+                                                              refused.front().first, refused.front().second);
+}
+
 void NativeQuillmereApp::begin_clipboard_file_operation_error_dialog(const IoError& error) {
   fs::path path = state.current_path;
   if (state.clipboard && !state.clipboard->urls.empty()) {

@@ -9,6 +9,7 @@
 #include "native/dialogs/new_window_request.h"
 #include "native/file_list/listing/fast_directory_listing.h"
 #include "native/file_list_locations/volume_roots.h"
+#include "native/file_operations/trash_entries.h"
 #include "native/localization/localization.h"
 #include "native/navigation/stored_folder_lists.h"
 #include "platform/accessibility_bus.h"
@@ -128,6 +129,10 @@ Status run_native_app_with_options(NativeRunOptions options) {
   // own: what earlier runs left unfinished is finished, and the status bar
   // says what was done.
   const InterruptedOperationsReport recovered = recover_interrupted_operations(default_home_trash_folder());
+  // Records whose items are gone (a crash between a record and its item, a
+  // restore killed once the item was back) are no trashed items.
+  (void)native_remove_trash_records_without_items(default_home_trash_folder(),
+                                                  platform::local_volume_tops(platform::watched_current_mounts()));
   std::unique_ptr<NativeQuillmereApp> app = native_build_app(options);
   app->desktop_color_scheme.watch = std::move(color_scheme);
   // The accessibility bus is joined after the first frame, on its own thread.

@@ -12,31 +12,13 @@
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
+#include "trash/trash_restore.h"
 
 namespace quillmere::native {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The folder and its missing parents, each with the usual mode.
-Status create_folder_with_parents(const fs::path& folder) {
-  std::vector<fs::path> missing;
-  fs::path candidate = folder;
-  while (!platform::followed_status(candidate)) {
-    missing.push_back(candidate);
-    std::optional<fs::path> parent = path_parent(candidate);
-    if (!parent || parent->empty()) break;
-    candidate = std::move(*parent);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (auto made = platform::make_directory(*it, 0777); !made && made.error() != EEXIST) {
-      return fail_errno(made.error());
-    }
-  }
-  if (auto status = platform::followed_status(folder); status && !status->is_directory()) return fail_errno(ENOTDIR);
-  return {};
-}
 
 // The search box's text narrows the Trash by name or path; the box holds no
 // text of its own yet, so the Trash shows every item.
@@ -54,12 +36,16 @@ void NativeQuillmereApp::navigate_trash() {
   status.show_status(native_text("status.trash_selected"));
 }
 
-NativeTrashEntriesSnapshot NativeQuillmereApp::build_trash_entries_snapshot() const {
+std::vector<fs::path> NativeQuillmereApp::trash_volume_tops() const {
   std::vector<fs::path> tops = volumes.this_pc_volume_roots;
   if (trash_view.mounted_volume_tops) {
     for (fs::path& top : trash_view.mounted_volume_tops()) tops.push_back(std::move(top));
   }
-  return native_build_trash_entries_snapshot(trash_folder, earlier_trash_folder, tops);
+  return tops;
+}
+
+NativeTrashEntriesSnapshot NativeQuillmereApp::build_trash_entries_snapshot() const {
+  return native_build_trash_entries_snapshot(trash_folder, earlier_trash_folder, trash_volume_tops());
 }
 
 const NativeTrashEntriesSnapshot& NativeQuillmereApp::current_trash_entries_snapshot() {
@@ -94,25 +80,28 @@ Status NativeQuillmereApp::restore_from_trash(std::vector<fs::path> paths) {
     return fail(ErrorKind::InvalidInput, "restore is only available in the Trash");
   }
   const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
+  // Each item is restored or refused on its own: one whose place cannot be
+  // reached (a link or a file on the way, a folder that cannot be made)
+  // stays in the Trash and is named in the error dialog, the others go back.
   std::vector<TrashRestoreItem> items;
+  std::vector<std::pair<fs::path, IoError>> refused;
   std::size_t skipped = 0;
   for (fs::path& path : paths) {
     const NativeTrashOrigin* origin = snapshot.origin_of(path);
-    std::optional<fs::path> location = origin ? native_trash_restore_location(*origin) : std::nullopt;
-    if (!location) {
+    Result<std::optional<fs::path>> place =
+        origin ? prepare_trash_restore(origin->item) : Result<std::optional<fs::path>>();
+    if (!place) {
+      refused.emplace_back(std::move(path), std::move(place.error()));
+    } else if (!*place) {
       ++skipped;
-      continue;
+    } else {
+      items.emplace_back(std::move(path), std::move(**place));
     }
-    items.emplace_back(std::move(path), std::move(*location));
   }
+  if (!refused.empty()) begin_trash_restore_error_dialog(refused);
   if (items.empty()) {
-    status.status_message = native_text("status.trash_restore_unknown_only");
+    if (refused.empty()) status.status_message = native_text("status.trash_restore_unknown_only");
     return {};
-  }
-  for (const TrashRestoreItem& item : items) {
-    if (std::optional<fs::path> parent = path_parent(item.second); parent && !parent->empty()) {
-      if (Status made = create_folder_with_parents(*parent); !made) return made;
-    }
   }
   const std::vector<fs::path> reserved = state.queued_operation_destinations();
   state.enqueue_file_operations(trash_restore_operations(items, reserved));
@@ -139,7 +128,9 @@ bool NativeQuillmereApp::can_restore_selected_from_trash() {
   const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
   for (const fs::path& path : state.selected_paths) {
     const NativeTrashOrigin* origin = snapshot.origin_of(path);
-    if (origin && native_trash_restore_location(*origin)) return true;
+    // A refused place is still offered: the restore says why.
+    if (!origin) continue;
+    if (auto place = trash_restore_location(origin->item); !place || *place) return true;
   }
   return false;
 }
@@ -148,6 +139,9 @@ void NativeQuillmereApp::begin_empty_trash() {
   std::vector<fs::path> paths;
   for (const FileEntry& entry : current_trash_entries_snapshot().entries) paths.push_back(entry.path());
   if (paths.empty()) {
+    // Records whose items are gone are no items, but other programs list
+    // them: an empty Trash holds none.
+    (void)native_remove_trash_records_without_items(trash_folder, trash_volume_tops());
     status.status_message = native_text("status.trash_already_empty");
     return;
   }
@@ -178,6 +172,8 @@ void NativeQuillmereApp::show_trash_workspace(std::vector<NativeQuillmereCommand
     ImGui::TextUnformatted(native_text("trash.access_denied").c_str());
     return;
   }
+  // A home trash that is not used says why, above the other trashes' items.
+  if (snapshot.unused_home_trash) ImGui::TextWrapped("%s", snapshot.unused_home_trash->c_str());
   auto shown = trash_displayed_entries();
   if (shown && shown->empty()) {
     const ImVec2 area_min = ImGui::GetCursorScreenPos();

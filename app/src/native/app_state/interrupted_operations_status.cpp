@@ -15,7 +15,9 @@ void native_show_interrupted_operations(NativeStatusTexts& status, const Interru
   std::size_t trashed = 0;
   for (const RecoveredItem& item : report.recovered) {
     switch (item.action) {
-      case RecoveredItem::Action::RemovedPartialCopy: ++removed; break;
+      // What was left of a moved source is the unfinished half of a move.
+      case RecoveredItem::Action::RemovedPartialCopy:
+      case RecoveredItem::Action::RemovedMovedSource: ++removed; break;
       case RecoveredItem::Action::PutBack: ++put_back; break;
       case RecoveredItem::Action::MovedToTrash: ++trashed; break;
     }

@@ -1,5 +1,7 @@
 #include "native/dialogs/file_operation_error_dialog.h"
 
+#include <cerrno>
+
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
@@ -29,6 +31,9 @@ ActionTexts texts_of(NativeFileOperationErrorAction action) {
     case NativeFileOperationErrorAction::Drop:
       return {"dialog.file_operation_error.drop_failed", "dialog.file_operation_error.copy_permission",
               "status.operation_drop_failed"};
+    case NativeFileOperationErrorAction::Restore:
+      return {"dialog.file_operation_error.restore_failed", "dialog.file_operation_error.move_permission",
+              "status.operation_restore_failed"};
     case NativeFileOperationErrorAction::Delete: break;
   }
   return {"dialog.file_operation_error.delete_failed", "dialog.file_operation_error.delete_permission",
@@ -64,6 +69,36 @@ NativeFileOperationErrorDialog native_file_operation_error_dialog_for_io_error(N
   return dialog;
 }
 
+NativeFileOperationErrorDialog native_trash_restore_error_dialog(
+    std::span<const std::pair<std::filesystem::path, IoError>> refused) {
+  constexpr NativeFileOperationErrorAction restore = NativeFileOperationErrorAction::Restore;
+  if (refused.empty()) return native_file_operation_error_dialog_for_io_error(restore, {}, IoError::from_errno(EINVAL));
+  NativeFileOperationErrorDialog dialog =
+      native_file_operation_error_dialog_for_io_error(restore, refused.front().first, refused.front().second);
+  if (refused.size() == 1) return dialog;
+  dialog.heading = native_text("dialog.file_operation_error.restore_failed_many");
+  dialog.message = native_text("dialog.file_operation_error.generic_message");
+  dialog.target_text =
+      native_format_text("dialog.summary.more_items", {{"first_name", native_path_display_text(refused.front().first)},
+                                                       {"remaining_count", std::to_string(refused.size() - 1)}});
+  // The first few, each with why; a dialog taller than the window helps
+  // nobody, and the Trash still lists the rest.
+  constexpr std::size_t listed = 5;
+  dialog.error_text.clear();
+  for (std::size_t k = 0; k < refused.size() && k < listed; ++k) {
+    if (!dialog.error_text.empty()) dialog.error_text += '\n';
+    dialog.error_text += native_path_display_text(refused[k].first);
+    dialog.error_text += ": ";
+    dialog.error_text += refused[k].second.display_text();
+  }
+  if (refused.size() > listed) {
+    dialog.error_text += '\n';
+    dialog.error_text += native_format_text("dialog.file_operation_error.more_refused",
+                                            {{"count", std::to_string(refused.size() - listed)}});
+  }
+  return dialog;
+}
+
 std::string failed_status(NativeFileOperationErrorAction action) { return native_text(texts_of(action).status); }
 
 std::string native_file_operation_error_sentence(NativeFileOperationErrorAction action,
@@ -72,7 +107,8 @@ std::string native_file_operation_error_sentence(NativeFileOperationErrorAction 
   switch (action) {
     case NativeFileOperationErrorAction::Copy:
     case NativeFileOperationErrorAction::Paste: item_action = NativeItemAction::Copy; break;
-    case NativeFileOperationErrorAction::Move: item_action = NativeItemAction::Move; break;
+    case NativeFileOperationErrorAction::Move:
+    case NativeFileOperationErrorAction::Restore: item_action = NativeItemAction::Move; break;
     case NativeFileOperationErrorAction::Drop: item_action = NativeItemAction::DropInto; break;
     case NativeFileOperationErrorAction::Delete: break;
   }

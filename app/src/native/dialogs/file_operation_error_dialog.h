@@ -5,15 +5,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "io_error.h"
 #include "native/commands/command.h"
 
 namespace quillmere::native {
 
-enum class NativeFileOperationErrorAction : std::uint8_t { Copy = 0, Move = 1, Paste = 2, Drop = 3, Delete = 4 };
+enum class NativeFileOperationErrorAction : std::uint8_t {
+  Copy = 0,
+  Move = 1,
+  Paste = 2,
+  Drop = 3,
+  Delete = 4,
+  Restore = 5,  // items the Trash could not give back
+};
 
 struct NativeFileOperationErrorDialog {
   std::string target_text;  // display text of the failed path
@@ -34,7 +43,14 @@ NativeFileOperationErrorDialog native_file_operation_error_dialog_for_io_error(N
                                                                                const std::filesystem::path& path,
                                                                                const IoError& error);
 
-// "Copy failed.", "Move failed.", "Paste failed.", "Drop failed.", "Delete failed."
+// The dialog of a restore that refused items before moving any: one item
+// as any other failed item; several in one dialog, the item row naming the
+// first "and N more" and the error row each refused item's path with why
+// (the first five, then how many more).
+NativeFileOperationErrorDialog native_trash_restore_error_dialog(
+    std::span<const std::pair<std::filesystem::path, IoError>> refused);
+
+// "Copy failed.", "Move failed.", "Paste failed.", "Drop failed.", "Delete failed.", "Restore failed."
 std::string failed_status(NativeFileOperationErrorAction action);
 
 // The error line of a failed operation: a sentence naming the item ("You

@@ -3,40 +3,36 @@
 #include <algorithm>
 
 #include "native/file_list/listing/directory_listing.h"
+#include "operations/execution/trash_record_sweep.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 #include "platform/file_status.h"
 #include "text/unicode_text.h"
 #include "trash/trash_folders.h"
+#include "trash/trash_records.h"
 
 namespace quillmere::native {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<std::uint64_t> device_of(const fs::path& path) {
-  auto status = platform::followed_status(path);
-  if (!status) return std::nullopt;
-  return status->device;
-}
-
-// The device of the nearest ancestor of `path` that exists (links followed),
-// since a restore makes the missing folders below it.
-std::optional<std::uint64_t> device_of_nearest_existing(const fs::path& path) {
-  std::optional<fs::path> candidate = path_parent(path);
-  while (candidate && !candidate->empty()) {
-    if (auto device = device_of(*candidate)) return device;
-    candidate = path_parent(*candidate);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 const NativeTrashOrigin* NativeTrashEntriesSnapshot::origin_of(const fs::path& path) const {
   auto found = origins.find(normalized_path_key(path));
   return found == origins.end() ? nullptr : &found->second;
+}
+
+std::vector<TrashDirectory> native_listed_trashes(const fs::path& home_trash, std::span<const fs::path> volume_roots) {
+  std::vector<TrashDirectory> trashes;
+  if (check_home_trash(home_trash)) trashes.push_back(TrashDirectory{home_trash, std::nullopt});
+  for (TrashDirectory& trash : volume_trashes(volume_roots)) {
+    if (std::find(trashes.begin(), trashes.end(), trash) == trashes.end()) trashes.push_back(std::move(trash));
+  }
+  return trashes;
+}
+
+std::size_t native_remove_trash_records_without_items(const fs::path& home_trash,
+                                                      std::span<const fs::path> volume_roots) {
+  return remove_records_without_items(native_listed_trashes(home_trash, volume_roots),
+                                      trash_time_now() - trash_record_grace);
 }
 
 NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& home_trash,
@@ -44,15 +40,14 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& h
                                                                std::span<const fs::path> volume_roots) {
   NativeTrashEntriesSnapshot snapshot;
   const TrashDirectory home{home_trash, std::nullopt};
-  if (auto readable = native_read_directory(home.files());
-      !readable && readable.error().kind() != ErrorKind::NotFound) {
+  if (Status usable = check_home_trash(home_trash); !usable) {
+    // Nothing of it is listed: a "files" linked elsewhere is not the Trash.
+    snapshot.unused_home_trash = usable.error().display_text();
+  } else if (auto readable = native_read_directory(home.files());
+             !readable && readable.error().kind() != ErrorKind::NotFound) {
     snapshot.access_error = readable.error().display_text();
   }
-
-  std::vector<TrashDirectory> trashes{home};
-  for (TrashDirectory& trash : volume_trashes(volume_roots)) {
-    if (std::find(trashes.begin(), trashes.end(), trash) == trashes.end()) trashes.push_back(std::move(trash));
-  }
+  const std::vector<TrashDirectory> trashes = native_listed_trashes(home_trash, volume_roots);
   std::vector<fs::path> earlier;
   if (earlier_home_folder) earlier.push_back(*earlier_home_folder);
   for (fs::path& folder : earlier_volume_trash_folders(volume_roots)) {
@@ -87,20 +82,6 @@ std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSna
     }
   }
   return matching;
-}
-
-std::optional<fs::path> native_trash_restore_location(const NativeTrashOrigin& origin) {
-  const std::optional<fs::path>& location = origin.item.original_location;
-  if (!location || !is_restorable_location(*location)) return std::nullopt;
-  if (origin.volume_root) {
-    if (!path_starts_with(*location, *origin.volume_root)) return std::nullopt;
-    // A link on the way could lead elsewhere: the place must be on the
-    // trash folder's own volume.
-    const std::optional<fs::path> folder = path_parent(origin.item.path);
-    const std::optional<std::uint64_t> trash_device = folder ? device_of(*folder) : std::nullopt;
-    if (!trash_device || device_of_nearest_existing(*location) != trash_device) return std::nullopt;
-  }
-  return location;
 }
 
 }  // namespace quillmere::native

@@ -4,10 +4,9 @@
 // trashed into, newest first, each item with its deletion time as its
 // modified time and its trash record.
 //
-// A record names where the item came from, but any program can write it,
-// and on a shared volume anyone can: an item goes back only to a place that
-// passes is_restorable_location, and an item of a volume's trash only onto
-// that same volume.
+// Where an item may go back to is the core's rule (trash_restore.h): a
+// record any program can write names the place, and no link on the way to
+// it is followed.
 
 #include <filesystem>
 #include <functional>
@@ -37,6 +36,10 @@ struct NativeTrashEntriesSnapshot {
   // The text of an error reading the user's trash folder (other than a
   // missing folder).
   std::optional<std::string> access_error;
+  // Why the home trash is not used (a part of it is a link or another
+  // user's): nothing of it is listed, the other trashes are, and the view
+  // says why above them.
+  std::optional<std::string> unused_home_trash;
 
   const NativeTrashOrigin* origin_of(const std::filesystem::path& path) const;
 };
@@ -48,14 +51,21 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(
     const std::filesystem::path& home_trash, const std::optional<std::filesystem::path>& earlier_home_folder,
     std::span<const std::filesystem::path> volume_roots);
 
+// The desktop trashes the view lists: the home trash when it is used, then
+// the user's trashes at each volume's top folder, without repeats.
+std::vector<TrashDirectory> native_listed_trashes(const std::filesystem::path& home_trash,
+                                                  std::span<const std::filesystem::path> volume_roots);
+
+// Removes the records of those trashes whose items are gone (a record just
+// written is left: its item may be on its way in); as the start and Empty
+// Trash do.
+std::size_t native_remove_trash_records_without_items(const std::filesystem::path& home_trash,
+                                                      std::span<const std::filesystem::path> volume_roots);
+
 // The entries whose name or whole path, lower-cased, holds the trimmed,
 // lower-cased search text; all of them for an empty text.
 std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSnapshot& snapshot,
                                                      std::string_view search_text);
-
-// Where the item may go back to: its recorded place when that passes the
-// rules above; none otherwise (the item stays in the Trash).
-std::optional<std::filesystem::path> native_trash_restore_location(const NativeTrashOrigin& origin);
 
 // The Trash view's cache: the snapshot and the last filtered list, kept with
 // the search text it was made for, so the view's order is worked out again

@@ -60,7 +60,8 @@ Status verify_directory(const FileCopyPlanEntry& entry, const std::unordered_set
 
 }  // namespace
 
-Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel) {
+Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel,
+                            const std::function<void()>& before_removal) {
   std::unordered_set<std::string> planned;
   planned.reserve(plan.directories.size() + plan.files.size());
   for (const auto& entry : plan.directories) planned.insert(entry.source.native());
@@ -74,8 +75,8 @@ Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel) 
     if (auto c = check_file_operation_cancelled(cancel); !c) return c;
     if (auto s = verify_directory(entry, planned, cancel); !s) return s;
   }
+  if (before_removal) before_removal();
   for (const auto& entry : plan.files) {
-    if (auto c = check_file_operation_cancelled(cancel); !c) return c;
     if (auto s = check_unchanged_source(entry); !s) return s;
     FileMetadata copy;
     if (auto s = check_unchanged_copy(entry, copy); !s) return s;
@@ -83,7 +84,6 @@ Status remove_copied_source(const FileCopyPlan& plan, const CancelFlag& cancel) 
     reach_crash_point(CrashPoint::SourceItemRemoved);
   }
   for (auto entry = plan.directories.rbegin(); entry != plan.directories.rend(); ++entry) {
-    if (auto c = check_file_operation_cancelled(cancel); !c) return c;
     auto source = link_status(entry->source);
     if (!source) return std::unexpected(source.error());
     if (!source->same_identity(entry->metadata)) return std::unexpected(changed_copy_entry(entry->source));

@@ -14,7 +14,9 @@
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform_result.h"
+#include "trash/trash_folders.h"
 #include "trash/trash_records.h"
+#include "trash/trash_restore.h"
 
 namespace quillmere {
 
@@ -47,7 +49,10 @@ Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, c
     final_destination = std::move(in_trash);
     return std::optional<FileCopyPlan>();
   };
-  if (lies_on_volume_of(source, home.files())) {
+  // A home trash whose parts are links or another user's is not used.
+  const Status home_ready = check_home_trash(home.root);
+  if (lies_on_volume_of(source, home.root)) {
+    if (!home_ready) return std::unexpected(home_ready.error());
     auto renamed = rename_into_trash(source, source, home);
     if (renamed) return moved(std::move(*renamed));
     if (!crosses_devices(renamed.error())) return std::unexpected(renamed.error());
@@ -55,6 +60,7 @@ Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, c
   if (auto on_volume = own_volume_trash(source)) {
     if (auto renamed = rename_into_trash(source, source, *on_volume)) return moved(std::move(*renamed));
   }
+  if (!home_ready) return std::unexpected(home_ready.error());
   auto status = from_platform(platform::link_status(source));
   if (!status) return std::unexpected(status.error());
   auto name = reserve_trash_name(home, source, path_file_name(source).value_or(std::string()), status->is_directory());
@@ -160,6 +166,13 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
 
   const FileOperationKind kind = operation.kind;
   const bool replacing = kind == FileOperationKind::CopyReplacing || kind == FileOperationKind::MoveReplacing;
+  // A restore follows no link on the way to its place, however long it
+  // waited in the queue.
+  if (kind == FileOperationKind::Move || kind == FileOperationKind::MoveReplacing) {
+    if (Status place = check_restore_destination(operation.source, operation.destination); !place) {
+      return std::unexpected(place.error());
+    }
+  }
   // A move to the Trash picks its own free name there.
   if (!replacing && kind != FileOperationKind::Trash && path_entry_exists(operation.destination)) {
     return std::unexpected(IoError::make(ErrorKind::AlreadyExists, "destination already exists"));
@@ -237,12 +250,24 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
     case FileOperationKind::Delete: break;  // handled above
   }
 
+  // Across volumes the copy is in place: the source goes, and with it the
+  // record of an item restored from a trash. Announced first, so that the
+  // next start finishes a removal a crash interrupts instead of leaving a
+  // half item under its name (or listed in the Trash).
+  std::optional<std::uint64_t> removal;
   if (moved_by_copy) {
-    if (auto removed = remove_copied_source(*moved_by_copy, cancel); !removed) {
+    auto announce = [&] {
+      if (auto item = platform::link_status(operation.source)) {
+        removal = journal.announce_source_removal({item->device, item->inode}, operation.source);
+      }
+    };
+    if (auto removed = remove_copied_source(*moved_by_copy, cancel, announce); !removed) {
+      if (removal) journal.resolve(*removal, true);
       return std::unexpected(removed.error());
     }
   }
   update_trash_origin(operation.source, final_destination);
+  if (removal) journal.resolve(*removal, true);
   return FileOperationOutcome{final_destination, replaced_trash_path};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
@@ -11,6 +12,8 @@
 #include "platform/file_status.h"
 #include "platform/journal_file.h"
 #include "platform_result.h"
+#include "trash/trash_folders.h"
+#include "trash/trash_records.h"
 
 namespace quillmere {
 
@@ -98,6 +101,24 @@ Outcome recover_partial_copy(const JournalRecord& record, const JournalTrust& tr
   return Outcome::Done;
 }
 
+// Whether another operation is replacing (or copying to) the destination
+// now, or did and crashed too: its set-aside item or its copy under
+// construction lies beside it. The place is then not the one this record's
+// operation emptied.
+bool another_operation_uses(const fs::path& destination, std::string_view operation_id) {
+  const auto folder = path_parent(destination);
+  const auto name = path_file_name(destination);
+  if (!folder || !name) return false;
+  std::error_code ec;
+  fs::directory_iterator it(*folder, ec);
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().native();
+    if (entry.find(operation_id) != std::string::npos) continue;
+    if (may_be_set_aside_of(entry, *name) || may_be_temporary_copy_of(entry, *name)) return true;
+  }
+  return false;
+}
+
 Outcome recover_set_aside(const JournalRecord& record, const JournalTrust& trust, const fs::path& trash_folder,
                           InterruptedOperationsReport& report) {
   auto aside = status_if_there(record.path);
@@ -120,7 +141,10 @@ Outcome recover_set_aside(const JournalRecord& record, const JournalTrust& trust
   // an empty place means the replacement never completed.
   auto replaced = status_if_there(record.destination);
   if (!replaced) return kept(record.path, replaced.error(), report);
-  if (!*replaced) {
+  // An empty place goes back to the old item only while no other replace
+  // uses it: one that set its own item aside there meanwhile would find its
+  // place taken and fail; the old item goes to the Trash instead.
+  if (!*replaced && !another_operation_uses(record.destination, trust.operation_id)) {
     if (auto back = rename_without_replacing(record.path, record.destination); !back) {
       return kept(record.path, back.error(), report);
     }
@@ -130,6 +154,28 @@ Outcome recover_set_aside(const JournalRecord& record, const JournalTrust& trust
   auto trashed = trash_replaced_item(record.path, *destination_name, record.trash_folder.value_or(trash_folder));
   if (!trashed) return kept(record.path, trashed.error(), report);
   report.recovered.push_back({RecoveredItem::Action::MovedToTrash, *trashed});
+  return Outcome::Done;
+}
+
+// A move across volumes was removing its source, its copy whole in place:
+// what is left of the source goes, and for an item of a trash its record,
+// so that no half item stays under its name or is listed in the Trash.
+Outcome recover_source_removal(const JournalRecord& record, const JournalTrust& trust,
+                               InterruptedOperationsReport& report) {
+  auto there = status_if_there(record.path);
+  if (!there) return kept(record.path, there.error(), report);
+  if (*there) {
+    if (const char* why = why_not_ours(record, **there, trust, true)) {
+      return kept(record.path, left_alone(why), report);
+    }
+    if (auto removed = remove_path_without_following(record.path); !removed) {
+      return kept(record.path, removed.error(), report);
+    }
+    report.recovered.push_back({RecoveredItem::Action::RemovedMovedSource, record.path});
+  }
+  if (auto trash = desktop_trash_holding(record.path); trash && lies_in_a_folder_of(record.path, trust)) {
+    remove_trash_record(*trash, path_file_name(record.path).value_or(std::string()));
+  }
   return Outcome::Done;
 }
 
@@ -167,9 +213,12 @@ bool recover_journal(platform::JournalFile& journal, const JournalContents& cont
   bool all_done = true;
   const auto& records = contents.open_records;
   for (auto record = records.rbegin(); record != records.rend(); ++record) {
-    const Outcome outcome = record->kind == JournalRecord::Kind::PartialCopy
-                                ? recover_partial_copy(*record, trust, report)
-                                : recover_set_aside(*record, trust, trash_folder, report);
+    Outcome outcome = Outcome::Done;
+    switch (record->kind) {
+      case JournalRecord::Kind::PartialCopy: outcome = recover_partial_copy(*record, trust, report); break;
+      case JournalRecord::Kind::SetAside: outcome = recover_set_aside(*record, trust, trash_folder, report); break;
+      case JournalRecord::Kind::SourceRemoval: outcome = recover_source_removal(*record, trust, report); break;
+    }
     if (outcome == Outcome::Kept) {
       all_done = false;
       continue;

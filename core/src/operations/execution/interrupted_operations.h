@@ -29,6 +29,7 @@ struct RecoveredItem {
     RemovedPartialCopy,  // `path`: the temporary name of a copy that never finished
     PutBack,             // `path`: the destination the replaced item is back at
     MovedToTrash,        // `path`: where in a trash folder the replaced item went
+    RemovedMovedSource,  // `path`: the rest of a moved source whose copy was in place
   };
   Action action = Action::RemovedPartialCopy;
   std::filesystem::path path;

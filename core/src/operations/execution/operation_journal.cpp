@@ -84,6 +84,15 @@ void read_record(const std::vector<std::string_view>& fields, bool current, std:
         break;
       }
     }
+  } else if (current && kind == "remove" && fields.size() == 5) {
+    const auto identity = identity_of(fields[2], fields[3]);
+    if (!identity) return;
+    records.push_back({.id = *id,
+                       .kind = JournalRecord::Kind::SourceRemoval,
+                       .path = percent_decode_path(fields[4]),
+                       .destination = {},
+                       .trash_folder = std::nullopt,
+                       .identity = identity});
   } else if (kind == "aside") {
     // The current format puts the item's identity first.
     const std::size_t at = current ? 4 : 2;
@@ -225,6 +234,20 @@ std::uint64_t OperationJournal::announce_set_aside(ItemIdentity item, const fs::
       line += encoded(*trash_folder);
       line += '\n';
     }
+    if (!write_line(line, true)) return id;
+    ++open_records_;
+  }
+  reach_crash_point(CrashPoint::JournalRecordWritten);
+  return id;
+}
+
+std::uint64_t OperationJournal::announce_source_removal(ItemIdentity item, const fs::path& source) {
+  std::uint64_t id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = next_id_++;
+    const std::string line = line_of(
+        "remove", {std::to_string(id), std::to_string(item.device), std::to_string(item.inode), encoded(source)});
     if (!write_line(line, true)) return id;
     ++open_records_;
   }

@@ -59,6 +59,28 @@ bool is_temporary_copy_name(std::string_view name, std::string_view operation_id
   return is_lower_hex(digits) && before.ends_with(tail);
 }
 
+namespace {
+
+// "." + the item's name (shortened only where the whole name reached the
+// limit of a name) + the marker.
+bool names_item_before(std::string_view name, std::string_view marker_text, std::string_view item_name) {
+  const auto marker = name.rfind(marker_text);
+  if (!name.starts_with('.') || marker == std::string_view::npos || marker <= 1) return false;
+  const std::string_view named = name.substr(1, marker - 1);
+  constexpr std::size_t name_limit = 255;
+  return name.size() >= name_limit ? item_name.starts_with(named) : item_name == named;
+}
+
+}  // namespace
+
+bool may_be_temporary_copy_of(std::string_view name, std::string_view item_name) {
+  return names_item_before(name, copy_marker, item_name);
+}
+
+bool may_be_set_aside_of(std::string_view name, std::string_view item_name) {
+  return names_item_before(name, set_aside_marker, item_name);
+}
+
 std::string set_aside_name(std::string_view name, std::string_view operation_id, std::uint64_t n) {
   std::string tail(set_aside_marker);
   tail += operation_id;

@@ -23,6 +23,12 @@ std::string temporary_copy_name(std::string_view name, std::string_view operatio
 // Whether `name` has that shape for this operation.
 bool is_temporary_copy_name(std::string_view name, std::string_view operation_id);
 
+// Whether `name` may be a copy under construction, by any operation, of an
+// item called `item_name` (whose name may have been shortened in it).
+bool may_be_temporary_copy_of(std::string_view name, std::string_view item_name);
+// The same for an item set aside by a replace of `item_name`.
+bool may_be_set_aside_of(std::string_view name, std::string_view item_name);
+
 // "." + name + ".zqm-replace-" + operation id + "-" + n, shortened the same way.
 std::string set_aside_name(std::string_view name, std::string_view operation_id, std::uint64_t n);
 // Whether `name` is set_aside_name(destination_name, operation_id, n) for some n.

@@ -22,7 +22,9 @@
 #include "operations/execution/crash_points.h"
 #include "operations/execution/execute_operation.h"
 #include "operations/execution/interrupted_operations.h"
+#include "operations/execution/trash_record_sweep.h"
 #include "platform/background_job.h"
+#include "trash/trash_records.h"
 
 namespace quillmere {
 namespace {
@@ -250,6 +252,87 @@ TEST(FaultMatrix, KilledMoveAcrossVolumesKeepsEveryFileSomewhere) {
         expect_no_temporary_names(temp);
       });
   EXPECT_GT(kills, 20u);
+}
+
+// Trashing an item of a volume whose own trash cannot be used copies it into
+// the home trash and then removes it: a kill at any point leaves the source
+// whole or gone, never half of it under its name, and the Trash holds the
+// whole item with its record or nothing.
+TEST(FaultMatrix, KilledTrashAcrossVolumesLeavesNoHalfSource) {
+  ScopedTmpfs volume("64m");
+  QUILLMERE_REQUIRE_TMPFS(volume);
+  const Checksums source = source_checksums();
+  std::vector<CrashPoint> points = copy_points;
+  points.push_back(CrashPoint::SourceItemRemoved);
+  const std::string uid = std::to_string(::getuid());
+  const std::size_t kills = for_every_kill_point(
+      points,
+      [&](const fs::path& temp) {
+        fs::remove_all(volume / "src");
+        fs::remove_all(volume / (".Trash-" + uid));
+        // The volume's own trash is not a folder: the item goes home.
+        write_file(volume / (".Trash-" + uid), "not a trash");
+        make_source_tree(volume / "src");
+        return std::pair{FileOperation{volume / "src", temp / "Trash" / "files" / "src", FileOperationKind::Trash},
+                         temp / "Trash"};
+      },
+      [&](const fs::path& temp) {
+        const TrashDirectory home{temp / "Trash", std::nullopt};
+        const Checksums left = tree_checksums(volume / "src");
+        const Checksums trashed = tree_checksums(home.files() / "src");
+        EXPECT_TRUE(left.empty() || left == source) << "half of the source is left under its name";
+        EXPECT_TRUE(trashed.empty() || trashed == source) << "a half item is in the Trash";
+        EXPECT_FALSE(left.empty() && trashed.empty()) << "the item is lost";
+        if (!trashed.empty()) {
+          EXPECT_TRUE(fs::exists(trash_record_path(home, "src")));
+        }
+        // A later start takes a record whose item never arrived.
+        (void)remove_records_without_items(std::span(&home, 1), trash_time_now() + std::chrono::minutes(2));
+        if (fs::exists(home.info())) {
+          EXPECT_EQ(names_in(home.info()),
+                    trashed.empty() ? std::vector<std::string>{} : std::vector<std::string>{"src.trashinfo"});
+        }
+        expect_no_temporary_names(volume.path());
+        if (fs::exists(home.files())) {
+          expect_no_temporary_names(home.files());
+        }
+      });
+  EXPECT_GT(kills, 10u);
+}
+
+// Restoring an item of a volume's trash onto another volume copies it back
+// and then removes the Trash's copy and its record: a kill at any point
+// leaves the Trash's item whole with its record, or neither; never a half
+// item the Trash lists as restorable.
+TEST(FaultMatrix, KilledRestoreAcrossVolumesLeavesNoHalfItemInTheTrash) {
+  ScopedTmpfs volume("64m");
+  QUILLMERE_REQUIRE_TMPFS(volume);
+  const Checksums source = source_checksums();
+  std::vector<CrashPoint> points = copy_points;
+  points.push_back(CrashPoint::SourceItemRemoved);
+  const std::string uid = std::to_string(::getuid());
+  const TrashDirectory trash{volume / (".Trash-" + uid), volume.path()};
+  const std::size_t kills = for_every_kill_point(
+      points,
+      [&](const fs::path& temp) {
+        fs::remove_all(trash.root);
+        make_source_tree(trash.files() / "d");
+        fs::create_directories(trash.info());
+        EXPECT_TRUE(write_trash_record(trash, "d", (temp / "d").string(), trash_time_now()));
+        return std::pair{FileOperation{trash.files() / "d", temp / "d", FileOperationKind::Move}, temp / "Trash"};
+      },
+      [&](const fs::path& temp) {
+        const Checksums in_trash = tree_checksums(trash.files() / "d");
+        const Checksums back = tree_checksums(temp / "d");
+        EXPECT_TRUE(in_trash.empty() || in_trash == source) << "a half item is listed in the Trash";
+        EXPECT_TRUE(back.empty() || back == source) << "a half item carries the real name";
+        EXPECT_FALSE(in_trash.empty() && back.empty()) << "the item is lost";
+        EXPECT_EQ(fs::exists(trash_record_path(trash, "d")), !in_trash.empty())
+            << "the record does not follow its item";
+        expect_no_temporary_names(trash.files());
+        expect_no_temporary_names(temp);
+      });
+  EXPECT_GT(kills, 10u);
 }
 
 // Another program puts a link to a folder outside in the place of a folder

@@ -297,6 +297,15 @@ TEST(InterruptedOperations, ForgedJournalsTouchNothing) {
          return s.header(uid, machine) + "partial 1 " + encoded(copy) + "\nmade 1 " + id(copy) + "\n";
        },
        "left alone: it lies outside the folders of its operation"},
+      {"a source removal whose identity is not the item's",
+       [&](const Scene& s) { return s.header(uid, machine) + "remove 1 1 2 " + encoded(s.victims / ".ssh") + "\n"; },
+       "left alone: it is not the item its operation made"},
+      {"a source removal outside the folders of its operation",
+       [&](const Scene& s) {
+         const fs::path folder = s.outside / ".x.zqm-partial-0123456789abcdef-00000000";
+         return s.header(uid, machine) + "remove 1 " + id(folder) + " " + encoded(folder) + "\n";
+       },
+       "left alone: it lies outside the folders of its operation"},
       {"a journal of another user",
        [&](const Scene& s) {
          const fs::path copy = s.victims / ".doc.zqm-partial-0123456789abcdef-00000000";
@@ -405,6 +414,49 @@ TEST(InterruptedOperations, AStaleRecordNeverTakesTheSetAsideItemOfAnotherReplac
   EXPECT_EQ(read_file(temp / "Trash" / "files" / "tree" / "old.txt"), "the old tree");
   EXPECT_EQ(names_in(temp.path()), (std::vector<std::string>{"Trash", "first", "second", "tree"}));
   EXPECT_TRUE(platform::journal_files_in(*default_journal_folder()).empty());
+}
+
+// Window A was killed in the middle of replacing "tree", its old tree set
+// aside; window B replaces "tree" while a third window starts and finishes
+// what A left. The place is B's now: A's old tree goes to the Trash with its
+// record instead of back into the place B emptied, and B's tree is placed.
+TEST(InterruptedOperations, AnOldItemNeverGoesBackIntoAPlaceAnotherReplaceUses) {
+  for (const CrashPoint point : {CrashPoint::ReplacedItemSetAside, CrashPoint::ReplacementStepDone}) {
+    SCOPED_TRACE(static_cast<int>(point));
+    TempFolder temp;
+    write_file(temp / "first" / "a.txt", "first window's");
+    write_file(temp / "second" / "b.txt", "second window's");
+    write_file(temp / "tree" / "old.txt", "the old tree");
+    replace_killed_at(point, temp / "first", temp / "tree", temp / "Trash");
+
+    // The third window starts once B has made something of its own beside
+    // "tree" (its copy under construction, or A's new tree set aside).
+    const std::size_t before = names_in(temp.path()).size();
+    std::optional<InterruptedOperationsReport> third_window;
+    const CancelFlag never{false};
+    auto replaced =
+        execute_file_operation_with_outcome({temp / "second", temp / "tree", FileOperationKind::CopyReplacing},
+                                            temp / "Trash", never, [&](FileOperationProgress) {
+                                              if (!third_window && names_in(temp.path()).size() > before) {
+                                                third_window = recover_interrupted_operations(temp / "Trash");
+                                              }
+                                            });
+    ASSERT_TRUE(replaced) << replaced.error().message();
+    ASSERT_TRUE(third_window);
+    EXPECT_TRUE(third_window->failures.empty());
+    EXPECT_EQ(read_file(temp / "tree" / "b.txt"), "second window's");
+    EXPECT_EQ(names_in(temp / "tree"), std::vector<std::string>{"b.txt"});
+    // The old tree is in the Trash with a record naming its place; so is
+    // A's new one where B replaced it.
+    EXPECT_EQ(read_file(temp / "Trash/files/tree/old.txt"), "the old tree");
+    EXPECT_TRUE(fs::exists(temp / "Trash/info/tree.trashinfo"));
+    if (point == CrashPoint::ReplacementStepDone) {
+      EXPECT_EQ(read_file(temp / "Trash/files/tree 2/a.txt"), "first window's");
+      EXPECT_TRUE(fs::exists(temp / "Trash/info/tree 2.trashinfo"));
+    }
+    EXPECT_EQ(names_in(temp.path()), (std::vector<std::string>{"Trash", "first", "second", "tree"}));
+    EXPECT_TRUE(platform::journal_files_in(*default_journal_folder()).empty());
+  }
 }
 
 // A folder that cannot be written while this lives: a read-only mount of

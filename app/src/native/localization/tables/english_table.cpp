@@ -514,6 +514,7 @@ status.operation_move_failed=Move failed.
 status.operation_paste_failed=Paste failed.
 status.operation_drop_failed=Drop failed.
 status.operation_delete_failed=Delete failed.
+status.operation_restore_failed=Restore failed.
 status.pinned_already=Selected folder already pinned to Quick access.
 status.pinned_one=1 folder pinned to Quick access.
 status.pinned_many={count} folders pinned to Quick access.
@@ -626,6 +627,9 @@ dialog.file_operation_error.move_failed=This item couldn't be moved.
 dialog.file_operation_error.paste_failed=This item couldn't be pasted.
 dialog.file_operation_error.drop_failed=This item couldn't be dropped.
 dialog.file_operation_error.delete_failed=This item couldn't be deleted.
+dialog.file_operation_error.restore_failed=This item couldn't be restored.
+dialog.file_operation_error.restore_failed_many=These items couldn't be restored.
+dialog.file_operation_error.more_refused=And {count} more.
 dialog.file_operation_error.permission_message=Check the file permissions, then try again.
 dialog.file_operation_error.generic_message=Check the item and destination, then try again.
 

@@ -514,6 +514,7 @@ status.operation_move_failed=移動できませんでした。
 status.operation_paste_failed=貼り付けできませんでした。
 status.operation_drop_failed=ドロップできませんでした。
 status.operation_delete_failed=削除できませんでした。
+status.operation_restore_failed=元に戻せませんでした。
 status.pinned_already=選択したフォルダーは既にクイック アクセスにピン留めされています。
 status.pinned_one=1 個のフォルダーをクイック アクセスにピン留めしました。
 status.pinned_many={count} 個のフォルダーをクイック アクセスにピン留めしました。
@@ -626,6 +627,9 @@ dialog.file_operation_error.move_failed=この項目を移動できませんで�
 dialog.file_operation_error.paste_failed=この項目を貼り付けできませんでした。
 dialog.file_operation_error.drop_failed=この項目をドロップできませんでした。
 dialog.file_operation_error.delete_failed=この項目を削除できませんでした。
+dialog.file_operation_error.restore_failed=この項目を元に戻せませんでした。
+dialog.file_operation_error.restore_failed_many=これらの項目を元に戻せませんでした。
+dialog.file_operation_error.more_refused=ほか {count} 個の項目。
 dialog.file_operation_error.permission_message=ファイルのアクセス許可を確認してから、もう一度お試しください。
 dialog.file_operation_error.generic_message=項目と宛先を確認してから、もう一度お試しください。
 

@@ -514,6 +514,7 @@ status.operation_move_failed=이동하지 못했습니다.
 status.operation_paste_failed=붙여넣지 못했습니다.
 status.operation_drop_failed=놓지 못했습니다.
 status.operation_delete_failed=삭제하지 못했습니다.
+status.operation_restore_failed=복원하지 못했습니다.
 status.pinned_already=선택한 폴더가 이미 빠른 실행에 고정되어 있습니다.
 status.pinned_one=폴더 1개를 빠른 실행에 고정했습니다.
 status.pinned_many=폴더 {count}개를 빠른 실행에 고정했습니다.
@@ -626,6 +627,9 @@ dialog.file_operation_error.move_failed=이 항목을 이동할 수 없습니다
 dialog.file_operation_error.paste_failed=이 항목을 붙여넣을 수 없습니다.
 dialog.file_operation_error.drop_failed=이 항목을 놓을 수 없습니다.
 dialog.file_operation_error.delete_failed=이 항목을 삭제할 수 없습니다.
+dialog.file_operation_error.restore_failed=이 항목을 복원하지 못했습니다.
+dialog.file_operation_error.restore_failed_many=이 항목들을 복원하지 못했습니다.
+dialog.file_operation_error.more_refused=그 밖에 항목 {count}개.
 dialog.file_operation_error.permission_message=파일 사용 권한을 확인한 후 다시 시도하세요.
 dialog.file_operation_error.generic_message=항목과 대상을 확인한 후 다시 시도하세요.
 

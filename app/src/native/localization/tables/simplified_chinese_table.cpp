@@ -514,6 +514,7 @@ status.operation_move_failed=移动失败。
 status.operation_paste_failed=粘贴失败。
 status.operation_drop_failed=放置失败。
 status.operation_delete_failed=删除失败。
+status.operation_restore_failed=还原失败。
 status.pinned_already=所选文件夹已固定到快速访问。
 status.pinned_one=已将 1 个文件夹固定到快速访问。
 status.pinned_many=已将 {count} 个文件夹固定到快速访问。
@@ -626,6 +627,9 @@ dialog.file_operation_error.move_failed=无法移动此项目。
 dialog.file_operation_error.paste_failed=无法粘贴此项目。
 dialog.file_operation_error.drop_failed=无法放置此项目。
 dialog.file_operation_error.delete_failed=无法删除此项目。
+dialog.file_operation_error.restore_failed=无法还原此项目。
+dialog.file_operation_error.restore_failed_many=无法还原这些项目。
+dialog.file_operation_error.more_refused=另有 {count} 个项目。
 dialog.file_operation_error.permission_message=请检查文件权限,然后重试。
 dialog.file_operation_error.generic_message=请检查项目和目标位置,然后重试。
 
