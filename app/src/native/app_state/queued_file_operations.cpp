@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "native/app_state/native_quillmere_state.h"
+#include "operations/delete_plan.h"
 #include "operations/paste_plan.h"
 #include "operations/trash_plan.h"
 #include "paths/path_parts.h"
@@ -44,13 +45,9 @@ Result<std::size_t> NativeQuillmereState::queue_paths_to_trash(const std::vector
 
 Result<std::size_t> NativeQuillmereState::queue_paths_for_permanent_delete(const std::vector<fs::path>& paths) {
   if (paths.empty()) return fail(ErrorKind::InvalidInput, "no selected file for permanent delete command");
-  std::vector<FileOperation> operations;
-  operations.reserve(paths.size());
-  for (const fs::path& path : paths) {
-    if (auto status = platform::link_status(path); !status) return fail_errno(status.error());
-    operations.push_back({path, path, FileOperationKind::Delete});
-  }
-  const std::size_t count = enqueue_file_operations(std::move(operations));
+  Result<std::vector<FileOperation>> operations = permanent_delete_operations(paths);
+  if (!operations) return std::unexpected(operations.error());
+  const std::size_t count = enqueue_file_operations(std::move(*operations));
   retain_selection_after_queued_delete(paths);
   return count;
 }
