@@ -288,6 +288,17 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // here and this system can do it.
   bool command_can_act(const NativeQuillmereCommand& command) const;
 
+  // -- Connections (connection_rows.cpp)
+  // A volume of Locations or a share of Network, as the pages list them.
+  bool is_listed_connection(const std::filesystem::path& path) const;
+  // The first selected item that is a connection, not an item: a listed
+  // volume or share, else a mount's top folder (operations/mount_roots.h).
+  std::optional<std::filesystem::path> selected_connection() const;
+  bool single_network_share_selected() const;
+  // For the commands that take items away: InvalidInput naming the first
+  // connection selected, also in the status and the error line.
+  Status ensure_selection_has_no_connection();
+
   // -- Dialogs (dialog_openers.cpp, dialog_surfaces.cpp)
   // The flags of the command lists, from the window as it is now.
   NativeContextMenuState context_menu_state() const;
