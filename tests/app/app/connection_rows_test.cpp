@@ -13,9 +13,11 @@
 
 #include "app/app/window_test_support.h"
 #include "app/support/headless_toolkit.h"
+#include "core/support/file_fixtures.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/command_bar/command_bar_items.h"
+#include "native/context_menu/context_menu_items.h"
 
 namespace quillmere::native {
 namespace {
@@ -132,11 +134,48 @@ TEST_F(ConnectionRows, AShareOnNetworkOffersDisconnectAndNothingThatTakesItAway)
               "“dav:host=far” is a connected volume or server, not an item. Eject or disconnect it instead.");
     EXPECT_EQ(app->status.error_message, outcome.error().display_text());
   }
+  // A second click's rename and the navigation pane's Delete folder too.
+  for (const Status& refused : {app->begin_rename_selected(), app->begin_delete_navigation_folder(share)}) {
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().display_text(),
+              "“dav:host=far” is a connected volume or server, not an item. Eject or disconnect it instead.");
+  }
   EXPECT_FALSE(app->file_operation_dialogs.delete_confirmation);
   EXPECT_FALSE(app->state.clipboard);
   EXPECT_FALSE(app->inline_rename.rename);
   EXPECT_EQ(app->state.open_operation_count(), 0u);
   EXPECT_TRUE(fs::exists(kept));
+}
+
+// A volume mounted in a folder the window shows is the same: its menu has no
+// Cut, Rename or Move to Trash, and a drop that would move it is refused in
+// words; a copy of it is still a copy.
+TEST_F(ConnectionRows, AMountPointInAFolderIsNotOfferedToBeTakenAway) {
+  const fs::path disk = temp.folder("disk");
+  quillmere::testing::ScopedMount mount = quillmere::testing::ScopedMount::tmpfs(disk);
+  if (!mount.mounted()) GTEST_SKIP() << mount.skip_reason();
+  temp.file("disk/on-the-disk.txt", "kept");
+  const fs::path elsewhere = temp.folder("elsewhere");
+  app->state.select_path_with_mode(disk, NativeSelectionMode::Replace);
+  const NativeContextMenuState menu = app->context_menu_state();
+  EXPECT_TRUE(menu.connection_selected);
+  std::set<NativeCommandKind> rows;
+  for (const NativeContextMenuItem& item : native_context_menu_items(menu)) rows.insert(item.command.kind);
+  for (const NativeContextMenuCompactCommand& item : native_context_menu_compact_commands(menu)) {
+    rows.insert(item.command.kind);
+  }
+  EXPECT_TRUE(rows.contains(K::Copy));
+  for (K absent : {K::Cut, K::StartRename, K::Delete}) EXPECT_FALSE(rows.contains(absent)) << native_command_kind_name(absent);
+  EXPECT_TRUE(app->command_bar_availability().connection_selected);
+
+  const auto moved = app->state.queue_drop_payload_into_folder(DragDropPayload::from_paths(DropEffect::Move, {disk}),
+                                                               elsewhere);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().display_text(),
+            "“disk” is a connected volume or server, not an item. Eject or disconnect it instead.");
+  EXPECT_TRUE(app->state.queue_drop_payload_into_folder(DragDropPayload::from_paths(DropEffect::Copy, {disk}),
+                                                        elsewhere));
+  EXPECT_TRUE(fs::exists(disk / "on-the-disk.txt"));
 }
 
 }  // namespace

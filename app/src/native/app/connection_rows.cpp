@@ -34,17 +34,25 @@ std::optional<fs::path> NativeQuillmereApp::selected_connection() const {
   return first_mount_root(state.selected_paths);
 }
 
+bool NativeQuillmereApp::is_connection(const fs::path& path) const {
+  return is_listed_connection(path) || first_mount_root(std::span(&path, 1)).has_value();
+}
+
 bool NativeQuillmereApp::single_network_share_selected() const {
   return state.selected_paths.size() == 1 && listed_in(volumes.network_volume_roots, state.selected_paths.front());
+}
+
+Status NativeQuillmereApp::refuse_connection(const fs::path& connection) {
+  IoError error = native_connection_error(connection);
+  status.status_message = error.display_text();
+  status.error_message = error.display_text();
+  return std::unexpected(std::move(error));
 }
 
 Status NativeQuillmereApp::ensure_selection_has_no_connection() {
   const std::optional<fs::path> connection = selected_connection();
   if (!connection) return {};
-  IoError error = native_connection_error(*connection);
-  status.status_message = error.display_text();
-  status.error_message = error.display_text();
-  return std::unexpected(std::move(error));
+  return refuse_connection(*connection);
 }
 
 }  // namespace quillmere::native

@@ -294,9 +294,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // The first selected item that is a connection, not an item: a listed
   // volume or share, else a mount's top folder (operations/mount_roots.h).
   std::optional<std::filesystem::path> selected_connection() const;
+  // A listed one, or a mount's top folder.
+  bool is_connection(const std::filesystem::path& path) const;
   bool single_network_share_selected() const;
-  // For the commands that take items away: InvalidInput naming the first
-  // connection selected, also in the status and the error line.
+  // For the commands that take items away: InvalidInput naming the
+  // connection (the first selected one), also in the status and the error line.
+  Status refuse_connection(const std::filesystem::path& connection);
   Status ensure_selection_has_no_connection();
 
   // -- Dialogs (dialog_openers.cpp, dialog_surfaces.cpp)

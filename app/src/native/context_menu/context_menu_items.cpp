@@ -116,16 +116,18 @@ std::vector<NativeContextMenuItem> native_trash_context_menu_items(bool has_sele
   return items;
 }
 
-std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items() {
-  return {
+std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items(bool connection) {
+  std::vector<NativeContextMenuItem> items{
       entry(K::NewFolder, "command.new_folder"),      entry(K::CopyAsPath, "command.copy_path_only"),
       entry(K::Copy, "command.copy_folder"),          entry(K::Paste, "command.paste"),
       entry(K::Delete, "command.delete_folder"),      entry(K::PinToQuickAccess, "command.add_to_favorites"),
   };
+  if (connection) std::erase_if(items, [](const NativeContextMenuItem& item) { return item.command.kind == K::Delete; });
+  return items;
 }
 
-std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items() {
-  std::vector<NativeContextMenuItem> items = native_folder_navigation_context_menu_items();
+std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items(bool connection) {
+  std::vector<NativeContextMenuItem> items = native_folder_navigation_context_menu_items(connection);
   items.push_back(entry(K::UnpinFromQuickAccess, "command.unpin_quick_access"));
   return items;
 }

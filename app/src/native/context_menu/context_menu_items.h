@@ -96,9 +96,10 @@ std::vector<NativeContextMenuItem> native_trash_context_menu_items(bool has_sele
 // A folder of the navigation pane or the tree: New folder, Copy path only,
 // Copy folder, Paste, Delete folder, Add to Favorites (carried by
 // PinToQuickAccess); a Quick access entry adds Unpin from Quick access.
-// Every row is enabled.
-std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items();
-std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items();
+// Every row is enabled. A volume's or a share's top folder (`connection`)
+// has no Delete folder.
+std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items(bool connection = false);
+std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items(bool connection = false);
 
 // Every entry in order, with a separator wherever the group changes.
 std::vector<NativeContextMenuVisualItem> native_context_menu_visual_items(const std::vector<NativeContextMenuItem>& items);
