@@ -26,11 +26,12 @@ bool NativeQuillmereApp::is_listed_connection(const fs::path& path) const {
   return listed_in(volumes.this_pc_volume_roots, path) || listed_in(volumes.network_volume_roots, path);
 }
 
-std::optional<fs::path> NativeQuillmereApp::selected_connection() const {
+std::optional<fs::path> NativeQuillmereApp::selected_connection(std::size_t asked_of_the_disk) const {
   for (const fs::path& path : state.selected_paths) {
     if (is_listed_connection(path)) return path;
   }
   // Elsewhere the disk says: a mount point met in a folder, "/" on Locations.
+  if (state.selected_paths.size() > asked_of_the_disk) return std::nullopt;
   return first_mount_root(state.selected_paths);
 }
 

@@ -71,6 +71,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -292,8 +293,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // A volume of Locations or a share of Network, as the pages list them.
   bool is_listed_connection(const std::filesystem::path& path) const;
   // The first selected item that is a connection, not an item: a listed
-  // volume or share, else a mount's top folder (operations/mount_roots.h).
-  std::optional<std::filesystem::path> selected_connection() const;
+  // volume or share, else a mount's top folder (operations/mount_roots.h),
+  // asked of the disk only for a selection of at most `asked_of_the_disk`.
+  std::optional<std::filesystem::path> selected_connection(
+      std::size_t asked_of_the_disk = std::numeric_limits<std::size_t>::max()) const;
   // A listed one, or a mount's top folder.
   bool is_connection(const std::filesystem::path& path) const;
   bool single_network_share_selected() const;
