@@ -25,9 +25,10 @@
 #   webdav-share-row   a WebDAV share mounted through GIO (gio mount, the password on
 #                      its input) in the same kind of session, with gvfs's FUSE folder: on
 #                      the Network page its row's Delete and Shift+Delete are refused in
-#                      words, its context menu offers Disconnect Server and no Cut,
+#                      words; a file inside it goes to the home Trash with its record;
+#                      the row's context menu offers Disconnect Server and no Cut,
 #                      Rename or Move to Trash, and that Disconnect unmounts it; every
-#                      file is still on the server and nothing went to the Trash
+#                      other file is still on the server
 #   about-update       from a local HTTPS server (its own certificate): Check for Updates
 #                      finds 1.2.33, and Install Now of an archive that a test key signed
 #                      (not the key built in) fails and unpacks nothing
@@ -546,6 +547,32 @@ case "$case_name" in
         fail "$delete_key on the share's row was not refused: $(text_of refused)"
       [ -z "$(dialog_buttons refused)" ] || fail "$delete_key asked to delete the share: $(dialog_text refused)"
     done
+    # An item inside the share is an item: Delete moves it into the home
+    # Trash (a copy with its record, then removed from the server).
+    keys Return
+    wait_for_region list_text inside "hello" || fail "Enter did not open the share: $(list_text inside)"
+    select_item hello
+    keys Delete
+    wait_for_region dialog_text confirm "Trash" || fail "Delete inside the share asked nothing: $(text_of confirm)"
+    press_dialog_button confirm 1
+    for _ in $(seq 1 40); do
+      [ -e "$work/share/hello.txt" ] || break
+      sleep 0.25
+    done
+    [ ! -e "$work/share/hello.txt" ] || fail "the item inside the share is still on the server"
+    [ "$(cat "$XDG_DATA_HOME/Trash/files/hello.txt" 2>/dev/null)" = "shared words" ] ||
+      fail "the item is not in the home Trash: $(ls -A "$XDG_DATA_HOME/Trash/files" 2>&1)"
+    grep -qxF "Path=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$share/hello.txt")" \
+      "$XDG_DATA_HOME/Trash/info/hello.txt.trashinfo" || fail "the item's record does not name its place in the share"
+    served_before=$(grep -vF "./hello.txt " <<<"$served_before")
+    # Back to Network by the navigation pane's row.
+    wait_for_region_word pane Network 0 90 250 400
+    [ -n "${at_x:-}" ] || fail "no Network in the navigation pane"
+    press_at "$at_x" "$at_y"
+    park_pointer
+    wait_for_region list_text network "127.0.0.1" || fail "Network does not list the share again: $(list_text network)"
+    press_at "$row_x" "$row_y"
+    park_pointer
     # The row's context menu: Disconnect Server, nothing that takes the share away.
     xdotool mousemove "$row_x" "$row_y"
     sleep 0.3
@@ -576,9 +603,8 @@ case "$case_name" in
       fail "Disconnect left the share mounted: $(status_bar_text servers)"
     fi
     [ "$(tree_of "$work/share")" = "$served_before" ] || fail "the server lost files: $(tree_of "$work/share")"
-    if [ -d "$XDG_DATA_HOME/Trash/files" ] && [ -n "$(ls -A "$XDG_DATA_HOME/Trash/files")" ]; then
-      fail "something went to the Trash: $(ls -A "$XDG_DATA_HOME/Trash/files")"
-    fi
+    [ "$(ls -A "$XDG_DATA_HOME/Trash/files")" = hello.txt ] ||
+      fail "more went to the Trash: $(ls -A "$XDG_DATA_HOME/Trash/files")"
     ;;
   disconnect)
     open_disconnect_server
