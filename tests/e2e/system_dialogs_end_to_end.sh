@@ -22,6 +22,13 @@
 #                      ran) and no log
 #   disconnect         a FUSE share (rclone mount) is listed by Disconnect Server; OK
 #                      unmounts it
+#   webdav-share-row   a WebDAV share mounted through GIO (gio mount, the password on
+#                      its input) in the same kind of session, with gvfs's FUSE folder: on
+#                      the Network page its row's Delete and Shift+Delete are refused in
+#                      words; a file inside it goes to the home Trash with its record;
+#                      the row's context menu offers Disconnect Server and no Cut,
+#                      Rename or Move to Trash, and that Disconnect unmounts it; every
+#                      other file is still on the server
 #   about-update       from a local HTTPS server (its own certificate): Check for Updates
 #                      finds 1.2.33, and Install Now of an archive that a test key signed
 #                      (not the key built in) fails and unpacks nothing
@@ -37,10 +44,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # starts gvfs with HOME and XDG_RUNTIME_DIR under a folder of its own; the
 # password is made here, kept in a file outside HOME, and after the run the
 # session's log and everything under the folder are searched for it.
-if [ "$case_name" = webdav-connect ] || [ "$case_name" = disconnect ]; then
+if [ "$case_name" = webdav-connect ] || [ "$case_name" = webdav-share-row ] || [ "$case_name" = disconnect ]; then
   [ -w /dev/fuse ] || { echo "FAIL: FUSE is not usable here (/dev/fuse cannot be written)" >&2; exit 1; }
 fi
-if [ "$case_name" = webdav-connect ] && [ -z "${QUILLMERE_E2E_SESSION:-}" ]; then
+if { [ "$case_name" = webdav-connect ] || [ "$case_name" = webdav-share-row ]; } && [ -z "${QUILLMERE_E2E_SESSION:-}" ]; then
   session=$(mktemp -d /tmp/quillmere-webdav-XXXXXX)
   mkdir -p "$session/home" "$session/run"
   chmod 700 "$session/run"
@@ -129,6 +136,7 @@ region_text() {
 dialog_text() { region_text "$1" $((WIDTH / 2 - 350)) $((HEIGHT / 2 - 260)) 700 520; }
 first_rows_text() { region_text "$1" 300 105 500 70; }
 status_bar_text() { region_text "$1" 0 $((HEIGHT - 40)) 600 40; }
+status_line_text() { region_text "$1" 0 $((HEIGHT - 40)) "$WIDTH" 40; }
 
 # Shoots until the reader FUNCTION finds (or, with "no", no longer finds)
 # TEXT on the shot NAME, at most ~15 tries.
@@ -334,10 +342,20 @@ mkdir -p "$HOME" "$work/folder"
 echo "notes" >"$work/folder/notes.txt"
 if [ "$case_name" = about-update ]; then serve_update; fi
 start_location=""
-if [ "$case_name" = webdav-connect ]; then
+if [ "$case_name" = webdav-connect ] || [ "$case_name" = webdav-share-row ]; then
   start_keyring
   serve_webdav
   start_location=--network
+fi
+if [ "$case_name" = webdav-share-row ]; then
+  mkdir -p "$work/share/docs/deep"
+  echo "deep words" >"$work/share/docs/deep/inner.txt"
+  served_before=$(tree_of "$work/share")
+  # The password goes in on gio's input, never as an argument.
+  { echo tester; cat "$QUILLMERE_E2E_SESSION/secret"; } | gio mount -- "dav://127.0.0.1:$dav_port/" >"$work/gio.log" 2>&1 ||
+    fail "gio could not mount the share: $(grep -vF -f "$QUILLMERE_E2E_SESSION/secret" "$work/gio.log" | tail -n 3)"
+  share=$(find "$XDG_RUNTIME_DIR/gvfs" -maxdepth 1 -name "dav:host=127.0.0.1,port=$dav_port*" | head -n1)
+  [ -n "$share" ] || fail "no gvfs share under $XDG_RUNTIME_DIR/gvfs: $(ls "$XDG_RUNTIME_DIR/gvfs" 2>&1)"
 fi
 if [ "$case_name" = disconnect ]; then
   # A FUSE share of the type rclone mounts: a network volume in the mount table.
@@ -514,6 +532,79 @@ case "$case_name" in
       fail "no connection from the keyring: $(text_of reconnected)"
     [ -e "$share/hello.txt" ] || fail "the second connection mounted no share"
     gio mount -u -- "dav://127.0.0.1:$dav_port/" 2>/dev/null || true
+    ;;
+  webdav-share-row)
+    # GIO names the row by the server's address.
+    wait_for_region list_text network "127.0.0.1" || fail "the Network page does not list the share: $(list_text network)"
+    read -r row_x row_y <<<"$(python3 "$here/read_words.py" "$work/network.png" $((X + 250)) $((Y + 90)) \
+      $((WIDTH - 250)) $((HEIGHT - 260)) | awk '$3 ~ /127\.0\.0\.1/ { print $1, $2; exit }')"
+    [ -n "${row_x:-}" ] || fail "the share's row was not found: $(list_text network)"
+    press_at "$row_x" "$row_y"
+    park_pointer
+    for delete_key in Delete shift+Delete; do
+      keys "$delete_key"
+      wait_for_region status_line_text refused "not an item" ||
+        fail "$delete_key on the share's row was not refused: $(text_of refused)"
+      [ -z "$(dialog_buttons refused)" ] || fail "$delete_key asked to delete the share: $(dialog_text refused)"
+    done
+    # An item inside the share is an item: Delete moves it into the home
+    # Trash (a copy with its record, then removed from the server).
+    keys Return
+    wait_for_region list_text inside "hello" || fail "Enter did not open the share: $(list_text inside)"
+    select_item hello
+    keys Delete
+    wait_for_region dialog_text confirm "Trash" || fail "Delete inside the share asked nothing: $(text_of confirm)"
+    press_dialog_button confirm 1
+    for _ in $(seq 1 40); do
+      [ -e "$work/share/hello.txt" ] || break
+      sleep 0.25
+    done
+    [ ! -e "$work/share/hello.txt" ] || fail "the item inside the share is still on the server"
+    [ "$(cat "$XDG_DATA_HOME/Trash/files/hello.txt" 2>/dev/null)" = "shared words" ] ||
+      fail "the item is not in the home Trash: $(ls -A "$XDG_DATA_HOME/Trash/files" 2>&1)"
+    grep -qxF "Path=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$share/hello.txt")" \
+      "$XDG_DATA_HOME/Trash/info/hello.txt.trashinfo" || fail "the item's record does not name its place in the share"
+    served_before=$(grep -vF "./hello.txt " <<<"$served_before")
+    # Back to Network by the navigation pane's row.
+    wait_for_region_word pane Network 0 90 250 400
+    [ -n "${at_x:-}" ] || fail "no Network in the navigation pane"
+    press_at "$at_x" "$at_y"
+    park_pointer
+    wait_for_region list_text network "127.0.0.1" || fail "Network does not list the share again: $(list_text network)"
+    press_at "$row_x" "$row_y"
+    park_pointer
+    # The row's context menu: Disconnect Server, nothing that takes the share away.
+    xdotool mousemove "$row_x" "$row_y"
+    sleep 0.3
+    xdotool click 3
+    at_x=""
+    for _ in $(seq 1 10); do
+      shot menu 0.5
+      menu_words=$(python3 "$here/read_words.py" "$work/menu.png" "$row_x" "$((row_y - 40))" 500 700 | cut -d' ' -f3- | tr '\n' ' ')
+      read -r at_x at_y <<<"$(python3 "$here/read_words.py" "$work/menu.png" "$row_x" "$((row_y - 40))" 500 700 |
+        awk '$3 ~ /[a-z]connect$/ { print $1, $2; exit }')"
+      [ -z "${at_x:-}" ] || break
+    done
+    [ -n "${at_x:-}" ] || fail "the share's context menu has no Disconnect Server: $menu_words"
+    case "$menu_words" in *Copy*) ;; *) fail "the context menu was not read: $menu_words" ;; esac
+    for absent in "Move to Trash" "Rename" "Cut"; do
+      case "$menu_words" in *"$absent"*) fail "the share's context menu offers $absent: $menu_words" ;; esac
+    done
+    press_at "$at_x" "$at_y"
+    park_pointer
+    wait_for_region dialog_text servers "127.0.0.1" || fail "Disconnect Server does not offer the share: $(dialog_text servers)"
+    press_dialog_button servers 1
+    for _ in $(seq 1 40); do
+      [ -e "$share" ] || break
+      sleep 0.25
+    done
+    if [ -e "$share" ]; then
+      gio mount -u -- "dav://127.0.0.1:$dav_port/" 2>/dev/null || true
+      fail "Disconnect left the share mounted: $(status_bar_text servers)"
+    fi
+    [ "$(tree_of "$work/share")" = "$served_before" ] || fail "the server lost files: $(tree_of "$work/share")"
+    [ "$(ls -A "$XDG_DATA_HOME/Trash/files")" = hello.txt ] ||
+      fail "more went to the Trash: $(ls -A "$XDG_DATA_HOME/Trash/files")"
     ;;
   disconnect)
     open_disconnect_server

@@ -8,6 +8,7 @@
 #include "operations/destination_reservations.h"
 #include "operations/entry_paths.h"
 #include "operations/folder_lookups.h"
+#include "operations/mount_roots.h"
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
 
@@ -77,6 +78,10 @@ Result<PasteAnalysis> PastePlan::analyze_destination_avoiding(const ClipboardPay
     auto path = path_from_file_url(url);
     if (!path) return std::unexpected(path.error());
     paths.push_back(std::move(*path));
+  }
+  // A cut takes its items away from where they are: never a volume or a server.
+  if (payload.effect == DropEffect::Move) {
+    if (auto refused = refuse_mount_roots(paths); !refused) return std::unexpected(refused.error());
   }
   // The sources' folders and the destination are each read once where that
   // answers many names at a time.

@@ -38,7 +38,8 @@ struct PastePlan {
   std::vector<FileOperation> operations;
   DropEffect effect = DropEffect::Copy;
 
-  // All or nothing: the first error ends the call.
+  // All or nothing: the first error ends the call. A move refuses a mount's
+  // top folder among its sources (operations/mount_roots.h).
   static Result<PasteAnalysis> analyze_destination_avoiding(const ClipboardPayload& payload,
                                                             const std::filesystem::path& destination,
                                                             std::span<const std::filesystem::path> reserved);

@@ -4,6 +4,7 @@
 
 #include "operations/destination_reservations.h"
 #include "operations/entry_paths.h"
+#include "operations/mount_roots.h"
 #include "paths/path_parts.h"
 #include "trash/trash_records.h"
 
@@ -20,6 +21,7 @@ Result<TrashPlan> TrashPlan::for_trash_dir(std::span<const fs::path> sources, co
     std::error_code ec;
     const auto status = fs::symlink_status(source, ec);
     if (ec) return fail_code(ec);
+    if (auto refused = refuse_mount_root(source); !refused) return std::unexpected(refused.error());
     const auto name = path_file_name(source);
     if (!name) return fail(ErrorKind::InvalidInput, "source path has no file name");
     const bool is_folder = status.type() == fs::file_type::directory;

@@ -18,7 +18,8 @@ struct TrashPlan {
   // no record of that name either; queued work is not taken into account.
   // Where each item goes is settled when it moves: an item on another
   // volume goes to that volume's trash, and a name another program took
-  // meanwhile gives way to the next free one.
+  // meanwhile gives way to the next free one. A mount's top folder is
+  // refused (operations/mount_roots.h).
   static Result<TrashPlan> for_trash_dir(std::span<const std::filesystem::path> sources,
                                          const std::filesystem::path& trash_folder);
 };

@@ -513,6 +513,29 @@ TEST(RarReader, Rar5LinksBecomeFilesHoldingTheirTarget) {
   EXPECT_EQ(tree_listing(temp / "links"), (std::vector<std::string>{"escape", "hard", "real.txt", "soft"}));
 }
 
+// The link kinds that are not extracted are refused by name and kind before
+// anything is made, not as members of unknown size.
+TEST(RarReader, Rar5JunctionsAndFileCopiesAreRefusedByKind) {
+  const struct Case {
+    std::uint64_t redirection;
+    const char* message;
+  } cases[] = {
+      {3, "“dir/junction” is a Windows junction, which this system does not extract"},
+      {5, "“dir/junction” is a file copy link, which this system does not extract"},
+      {9, "“dir/junction” is a link of an unknown kind (9), which this system does not extract"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirection);
+    TempFolder temp;
+    write_bytes(temp / "links.rar",
+                rar5_of({{"real.txt", "real data"}, {"dir/", ""}, {"dir/junction", "C:\\target", c.redirection}}));
+    auto extracted = extract_rar_archive(temp / "links.rar", temp / "links");
+    ASSERT_FALSE(extracted);
+    EXPECT_EQ(extracted.error().message(), c.message);
+    EXPECT_FALSE(fs::exists(temp / "links"));
+  }
+}
+
 // Every field of a RAR5 header lies inside the header's own size: one that
 // runs past it is a damaged archive, never an empty one.
 TEST(RarReader, Rar5HeaderFieldsPastTheHeaderAreDamage) {

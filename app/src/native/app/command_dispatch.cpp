@@ -92,6 +92,18 @@ bool guarded_against_git_placeholders(NativeCommandKind kind) {
   }
 }
 
+// The commands that take their items away, which a volume's or a server's
+// top folder never is.
+bool guarded_against_connections(NativeCommandKind kind) {
+  switch (kind) {
+    case K::Cut:
+    case K::Delete:
+    case K::PermanentDelete:
+    case K::StartRename: return true;
+    default: return false;
+  }
+}
+
 ArchiveFormat archive_format_of(NativeCommandKind kind) {
   switch (kind) {
     case K::CompressToTar: return ArchiveFormat::Tar;
@@ -176,6 +188,10 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
     if (Status clear = ensure_selection_has_no_git_checkout_excluded_entries(); !clear) {
       return std::unexpected(clear.error());
     }
+  }
+
+  if (guarded_against_connections(command.kind)) {
+    if (Status clear = ensure_selection_has_no_connection(); !clear) return std::unexpected(clear.error());
   }
 
   if (native_is_items_view_keyboard_command(command)) {

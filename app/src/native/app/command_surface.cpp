@@ -23,6 +23,7 @@
 #include "native/theme/focus_indicator.h"
 #include "native/theme/ui_scale.h"
 #include "native/toolbar/toolbar_navigation.h"
+#include "operations/mount_roots.h"
 #include "paths/path_parts.h"
 
 namespace quillmere::native {
@@ -138,6 +139,18 @@ NativeCommandBarAvailability NativeQuillmereApp::command_bar_availability() {
       single && location_kind == NativeLocationKind::ThisPc &&
       std::any_of(volumes.this_pc_volume_roots.begin(), volumes.this_pc_volume_roots.end(),
                   [&](const fs::path& root) { return paths_equal(root, selected.front()); });
+  // The pages' rows are known; elsewhere one selected path is asked of the
+  // disk once (a larger selection is refused when a command runs).
+  if (location_kind == NativeLocationKind::ThisPc || location_kind == NativeLocationKind::Network) {
+    flags.connection_selected = std::ranges::any_of(selected, [&](const fs::path& path) { return is_listed_connection(path); });
+  }
+  if (single && !flags.connection_selected) {
+    std::optional<NativeSingleConnectionTest>& test = command_surface.single_connection_test;
+    if (!test || test->path != selected.front()) {
+      test = NativeSingleConnectionTest{selected.front(), first_mount_root(selected).has_value()};
+    }
+    flags.connection_selected = test->connection;
+  }
   return flags;
 }
 

@@ -266,7 +266,7 @@ void NativeQuillmereApp::show_folder_navigation_context_menu_for_response(const 
     return;
   }
   if (const std::optional<NativeQuillmereCommand> picked =
-          show_navigation_context_menu_rows(native_folder_navigation_context_menu_items())) {
+          show_navigation_context_menu_rows(native_folder_navigation_context_menu_items(is_connection(folder)))) {
     if (Status done = run_navigation_folder_menu_command(*picked, folder); !done) {
       status.error_message = done.error().display_text();
     }
@@ -287,7 +287,7 @@ void NativeQuillmereApp::show_quick_access_navigation_context_menu_for_response(
     return;
   }
   if (const std::optional<NativeQuillmereCommand> picked =
-          show_navigation_context_menu_rows(native_quick_access_navigation_context_menu_items())) {
+          show_navigation_context_menu_rows(native_quick_access_navigation_context_menu_items(is_connection(folder)))) {
     if (Status done = run_navigation_folder_menu_command(*picked, folder); !done) {
       status.error_message = done.error().display_text();
     }

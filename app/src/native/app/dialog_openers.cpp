@@ -65,6 +65,10 @@ NativeContextMenuState NativeQuillmereApp::context_menu_state() const {
                              fs::is_regular_file(fs::symlink_status(selected.front(), error));
   menu.single_mounted_volume_selected = single && location_kind == NativeLocationKind::ThisPc &&
                                         contains_path(volumes.this_pc_volume_roots, selected.front());
+  // A menu opens at once on a large selection: its commands still refuse a
+  // mount point among it when they run.
+  menu.connection_selected = selected_connection(64).has_value();
+  menu.single_network_share_selected = location_kind == NativeLocationKind::Network && single_network_share_selected();
   menu.operation_pending = state.open_operation_count() > 0;
   menu.can_undo = undo_is_possible(false);
   menu.can_redo = undo_is_possible(true);

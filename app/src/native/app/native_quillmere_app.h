@@ -71,6 +71,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -287,6 +288,22 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Whether a menu row of the command may be drawn enabled: its feature is
   // here and this system can do it.
   bool command_can_act(const NativeQuillmereCommand& command) const;
+
+  // -- Connections (connection_rows.cpp)
+  // A volume of Locations or a share of Network, as the pages list them.
+  bool is_listed_connection(const std::filesystem::path& path) const;
+  // The first selected item that is a connection, not an item: a listed
+  // volume or share, else a mount's top folder (operations/mount_roots.h),
+  // asked of the disk only for a selection of at most `asked_of_the_disk`.
+  std::optional<std::filesystem::path> selected_connection(
+      std::size_t asked_of_the_disk = std::numeric_limits<std::size_t>::max()) const;
+  // A listed one, or a mount's top folder.
+  bool is_connection(const std::filesystem::path& path) const;
+  bool single_network_share_selected() const;
+  // For the commands that take items away: InvalidInput naming the
+  // connection (the first selected one), also in the status and the error line.
+  Status refuse_connection(const std::filesystem::path& connection);
+  Status ensure_selection_has_no_connection();
 
   // -- Dialogs (dialog_openers.cpp, dialog_surfaces.cpp)
   // The flags of the command lists, from the window as it is now.

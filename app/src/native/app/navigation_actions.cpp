@@ -75,6 +75,7 @@ Status NativeQuillmereApp::begin_delete_navigation_folder(const fs::path& folder
   if (Status is_folder = require_folder(folder, "delete from navigation requires a folder"); !is_folder) {
     return is_folder;
   }
+  if (is_connection(folder)) return refuse_connection(folder);
   file_operation_dialogs.delete_confirmation = NativeDeleteConfirmationState{{folder}, false};
   status.status_message = native_text("status.delete_confirmation_pending");
   status.error_message.reset();

@@ -29,6 +29,8 @@ Status NativeQuillmereApp::begin_rename_selected() {
     return fail(ErrorKind::InvalidInput, "rename requires exactly one selected file");
   if (!state.focus_path) return fail(ErrorKind::InvalidInput, "no selected file for rename command");
   const fs::path path = *state.focus_path;
+  // A second click on a share's row no more renames it than F2 does.
+  if (is_connection(path)) return refuse_connection(path);
   std::string name = native_rename_current_name(path);
   status.status_message = native_format_text("status.renaming", {{"name", name}});
   inline_rename.rename = NativeRenameState{path, std::move(name)};

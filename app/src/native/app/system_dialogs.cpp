@@ -137,6 +137,10 @@ void NativeQuillmereApp::open_map_network_drive_dialog() {
 void NativeQuillmereApp::open_disconnect_network_drive_dialog() {
   system_dialogs.disconnect_network_drive_dialog =
       native_disconnect_network_drive_dialog_for_roots(volumes.network_volume_roots, volumes.gio_network.mounts);
+  // Asked for on a share's row (its menu's Disconnect), that share is chosen.
+  if (location_kind == NativeLocationKind::Network && single_network_share_selected()) {
+    system_dialogs.disconnect_network_drive_dialog->selected_path = state.selected_paths.front();
+  }
   status.status_message = native_text("status.disconnect_network_drive_opened");
 }
 

@@ -9,6 +9,7 @@
 #include "native/formatting_files/new_item_names.h"
 #include "native/shortcuts_drag/shortcut_creation.h"
 #include "operations/execution/execute_operation.h"
+#include "operations/mount_roots.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
@@ -60,6 +61,7 @@ Result<fs::path> NativeQuillmereState::create_new_text_document() {
 Result<NativeRenameRequest> NativeQuillmereState::plan_rename_selected_to(std::string_view text) {
   if (selected_paths.size() != 1) return fail(ErrorKind::InvalidInput, "rename requires exactly one selected file");
   const fs::path source = selected_paths.front();
+  if (Status refused = refuse_mount_root(source); !refused) return std::unexpected(refused.error());
   Result<fs::path> destination = native_rename_destination_path(source, text);
   if (!destination) return std::unexpected(destination.error());
   if (native_rename_targets_same_name(source, *destination)) return NativeRenameRequest{source, source, true};

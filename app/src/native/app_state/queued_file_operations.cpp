@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "native/app_state/native_quillmere_state.h"
+#include "native/formatting_files/item_error_text.h"
+#include "operations/delete_plan.h"
+#include "operations/mount_roots.h"
 #include "operations/paste_plan.h"
 #include "operations/trash_plan.h"
 #include "paths/path_parts.h"
@@ -44,13 +47,9 @@ Result<std::size_t> NativeQuillmereState::queue_paths_to_trash(const std::vector
 
 Result<std::size_t> NativeQuillmereState::queue_paths_for_permanent_delete(const std::vector<fs::path>& paths) {
   if (paths.empty()) return fail(ErrorKind::InvalidInput, "no selected file for permanent delete command");
-  std::vector<FileOperation> operations;
-  operations.reserve(paths.size());
-  for (const fs::path& path : paths) {
-    if (auto status = platform::link_status(path); !status) return fail_errno(status.error());
-    operations.push_back({path, path, FileOperationKind::Delete});
-  }
-  const std::size_t count = enqueue_file_operations(std::move(operations));
+  Result<std::vector<FileOperation>> operations = permanent_delete_operations(paths);
+  if (!operations) return std::unexpected(operations.error());
+  const std::size_t count = enqueue_file_operations(std::move(*operations));
   retain_selection_after_queued_delete(paths);
   return count;
 }
@@ -72,6 +71,12 @@ Result<std::size_t> NativeQuillmereState::queue_payload_into_folder(const Clipbo
 
 Result<std::size_t> NativeQuillmereState::queue_drop_payload_into_folder(const DragDropPayload& payload,
                                                                          const fs::path& folder) {
+  // A share or a volume dragged onto a folder is never moved there.
+  if (payload.effect == DropEffect::Move) {
+    if (std::optional<fs::path> root = first_mount_root(payload.paths)) {
+      return std::unexpected(native_connection_error(*root));
+    }
+  }
   ClipboardPayload clipboard_payload{.urls = ClipboardPayload::finder_paths(payload.paths), .effect = payload.effect};
   return queue_payload_into_folder(clipboard_payload, folder, "drop");
 }

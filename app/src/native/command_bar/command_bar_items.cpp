@@ -86,12 +86,12 @@ std::string native_command_bar_accessibility_label(const NativeCommandBarItem& i
 std::array<NativeCommandBarItem, 10> native_command_bar_primary_items(const NativeCommandBarAvailability& flags) {
   NativeCommandBarItem more{"...", native_text("command.more.tooltip"), std::nullopt, Kind::MoreMenu, true, true};
   return {command_item("command.new", K::NewFolder, true, false),
-          command_item("command.cut", K::Cut, flags.any_selected, true),
+          command_item("command.cut", K::Cut, flags.any_selected && !flags.connection_selected, true),
           command_item("command.copy", K::Copy, flags.any_selected, true),
           command_item("command.paste", K::Paste, flags.location_is_folder, true),
-          command_item("command.rename", K::StartRename, flags.single_editable, true),
+          command_item("command.rename", K::StartRename, flags.single_editable && !flags.connection_selected, true),
           command_item("command.share", K::Share, flags.any_selected, true),
-          command_item("command.delete", K::Delete, flags.any_selected, true),
+          command_item("command.delete", K::Delete, flags.any_selected && !flags.connection_selected, true),
           menu_item("command.view", Kind::ViewMenu),
           menu_item("command.filter", Kind::FilterMenu),
           std::move(more)};

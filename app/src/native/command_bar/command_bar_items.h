@@ -48,6 +48,9 @@ struct NativeCommandBarAvailability {
   bool operation_pending = false;   // a file operation queued or running
   bool extractable_archive_selected = false;
   bool ejectable_volume_selected = false;  // on This PC
+  // A volume or a server's share among the selection: Cut, Rename and
+  // Delete do not take it.
+  bool connection_selected = false;
 };
 
 std::array<NativeCommandBarItem, 10> native_command_bar_primary_items(const NativeCommandBarAvailability& flags);

@@ -22,6 +22,13 @@ struct NativeSingleArchiveTest {
   bool extractable = false;  // an existing regular file of an extractable kind
 };
 
+// Whether the one selected path is a mount's top folder, asked of the disk
+// once per path.
+struct NativeSingleConnectionTest {
+  std::filesystem::path path;
+  bool connection = false;
+};
+
 // The flags an items-area menu shows while it stays open on the same
 // selection and location.
 struct NativeOpenContextMenuFlags {
@@ -53,6 +60,7 @@ struct NativeMenuBarState {
 
 struct NativeCommandSurfaceState {
   std::optional<NativeSingleArchiveTest> single_archive_test;
+  std::optional<NativeSingleConnectionTest> single_connection_test;
   std::optional<NativeOpenContextMenuFlags> items_menu_flags;
   // How many pop-ups were open at the end of the last frame, and how many
   // more frames to ask for since that number changed.

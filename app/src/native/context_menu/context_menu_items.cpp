@@ -14,6 +14,11 @@ NativeContextMenuItem entry(NativeCommandKind command, const char* key, bool ena
   return {command, native_text(key), enabled};
 }
 
+// The rows that take their items away.
+bool takes_items_away(NativeCommandKind kind) {
+  return kind == K::Cut || kind == K::StartRename || kind == K::Delete;
+}
+
 bool left_to_compact_row(NativeCommandKind kind) {
   return kind == K::Share || kind == K::Cut || kind == K::Copy || kind == K::StartRename;
 }
@@ -48,10 +53,16 @@ std::vector<NativeContextMenuItem> native_context_menu_items(const NativeContext
     const auto at = items.begin() + 12;
     items.insert(at, {entry(K::Undo, "command.undo", state.can_undo), entry(K::Redo, "command.redo", state.can_redo)});
   }
-  if (state.single_mounted_volume_selected) {
+  if (state.single_mounted_volume_selected || state.single_network_share_selected) {
     const auto pin = std::find_if(items.begin(), items.end(),
                                   [](const NativeContextMenuItem& item) { return item.command.kind == K::PinToQuickAccess; });
-    if (pin != items.end()) items.insert(pin + 1, entry(K::EjectDrive, "command.eject"));
+    const NativeContextMenuItem end_connection = state.single_mounted_volume_selected
+                                                     ? entry(K::EjectDrive, "command.eject")
+                                                     : entry(K::DisconnectNetworkDrive, "command.disconnect_network_drive");
+    if (pin != items.end()) items.insert(pin + 1, end_connection);
+  }
+  if (state.connection_selected) {
+    std::erase_if(items, [](const NativeContextMenuItem& item) { return takes_items_away(item.command.kind); });
   }
   return items;
 }
@@ -72,7 +83,7 @@ std::vector<NativeContextMenuVisualItem> native_file_list_context_menu_list_visu
 
 std::vector<NativeContextMenuCompactCommand> native_context_menu_compact_commands(const NativeContextMenuState& state) {
   const bool any = state.has_selection;
-  return {
+  std::vector<NativeContextMenuCompactCommand> commands{
       {K::Cut, native_text("command.cut"), native_context_menu_visual_metadata(K::Cut).glyph, any},
       {K::Copy, native_text("command.copy"), native_context_menu_visual_metadata(K::Copy).glyph, any},
       {K::StartRename, native_text("command.rename"), native_context_menu_visual_metadata(K::StartRename).glyph,
@@ -80,6 +91,11 @@ std::vector<NativeContextMenuCompactCommand> native_context_menu_compact_command
       {K::Share, native_text("command.share"), native_context_menu_visual_metadata(K::Share).glyph, any},
       {K::Delete, native_text("command.move_to_trash"), native_context_menu_visual_metadata(K::Delete).glyph, any},
   };
+  if (state.connection_selected) {
+    std::erase_if(commands,
+                  [](const NativeContextMenuCompactCommand& item) { return takes_items_away(item.command.kind); });
+  }
+  return commands;
 }
 
 std::vector<NativeContextMenuItem> native_trash_context_menu_items(bool has_selection, bool can_restore_selection,
@@ -100,16 +116,18 @@ std::vector<NativeContextMenuItem> native_trash_context_menu_items(bool has_sele
   return items;
 }
 
-std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items() {
-  return {
+std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items(bool connection) {
+  std::vector<NativeContextMenuItem> items{
       entry(K::NewFolder, "command.new_folder"),      entry(K::CopyAsPath, "command.copy_path_only"),
       entry(K::Copy, "command.copy_folder"),          entry(K::Paste, "command.paste"),
       entry(K::Delete, "command.delete_folder"),      entry(K::PinToQuickAccess, "command.add_to_favorites"),
   };
+  if (connection) std::erase_if(items, [](const NativeContextMenuItem& item) { return item.command.kind == K::Delete; });
+  return items;
 }
 
-std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items() {
-  std::vector<NativeContextMenuItem> items = native_folder_navigation_context_menu_items();
+std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items(bool connection) {
+  std::vector<NativeContextMenuItem> items = native_folder_navigation_context_menu_items(connection);
   items.push_back(entry(K::UnpinFromQuickAccess, "command.unpin_quick_access"));
   return items;
 }
@@ -204,7 +222,8 @@ NativeContextMenuVisualMetadata native_context_menu_visual_metadata(const Native
     case K::CompressToUu: return {"uu", 3};
     case K::CompressToXar: return {"xar", 3};
     case K::ExtractAll: return {"\xE2\x87\xB1", 3};
-    case K::EjectDrive: return {"\xE2\x8F\x8F", 3};
+    case K::EjectDrive:
+    case K::DisconnectNetworkDrive: return {"\xE2\x8F\x8F", 3};
     case K::CancelLatestPending: return {"\xC3\x97", 5};
     case K::Refresh: return {"\xE2\x86\xBB", 7};
     default: return {"cmd", 6};

@@ -31,6 +31,10 @@ struct NativeContextMenuState {
   bool operation_pending = false;
   bool single_extractable_archive = false;
   bool single_mounted_volume_selected = false;
+  // A volume or a server's share among the selection (a connection, not an
+  // item): no row offers to cut, rename or trash it.
+  bool connection_selected = false;
+  bool single_network_share_selected = false;
   bool can_undo = false;
   bool can_redo = false;
 };
@@ -72,7 +76,8 @@ struct NativeContextMenuCompactCommand {
 
 // The file-list menu's entries: the twenty rows, Undo and Redo between
 // Paste and Pin when either is possible, Eject after Pin for a mounted
-// volume on This PC.
+// volume on This PC, Disconnect there for a share on Network; without Cut,
+// Rename and Move to Trash when a connection is selected.
 std::vector<NativeContextMenuItem> native_context_menu_items(const NativeContextMenuState& state);
 
 // The rows below the compact strip: Pin becomes Unpin when every selected
@@ -80,7 +85,7 @@ std::vector<NativeContextMenuItem> native_context_menu_items(const NativeContext
 std::vector<NativeContextMenuVisualItem> native_file_list_context_menu_list_visual_items(
     const NativeContextMenuState& state, bool all_selected_pinned);
 
-// Cut, Copy, Rename, Share, Delete.
+// Cut, Copy, Rename, Share, Delete; Copy and Share alone for a connection.
 std::vector<NativeContextMenuCompactCommand> native_context_menu_compact_commands(const NativeContextMenuState& state);
 
 // The Trash's menu; Undo and Redo only when either is possible. Its Delete
@@ -91,9 +96,10 @@ std::vector<NativeContextMenuItem> native_trash_context_menu_items(bool has_sele
 // A folder of the navigation pane or the tree: New folder, Copy path only,
 // Copy folder, Paste, Delete folder, Add to Favorites (carried by
 // PinToQuickAccess); a Quick access entry adds Unpin from Quick access.
-// Every row is enabled.
-std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items();
-std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items();
+// Every row is enabled. A volume's or a share's top folder (`connection`)
+// has no Delete folder.
+std::vector<NativeContextMenuItem> native_folder_navigation_context_menu_items(bool connection = false);
+std::vector<NativeContextMenuItem> native_quick_access_navigation_context_menu_items(bool connection = false);
 
 // Every entry in order, with a separator wherever the group changes.
 std::vector<NativeContextMenuVisualItem> native_context_menu_visual_items(const std::vector<NativeContextMenuItem>& items);

@@ -98,6 +98,9 @@ NativeLegacyContextMenuDialog native_legacy_context_menu_dialog_for_quick_access
   dialog.title = native_text("command.show_more_options");
   bool eject_inserted = false;
   for (const Row& row : kCompatibilityRows) {
+    // A connection is never offered to be cut, renamed or deleted.
+    const bool takes_away = row.command == K::Cut || row.command == K::StartRename || row.command == K::Delete;
+    if (takes_away && state.connection_selected) continue;
     NativeContextMenuItem item = item_of(row, state);
     const bool pin = row.command == K::PinToQuickAccess;
     if (pin && all_selected_pinned) {
@@ -107,6 +110,9 @@ NativeLegacyContextMenuDialog native_legacy_context_menu_dialog_for_quick_access
     if (pin && state.single_mounted_volume_selected && !eject_inserted) {
       dialog.items.push_back({K::EjectDrive, native_text("command.eject"), true});
       eject_inserted = true;
+    }
+    if (pin && state.single_network_share_selected) {
+      dialog.items.push_back({K::DisconnectNetworkDrive, native_text("command.disconnect_network_drive"), true});
     }
   }
   return dialog;

@@ -94,4 +94,9 @@ IoError native_no_application_error(const std::filesystem::path& item, const IoE
   return cause.reworded(cause.is_os_error() ? native_sentence_with_details(sentence, cause.message()) : sentence);
 }
 
+IoError native_connection_error(const std::filesystem::path& connection) {
+  const std::string sentence = with_name("error.item.connection", connection);
+  return IoError::make(ErrorKind::InvalidInput, sentence).reworded(sentence);
+}
+
 }  // namespace quillmere::native

@@ -47,6 +47,11 @@ std::string native_sentence_with_details(const std::string& sentence, std::strin
 IoError native_shortcut_error(const std::filesystem::path& shortcut, const std::string& target,
                               const IoError& cause);
 
+// A volume's or a server's top folder asked to be cut, trashed, deleted or
+// renamed: InvalidInput "“dav:host=nas” is a connected volume or server, not
+// an item. Eject or disconnect it instead.".
+IoError native_connection_error(const std::filesystem::path& connection);
+
 // The default application failed on the item: "No app could open “x.pdf”.".
 IoError native_no_application_error(const std::filesystem::path& item, const IoError& cause);
 

@@ -85,7 +85,14 @@ struct RarMember {
   bool is_dir = false;
   std::optional<std::uint64_t> size;  // unpacked size, when known
   bool encrypted = false;             // its data needs a password
+  // RAR5: the type of its redirection record (see rar5_stored_member_checksums), 0 for none.
+  std::uint64_t redirection = 0;
 };
+
+// A RAR5 redirection that is not extracted, in words ("a Windows junction",
+// "a file copy link"); none for no redirection and for the symbolic and hard
+// links, which become files holding their target.
+std::optional<std::string> rar_unextracted_link_kind(std::uint64_t redirection);
 
 // An opened and parsed archive. Members are kept in archive order.
 class RarArchive {
@@ -108,8 +115,10 @@ class RarArchive {
     ArchiveProgress* progress = nullptr;  // told of every piece written and of the end
   };
   using MemberDecision = std::function<Result<DataTarget>(const RarMember&)>;
-  // Fails for members this reader cannot decode (encrypted, split, or packed
-  // by a method it does not know), so an extraction can refuse before it writes.
+  // Fails for members this reader cannot decode (encrypted, split, packed by
+  // a method it does not know, or a link kind it does not extract: "“name”
+  // is a Windows junction, which this system does not extract"), so an
+  // extraction can refuse before it writes.
   RarResult<void> check_extractable() const;
   // Calls `decide` for each member in order and writes the member's data into
   // what it returns; a link member's data is its target text. Reader errors

@@ -9,12 +9,14 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "archives/libarchive_support.h"
 #include "archives/rar/rar13_layout.h"
 #include "archives/rar/rar13_unpack.h"
 #include "archives/rar/rar_archive.h"
 #include "archives/rar/rar_stored_checksums.h"
+#include "text/utf8.h"
 
 namespace quillmere {
 
@@ -176,11 +178,12 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
   // self-extracting stub.
   Rar15PackedMembers rar15_members;
   std::vector<std::string> rar5_names;
+  std::vector<std::uint64_t> rar5_redirections;
   std::optional<RarStoredChecksums> stored_checksums;
   if (generation == RarGeneration::Rar15To4) {
     stored_checksums = rar4_stored_member_checksums(**source, &rar15_members);
   } else if (generation == RarGeneration::Rar5) {
-    auto walked = rar5_stored_member_checksums(**source, &rar5_names);
+    auto walked = rar5_stored_member_checksums(**source, &rar5_names, &rar5_redirections);
     // libarchive passes over such a header and reports an empty archive.
     if (!walked) return rar_fail("RAR archive is damaged");
     stored_checksums = std::move(*walked);
@@ -205,6 +208,9 @@ RarResult<RarArchive> RarArchive::open(const fs::path& path) {
     // two names that only look alike one.
     if (rar5_names.size() == archive.members_.size()) {
       for (std::size_t i = 0; i < rar5_names.size(); ++i) archive.members_[i].name = std::move(rar5_names[i]);
+    }
+    if (rar5_redirections.size() == archive.members_.size()) {
+      for (std::size_t i = 0; i < rar5_redirections.size(); ++i) archive.members_[i].redirection = rar5_redirections[i];
     }
     archive.stored_checksums_ = std::move(*stored_checksums);
     if (rar15_members.size() == archive.members_.size()) {
@@ -291,9 +297,25 @@ Status extract_rar15_member(const RandomAccessSource& source, const Rar15PackedM
 
 }  // namespace
 
+std::optional<std::string> rar_unextracted_link_kind(std::uint64_t redirection) {
+  switch (redirection) {
+    case 0:
+    case 1:
+    case 2:
+    case 4: return std::nullopt;
+    case 3: return "a Windows junction";
+    case 5: return "a file copy link";
+    default: return "a link of an unknown kind (" + std::to_string(redirection) + ")";
+  }
+}
+
 RarResult<void> RarArchive::check_extractable() const {
   for (const RarMember& member : members_) {
     if (member.encrypted) return rar_fail("RAR member is encrypted");
+    // Its data is a place to point to, which libarchive leaves without a size.
+    if (auto kind = rar_unextracted_link_kind(member.redirection)) {
+      return rar_fail("“" + lossy_utf8(member.name) + "” is " + *kind + ", which this system does not extract");
+    }
   }
   if (generation_ != RarGeneration::Rar13) return {};
   for (const Rar13Member& member : rar13_members_) {

@@ -161,19 +161,29 @@ class Fields {
   std::size_t at_ = 0;
 };
 
-// Whether the extra area of a file header holds an encryption or a
-// redirection (link) record: then the data is not checked here. None when a
-// record runs past the area.
-std::optional<bool> has_encryption_or_link_record(std::span<const std::uint8_t> extra) {
+// What the extra area of a file header holds: an encryption or a
+// redirection (link) record, when the data is not checked here, and the
+// redirection's type. None when a record runs past the area.
+struct ExtraRecords {
+  bool unchecked = false;
+  std::uint64_t redirection = 0;
+};
+
+std::optional<ExtraRecords> read_extra_records(std::span<const std::uint8_t> extra) {
   Fields records(extra);
-  bool found = false;
+  ExtraRecords found;
   while (records.position() < extra.size()) {
     const auto size = records.vint();
     if (!size) return std::nullopt;
     const std::size_t start = records.position();
     const auto type = records.vint();
     if (!type) return std::nullopt;
-    if (*type == rar5_extra_encryption || *type == rar5_extra_redirection) found = true;
+    if (*type == rar5_extra_encryption || *type == rar5_extra_redirection) found.unchecked = true;
+    if (*type == rar5_extra_redirection) {
+      const auto redirection = records.vint();
+      if (!redirection) return std::nullopt;
+      found.redirection = *redirection;
+    }
     if (*size < records.position() - start || !records.skip(*size - (records.position() - start))) {
       return std::nullopt;
     }
@@ -186,7 +196,8 @@ std::unexpected<IoError> damaged_header() { return fail(ErrorKind::InvalidData, 
 }  // namespace
 
 Result<std::optional<RarStoredChecksums>> rar5_stored_member_checksums(const RandomAccessSource& in,
-                                                                       std::vector<std::string>* names) {
+                                                                       std::vector<std::string>* names,
+                                                                       std::vector<std::uint64_t>* redirections) {
   using Walk = std::optional<RarStoredChecksums>;
   std::array<std::uint8_t, sizeof rar5_signature> head{};
   if (!in.read_at(0, head) || std::memcmp(head.data(), rar5_signature, sizeof rar5_signature) != 0) {
@@ -255,16 +266,18 @@ Result<std::optional<RarStoredChecksums>> rar5_stored_member_checksums(const Ran
       const auto name_size = file.vint();
       const std::size_t name_at = fields.position() + file.position();
       if (!compression || !host || !name_size || !file.skip(*name_size)) return damaged_header();
-      const auto unchecked = has_encryption_or_link_record(std::span(body).subspan(fields_end));
-      if (!unchecked) return damaged_header();
+      const auto extra = read_extra_records(std::span(body).subspan(fields_end));
+      if (!extra) return damaged_header();
+      const bool unchecked = extra->unchecked;
       if (*type == rar5_type_file) {
         if (names != nullptr) {
           names->emplace_back(reinterpret_cast<const char*>(body.data() + name_at),
                               static_cast<std::size_t>(*name_size));
         }
+        if (redirections != nullptr) redirections->push_back(extra->redirection);
         const bool stored = ((*compression >> 7) & 0x07) == 0;
         const bool plain_stored =
-            crc && stored && (*file_flags & rar5_file_directory) == 0 && (*flags & rar5_flag_split) == 0 && !*unchecked;
+            crc && stored && (*file_flags & rar5_file_directory) == 0 && (*flags & rar5_flag_split) == 0 && !unchecked;
         checksums.push_back(plain_stored ? crc : std::nullopt);
       }
     }

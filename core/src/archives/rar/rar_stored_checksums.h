@@ -49,10 +49,14 @@ using Rar15PackedMembers = std::vector<std::optional<Rar15PackedMember>>;
 std::optional<RarStoredChecksums> rar4_stored_member_checksums(const RandomAccessSource& in,
                                                                Rar15PackedMembers* packed = nullptr);
 // `names`, when given, receives every file header's name as stored (UTF-8),
-// which libarchive would hand out normalised. A header whose own fields (a
-// number, the name, the extra area or one of its records) run past the
-// header's size is damage: InvalidData "RAR archive header is damaged".
-Result<std::optional<RarStoredChecksums>> rar5_stored_member_checksums(const RandomAccessSource& in,
-                                                                       std::vector<std::string>* names = nullptr);
+// which libarchive would hand out normalised; `redirections` the type of
+// each one's redirection record (0: none; 1 a Unix and 2 a Windows symbolic
+// link, 3 a Windows junction, 4 a hard link, 5 a file copy). A header whose
+// own fields (a number, the name, the extra area or one of its records) run
+// past the header's size is damage: InvalidData "RAR archive header is
+// damaged".
+Result<std::optional<RarStoredChecksums>> rar5_stored_member_checksums(
+    const RandomAccessSource& in, std::vector<std::string>* names = nullptr,
+    std::vector<std::uint64_t>* redirections = nullptr);
 
 }  // namespace quillmere

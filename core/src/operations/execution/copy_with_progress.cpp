@@ -273,7 +273,7 @@ class CopyRun {
   Status read_tree(const PendingItem& top, std::vector<std::vector<PendingItem>>& listed, std::size_t& non_folders);
   Status plan_children(const platform::DirectoryReader& reader, const PendingItem& folder, std::size_t index,
                        const FileMetadata& volume, std::vector<std::string>& names, std::vector<PendingItem>& children,
-                       std::uint64_t found_before);
+                       std::uint64_t found_before, std::uint64_t bytes_before);
   std::size_t copy_threads(std::size_t items) const {
     return std::min({most_copy_threads, items, platform::usable_processor_count()});
   }
@@ -463,15 +463,19 @@ Status CopyRun::open_outer_folder(const fs::path& destination) {
 // into `children` in the order of `names`: a large folder's on a few of the
 // lent threads at once, each its own run of names. The error is that of the
 // first name (in the folder's order) that failed, as one thread reading
-// them in turn would stop at.
+// them in turn would stop at. `found_before` entries and `bytes_before`
+// bytes were planned before this folder's: every 128th entry of the whole
+// plan is reported with the bytes found so far.
 Status CopyRun::plan_children(const platform::DirectoryReader& reader, const PendingItem& folder, std::size_t index,
                               const FileMetadata& volume, std::vector<std::string>& names,
-                              std::vector<PendingItem>& children, std::uint64_t found_before) {
+                              std::vector<PendingItem>& children, std::uint64_t found_before,
+                              std::uint64_t bytes_before) {
   const std::size_t shares =
       names.size() >= names_read_on_threads && options_.helpers ? copy_threads(names.size() / names_in_a_share) : 1;
   std::vector<std::optional<IoError>> failures(shares);  // each share's first
   // The planning is reported as its items are found, a large folder's too.
   std::atomic<std::uint64_t> read = 0;
+  std::atomic<std::uint64_t> bytes = 0;
   auto read_share = [&](std::size_t share) {
     const std::size_t begin = names.size() * share / shares;
     const std::size_t end = names.size() * (share + 1) / shares;
@@ -483,10 +487,14 @@ Status CopyRun::plan_children(const platform::DirectoryReader& reader, const Pen
       fs::path child_source = folder.source / names[k];
       if (options_.stay_on_device && !status->same_volume(volume)) return stop(mounted_volume_inside(child_source));
       fs::path child_destination = folder.destination / names[k];
-      if ((read.fetch_add(1, std::memory_order_relaxed) + 1) % planning_report_interval == 0) {
+      // Its bytes are counted before it is, so a report never lacks them.
+      if (status->is_regular_file()) bytes.fetch_add(status->size, std::memory_order_relaxed);
+      const std::uint64_t planned = found_before + read.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (planned % planning_report_interval == 0) {
         report_change([&](FileOperationProgress& record) {
           record.current_path = child_source;
-          record.total_items = std::max(record.total_items, found_before + read.load(std::memory_order_relaxed));
+          record.total_items = planned;
+          record.total_bytes = saturating_add(bytes_before, bytes.load(std::memory_order_relaxed));
         });
       }
       children[k] = {std::move(child_source), std::move(child_destination), PlannedPlace{index, std::move(names[k])},
@@ -532,7 +540,8 @@ Status CopyRun::read_tree(const PendingItem& top, std::vector<std::vector<Pendin
       names.push_back(std::move((*child)->name));
     }
     std::vector<PendingItem> children(names.size());
-    if (auto read = plan_children(*reader, folder, listed.size(), top.status, names, children, found); !read) {
+    if (auto read = plan_children(*reader, folder, listed.size(), top.status, names, children, found, found_bytes);
+        !read) {
       return read;
     }
     std::sort(children.begin(), children.end(),
@@ -547,14 +556,7 @@ Status CopyRun::read_tree(const PendingItem& top, std::vector<std::vector<Pendin
       ++non_folders;
       if (child->status.is_regular_file()) found_bytes = saturating_add(found_bytes, child->status.size);
     }
-    const std::uint64_t before = found;
     found += listed.back().size();
-    if (found / planning_report_interval != before / planning_report_interval) {
-      progress_record_.current_path = folder.source;
-      progress_record_.total_items = found;
-      progress_record_.total_bytes = found_bytes;
-      report();
-    }
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "operations/entry_paths.h"
+#include "operations/mount_roots.h"
 #include "operations/execution/copied_source_removal.h"
 #include "operations/execution/copy_with_progress.h"
 #include "operations/execution/delete_tree.h"
@@ -117,6 +118,24 @@ Status check_overlap(const fs::path& source, const fs::path& destination, bool s
   return {};
 }
 
+// A volume or a server's share is never taken away or replaced, whatever
+// planned the operation: a move, a rename, the Trash and a deletion of its
+// top folder would empty it.
+Status refuse_mount_roots_of(const FileOperation& operation) {
+  switch (operation.kind) {
+    case FileOperationKind::Copy: return {};
+    case FileOperationKind::CopyReplacing: return refuse_mount_root(operation.destination);
+    case FileOperationKind::Move:
+    case FileOperationKind::Trash:
+    case FileOperationKind::Delete: return refuse_mount_root(operation.source);
+    case FileOperationKind::MoveReplacing: {
+      const std::filesystem::path paths[] = {operation.source, operation.destination};
+      return refuse_mount_roots(paths);
+    }
+  }
+  return {};
+}
+
 // A trailing separator or "." makes lstat, opendir and unlink act on what a
 // link points to ("link/" deletes the target's contents), while paths that
 // differ only so name the same entry. The engine works on the plain spelling.
@@ -134,6 +153,7 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
                                                              const HelperThreads& helpers) {
   if (auto c = check_file_operation_cancelled(cancel); !c) return std::unexpected(c.error());
   const FileOperation operation = with_plain_paths(requested);
+  if (auto refused = refuse_mount_roots_of(operation); !refused) return std::unexpected(refused.error());
   if (operation.kind == FileOperationKind::Delete) {
     if (auto deleted = delete_path_with_progress(operation.source, cancel, progress); !deleted) {
       return std::unexpected(deleted.error());

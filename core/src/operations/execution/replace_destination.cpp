@@ -1,5 +1,6 @@
 #include "operations/execution/replace_destination.h"
 
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -33,22 +34,59 @@ Result<fs::path> replace_set_aside_path(const fs::path& destination, std::string
   }
 }
 
+namespace {
+
+// The system's refusals to write: no permission, a read-only volume.
+bool refuses_writing(const IoError& error) {
+  const int number = error.raw_os_error();
+  return number == EACCES || number == EPERM || number == EROFS;
+}
+
+// Whether `path` (not followed) lies on the file system of `folder`, or of
+// its nearest folder that exists.
+bool on_file_system_of(const fs::path& path, fs::path folder) {
+  auto item = platform::link_status(path);
+  if (!item) return false;
+  while (true) {
+    if (auto status = platform::followed_status(folder)) return status->device == item->device;
+    auto parent = path_parent(folder);
+    if (!parent || parent->empty() || paths_equal(*parent, folder)) return false;
+    folder = std::move(*parent);
+  }
+}
+
+std::unexpected<IoError> unwritable_trash(const fs::path& root) {
+  return fail(ErrorKind::Other, "the Trash folder “" + lossy_utf8(root.native()) + "” cannot be written");
+}
+
+}  // namespace
+
 Result<fs::path> trash_replaced_item(const fs::path& set_aside, const std::string& file_name,
                                      const fs::path& trash_folder) {
   const fs::path& home_root = trash_folder;
   const fs::path original = path_parent(set_aside).value_or(fs::path()) / file_name;
+<<<<<<< HEAD
   // A failure to make it shows in the rename below.
   (void)create_home_trash(home_root);
+=======
+  // Any other failure shows in the rename below.
+  const Status made = create_home_trash(home_root);
+  const bool home_refused = !made && refuses_writing(made.error());
+>>>>>>> wt-mount
   const TrashDirectory home{home_root, std::nullopt};
   if (lies_on_volume_of(set_aside, home_root)) {
     // A home trash whose parts are links or another user's is not used.
     if (Status usable = check_home_trash(home_root); !usable) return std::unexpected(usable.error());
     auto renamed = rename_into_trash(set_aside, original, home);
+    if (!renamed && refuses_writing(renamed.error())) return unwritable_trash(home_root);
     if (renamed || !crosses_devices(renamed.error())) return renamed;
   }
   auto on_volume = own_volume_trash(set_aside);
-  if (!on_volume) return fail(ErrorKind::Other, "its volume has no trash folder");
-  return rename_into_trash(set_aside, original, *on_volume);
+  if (on_volume) return rename_into_trash(set_aside, original, *on_volume);
+  // The home Trash on the item's own file system is the one it would have
+  // gone to: that is what failed, not a missing trash of its volume.
+  if (home_refused && on_file_system_of(set_aside, home_root)) return unwritable_trash(home_root);
+  return fail(ErrorKind::Other, "its volume has no trash folder");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -236,6 +237,42 @@ void list_depth_first(const fs::path& folder, const fs::path& root, std::vector<
     } else {
       files.push_back(fs::relative(folder / name, root).string());
     }
+  }
+}
+
+// Planning is reported at every 128th planned entry of the whole tree (the
+// top folder is the first), with the bytes of the files found so far.
+TEST(CopyWithProgress, PlanningIsReportedAtEvery128thEntryWithTheBytesSoFar) {
+  const struct Case {
+    const char* name;
+    const char* folder;  // where the 10-byte files lie below the top
+    int files;
+    std::map<std::uint64_t, std::uint64_t> reports;  // entries so far → bytes so far
+  } cases[] = {
+      {"one folder", "", 300, {{128, 127 * 10}, {256, 255 * 10}}},
+      {"a folder inside", "inner", 200, {{128, 126 * 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    for (int file = 0; file < c.files; ++file) {
+      write_file(temp / "src" / c.folder / ("f-" + std::to_string(file)), "0123456789");
+    }
+    CancelFlag cancel{false};
+    Recorder recorder;
+    auto plan = copy_path_with_progress(temp / "src", temp / "dst", cancel, recorder.callback());
+    ASSERT_TRUE(plan) << plan.error().message();
+    const std::uint64_t planned = plan->directories.size() + plan->files.size();
+    std::map<std::uint64_t, std::uint64_t> reports;
+    for (const auto& report : recorder.reports) {
+      if (report.total_items == 0 || report.total_items >= planned) continue;
+      reports[report.total_items] = report.total_bytes;
+      EXPECT_EQ(report.completed_items, 0u);
+      EXPECT_EQ(report.completed_bytes, 0u);
+      ASSERT_TRUE(report.current_path);
+      EXPECT_EQ(report.current_path->parent_path(), *c.folder ? temp / "src" / c.folder : temp / "src");
+    }
+    EXPECT_EQ(reports, c.reports);
   }
 }
 

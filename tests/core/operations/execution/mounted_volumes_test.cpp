@@ -126,10 +126,11 @@ TEST(MountedVolumes, FolderGainingAMountWhileReplacedComesBack) {
   EXPECT_EQ(tree_checksums(temp / "old"), before);
 }
 
-// A folder that is itself a mount point cannot be renamed or removed
-// ("Device or resource busy"); the error says which item that is, since the
-// operation's own item may be another (the source of a replace).
-TEST(MountedVolumes, AMountPointThatCannotBeMovedIsNamedInTheError) {
+// A folder that is itself a mount point is a volume, not an item: it is
+// neither renamed, replaced nor removed, and its deletion no longer empties
+// the volume; the error names it, since the operation's own item may be
+// another (the source of a replace).
+TEST(MountedVolumes, AMountPointIsRefusedByNameAndKeepsItsVolume) {
   TempFolder temp;
   write_file(temp / "new" / "fresh.txt", "new");
   fs::create_directories(temp / "place" / "mounted");
@@ -144,20 +145,18 @@ TEST(MountedVolumes, AMountPointThatCannotBeMovedIsNamedInTheError) {
       {{temp / "new", temp / "place" / "mounted", FileOperationKind::CopyReplacing}, temp / "Trash"},
       {{temp / "new", temp / "place" / "mounted", FileOperationKind::MoveReplacing}, std::nullopt},
       {{temp / "place" / "mounted", temp / "moved", FileOperationKind::Move}, std::nullopt},
-      // Last: a deletion takes what the folder shows, and stops at the mount
-      // point itself.
       {{temp / "place" / "mounted", {}, FileOperationKind::Delete}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.operation.kind));
     auto outcome = execute_operation_with_progress(c.operation, c.trash, never_cancelled, {});
     ASSERT_FALSE(outcome);
-    EXPECT_EQ(outcome.error().raw_os_error(), EBUSY);
-    EXPECT_EQ(outcome.error().message(), (temp / "place" / "mounted").string() + ": Device or resource busy");
+    EXPECT_EQ(outcome.error().kind(), ErrorKind::InvalidInput);
+    EXPECT_EQ(outcome.error().message(), "“" + (temp / "place" / "mounted").string() +
+                                             "” is a connected volume or server, not an item: eject or disconnect "
+                                             "it instead");
     EXPECT_EQ(names_in(temp / "place"), std::vector<std::string>{"mounted"});
-    if (c.operation.kind != FileOperationKind::Delete) {
-      EXPECT_EQ(testing::read_file(temp / "place" / "mounted" / "data.txt"), "on the volume");
-    }
+    EXPECT_EQ(testing::read_file(temp / "place" / "mounted" / "data.txt"), "on the volume");
   }
 }
 

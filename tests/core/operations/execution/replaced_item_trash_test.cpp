@@ -32,15 +32,20 @@ void expect_trash_refusal(const Result<FileOperationOutcome>& outcome) {
   EXPECT_EQ(outcome.error().message().find("remains at"), std::string::npos) << outcome.error().message();
 }
 
-// A trash folder the user may not write to (permissions bind only an
-// ordinary user, so that part runs as one).
+// A trash folder the user may not write to, with its "files" and "info"
+// and without them (permissions bind only an ordinary user, so that part
+// runs as one): the error names the folder, never a missing volume trash.
 TEST(ReplacedItemTrash, ReadOnlyTrashFolderFailsTheReplacementAndKeepsTheOldItem) {
   auto replace_all_kinds = [](const fs::path& temp) {
-    for (auto kind : {FileOperationKind::CopyReplacing, FileOperationKind::MoveReplacing}) {
-      SCOPED_TRACE(static_cast<int>(kind));
-      auto outcome = execute_file_operation_with_outcome({temp / "new" / "report", temp / "here" / "report", kind},
-                                                         temp / "trash", never_cancelled, {});
-      expect_trash_refusal(outcome);
+    for (const char* trash : {"trash", "bare-trash"}) {
+      for (auto kind : {FileOperationKind::CopyReplacing, FileOperationKind::MoveReplacing}) {
+        SCOPED_TRACE(std::string(trash) + " " + std::to_string(static_cast<int>(kind)));
+        auto outcome = execute_file_operation_with_outcome({temp / "new" / "report", temp / "here" / "report", kind},
+                                                           temp / trash, never_cancelled, {});
+        expect_trash_refusal(outcome);
+        EXPECT_EQ(outcome.error().message(), "could not move the replaced item to the Trash: the Trash folder “" +
+                                                 (temp / trash).string() + "” cannot be written");
+      }
     }
   };
   if (testing::is_unprivileged_part()) return replace_all_kinds(testing::unprivileged_part_folder());
@@ -50,9 +55,10 @@ TEST(ReplacedItemTrash, ReadOnlyTrashFolderFailsTheReplacementAndKeepsTheOldItem
   write_file(temp / "here" / "report" / "page.txt", "the only copy of the old report");
   fs::create_directories(temp / "trash" / "files");
   fs::create_directories(temp / "trash" / "info");
+  fs::create_directories(temp / "bare-trash");
   const auto old = tree_checksums(temp / "here" / "report");
   const auto fresh = tree_checksums(temp / "new" / "report");
-  for (const char* folder : {"trash/files", "trash/info", "trash"})
+  for (const char* folder : {"trash/files", "trash/info", "trash", "bare-trash"})
     ASSERT_EQ(::chmod((temp / folder).c_str(), 0555), 0);
   const int status = testing::run_unprivileged_part(temp.path(), replace_all_kinds);
   if (status < 0) GTEST_SKIP() << "setpriv is not installed";
@@ -62,6 +68,7 @@ TEST(ReplacedItemTrash, ReadOnlyTrashFolderFailsTheReplacementAndKeepsTheOldItem
   EXPECT_EQ(names_in(temp / "here"), std::vector<std::string>{"report"});
   EXPECT_TRUE(fs::is_empty(temp / "trash" / "files"));
   EXPECT_TRUE(fs::is_empty(temp / "trash" / "info"));
+  EXPECT_TRUE(fs::is_empty(temp / "bare-trash"));
 }
 
 // Replaced on a volume whose own trash folder cannot be made (".Trash-<uid>"

@@ -752,6 +752,7 @@ error.item.shortcut_target_missing=“{name}” points to “{target}”, which 
 error.item.shortcut_target_gone=The item that “{name}” points to no longer exists.
 error.item.shortcut_unreadable=“{name}” can't be followed: Quillmere can't read where it points.
 error.item.no_app=No app could open “{name}”.
+error.item.connection=“{name}” is a connected volume or server, not an item. Eject or disconnect it instead.
 error.item.email_failed=“{name}” couldn't be sent by email.
 error.item.email_failed_many={count} items couldn't be sent by email.
 

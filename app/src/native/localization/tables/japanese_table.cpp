@@ -752,6 +752,7 @@ error.item.shortcut_target_missing=「{name}」のリンク先「{target}」は�
 error.item.shortcut_target_gone=「{name}」のリンク先の項目はもう存在しません。
 error.item.shortcut_unreadable=「{name}」をたどれません。Quillmere はリンク先を読み取れません。
 error.item.no_app=「{name}」をアプリで開けませんでした。
+error.item.connection=「{name}」は項目ではなく、接続されたボリュームまたはサーバーです。代わりに取り出すか切断してください。
 error.item.email_failed=「{name}」をメールで送信できませんでした。
 error.item.email_failed_many={count} 個の項目をメールで送信できませんでした。
 

@@ -752,6 +752,7 @@ error.item.shortcut_target_missing=“{name}”이(가) 가리키는 “{target}
 error.item.shortcut_target_gone=“{name}”이(가) 가리키는 항목이 더 이상 없습니다.
 error.item.shortcut_unreadable=“{name}”을(를) 따라갈 수 없습니다. Quillmere가 가리키는 위치를 읽을 수 없습니다.
 error.item.no_app=앱에서 “{name}”을(를) 열지 못했습니다.
+error.item.connection=“{name}”은(는) 항목이 아니라 연결된 볼륨 또는 서버입니다. 대신 꺼내거나 연결을 끊으세요.
 error.item.email_failed=“{name}”을(를) 이메일로 보내지 못했습니다.
 error.item.email_failed_many=항목 {count}개를 이메일로 보내지 못했습니다.
 

@@ -752,6 +752,7 @@ error.item.shortcut_target_missing=“{name}”指向的“{target}”已不存�
 error.item.shortcut_target_gone=“{name}”指向的项目已不存在。
 error.item.shortcut_unreadable=无法跟随“{name}”：Quillmere 无法读取它指向的位置。
 error.item.no_app=没有应用能够打开“{name}”。
+error.item.connection=“{name}”是已连接的卷或服务器，而不是项目。请改为弹出或断开连接。
 error.item.email_failed=无法通过电子邮件发送“{name}”。
 error.item.email_failed_many=无法通过电子邮件发送 {count} 个项目。
 
