@@ -65,16 +65,12 @@ Result<fs::path> trash_replaced_item(const fs::path& set_aside, const std::strin
                                      const fs::path& trash_folder) {
   const fs::path& home_root = trash_folder;
   const fs::path original = path_parent(set_aside).value_or(fs::path()) / file_name;
-<<<<<<< HEAD
-  // A failure to make it shows in the rename below.
-  (void)create_home_trash(home_root);
-=======
   // Any other failure shows in the rename below.
   const Status made = create_home_trash(home_root);
   const bool home_refused = !made && refuses_writing(made.error());
->>>>>>> wt-mount
   const TrashDirectory home{home_root, std::nullopt};
   if (lies_on_volume_of(set_aside, home_root)) {
+    if (home_refused) return unwritable_trash(home_root);
     // A home trash whose parts are links or another user's is not used.
     if (Status usable = check_home_trash(home_root); !usable) return std::unexpected(usable.error());
     auto renamed = rename_into_trash(set_aside, original, home);
