@@ -20,7 +20,7 @@ std::vector<NativeDetailsPaneProperty> native_details_pane_properties_for_entry(
   return {
       {native_text("dialog.properties.name"), entry.name.str()},
       {native_text("dialog.properties.type"), native_file_type_label_for_entry(entry)},
-      {native_text("dialog.properties.folder_path"), parent ? native_path_display_text(*parent) : std::string("/")},
+      {native_text("dialog.properties.folder_path"), parent ? native_location_text(*parent) : std::string("/")},
       {native_text("dialog.properties.size"),
        entry.is_dir ? native_text("common.folder") : format_optional_size(entry.size)},
       {native_text("dialog.properties.date_created"), time_or_unavailable(entry.created)},

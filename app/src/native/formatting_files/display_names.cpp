@@ -1,5 +1,6 @@
 #include "native/formatting_files/display_names.h"
 
+#include "native/formatting_files/display_text.h"
 #include "paths/path_parts.h"
 #include "text/hangul.h"
 #include "text/utf8.h"
@@ -30,7 +31,7 @@ std::string native_precompose_hangul_syllables_for_display(std::string_view text
 
 std::string native_display_name_for_entry(const FileEntry& entry, const NativeViewOptions& options) {
   std::string storage;
-  return precompose_hangul_syllables(shown_name(entry, options.show_extensions, storage));
+  return native_item_display_name(shown_name(entry, options.show_extensions, storage));
 }
 
 }  // namespace quillmere::native
