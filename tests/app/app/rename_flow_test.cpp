@@ -57,7 +57,7 @@ TEST(RenameFlow, ACommitRenamesSelectsRecordsAndReports) {
   // Onto an existing name: the field stays open with what was typed.
   auto refused = app->commit_active_rename("taken.txt");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "rename destination already exists");
+  EXPECT_EQ(refused.error().message(), "A file named “taken.txt” already exists in this folder.");
   ASSERT_TRUE(app->inline_rename.rename);
   EXPECT_EQ(app->inline_rename.rename->path, a);
 

@@ -750,6 +750,10 @@ error.item.shortcut_unreadable=无法跟随“{name}”：Quillmere 无法读取
 error.item.no_app=没有应用能够打开“{name}”。
 error.item.email_failed=无法通过电子邮件发送“{name}”。
 error.item.email_failed_many=无法通过电子邮件发送 {count} 个项目。
+error.item.name_taken_file=此文件夹中已存在名为“{name}”的文件。
+error.item.name_taken_folder=此文件夹中已存在名为“{name}”的文件夹。
+error.item.open_with_failed=无法用 {app} 打开“{name}”。
+error.item.open_with_needs_terminal=无法用 {app} 打开“{name}”：它需要终端。
 
 preview.handlers_disabled=预览句柄已在查看选项中禁用。
 preview.thumbnail_unavailable=预览缩略图正在准备或不可用。
