@@ -10,6 +10,9 @@ namespace {
 
 std::string_view shown_name(const FileEntry& entry, bool show_extensions, std::string& storage) {
   const std::string_view name = entry.name;
+  // A link shows its whole name: hiding what follows its last dot (" - Alias"
+  // too) would make it look like the item it points to.
+  if (entry.is_symlink.value_or(false)) return name;
   if (entry.is_dir) {
     if (name.size() > 4 && equals_ignoring_ascii_case(name.substr(name.size() - 4), ".app")) {
       return name.substr(0, name.size() - 4);
