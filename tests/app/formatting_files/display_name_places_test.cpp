@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "core/support/temp_folder.h"
 #include "native/address_search/address_bar.h"
+#include "native/dialogs/file_operation_error_dialog.h"
 #include "native/dialogs/file_operation_summaries.h"
 #include "native/dialogs/properties_summary.h"
+#include "native/dialogs/shortcut_error_dialog.h"
 #include "native/file_list/details_cell_texts.h"
 #include "native/file_list/listing/directory_listing.h"
 #include "native/formatting_files/display_names.h"
@@ -124,6 +127,12 @@ TEST(DisplayNamePlaces, EveryPlaceShowsAnOddNameTheSameWayOnOneLine) {
     ASSERT_TRUE(facts);
     expect_one_line_naming(native_properties_summary_from_facts(std::move(*facts), std::nullopt).title, c,
                            "properties title");
+
+    const IoError denied = IoError::from_errno(EACCES);
+    expect_one_line_naming(
+        native_file_operation_error_dialog_for_io_error(NativeFileOperationErrorAction::Copy, path, denied).target_text,
+        c, "file operation error");
+    expect_one_line_naming(native_shortcut_error_dialog_for_io_error(path, denied).target_text, c, "shortcut error");
 
     // A sentence of the status line or a toast.
     expect_one_line_naming(
