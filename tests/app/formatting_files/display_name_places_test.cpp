@@ -14,6 +14,7 @@
 
 #include "core/support/temp_folder.h"
 #include "native/address_search/address_bar.h"
+#include "native/dialogs/details_pane_properties.h"
 #include "native/dialogs/file_operation_error_dialog.h"
 #include "native/dialogs/file_operation_summaries.h"
 #include "native/dialogs/properties_summary.h"
@@ -110,6 +111,7 @@ TEST(DisplayNamePlaces, EveryPlaceShowsAnOddNameTheSameWayOnOneLine) {
     ASSERT_NE(entry, listed->end());
     EXPECT_EQ(native_display_name_for_entry(*entry, {}), c.shown);
     EXPECT_EQ(native_details_name_cell_text(*entry, {}), c.shown);
+    EXPECT_EQ(native_details_pane_properties_for_entry(*entry).front().value, c.shown);
     Result<FileEntry> alone = native_file_entry_from_path(path);
     ASSERT_TRUE(alone);
     EXPECT_EQ(native_display_name_for_entry(*alone, {}), c.shown);
@@ -127,6 +129,11 @@ TEST(DisplayNamePlaces, EveryPlaceShowsAnOddNameTheSameWayOnOneLine) {
     ASSERT_TRUE(facts);
     expect_one_line_naming(native_properties_summary_from_facts(std::move(*facts), std::nullopt).title, c,
                            "properties title");
+
+    // An item inside it: the folder in its Location, on one line.
+    Result<NativePropertiesItemFacts> inner = native_properties_item_facts(root.file(fs::path(c.name) / "inner.txt"));
+    ASSERT_TRUE(inner);
+    expect_one_line_naming(inner->location, c, "properties location");
 
     const IoError denied = IoError::from_errno(EACCES);
     expect_one_line_naming(

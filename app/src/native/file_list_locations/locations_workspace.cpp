@@ -41,7 +41,7 @@ void plain_content_tile(const FileEntry& entry, bool selected, float width, floa
   ImGui::SetCursorScreenPos(ImVec2(origin.x + 8, origin.y + 8));
   ImGui::TextUnformatted(entry.name.c_str());
   ImGui::SetCursorScreenPos(ImVec2(origin.x + 8, ImGui::GetCursorScreenPos().y));
-  show_workspace_small_text(native_location_text(entry.path()));
+  show_workspace_small_text(native_visible_name_text(native_location_text(entry.path())));
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height + ImGui::GetStyle().ItemSpacing.y));
 }
 
@@ -123,7 +123,7 @@ float native_drive_capacity_bar_width(float available_width) {
 
 std::string native_drive_tile_path_line(const NativeThisPcDriveDisplayMetadata& metadata,
                                         const std::filesystem::path& path) {
-  const std::string shown = native_location_text(path);
+  const std::string shown = native_visible_name_text(native_location_text(path));
   return metadata.file_system_type ? *metadata.file_system_type + " - " + shown : shown;
 }
 
