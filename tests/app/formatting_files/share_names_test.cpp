@@ -13,6 +13,7 @@
 #include "core/support/temp_folder.h"
 #include "native/address_search/address_bar.h"
 #include "native/dialogs/network_servers.h"
+#include "native/file_list_locations/locations_workspace.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
@@ -75,6 +76,9 @@ TEST_F(ShareNames, TheShareGoesByItsNameInEveryPlace) {
     EXPECT_EQ(row->label, kShareName);
     for (const FolderTreeRow& r : *rows) expect_no_raw_name(r.label);
   }
+
+  // The Network page's tile: the name, then the address.
+  EXPECT_EQ(native_drive_tile_path_line({}, share), "dav://127.0.0.1:18741/");
 
   // Disconnect: the dialog's row and the status after it.
   EXPECT_EQ(native_disconnect_network_drive_label(share), kShareName);

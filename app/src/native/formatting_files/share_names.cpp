@@ -10,6 +10,7 @@ namespace {
 struct KnownShare {
   std::filesystem::path folder;
   std::string name;
+  std::string address;  // GIO's URI of the share's root
 };
 
 std::mutex known_mutex;
@@ -24,7 +25,7 @@ void native_set_share_names(const std::vector<platform::MountRecord>& mounts) {
   std::vector<KnownShare> shares;
   for (const platform::MountRecord& mount : mounts) {
     if (!mount.display_name.empty() && !mount.mount_point.empty())
-      shares.push_back({mount.mount_point, mount.display_name});
+      shares.push_back({mount.mount_point, mount.display_name, mount.source});
   }
   const std::lock_guard lock(known_mutex);
   known_shares() = std::move(shares);
@@ -34,6 +35,14 @@ std::optional<std::string> native_share_name(const std::filesystem::path& folder
   const std::lock_guard lock(known_mutex);
   for (const KnownShare& share : known_shares()) {
     if (paths_equal(share.folder, folder)) return share.name;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> native_share_address(const std::filesystem::path& folder) {
+  const std::lock_guard lock(known_mutex);
+  for (const KnownShare& share : known_shares()) {
+    if (paths_equal(share.folder, folder) && !share.address.empty()) return share.address;
   }
   return std::nullopt;
 }

@@ -20,6 +20,10 @@ void native_set_share_names(const std::vector<platform::MountRecord>& mounts);
 // The name of the share whose folder is `folder` itself, if any.
 std::optional<std::string> native_share_name(const std::filesystem::path& folder);
 
+// The address of the share whose folder is `folder` itself, as GIO gives it
+// ("dav://nas:8080/"), if any.
+std::optional<std::string> native_share_address(const std::filesystem::path& folder);
+
 // The share holding `path` (its folder or anything inside it): the share's
 // folder and its name.
 struct NativeShareOfPath {
