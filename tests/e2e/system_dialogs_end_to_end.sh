@@ -501,6 +501,22 @@ case "$case_name" in
     # GIO is asked on a job of its own; the page lists the share once it
     # answers, by GIO's name for it, which names the server's address.
     wait_for_region list_text network "127.0.0.1" || fail "the Network page does not list the share: $(list_text network)"
+    # Inside, the share goes by that name too: the title, the tab and the
+    # breadcrumbs never show gvfs's folder name ("dav:host=…").
+    keys ctrl+l
+    type_text "$share"
+    keys Return
+    for _ in $(seq 1 40); do
+      title=$(xdotool getwindowname "$(window_id)" 2>/dev/null || true)
+      case "$title" in *127.0.0.1*) break ;; esac
+      sleep 0.25
+    done
+    case "$title" in *127.0.0.1*) ;; *) fail "the window inside the share is titled '$title'" ;; esac
+    case "$title" in *dav:*) fail "the title shows gvfs's folder name: $title" ;; esac
+    shot inside-share
+    if region_text inside-share 0 0 "$WIDTH" 90 | grep -qF "dav:"; then
+      fail "the tab or breadcrumbs show gvfs's folder name: $(region_text inside-share 0 0 "$WIDTH" 90)"
+    fi
     open_disconnect_server
     wait_for_region dialog_text servers "127.0.0.1" || fail "Disconnect Server does not offer the share: $(dialog_text servers)"
     # Other network mounts of this machine may be listed too: the share is chosen.
@@ -520,6 +536,7 @@ case "$case_name" in
     fi
     if gio mount -l 2>/dev/null | grep -qF "$dav_port"; then fail "gio still lists the share: $(gio mount -l 2>&1)"; fi
     wait_for_region status_bar_text done "disconnected" || fail "the status bar says $(status_bar_text done)"
+    if status_bar_text done | grep -qF "dav:"; then fail "the status names gvfs's folder: $(status_bar_text done)"; fi
     wait_for_region list_text gone "127.0.0.1" no || fail "the Network page still lists the share: $(list_text gone)"
     # "Remember my credentials": the keyring holds the password (compared,
     # never printed), and the same address connects again without asking.

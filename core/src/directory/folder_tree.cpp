@@ -62,10 +62,11 @@ struct SubFolder {
   std::string name;
 };
 
-// "/" for a name that is empty or not UTF-8, as the label of any path.
+// The name as text (bytes that are not UTF-8 become U+FFFD), as the label of
+// any path; "/" for an empty one.
 std::string label_of(std::string_view name) {
-  if (name.empty() || !is_valid_utf8(name)) return "/";
-  return std::string(name);
+  if (name.empty()) return "/";
+  return lossy_utf8(name);
 }
 
 // A folder stays open while its sub-folders are visited, so that each opens

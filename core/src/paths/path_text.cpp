@@ -15,8 +15,8 @@ std::optional<std::string> normalized_extension(const std::filesystem::path& pat
 
 std::string path_title(const std::filesystem::path& path) {
   auto name = path_file_name(path);
-  if (!name || name->empty() || !is_valid_utf8(*name)) return "/";
-  return *name;
+  if (!name || name->empty()) return "/";
+  return lossy_utf8(*name);
 }
 
 }  // namespace quillmere

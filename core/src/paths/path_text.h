@@ -11,7 +11,8 @@ namespace quillmere {
 // none when missing, empty or not UTF-8. archive.tar.gz gives "gz".
 std::optional<std::string> normalized_extension(const std::filesystem::path& path);
 
-// The last component when it is valid, non-empty UTF-8; otherwise "/".
+// The last component as text (bytes that are not UTF-8 become U+FFFD);
+// "/" when there is none (the root, a path ending in "..").
 std::string path_title(const std::filesystem::path& path);
 
 }  // namespace quillmere

@@ -63,9 +63,10 @@ std::optional<GioApplication> gio_application_from_desktop_entry(const fs::path&
   return application;
 }
 
-std::expected<void, std::string> gio_launch_application(const fs::path& desktop_entry, const fs::path& file) {
+std::expected<void, GioLaunchFailure> gio_launch_application(const fs::path& desktop_entry, const fs::path& file) {
   GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(desktop_entry.c_str());
-  if (info == nullptr) return std::unexpected("the application cannot be started");
+  if (info == nullptr) return std::unexpected(GioLaunchFailure{"the application cannot be started"});
+  const bool asks_terminal = g_desktop_app_info_get_boolean(info, "Terminal") != FALSE;
   GFile* target = g_file_new_for_path(file.c_str());
   GList* files = g_list_append(nullptr, target);
   GError* error = nullptr;
@@ -75,8 +76,11 @@ std::expected<void, std::string> gio_launch_application(const fs::path& desktop_
   g_object_unref(info);
   if (launched) return {};
   std::string message = error != nullptr && error->message != nullptr ? error->message : "launch failed";
+  // GIO reports a missing terminal as its own error; a program that could not
+  // be run comes as a spawn error.
+  const bool needs_terminal = asks_terminal && error != nullptr && error->domain == G_IO_ERROR;
   if (error != nullptr) g_error_free(error);
-  return std::unexpected(std::move(message));
+  return std::unexpected(GioLaunchFailure{std::move(message), needs_terminal});
 }
 
 std::vector<fs::path> xdg_applications_folders() {

@@ -36,10 +36,16 @@ GioApplicationsForFile gio_applications_for_file(const std::filesystem::path& pa
 // GIO does not accept it.
 std::optional<GioApplication> gio_application_from_desktop_entry(const std::filesystem::path& desktop_entry);
 
-// Starts the desktop entry's application with the file; GIO's message on
-// failure.
-std::expected<void, std::string> gio_launch_application(const std::filesystem::path& desktop_entry,
-                                                        const std::filesystem::path& file);
+// Why an application did not start: GIO's message, and whether it failed
+// for want of a terminal its entry asks for (Terminal=true) and GIO found none.
+struct GioLaunchFailure {
+  std::string message;
+  bool needs_terminal = false;
+};
+
+// Starts the desktop entry's application with the file.
+std::expected<void, GioLaunchFailure> gio_launch_application(const std::filesystem::path& desktop_entry,
+                                                             const std::filesystem::path& file);
 
 // The "applications" folders of the XDG data folders, the user's first.
 std::vector<std::filesystem::path> xdg_applications_folders();

@@ -159,6 +159,26 @@ TEST(LocationNavigation, UpGoesToTheParentOfTheLastFolderWhateverIsShown) {
   EXPECT_EQ(failed.error().message(), "no parent folder");
 }
 
+// Enter on an item removed outside names it, before the listing followed
+// and after it let go of the selection (the keyboard is still on it).
+TEST(LocationNavigation, OpeningAnItemRemovedOutsideNamesIt) {
+  testing::TempFolder temp;
+  const fs::path gone = temp.file("zz_gone.txt");
+  auto app = app_on(temp.path());
+  app->state.select_path_with_mode(gone, NativeSelectionMode::Replace);
+  app->items_view.file_list_keyboard_focus = gone;
+  fs::remove(gone);
+  const std::string named = "\u201Czz_gone.txt\u201D can't be found. It may have been moved or deleted.";
+  auto still_listed = app->open_selected_path_with_browse_folders_policy_and_default_opener();
+  ASSERT_FALSE(still_listed);
+  EXPECT_EQ(still_listed.error().message(), named);
+  ASSERT_TRUE(app->refresh_current_folder());
+  EXPECT_FALSE(app->state.focus_path);
+  auto followed = app->open_selected_path_with_browse_folders_policy_and_default_opener();
+  ASSERT_FALSE(followed);
+  EXPECT_EQ(followed.error().message(), named);
+}
+
 TEST(LocationNavigation, OpenFollowsTheBrowseFoldersOption) {
   Folders f;
   auto app = app_on(f.temp.path());

@@ -27,6 +27,22 @@ shell::InputEvent enter(shell::Modifiers modifiers = {}) {
   return event;
 }
 
+// A name that is not UTF-8 is edited as its replaced form ("bad_��_name"):
+// left as it was, it keeps its own bytes, and the texts name it that way.
+TEST(RenameFlow, ANameThatIsNotUtf8KeepsItsBytesWhenLeftAlone) {
+  Folders f;
+  const fs::path odd = f.temp.file("dst/bad_\xFF\xFE_name.txt", "a");
+  auto app = window_on(f.dst, f.trash);
+  app->state.select_paths({odd});
+  ASSERT_TRUE(app->begin_rename_selected());
+  EXPECT_EQ(app->inline_rename.rename->text, "bad_\uFFFD\uFFFD_name.txt");
+  EXPECT_EQ(app->status.status_message, "Renaming bad_\uFFFD\uFFFD_name.txt.");
+  ASSERT_EQ(app->commit_active_rename(app->inline_rename.rename->text), odd);
+  EXPECT_TRUE(fs::exists(odd));
+  EXPECT_FALSE(fs::exists(f.dst / "bad_\uFFFD\uFFFD_name.txt"));
+  EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
+}
+
 TEST(RenameFlow, ACommitRenamesSelectsRecordsAndReports) {
   Folders f;
   const fs::path a = f.temp.file("dst/a.txt", "a");
@@ -41,7 +57,7 @@ TEST(RenameFlow, ACommitRenamesSelectsRecordsAndReports) {
   // Onto an existing name: the field stays open with what was typed.
   auto refused = app->commit_active_rename("taken.txt");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "rename destination already exists");
+  EXPECT_EQ(refused.error().message(), "A file named “taken.txt” already exists in this folder.");
   ASSERT_TRUE(app->inline_rename.rename);
   EXPECT_EQ(app->inline_rename.rename->path, a);
 

@@ -431,7 +431,7 @@ TEST(Tabs, TitlesNameThePagesAndTheFoldersLastComponent) {
       {NativeLocationKind::Folder, "/home/me/Documents", "Documents"},
       // Conjoining jamo (ᄒ ᅡ ᆫ) become the syllable 한.
       {NativeLocationKind::Folder, "/x/\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "\xED\x95\x9C"},
-      {NativeLocationKind::Folder, std::string("/x/caf\xE9"), "/"},
+      {NativeLocationKind::Folder, std::string("/x/caf\xE9"), "caf\uFFFD"},
       {NativeLocationKind::Trash, "/home/me", native_text("location.trash")},
       {NativeLocationKind::Home, "/home/me", native_text("location.home")},
   };

@@ -54,6 +54,7 @@ TEST(NewItems, RenameChecksTheSelectionAndTheNameBeforeAnythingMoves) {
   testing::TempFolder temp;
   const fs::path a = temp.file("a.txt", "a");
   const fs::path b = temp.file("b.txt", "b");
+  temp.folder("Photos");
   NativeQuillmereState state = state_on(temp.path());
   state.select_paths({a, b});
   EXPECT_EQ(state.rename_selected_to("c.txt").error().message(), "rename requires exactly one selected file");
@@ -63,7 +64,8 @@ TEST(NewItems, RenameChecksTheSelectionAndTheNameBeforeAnythingMoves) {
     ErrorKind kind;
     const char* message;
   } refused[] = {
-      {"b.txt", ErrorKind::AlreadyExists, "rename destination already exists"},
+      {"b.txt", ErrorKind::AlreadyExists, "A file named “b.txt” already exists in this folder."},
+      {"Photos", ErrorKind::AlreadyExists, "A folder named “Photos” already exists in this folder."},
       {"x:y", ErrorKind::InvalidInput, "rename name contains a character not allowed by Quillmere"},
       {"  ", ErrorKind::InvalidInput, "rename name cannot be empty"},
   };

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <vector>
 
-#include "native/accessibility/accessibility_tree.h"
+#include "app/support/drawn_text.h"
 #include "app/support/headless_toolkit.h"
+#include "native/accessibility/accessibility_tree.h"
 
 namespace quillmere::native {
 namespace {
@@ -206,10 +208,33 @@ TEST_F(DialogFrameTest, ALongCaptionOrMessageNeverWidensTheWindow) {
       native_end_dialog_window(D::FileOperationError);
     });
   }
-  const ImGuiWindow* window =
-      ImGui::FindWindowByName(("Error " + name + "###quillmere-dialog-12-Error " + name).c_str());
+  const ImGuiWindow* window = ImGui::FindWindowByName(("###quillmere-dialog-12-Error " + name).c_str());
   ASSERT_NE(window, nullptr);
   EXPECT_LE(window->Size.x, 454);
+  // The title bar shows what fits (ended with "…"), cut at no edge.
+  const std::vector<quillmere::testing::DrawnRun> runs =
+      quillmere::testing::drawn_text_runs(*ImGui::GetDrawData(), *ImGui::GetIO().Fonts);
+  const auto title = std::ranges::find_if(runs, [](const auto& run) { return run.text.starts_with("Error nnn"); });
+  ASSERT_NE(title, runs.end());
+  EXPECT_FALSE(title->cut) << title->text;
+  // The last glyph is the ellipsis (the test's font draws its stand-in).
+  const unsigned last = title->glyphs.back().codepoint;
+  EXPECT_TRUE(last == 0x2026 || last == ImGui::GetIO().Fonts->Fonts[0]->FallbackChar) << title->text;
+  EXPECT_LE(title->rect.Max.x, window->Pos.x + window->Size.x);
+}
+
+TEST(DialogTitle, ALongCaptionEndsInAnEllipsisAfterAWholeCharacter) {
+  // Every character 10 points wide.
+  const auto measure = [](std::string_view text) {
+    float width = 0;
+    for (const char c : text) width += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 10;
+    return width;
+  };
+  EXPECT_EQ(native_dialog_title_fitted("Short", 50, measure), "Short");
+  EXPECT_EQ(native_dialog_title_fitted("Longer title", 60, measure), "Longe\u2026");
+  EXPECT_EQ(native_dialog_title_fitted("Ab cd", 40, measure), "Ab\u2026");  // no space before the ellipsis
+  EXPECT_EQ(native_dialog_title_fitted("\uD55C\uAE00\uD55C\uAE00 Properties", 30, measure), "\uD55C\uAE00\u2026");
+  EXPECT_EQ(native_dialog_title_fitted("Anything", 5, measure), "\u2026");
 }
 
 }  // namespace

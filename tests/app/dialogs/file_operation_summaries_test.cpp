@@ -45,7 +45,7 @@ TEST(DeleteConfirmationSummary, TitleMessageAndNamesByCountAndMode) {
        false,
        "Delete File",
        "Are you sure you want to move this file to the Trash?",
-       "/"},
+       "bad\uFFFD"},
       {{fs::path("/t") / jamo},
        false,
        "Delete File",

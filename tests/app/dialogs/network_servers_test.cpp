@@ -58,11 +58,11 @@ TEST(NetworkServers, TheDisconnectListIsSortedByLabelWithHangulComposed) {
   const NativeDisconnectNetworkDriveDialog dialog = native_disconnect_network_drive_dialog_for_roots(
       {"/media/beta", "/media/Alpha", "/mnt/\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "/srv/x/Alpha", "/srv/\xFF"});
   ASSERT_EQ(dialog.items.size(), 5u);
-  EXPECT_EQ(dialog.items[0].label, "/");  // not UTF-8
-  EXPECT_EQ(dialog.items[1].path, "/media/Alpha");
-  EXPECT_EQ(dialog.items[2].path, "/srv/x/Alpha");
-  EXPECT_EQ(dialog.items[3].label, "beta");
-  EXPECT_EQ(dialog.items[4].label, "\xED\x95\x9C");  // the syllable, composed
+  EXPECT_EQ(dialog.items[0].path, "/media/Alpha");
+  EXPECT_EQ(dialog.items[1].path, "/srv/x/Alpha");
+  EXPECT_EQ(dialog.items[2].label, "beta");
+  EXPECT_EQ(dialog.items[3].label, "\xED\x95\x9C");  // the syllable, composed
+  EXPECT_EQ(dialog.items[4].label, "\uFFFD");        // not UTF-8: its byte replaced
   EXPECT_EQ(dialog.selected_path, dialog.items[0].path);
   EXPECT_FALSE(native_disconnect_network_drive_dialog_for_roots({}).selected_path);
 

@@ -93,6 +93,24 @@ void desktops_applications_for_a_file_and_a_launch_without_a_shell() {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read(folder.path() / "arguments"), file.string() + "\n");
   EXPECT_FALSE(native_open_with_application(folder.path() / "gone.desktop", file));
+
+  // A failure names the file and the application, not their paths; a
+  // terminal program with no terminal to run in says so.
+  const fs::path indent = folder.path() / "indent.txt";
+  std::ofstream(indent) << "\tx\n";
+  std::ofstream(applications / "vim.desktop") << "[Desktop Entry]\nType=Application\nName=Vim\nTerminal=true\nExec="
+                                              << recorder.string() << " %f\n";
+  const fs::path no_programs = folder.path() / "empty-path";
+  fs::create_directories(no_programs);
+  ::setenv("PATH", no_programs.c_str(), 1);
+  Status in_terminal = native_open_with_application(applications / "vim.desktop", indent);
+  ASSERT_FALSE(in_terminal);
+  EXPECT_EQ(in_terminal.error().message(), "\u201Cindent.txt\u201D could not be opened with Vim: it needs a terminal.");
+  Status unknown = native_open_with_application(folder.path() / "gone.desktop", indent);
+  ASSERT_FALSE(unknown);
+  EXPECT_TRUE(unknown.error().message().starts_with("\u201Cindent.txt\u201D could not be opened with gone. ("))
+      << unknown.error().message();
+  EXPECT_EQ(unknown.error().message().find(folder.path().string()), std::string::npos);
 }
 
 TEST(OpenWith, TheDesktopsApplicationsForAFileAndALaunchWithoutAShell) {

@@ -11,9 +11,11 @@
 #include "native/file_list/file_groups.h"
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/file_list/row_icons.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/localization/localization.h"
 #include "native/shortcuts_drag/finder_alias.h"
+#include "native/shortcuts_drag/shortcut_creation.h"
 
 namespace quillmere::native {
 namespace {
@@ -52,6 +54,42 @@ TEST(DisplayNameTest, ExtensionsAndAppSuffix) {
     options.show_extensions = c.show_extensions;
     EXPECT_EQ(native_display_name_for_entry(entry_named(c.name, c.is_dir), options), c.expected) << c.name;
   }
+}
+
+// A shortcut made of "notes.txt" (the link and its two companions) shows,
+// with the extensions hidden, its whole name with the shortcut's suffix and
+// the link badge, in both listings: nothing but the file itself reads "notes".
+TEST(DisplayNameTest, AShortcutIsToldApartFromItsTarget) {
+  testing::TempFolder temp;
+  const std::filesystem::path notes = temp.file("notes.txt", "n");
+  Result<std::filesystem::path> shortcut = native_next_shortcut_path(notes);
+  ASSERT_TRUE(shortcut);
+  ASSERT_TRUE(create_native_shortcut(notes, *shortcut));
+  const std::string suffixed = native_format_text("shortcut.base_name", {{"source_name", "notes.txt"}});
+  for (const bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "names first" : "full listing");
+    Result<std::vector<FileEntry>> listed =
+        quick ? native_fast_directory_entries(temp.path()) : native_list_directory_entries(temp.path());
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 4u);
+    for (const FileEntry& entry : *listed) {
+      const std::string shown = native_display_name_for_entry(entry, NativeViewOptions{});
+      if (entry.path() == notes) {
+        EXPECT_EQ(shown, "notes");
+        EXPECT_FALSE(native_row_icon_shows_link_overlay(entry));
+      } else {
+        EXPECT_EQ(shown, suffixed) << entry.name;
+        EXPECT_TRUE(native_row_icon_shows_link_overlay(entry)) << entry.name;
+      }
+    }
+  }
+  FileEntry folder_link = entry_named("Music.d", true);
+  folder_link.is_symlink = true;
+  EXPECT_EQ(native_display_name_for_entry(folder_link, NativeViewOptions{}), "Music.d");
+  EXPECT_TRUE(native_row_icon_shows_link_overlay(folder_link));
+  FileEntry not_a_link = entry_named("plain.txt", false);
+  not_a_link.is_symlink = false;
+  EXPECT_FALSE(native_row_icon_shows_link_overlay(not_a_link));
 }
 
 TEST(FileTypeLabelTest, LinksPackagesAndShortcutsBeforeKinds) {

@@ -61,7 +61,8 @@ TEST(PathTitle, FallsBackToRoot) {
   EXPECT_EQ(path_title("/"), "/");
   EXPECT_EQ(path_title("/Volumes/Data/"), "Data");
   EXPECT_EQ(path_title("/a/.."), "/");
-  EXPECT_EQ(path_title("/a/\xff"), "/");
+  EXPECT_EQ(path_title("/a/\xff"), "\xEF\xBF\xBD");
+  EXPECT_EQ(path_title("/a/latin1-\xe9t\xe9"), "latin1-\xEF\xBF\xBDt\xEF\xBF\xBD");
   EXPECT_EQ(path_title("/a/b/."), "b");
 }
 

@@ -6,8 +6,10 @@
 #include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
+#include "native/formatting_files/share_names.h"
 #include "native/localization/localization.h"
 #include "native/theme/ui_scale.h"
+#include "paths/path_parts.h"
 #include "platform/directory_reader.h"
 #include "shell/breadcrumbs.h"
 #include "text/unicode_text.h"
@@ -18,7 +20,7 @@ namespace quillmere::native {
 namespace fs = std::filesystem;
 
 void NativeAddressBarState::show_path(const fs::path& folder) {
-  address_text = native_path_display_text(folder);
+  address_text = native_location_text(folder);
   address_overflow_expanded = false;
 }
 
@@ -35,7 +37,7 @@ void NativeAddressBarState::clear_flags() {
 }
 
 void NativeAddressBarState::cancel_editing(const fs::path& current_folder) {
-  address_text = native_path_display_text(current_folder);
+  address_text = native_location_text(current_folder);
   address_list_selection = 0;
   clear_flags();
 }
@@ -64,15 +66,22 @@ std::size_t scalar_count(std::string_view text) {
 
 std::string native_address_bar_location_text(NativeLocationKind kind, const fs::path& current_folder) {
   if (const char* key = location_name_key(kind)) return native_text(key);
-  return native_path_display_text(current_folder);
+  return native_location_text(current_folder);
 }
 
 std::vector<BreadcrumbSegment> native_current_breadcrumb_segments(NativeLocationKind kind,
                                                                   const fs::path& current_folder) {
   if (const char* key = location_name_key(kind)) return {BreadcrumbSegment{native_text(key), current_folder}};
   std::vector<BreadcrumbSegment> segments = breadcrumb_segments(current_folder);
-  for (BreadcrumbSegment& segment : segments) {
-    segment.label = native_precompose_hangul_syllables_for_display(segment.label);
+  for (BreadcrumbSegment& segment : segments) segment.label = native_item_display_name(segment.label);
+  // A share's folder is the root of its path, by the share's name.
+  if (std::optional<NativeShareOfPath> share = native_share_of_path(current_folder)) {
+    const auto at = std::ranges::find_if(
+        segments, [&](const BreadcrumbSegment& segment) { return paths_equal(segment.path.path(), share->folder); });
+    if (at != segments.end()) {
+      at->label = native_item_display_name(share->name);
+      segments.erase(segments.begin(), at);
+    }
   }
   return segments;
 }
@@ -148,7 +157,9 @@ std::string native_breadcrumb_overflow_accessibility_label(std::size_t hidden_co
 }
 
 Result<fs::path> native_address_submission_folder(std::string_view typed) {
-  const fs::path path{std::string(trim_unicode_whitespace(typed))};
+  const std::string_view text = trim_unicode_whitespace(typed);
+  // A share's address as the bar writes it ("nas/docs") is read back.
+  const fs::path path = native_share_folder_of_text(text).value_or(fs::path(std::string(text)));
   // An empty path cannot be read either; it fails the same way.
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, true);
   if (path.empty() || !metadata) return fail(ErrorKind::NotFound, "address path does not exist");

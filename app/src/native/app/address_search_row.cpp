@@ -149,7 +149,7 @@ bool take_resting_address_field_requests(NativeQuillmereApp& app) {
   // the editing field's id: a text set there starts editing with it, and its
   // activate goes where the text says, with no key pressed.
   const ImGuiID id = ImGui::GetID(kAddressFieldLabel);
-  std::string text = native_path_display_text(app.state.current_path);
+  std::string text = native_location_text(app.state.current_path);
   native_text_edit_accessibility(tree, id, "address-input", text, true, true);
   NativeTextEditState caret;
   const bool text_set = native_apply_accessibility_text_value(tree, true, id, text, caret);
@@ -382,7 +382,7 @@ void NativeQuillmereApp::show_breadcrumb_address_bar(shell::WindowFrame& frame, 
       const bool pressed_now =
           ImGui::InvisibleButton("segment", ImVec2(segment_width, native_scaled(native_breadcrumb_segment_height)));
       const NativeWidgetResponse response = native_last_item_response(pressed_now);
-      if (response.hovered) ImGui::SetTooltip("%s", native_path_display_text(item.segment.path).c_str());
+      if (response.hovered) ImGui::SetTooltip("%s", native_location_text(item.segment.path).c_str());
       native_paint_breadcrumb_segment_button(draw, response.min, response.max, item.segment.label, response.hovered,
                                              response.pressed,
                                              native_breadcrumb_segment_style(response.hovered, response.pressed));
@@ -493,7 +493,7 @@ void NativeQuillmereApp::show_address_bar_list_panel(ImVec2 origin, float list_w
     ImGui::PopStyleVar();
     clicked |= name_clicked;
     const ImGuiID name_id = ImGui::GetItemID();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_path_display_text(item.path).c_str());
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", native_location_text(item.path).c_str());
     native_button_accessibility(name_id, native_address_bar_list_row_accessibility_label(item), true, i == selected);
     ImGui::SameLine();
     ImGui::SetCursorPosY(top);

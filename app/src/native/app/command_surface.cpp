@@ -294,7 +294,7 @@ void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereC
   if (!recent.empty()) {
     menu_heading(native_text("menu.recent_folders"));
     for (std::size_t i = 0; i < recent.size(); ++i) {
-      const std::string text = native_path_display_text(recent[i]);
+      const std::string text = native_visible_name_text(native_location_text(recent[i]));
       ImGui::PushID(static_cast<int>(i));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + native_scaled(4));
       // The keyboard's row looks hovered; while the keyboard leads, a

@@ -76,7 +76,7 @@ void NativeQuillmereApp::show_details_selection_summary() {
     ImGui::TextUnformatted(
         native_format_text("dialog.properties.total_size", {{"size", format_optional_size(*kinds.size)}}).c_str());
   }
-  ImGui::TextUnformatted(native_path_display_text(state.current_path).c_str());
+  ImGui::TextUnformatted(native_visible_name_text(native_location_text(state.current_path)).c_str());
   ImGui::PopTextWrapPos();
 }
 

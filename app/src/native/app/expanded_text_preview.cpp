@@ -12,6 +12,7 @@
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/cell_labels.h"
 #include "native/formatting_files/display_names.h"
+#include "native/formatting_files/display_text.h"
 #include "native/formatting_files/file_type_labels.h"
 #include "native/formatting_files/size_and_time_text.h"
 #include "native/layout/resizable_pane.h"
@@ -207,9 +208,7 @@ void NativeQuillmereApp::show_expanded_text_preview_file_name_row(const FileEntr
     keyboard_focus.focus_region = NativeFocusRegion::ItemsView;
     items_view.file_list_keyboard_focus = path;
     state.select_path_with_mode(path, NativeSelectionMode::Replace);
-    const std::string file_name = path.has_filename() ? path.filename().string() : "/";
-    status.show_status(native_format_text("status.selected_name",
-                                          {{"name", native_precompose_hangul_syllables_for_display(file_name)}}));
+    status.show_status(native_format_text("status.selected_name", {{"name", native_path_title(path)}}));
     return;
   }
   if (secondary && !selected) {

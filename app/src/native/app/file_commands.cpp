@@ -4,6 +4,7 @@
 // and the file-operation part of the cancel command.
 
 #include "native/app/native_quillmere_app.h"
+#include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "native/shortcuts_drag/queued_cancel_count.h"
@@ -68,7 +69,7 @@ std::optional<std::string> NativeQuillmereApp::clipboard_copy_toast_message_for_
     return false;
   };
   if (paths.size() == 1) {
-    const std::string name = native_rename_current_name(paths.front());
+    const std::string name = native_path_title(paths.front());
     return native_format_text(
         is_listed_folder(paths.front()) ? "toast.clipboard.copied_folder" : "toast.clipboard.copied_file",
         {{"name", name}});

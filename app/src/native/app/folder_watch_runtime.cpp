@@ -243,7 +243,15 @@ bool NativeQuillmereApp::take_gio_network_roots(NativeInstant now) {
   // The page's list follows; the status line is left alone, since most
   // answers come right after a connect or disconnect whose own status
   // ("Connected to …", "… disconnected.") should stay readable.
-  if (volumes.gio_network.poll(now)) volumes.refresh_network_volume_roots();
+  if (volumes.gio_network.poll(now)) {
+    volumes.refresh_network_volume_roots();
+    // A share shown before its name was known takes it now.
+    for (NativeQuillmereTab& tab : tab_bar.tabs) tab.title = native_tab_title(tab.location_kind, tab.path);
+    if (!address_bar.address_editing) {
+      address_bar.address_text = native_address_bar_location_text(location_kind, state.current_path);
+    }
+    ++navigation_tree.refresh_generation;
+  }
   return volumes.gio_network.running();
 }
 

@@ -12,6 +12,7 @@
 #include "native/file_list/item_visuals.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_names.h"
+#include "native/formatting_files/display_text.h"
 #include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
@@ -35,7 +36,7 @@ void NativeQuillmereApp::show_item_name_button(NativeFileItemResponse& response,
     draw->AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_HeaderHovered), 2);
   }
   const std::string name =
-      native_visible_item_text(native_display_name_for_entry(entry, folder_options.folder_options_view));
+      native_visible_name_text(native_display_name_for_entry(entry, folder_options.folder_options_view));
   const bool dimmed = state.is_cut_path(entry.path()) || entry_is_git_checkout_excluded(entry);
   const ImU32 color =
       selected ? native_selected_text_color() : ImGui::GetColorU32(dimmed ? ImGuiCol_TextDisabled : ImGuiCol_Text);

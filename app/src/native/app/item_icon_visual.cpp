@@ -153,7 +153,7 @@ void NativeQuillmereApp::paint_item_picture(const FileEntry& entry, NativeFileVi
   const ImVec2 centre = square.GetCenter();
   const NativeItemPictureContext context = item_picture_context();
   const auto overlay = [&] {
-    if (!native_row_icon_shows_shortcut_overlay(entry)) return;
+    if (!native_row_icon_shows_link_overlay(entry)) return;
     paint_native_shortcut_overlay(draw, rect_of(square), ratio,
                                   icon_textures.texture_for_asset(NativeFileListRowIconAssetId::ShortcutOverlay));
   };

@@ -7,6 +7,7 @@
 //   open_selected_path_...     the Open command
 //   sync_* helpers, the start-location rule
 
+#include <cerrno>
 #include <system_error>
 
 #include "native/app/native_quillmere_app.h"
@@ -198,7 +199,17 @@ Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_fold
 
 Result<NativeOpenedPath> NativeQuillmereApp::open_selected_path_with_browse_folders_policy(
     const std::function<Status(const fs::path&)>& open_in_default_application) {
-  if (!state.focus_path) return fail(ErrorKind::InvalidInput, std::string(native_no_selected_file_message));
+  if (!state.focus_path) {
+    // The item the keyboard is on went away (removed outside, the listing
+    // followed and let go of its selection): said so by its name.
+    if (const std::optional<fs::path>& gone = items_view.file_list_keyboard_focus) {
+      if (std::expected<platform::EntryMetadata, int> read = platform::read_path_metadata(*gone, false);
+          !read && read.error() == ENOENT) {
+        return std::unexpected(native_item_error(NativeItemAction::Open, *gone, IoError::from_errno(ENOENT)));
+      }
+    }
+    return fail(ErrorKind::InvalidInput, std::string(native_no_selected_file_message));
+  }
   // A shortcut opens what it points at.
   Result<fs::path> target = resolve_shortcut_target(*state.focus_path);
   if (!target) return std::unexpected(target.error());

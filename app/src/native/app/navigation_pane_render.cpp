@@ -395,7 +395,7 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
     if (modes[kNavigationQuickAccessSection] == NativeNavigationSectionMode::Expanded) {
       for (const NativeQuickAccessNavigationEntry& entry : pins) {
         const RowResponse row = show_section_row(
-            entry.path.c_str(), entry.label, native_path_display_text(entry.path), entry.is_current, std::nullopt, true,
+            entry.path.c_str(), entry.label, native_location_text(entry.path), entry.is_current, std::nullopt, true,
             right_edge, icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Folder), native_scaled(kPinSize + 8));
         show_quick_access_navigation_context_menu_for_response(entry.path);
         {
@@ -433,7 +433,7 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
         for (const NativeFavoriteFolderEntry& entry : libraries) {
           const bool selected = current && paths_equal(*current, entry.path);
           const RowResponse row =
-              show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path), selected,
+              show_section_row(entry.path.c_str(), entry.label, native_location_text(entry.path), selected,
                                std::nullopt, false, right_edge);
           show_folder_navigation_context_menu_for_response(entry.path);
           if (row.clicked) {
@@ -509,7 +509,7 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
     for (const NativeFavoriteFolderEntry& entry : favorites) {
       const bool selected = current && paths_equal(*current, entry.path);
       const RowResponse row =
-          show_section_row(entry.path.c_str(), entry.label, native_path_display_text(entry.path), selected,
+          show_section_row(entry.path.c_str(), entry.label, native_location_text(entry.path), selected,
                            std::nullopt, true, favorites_right - row_height() - 2,
                            icon_textures.texture_for_asset(NativeNavigationFolderIconAssetId::Folder));
       show_folder_navigation_context_menu_for_response(entry.path);

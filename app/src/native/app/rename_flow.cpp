@@ -15,6 +15,7 @@
 #include "native/accessibility/accessibility_tree.h"
 #include "native/address_search/text_field_accessibility.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
@@ -32,7 +33,7 @@ Status NativeQuillmereApp::begin_rename_selected() {
   // A second click on a share's row no more renames it than F2 does.
   if (is_connection(path)) return refuse_connection(path);
   std::string name = native_rename_current_name(path);
-  status.status_message = native_format_text("status.renaming", {{"name", name}});
+  status.status_message = native_format_text("status.renaming", {{"name", native_path_title(path)}});
   inline_rename.rename = NativeRenameState{path, std::move(name)};
   items_view.file_list_scroll_target = path;
   return {};
@@ -49,6 +50,12 @@ Result<fs::path> NativeQuillmereApp::commit_active_rename(std::string text) {
     inline_rename.rename = std::move(taken);
     return std::unexpected(std::move(error));
   };
+  // The text the field started with renames nothing: a name that is not
+  // UTF-8 starts as its replaced form, which must not become its new name.
+  if (text == native_rename_current_name(old_path)) {
+    complete_rename(old_path, old_path);
+    return old_path;
+  }
   Result<NativeRenameRequest> request = state.plan_rename_selected_to(text);
   if (!request) return give_back(request.error());
   fs::path new_path = request->source;
@@ -75,7 +82,7 @@ Result<fs::path> NativeQuillmereApp::commit_active_rename(std::string text) {
 }
 
 void NativeQuillmereApp::complete_rename(const fs::path& old_path, const fs::path& new_path) {
-  const std::string old_name = native_rename_current_name(old_path);
+  const std::string old_name = native_path_title(old_path);
   if (!paths_equal(old_path, new_path)) {
     std::vector<UndoEntry>& stack = undo.undo_history.undo_stack;
     UndoCreatedStep* created = nullptr;
@@ -94,8 +101,8 @@ void NativeQuillmereApp::complete_rename(const fs::path& old_path, const fs::pat
   trash_view.trash_entries_snapshot.reset();
   trash_view.filtered.reset();
   invalidate_search_results();
-  status.status_message = native_format_text(
-      "status.renamed", {{"old_name", old_name}, {"new_name", native_rename_current_name(new_path)}});
+  status.status_message =
+      native_format_text("status.renamed", {{"old_name", old_name}, {"new_name", native_path_title(new_path)}});
   show_current_status_toast();
   status.error_message.reset();
 }

@@ -53,9 +53,9 @@ void NativeQuillmereApp::show_tile_entry(const FileEntry& entry, float width, fl
   // line, ending in "…" when it is too long, so that the type and size line
   // (and Content's folder) stay under it.
   const std::string name =
-      native_visible_item_text(native_display_name_for_entry(entry, folder_options.folder_options_view));
-  const std::string metadata = native_visible_item_text(file_entry_metadata_label_for_view(entry));
-  const std::string where = content ? native_visible_item_text(native_path_display_text(path)) : std::string();
+      native_visible_name_text(native_display_name_for_entry(entry, folder_options.folder_options_view));
+  const std::string metadata = native_visible_name_text(file_entry_metadata_label_for_view(entry));
+  const std::string where = content ? native_visible_name_text(native_location_text(path)) : std::string();
   const float line = ImGui::GetTextLineHeight();
   const ImVec2 name_size = ImGui::CalcTextSize(name.c_str());
   const float name_width = std::min(name_size.x + 2 * pad, column_width);

@@ -97,8 +97,8 @@ std::optional<std::vector<std::string>> components_below(const fs::path& path, c
 
 std::string placeholder_name(const fs::path& child) {
   std::optional<std::string> name = path_file_name(child);
-  if (!name || name->empty() || !is_valid_utf8(*name)) return "/";
-  return precompose_hangul_syllables(*name);
+  if (!name || name->empty()) return "/";
+  return precompose_hangul_syllables(lossy_utf8(*name));
 }
 
 FileEntry placeholder(fs::path child, std::string name, bool is_directory) {

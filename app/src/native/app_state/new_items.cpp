@@ -5,8 +5,10 @@
 
 #include "native/app_state/native_quillmere_state.h"
 #include "native/file_list/listing/directory_listing.h"
+#include "native/formatting_files/display_text.h"
 #include "native/formatting_files/item_error_text.h"
 #include "native/formatting_files/new_item_names.h"
+#include "native/localization/localization.h"
 #include "native/shortcuts_drag/shortcut_creation.h"
 #include "operations/execution/execute_operation.h"
 #include "operations/mount_roots.h"
@@ -65,7 +67,12 @@ Result<NativeRenameRequest> NativeQuillmereState::plan_rename_selected_to(std::s
   Result<fs::path> destination = native_rename_destination_path(source, text);
   if (!destination) return std::unexpected(destination.error());
   if (native_rename_targets_same_name(source, *destination)) return NativeRenameRequest{source, source, true};
-  if (platform::link_status(*destination)) return fail(ErrorKind::AlreadyExists, "rename destination already exists");
+  if (platform::SysResult<platform::FileStatus> taken = platform::link_status(*destination)) {
+    // Named for the person who typed the name; the fixed message stays the error's own.
+    const char* key = taken->is_directory() ? "error.item.name_taken_folder" : "error.item.name_taken_file";
+    return std::unexpected(IoError::make(ErrorKind::AlreadyExists, "rename destination already exists")
+                               .reworded(native_format_text(key, {{"name", native_path_title(*destination)}})));
+  }
   return NativeRenameRequest{source, std::move(*destination), false};
 }
 

@@ -150,6 +150,26 @@ std::string native_dialog_caption_text(std::string_view title) {
   return caption;
 }
 
+std::string native_dialog_title_fitted(std::string_view caption, float width,
+                                       const std::function<float(std::string_view)>& measure) {
+  if (measure(caption) <= width) return std::string(caption);
+  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  // The longest run of whole characters that leaves room for the ellipsis.
+  std::size_t keep = 0;
+  for (std::size_t at = 0; at < caption.size();) {
+    std::size_t next = at + 1;
+    while (next < caption.size() && (static_cast<unsigned char>(caption[next]) & 0xC0) == 0x80) ++next;
+    std::string candidate(caption.substr(0, next));
+    candidate += kEllipsis;
+    if (measure(candidate) > width) break;
+    keep = next;
+    at = next;
+  }
+  // No space before the ellipsis: "Properties of my…", not "Properties of …".
+  while (keep > 0 && caption[keep - 1] == ' ') --keep;
+  return std::string(caption.substr(0, keep)) + std::string(kEllipsis);
+}
+
 bool native_begin_dialog_window(NativeDialogKind kind, std::string_view caption,
                                 const NativeDialogWindowPlacement& placement, bool* close_requested) {
   const NativeDialogFrame& frame = native_dialog_frame(kind);
@@ -196,11 +216,23 @@ bool native_begin_dialog_window(NativeDialogKind kind, std::string_view caption,
     g_pushed_style_vars[index] = 3;
   }
 
+  // The identity (after "###") holds the whole caption; the title bar shows
+  // what fits the window's width as last drawn (its first frame is never shown).
+  std::string identity = kDialogWindowMark;
+  identity += std::to_string(index);
+  identity += '-';
+  identity += caption;
   std::string title = native_dialog_caption_text(caption);
-  title += kDialogWindowMark;
-  title += std::to_string(index);
-  title += '-';
-  title += caption;
+  if (!placement.top_left) {
+    if (const ImGuiWindow* last = ImGui::FindWindowByName(identity.c_str()); last != nullptr && last->Size.x > 0) {
+      const float room = last->Size.x - style.FramePadding.x * 2 -
+                         (frame.close_button ? ImGui::GetFontSize() + style.ItemInnerSpacing.x : 0);
+      title = native_dialog_title_fitted(title, room, [](std::string_view text) {
+        return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+      });
+    }
+  }
+  title += identity;
   bool open = true;
   // The toolkit's own Tab moves between text fields: the dialog's keyboard
   // (dialog_keyboard.h) moves the focus instead.

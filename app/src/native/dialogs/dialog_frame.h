@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,6 +106,12 @@ inline constexpr float native_legacy_context_menu_width = 224;
 // The caption as the window shows it: in the body text style, not the larger
 // heading style (the toolkit's title bar already draws the body font).
 std::string native_dialog_caption_text(std::string_view title);
+
+// A caption that fits `width` points as `measure` measures text: whole, or
+// cut after a whole character and ended with "…" ("Properties of a very
+// long na…"); just "…" when not even one character fits with it.
+std::string native_dialog_title_fitted(std::string_view caption, float width,
+                                       const std::function<float(std::string_view)>& measure);
 
 struct NativeDialogWindowPlacement {
   // The main window's drawing area, whose centre anchors the dialog; the

@@ -55,7 +55,7 @@ NativeFileOperationErrorDialog native_file_operation_error_dialog_for_io_error(N
   const ActionTexts texts = texts_of(action);
   const bool permission = error.kind() == ErrorKind::PermissionDenied;
   NativeFileOperationErrorDialog dialog;
-  dialog.target_text = native_path_display_text(path);
+  dialog.target_text = native_visible_name_text(native_location_text(path));
   dialog.error_text = error.display_text();
   dialog.title = native_text("dialog.file_operation_error.title");
   dialog.heading = native_text(permission ? texts.permission_heading : texts.failed_heading);

@@ -102,9 +102,7 @@ NativeNetworkCredentialDialog native_network_credential_dialog_for_map(const std
 }
 
 std::string native_disconnect_network_drive_label(const fs::path& root) {
-  const std::string name = root.filename().string();
-  if (name.empty() || !is_valid_utf8(name)) return "/";
-  return native_precompose_hangul_syllables_for_display(name);
+  return native_path_title(root);
 }
 
 NativeDisconnectNetworkDriveDialog native_disconnect_network_drive_dialog_for_roots(
@@ -183,7 +181,7 @@ Status native_unmount_network_location(const fs::path& root, const NativeServerC
     reason = !outcome ? "umount cannot be started" : outcome->standard_error;
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
   }
-  return fail(ErrorKind::Other, "failed to disconnect " + native_path_display_text(root) + ": " + reason);
+  return fail(ErrorKind::Other, "failed to disconnect " + native_location_text(root) + ": " + reason);
 }
 
 }  // namespace quillmere::native

@@ -87,8 +87,8 @@ struct NativeDisconnectNetworkDriveDialog {
   std::string title;
 };
 
-// The last component when it is valid UTF-8 and not empty, else "/";
-// Hangul composed for display.
+// The share by its name (native_path_title: GIO's name for a share it
+// mounted, else the folder's name as the window shows it).
 std::string native_disconnect_network_drive_label(const std::filesystem::path& root);
 // Sorted by lower-cased label, equal labels by path; the first selected. A
 // share GIO mounted is labelled with GIO's name for it.

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "native/formatting_files/display_names.h"
+#include "native/formatting_files/display_text.h"
+#include "native/formatting_files/item_error_text.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
 #include "platform/gio_applications.h"
@@ -92,10 +94,19 @@ std::string native_open_with_application_name(const fs::path& application) {
 }
 
 Status native_open_with_application(const fs::path& application, const fs::path& file) {
-  std::expected<void, std::string> launched = platform::gio_launch_application(application, file);
+  std::expected<void, platform::GioLaunchFailure> launched = platform::gio_launch_application(application, file);
   if (launched) return {};
-  return fail(ErrorKind::Other, "failed to open " + file.string() + " with " + application.string() + ": " +
-                                    launched.error());
+  const IoError failure = IoError::make(ErrorKind::Other, "failed to open " + file.string() + " with " +
+                                                              application.string() + ": " + launched.error().message);
+  const std::string name = native_path_title(file);
+  const std::string app = native_open_with_application_name(application);
+  // GIO's own words say what a terminal program lacks only in developer's terms.
+  if (launched.error().needs_terminal) {
+    return std::unexpected(failure.reworded(
+        native_format_text("error.item.open_with_needs_terminal", {{"name", name}, {"app", app}})));
+  }
+  return std::unexpected(failure.reworded(native_sentence_with_details(
+      native_format_text("error.item.open_with_failed", {{"name", name}, {"app", app}}), launched.error().message)));
 }
 
 NativeOpenWithDialog native_open_with_dialog_for_path(const fs::path& file, NativeOpenWithApplications found) {

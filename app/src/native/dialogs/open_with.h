@@ -40,8 +40,10 @@ std::vector<NativeOpenWithApplication> native_open_with_applications_from_roots(
 // The entry's Name, Hangul composed; without one, the file's stem.
 std::string native_open_with_application_name(const std::filesystem::path& application);
 
-// Starts the application with the file: Other "failed to open <file> with
-// <application>" with the launcher's reason.
+// Starts the application with the file. Its failure is of kind Other, in
+// words that name the file and the application: "“notes.txt” could not be
+// opened with Vim: it needs a terminal." for a terminal program, else
+// "“notes.txt” could not be opened with Vim." with the launcher's reason.
 Status native_open_with_application(const std::filesystem::path& application, const std::filesystem::path& file);
 
 struct NativeOpenWithDialog {

@@ -27,7 +27,7 @@ std::string action_value(FileOperationKind kind) {
 
 std::string parent_display_text(const std::filesystem::path& path) {
   const std::optional<std::filesystem::path> parent = path_parent(path);
-  return parent ? native_path_display_text(*parent) : std::string();
+  return parent ? native_visible_name_text(native_location_text(*parent)) : std::string();
 }
 
 std::string transferred_text(const FileOperationProgress& progress) {

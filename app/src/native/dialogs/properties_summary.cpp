@@ -96,7 +96,7 @@ Result<NativePropertiesItemFacts> native_properties_item_facts(const fs::path& p
   facts.size_bytes = status->size;
   facts.name = native_path_title(path);
   const auto parent = path_parent(path);
-  facts.location = parent ? native_path_display_text(*parent) : std::string("/");
+  facts.location = parent ? native_visible_name_text(native_location_text(*parent)) : std::string("/");
   char octal[16];
   std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(status->permission_bits() & 07777));
   facts.permissions = octal;

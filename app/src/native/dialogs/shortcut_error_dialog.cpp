@@ -8,7 +8,7 @@ namespace quillmere::native {
 NativeShortcutErrorDialog native_shortcut_error_dialog_for_io_error(const std::filesystem::path& path,
                                                                     const IoError& error) {
   NativeShortcutErrorDialog dialog;
-  dialog.target_text = native_path_display_text(path);
+  dialog.target_text = native_visible_name_text(native_location_text(path));
   dialog.error_text = error.display_text();
   dialog.title = native_text("dialog.shortcut_error.title");
   dialog.heading = native_text("dialog.shortcut_error.heading");

@@ -26,11 +26,7 @@ constexpr const char* kPasswordFieldId = "##network-password-input";
 // The field's toolkit id as last drawn (it depends on the window it is in).
 ImGuiID g_password_field_id = 0;
 
-std::string last_component(const fs::path& path) {
-  const std::string name = path.filename().string();
-  if (name.empty() || !is_valid_utf8(name)) return "/";
-  return native_precompose_hangul_syllables_for_display(name);
-}
+std::string last_component(const fs::path& path) { return native_path_title(path); }
 
 void error_line(const std::optional<std::string>& error, float width) {
   if (!error) return;
@@ -104,7 +100,7 @@ NativeOpenWithDialogAnswer show_open_with_dialog(const NativeDialogLayout& layou
   native_begin_dialog_body(layout);
   ImGui::TextUnformatted(native_text("dialog.open_with.choose").c_str());
   native_dialog_strong_text(last_component(dialog.path));
-  native_dialog_wrapped_text(native_path_display_text(dialog.path), layout.content_width);
+  native_dialog_wrapped_text(native_location_text(dialog.path), layout.content_width);
   native_dialog_section_break(layout);
   if (dialog.applications.empty()) {
     ImGui::TextUnformatted(native_text("dialog.open_with.no_apps").c_str());

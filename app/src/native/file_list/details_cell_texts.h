@@ -9,15 +9,11 @@
 #include <string_view>
 
 #include "model/file_entry.h"
+#include "native/formatting_files/display_text.h"
 #include "native/navigation/details_columns.h"
 #include "native/navigation/view_options.h"
 
 namespace quillmere::native {
-
-// A name made safe to draw: bytes that are not UTF-8 become U+FFFD, control
-// characters (below U+0020, U+007F, U+0080 to U+009F) their visible symbol
-// (U+2400 + code, U+2421 for DEL) or U+FFFD. The real name is what operations use.
-std::string native_visible_name_text(std::string_view name);
 
 // The display name of the entry (native_display_name_for_entry) made visible.
 std::string native_details_name_cell_text(const FileEntry& entry, const NativeViewOptions& options);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "text/utf8.h"
-
 namespace quillmere::native {
 
 NativeItemKindVisual native_item_kind_visual(FileKind kind) {
@@ -17,30 +15,6 @@ NativeItemKindVisual native_item_kind_visual(FileKind kind) {
     case FileKind::Other: break;
   }
   return {"FILE", {241, 243, 245, 255}, {108, 117, 125, 255}, {52, 58, 64, 255}};
-}
-
-std::string native_visible_item_text(std::string_view text) {
-  const std::string valid = lossy_utf8(text);
-  std::string shown;
-  shown.reserve(valid.size());
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(valid[i]);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown += "\xEF\xBF\xBD";
-      continue;
-    }
-    // C1 controls (U+0080..U+009F) are two bytes, C2 80..C2 9F.
-    if (byte == 0xC2 && i + 1 < valid.size()) {
-      const auto next = static_cast<unsigned char>(valid[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {
-        shown += "\xEF\xBF\xBD";
-        ++i;
-        continue;
-      }
-    }
-    shown += valid[i];
-  }
-  return shown;
 }
 
 NativeColor native_hovered_row_fill(const NativeWindows11Visuals& visuals) {

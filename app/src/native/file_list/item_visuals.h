@@ -1,10 +1,7 @@
 #pragma once
 // What the item views draw that is not a widget: the colours and label of a
-// kind's fallback picture, the name text made safe to show, the hovered row
-// fill, and the rectangle a texture takes in a square.
-
-#include <string>
-#include <string_view>
+// kind's fallback picture, the hovered row fill, and the rectangle a texture
+// takes in a square.
 
 #include "model/file_kind.h"
 #include "native/theme/focus_indicator.h"
@@ -20,10 +17,6 @@ struct NativeItemKindVisual {
 };
 
 NativeItemKindVisual native_item_kind_visual(FileKind kind);
-
-// A name as it can be shown: bytes that are not UTF-8 and control
-// characters become U+FFFD, so no name draws as nothing or moves the text.
-std::string native_visible_item_text(std::string_view text);
 
 // The hovered row of the List view: light (220, 220, 220), dark and high
 // contrast (70, 70, 70).

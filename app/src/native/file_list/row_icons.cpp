@@ -29,6 +29,10 @@ bool native_row_icon_shows_shortcut_overlay(const FileEntry& entry) {
   return extension && extension->size() == 3 && ascii_lower(*extension) == "lnk";
 }
 
+bool native_row_icon_shows_link_overlay(const FileEntry& entry) {
+  return entry.is_symlink.value_or(false) || entry.is_alias || native_row_icon_shows_shortcut_overlay(entry);
+}
+
 namespace {
 
 ImU32 u32(NativeColor color) { return native_imgui_color_u32(color); }
@@ -130,7 +134,7 @@ void paint_native_row_icon(ImDrawList& draw, ImVec2 min, const FileEntry& entry)
     paint_file(draw, at, kind, visual);
   }
   grow.reset();
-  if (native_row_icon_shows_shortcut_overlay(entry)) {
+  if (native_row_icon_shows_link_overlay(entry)) {
     paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale * native_ui_scale());
   }
 }
@@ -151,7 +155,7 @@ void paint_file_row_icon_with(ImDrawList& draw, ImVec2 min, const FileEntry& ent
   const float w = picture->width * side / longer, h = picture->height * side / longer;
   const ImVec2 at(min.x + (box - w) / 2, min.y + (box - h) / 2);
   draw.AddImage(picture->texture, at, {at.x + w, at.y + h}, {0, 0}, {1, 1}, picture->tint);
-  if (native_row_icon_shows_shortcut_overlay(entry)) {
+  if (native_row_icon_shows_link_overlay(entry)) {
     paint_native_shortcut_overlay(draw, box_at(min), native_row_icon_shortcut_scale * scale,
                                   source->shortcut_overlay());
   }

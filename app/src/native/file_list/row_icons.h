@@ -32,6 +32,9 @@ NativeRowIconVisual native_row_icon_visual(FileKind kind);
 
 // A file (not a folder) whose extension is "lnk" in any case.
 bool native_row_icon_shows_shortcut_overlay(const FileEntry& entry);
+// What the shortcut badge is drawn on, so that no link looks like the item it
+// points to: such a file, a symbolic link (file or folder) and an alias file.
+bool native_row_icon_shows_link_overlay(const FileEntry& entry);
 
 // A picture for an entry's icon, drawn in the 18-point square in the box's
 // middle. Sources that need the GPU implement it; the drawn icons need none.

@@ -102,7 +102,7 @@ void show_gallery_tile(const NativeGalleryWorkspace& page, const FileEntry& entr
   ImGui::Selectable(name.c_str(), selected, 0, ImVec2(grid.tile_width, 0));
   if (dimmed) ImGui::PopStyleColor();
   const std::optional<std::filesystem::path> parent = path_parent(entry.path());
-  show_workspace_small_text(parent ? native_path_display_text(*parent) : std::string());
+  show_workspace_small_text(parent ? native_visible_name_text(native_location_text(*parent)) : std::string());
   ImGui::PopClipRect();
   ImGui::PopStyleVar();
   // The tile keeps its full size whatever its labels took.

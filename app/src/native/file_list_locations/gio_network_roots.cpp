@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "native/formatting_files/share_names.h"
 #include "native/navigation/navigation_rules.h"
 #include "paths/path_parts.h"
 
@@ -67,15 +68,22 @@ bool NativeGioNetworkRoots::poll(NativeInstant now) {
   }
   std::vector<fs::path> answered_roots;
   for (const platform::MountRecord& mount : *answer) answered_roots.push_back(mount.mount_point);
-  const bool changed = answered_roots != roots;
+  const auto names = [](const std::vector<platform::MountRecord>& records) {
+    std::vector<std::string> list;
+    for (const platform::MountRecord& record : records) list.push_back(record.display_name);
+    return list;
+  };
+  const bool changed = answered_roots != roots || names(*answer) != names(mounts);
   mounts = std::move(*answer);
   roots = std::move(answered_roots);
+  native_set_share_names(mounts);
   return changed;
 }
 
 void NativeGioNetworkRoots::forget(const fs::path& root) {
   std::erase_if(roots, [&](const fs::path& known) { return paths_equal(known, root); });
   std::erase_if(mounts, [&](const platform::MountRecord& known) { return paths_equal(known.mount_point, root); });
+  native_set_share_names(mounts);
 }
 
 void NativeGioNetworkRoots::start(NativeInstant now) {

@@ -6,6 +6,7 @@
 
 #include "native/dialogs/dialog_choice_widgets.h"
 #include "native/formatting_files/display_text.h"
+#include "native/formatting_files/share_names.h"
 #include "native/localization/localization.h"
 #include "native/theme/visuals.h"
 #include "native/toolbar/file_kind_icons.h"
@@ -39,9 +40,9 @@ void plain_content_tile(const FileEntry& entry, bool selected, float width, floa
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::Selectable("##result", selected, 0, ImVec2(width, height));
   ImGui::SetCursorScreenPos(ImVec2(origin.x + 8, origin.y + 8));
-  ImGui::TextUnformatted(entry.name.c_str());
+  ImGui::TextUnformatted(native_item_display_name(entry.name.view()).c_str());
   ImGui::SetCursorScreenPos(ImVec2(origin.x + 8, ImGui::GetCursorScreenPos().y));
-  show_workspace_small_text(native_path_display_text(entry.path()));
+  show_workspace_small_text(native_visible_name_text(native_location_text(entry.path())));
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height + ImGui::GetStyle().ItemSpacing.y));
 }
 
@@ -123,7 +124,8 @@ float native_drive_capacity_bar_width(float available_width) {
 
 std::string native_drive_tile_path_line(const NativeThisPcDriveDisplayMetadata& metadata,
                                         const std::filesystem::path& path) {
-  const std::string shown = native_path_display_text(path);
+  // A share's line gives its address; its name is the tile's first line.
+  const std::string shown = native_visible_name_text(native_share_address(path).value_or(native_location_text(path)));
   return metadata.file_system_type ? *metadata.file_system_type + " - " + shown : shown;
 }
 

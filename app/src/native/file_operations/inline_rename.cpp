@@ -1,11 +1,20 @@
 #include "native/file_operations/inline_rename.h"
 
+#include "native/formatting_files/display_names.h"
 #include "native/formatting_files/display_text.h"
 #include "operations/execution/execute_operation.h"
+#include "paths/path_parts.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
-std::string native_rename_current_name(const std::filesystem::path& path) { return native_path_title(path); }
+std::string native_rename_current_name(const std::filesystem::path& path) {
+  // The text to edit, not to draw: a name that is not UTF-8 shows its odd
+  // bytes replaced; control characters stay as they are.
+  const std::optional<std::string_view> name = path_file_name_view(path);
+  if (!name || name->empty()) return native_path_title(path);
+  return native_precompose_hangul_syllables_for_display(lossy_utf8(*name));
+}
 
 Result<std::optional<std::filesystem::path>> native_rename_move_in_place(const std::filesystem::path& source,
                                                                          const std::filesystem::path& destination) {

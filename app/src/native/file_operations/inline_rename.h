@@ -34,8 +34,8 @@ struct NativeInlineRenameState {
 // How long a second click on the selected item waits before renaming it.
 inline constexpr std::chrono::milliseconds native_click_to_rename_delay{350};
 
-// The name a rename starts from: the last component as UTF-8 with Hangul
-// composed; "/" without one or when it is not UTF-8.
+// The name a rename starts from: the last component as UTF-8 (bytes that are
+// not UTF-8 replaced) with Hangul composed; "/" without one.
 std::string native_rename_current_name(const std::filesystem::path& path);
 
 // The rename's move, at once when it is one rename: the item's new path.

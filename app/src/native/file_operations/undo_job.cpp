@@ -21,8 +21,7 @@ NativeUndoReplayer native_engine_undo_replayer() {
 std::string native_undo_action_label(const UndoEntry& entry) {
   const std::string kind = native_text(undo_kind_text_key(entry.kind));
   if (std::optional<std::string> name = entry.single_item_name()) {
-    return native_format_text("undo.action_single",
-                              {{"kind", kind}, {"name", native_precompose_hangul_syllables_for_display(*name)}});
+    return native_format_text("undo.action_single", {{"kind", kind}, {"name", native_item_display_name(*name)}});
   }
   return native_format_text("undo.action_many", {{"kind", kind}, {"count", std::to_string(entry.item_count)}});
 }
@@ -51,8 +50,7 @@ std::string native_undo_failure_reason(const UndoRun& run) {
   if (run.failures.empty()) return {};
   const auto& [path, error] = run.failures.front();
   std::optional<std::string_view> name = path_file_name_view(path);
-  std::string shown =
-      name ? native_precompose_hangul_syllables_for_display(lossy_utf8(*name)) : native_path_display_text(path);
+  std::string shown = name ? native_item_display_name(*name) : native_visible_name_text(native_path_display_text(path));
   return shown + ": " + error.message();
 }
 

@@ -27,13 +27,8 @@ ActionKeys keys_of(NativeItemAction action) {
   return {"error.item.drop_denied", "error.item.drop_failed"};
 }
 
-// The item's own name, whatever its bytes (a name that is not UTF-8 shows
-// with its odd bytes replaced); "/" for the root.
-std::string item_name(const std::filesystem::path& item) {
-  const std::optional<std::string_view> name = path_file_name_view(item);
-  if (!name || name->empty()) return native_path_title(item);
-  return native_precompose_hangul_syllables_for_display(lossy_utf8(*name));
-}
+// The item's own name as the window shows it, whatever its bytes; "/" for the root.
+std::string item_name(const std::filesystem::path& item) { return native_path_title(item); }
 
 std::string with_name(const char* key, const std::filesystem::path& item) {
   return native_format_text(key, {{"name", item_name(item)}});
@@ -80,7 +75,7 @@ IoError native_shortcut_error(const std::filesystem::path& shortcut, const std::
     if (target.empty()) return cause.reworded(native_format_text("error.item.shortcut_target_gone", {{"name", name}}));
     return cause.reworded(native_format_text(
         "error.item.shortcut_target_missing",
-        {{"name", name}, {"target", native_precompose_hangul_syllables_for_display(target)}}));
+        {{"name", name}, {"target", native_item_display_name(target)}}));
   }
   return cause.reworded(native_sentence_with_details(
       native_format_text("error.item.shortcut_unreadable", {{"name", name}}), cause.message()));

@@ -37,7 +37,7 @@ std::optional<std::string> native_file_pop_up_description_for_entry_with_folder_
   const std::filesystem::path parent = path.parent_path();
   const bool has_parent = path.has_relative_path() && parent != path;
   add_line(text, "dialog.properties.location",
-           has_parent ? native_visible_name_text(native_path_display_text(parent)) : std::string());
+           has_parent ? native_visible_name_text(native_location_text(parent)) : std::string());
   return text;
 }
 

@@ -58,12 +58,16 @@ bool NativeTabBarState::move_tab_before(std::uint64_t source, std::uint64_t targ
 }
 
 std::string native_window_title(NativeLocationKind kind, const std::filesystem::path& current_folder, bool full_path) {
-  if (full_path && kind == NativeLocationKind::Folder) return native_path_display_text(current_folder);
+  if (full_path && kind == NativeLocationKind::Folder) {
+    return native_visible_name_text(native_location_text(current_folder));
+  }
   return native_tab_title(kind, current_folder);
 }
 
 std::string native_tab_hover_text(const NativeQuillmereTab& tab, bool full_path) {
-  if (full_path && tab.location_kind == NativeLocationKind::Folder) return native_path_display_text(tab.path);
+  if (full_path && tab.location_kind == NativeLocationKind::Folder) {
+    return native_visible_name_text(native_location_text(tab.path));
+  }
   return native_text("window.open_or_drag_tab");
 }
 

@@ -7,9 +7,10 @@
 
 #include "directory/folder_tree.h"
 #include "native/file_list/displayed_entries.h"
+#include "native/formatting_files/display_text.h"
+#include "native/formatting_files/share_names.h"
 #include "paths/path_parts.h"
 #include "shell/protected_names.h"
-#include "text/hangul.h"
 #include "text/unicode_text.h"
 
 namespace quillmere::native {
@@ -51,7 +52,7 @@ std::vector<FolderTreeRow> native_git_checkout_excluded_navigation_child_folder_
   for (const FileEntry& entry : shown_excluded_child_folders(key, repository, folder)) {
     const fs::path path = entry.path();
     FolderTreeRow row;
-    row.label = precompose_hangul_syllables(entry.name);
+    row.label = native_item_display_name(entry.name);
     row.path = path;
     row.depth = depth;
     const bool ancestor_of_current =
@@ -72,7 +73,12 @@ Result<std::vector<FolderTreeRow>> native_navigation_folder_tree_rows(const Nati
       folder_tree_rows(key.tree_root, key.current_folder, key.expanded_tree_paths, kNavigationTreeMaxDepth,
                        key.show_hidden, key.hide_protected_os_files);
   if (!rows) return rows;
-  for (FolderTreeRow& row : *rows) row.label = precompose_hangul_syllables(row.label);
+  // Each row by its name as the file list shows it; a share's folder by the
+  // share's name.
+  for (FolderTreeRow& row : *rows) {
+    const std::optional<std::string> share = native_share_name(row.path.path());
+    row.label = native_item_display_name(share ? *share : row.label);
+  }
   if (!key.show_git_checkout_excluded || !key.git_repository) return rows;
 
   // The folders the sparse checkout left out, under every expanded row; the

@@ -74,7 +74,8 @@ TEST(FolderListing, NamesThatAreNotUtf8AndErrors) {
   EXPECT_EQ(listed->front().path().filename().native(), "bad-\xff-name");
   Result<FileEntry> from_path = native_file_entry_from_path(folder / "bad-\xff-name");
   ASSERT_TRUE(from_path);
-  EXPECT_EQ(from_path->name, "/");
+  EXPECT_EQ(from_path->name, "bad-\xEF\xBF\xBD-name");
+  EXPECT_EQ(from_path->path().filename().native(), "bad-\xff-name");
 
   Result<FileEntry> root = native_file_entry_from_path("/");
   ASSERT_TRUE(root);

@@ -321,7 +321,9 @@ FileEntry native_file_entry_from_path_with_metadata(std::filesystem::path path,
                                                     const platform::EntryMetadata& metadata) {
   FileEntry entry;
   std::optional<std::string> name = path_file_name(path);
-  entry.name = (name && !name->empty() && is_valid_utf8(*name)) ? precompose_hangul_syllables(*name) : std::string("/");
+  // A name that is not UTF-8 is shown with its odd bytes replaced, as a listing shows it.
+  entry.name =
+      name && !name->empty() ? precompose_hangul_syllables(native_directory_entry_name(*name)) : std::string("/");
   entry.set_path(std::move(path));
   apply_metadata(entry, metadata);
   return entry;

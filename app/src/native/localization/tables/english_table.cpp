@@ -755,6 +755,10 @@ error.item.no_app=No app could open “{name}”.
 error.item.connection=“{name}” is a connected volume or server, not an item. Eject or disconnect it instead.
 error.item.email_failed=“{name}” couldn't be sent by email.
 error.item.email_failed_many={count} items couldn't be sent by email.
+error.item.name_taken_file=A file named “{name}” already exists in this folder.
+error.item.name_taken_folder=A folder named “{name}” already exists in this folder.
+error.item.open_with_failed=“{name}” could not be opened with {app}.
+error.item.open_with_needs_terminal=“{name}” could not be opened with {app}: it needs a terminal.
 
 preview.handlers_disabled=Preview handlers are disabled in View Options.
 preview.thumbnail_unavailable=Preview thumbnail is being prepared or unavailable.

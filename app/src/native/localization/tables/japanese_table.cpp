@@ -755,6 +755,10 @@ error.item.no_app=「{name}」をアプリで開けませんでした。
 error.item.connection=「{name}」は項目ではなく、接続されたボリュームまたはサーバーです。代わりに取り出すか切断してください。
 error.item.email_failed=「{name}」をメールで送信できませんでした。
 error.item.email_failed_many={count} 個の項目をメールで送信できませんでした。
+error.item.name_taken_file=このフォルダーには「{name}」という名前のファイルが既にあります。
+error.item.name_taken_folder=このフォルダーには「{name}」という名前のフォルダーが既にあります。
+error.item.open_with_failed=「{name}」を {app} で開けませんでした。
+error.item.open_with_needs_terminal=「{name}」を {app} で開けませんでした: ターミナルが必要です。
 
 preview.handlers_disabled=表示オプションでプレビュー ハンドラーが無効になっています。
 preview.thumbnail_unavailable=プレビューの縮小版を準備中か、利用できません。

@@ -755,6 +755,10 @@ error.item.no_app=앱에서 “{name}”을(를) 열지 못했습니다.
 error.item.connection=“{name}”은(는) 항목이 아니라 연결된 볼륨 또는 서버입니다. 대신 꺼내거나 연결을 끊으세요.
 error.item.email_failed=“{name}”을(를) 이메일로 보내지 못했습니다.
 error.item.email_failed_many=항목 {count}개를 이메일로 보내지 못했습니다.
+error.item.name_taken_file=이 폴더에 이름이 “{name}”인 파일이 이미 있습니다.
+error.item.name_taken_folder=이 폴더에 이름이 “{name}”인 폴더가 이미 있습니다.
+error.item.open_with_failed={app}(으)로 “{name}”을(를) 열 수 없습니다.
+error.item.open_with_needs_terminal={app}(으)로 “{name}”을(를) 열 수 없습니다: 터미널이 필요합니다.
 
 preview.handlers_disabled=보기 옵션에서 미리 보기 처리기가 사용 중지되어 있습니다.
 preview.thumbnail_unavailable=미리 보기 썸네일을 준비하는 중이거나 사용할 수 없습니다.

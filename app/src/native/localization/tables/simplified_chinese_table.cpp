@@ -755,6 +755,10 @@ error.item.no_app=没有应用能够打开“{name}”。
 error.item.connection=“{name}”是已连接的卷或服务器，而不是项目。请改为弹出或断开连接。
 error.item.email_failed=无法通过电子邮件发送“{name}”。
 error.item.email_failed_many=无法通过电子邮件发送 {count} 个项目。
+error.item.name_taken_file=此文件夹中已存在名为“{name}”的文件。
+error.item.name_taken_folder=此文件夹中已存在名为“{name}”的文件夹。
+error.item.open_with_failed=无法用 {app} 打开“{name}”。
+error.item.open_with_needs_terminal=无法用 {app} 打开“{name}”：它需要终端。
 
 preview.handlers_disabled=预览句柄已在查看选项中禁用。
 preview.thumbnail_unavailable=预览缩略图正在准备或不可用。
