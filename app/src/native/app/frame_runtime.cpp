@@ -165,6 +165,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   if (keep_location_pages_current()) frame.request_repaint();
   if (take_git_checkout_excluded_snapshot()) frame.request_repaint();
   run_search_jobs(frame, instant);  // 18
+  if (take_typeahead_search_answer()) frame.request_repaint();
   record_background_activities(frame, instant);  // 19
   maybe_start_update_check(instant);  // 20
   frame.request_repaint_after(kTimedStepsInterval);  // 21
