@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -250,7 +251,10 @@ namespace {
 template <class PathAt>
 std::vector<bool> listed_by_pass(const NativeFolderEntries& entries, std::size_t count, const PathAt& path_at) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<std::string> names(count);
+  // Views into the paths' own texts; only a name that is not valid UTF-8
+  // is made anew (as the listing names it), in storage that does not move.
+  std::vector<std::string_view> names(count);
+  std::deque<std::string> made_names;
   std::vector<std::size_t> next(count, kNone);
   std::unordered_map<std::string_view, std::size_t> head;
   head.reserve(count);
@@ -258,7 +262,11 @@ std::vector<bool> listed_by_pass(const NativeFolderEntries& entries, std::size_t
     std::string_view text = path_at(i).native();
     while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
     const std::string_view last = text.substr(text.rfind('/') + 1);
-    names[i] = is_valid_utf8(last) ? std::string(last) : native_directory_entry_name(std::string(last));
+    if (is_valid_utf8(last)) {
+      names[i] = last;
+    } else {
+      names[i] = made_names.emplace_back(native_directory_entry_name(std::string(last)));
+    }
   }
   // Walked backwards, each chain runs in the paths' own order.
   for (std::size_t i = count; i-- > 0;) {
