@@ -56,7 +56,8 @@ TEST(StartUp, SmallFoldersAreListedFullyLargeOnesQuicklyFirst) {
 }
 
 // A start folder larger than the part a navigation reads itself opens as
-// entering it does: that part at once, the rest and the details from the job.
+// entering it does: that part at once, the rest and the details from the
+// job, which starts once the first frame is on screen.
 TEST(StartUp, AFolderLargerThanTheFirstPartStartsWithThatPart) {
   testing::TempFolder folder;
   const std::filesystem::path large = folder.folder("large");
@@ -66,6 +67,9 @@ TEST(StartUp, AFolderLargerThanTheFirstPartStartsWithThatPart) {
   }
   auto app = start_on(large, NativeLocationKind::Folder);
   EXPECT_EQ(app->state.entries.size(), native_quick_listing_first_part);
+  // Its job waits until the first frame is on screen.
+  EXPECT_FALSE(app->listing.awaited_listing_path);
+  app->start_work_held_for_first_frame();
   ASSERT_EQ(app->listing.awaited_listing_path, large);
   accept_listing(*app);
   EXPECT_FALSE(app->listing.awaited_listing_path);

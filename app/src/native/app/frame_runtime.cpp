@@ -116,6 +116,11 @@ void NativeQuillmereApp::hold_work_for_first_frame() {
 
 void NativeQuillmereApp::start_work_held_for_first_frame() {
   window.holding_work_for_first_frame = false;
+  if (std::optional<fs::path> folder = std::exchange(window.held_folder_listing, std::nullopt)) {
+    if (location_kind == NativeLocationKind::Folder && paths_equal(*folder, state.current_path)) {
+      start_background_directory_entries_load(*folder, true);
+    }
+  }
   icon_textures.decode = std::move(window.icon_decode_runner);
   for (std::function<void()>& work : std::exchange(window.held_icon_decodes, {})) icon_textures.decode(std::move(work));
   thumbnails.service.release_generations();

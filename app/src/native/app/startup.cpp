@@ -106,8 +106,10 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
   app->trash_view.mounted_volume_tops = [] { return platform::local_volume_tops(platform::watched_current_mounts()); };
 
   // Steps 10 and 11.
-  if (!listing_error && details_follow) {
-    app->start_background_directory_entries_load(app->state.current_path, names_first);
+  if (!listing_error && details_follow && names_first) {
+    app->window.held_folder_listing = app->state.current_path;
+  } else if (!listing_error && details_follow) {
+    app->start_background_directory_entries_load(app->state.current_path);
   }
   app->restart_current_folder_watcher();
 
