@@ -9,6 +9,7 @@
 
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/file_list/listing/selection_in_listing_order.h"
 #include "native/formatting_files/item_error_text.h"
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
@@ -300,6 +301,14 @@ void NativeQuillmereState::retain_selection_to_current_entries() {
   // folder costs no pass over it); a path spelled in another way than the
   // entries' paths are is looked for by the pass.
   constexpr std::size_t kSearchedPaths = 1024;
+  // A large selection in the listing's own order (Select all in a view by
+  // name) is found by one walk in step with the entries.
+  if (asked > kSearchedPaths && entries.in_listing_order() &&
+      native_selection_in_listing_order(entries.list(), selected_paths)) {
+    focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
+    if (anchor_path && !native_listing_position_of(entries.list(), *anchor_path)) anchor_path = focus_path;
+    return;
+  }
   const bool searched = entries.in_listing_order() && asked <= kSearchedPaths;
   std::vector<std::size_t> passed_at;
   for (std::size_t i = 0; i < asked; ++i) {
