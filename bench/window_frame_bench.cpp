@@ -1216,6 +1216,133 @@ void BM_KeysOn1MFolder(benchmark::State& state) {
   state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
 }
 
+// A folder of N files with every entry selected (Ctrl+A), then changed by
+// another program: a file made in it every half second for four seconds,
+// each taken by the folder's watch. Our own work in every frame from the
+// first change on (`change_max_ms`, aim 50 ms: the selection kept and its
+// count and size worked out again in the frame that takes the change);
+// `selected` at the end (every entry but the new ones).
+class ChangeWithSelectionWindow final : public quillmere::shell::WindowApp {
+ public:
+  struct Figures {
+    std::vector<double> change_ms;
+    std::size_t selected = 0;
+    std::size_t entries_shown = 0;
+    bool finished = false;
+  };
+
+  ChangeWithSelectionWindow(std::unique_ptr<quillmere::shell::WindowApp> app,
+                            quillmere::native::NativeQuillmereApp* state, ImGuiContext* context,
+                            std::filesystem::path folder, std::size_t entries, Figures& figures)
+      : app_(std::move(app)),
+        state_(state),
+        folder_(std::move(folder)),
+        entries_(entries),
+        figures_(figures),
+        hooks_(
+            context, [this](Clock::time_point now) { frame_start_ = now; },
+            [this](Clock::time_point now) {
+              if (changing_) figures_.change_ms.push_back(milliseconds_between(frame_start_, now));
+            }) {}
+
+  void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
+    app_->raw_input(frame, event);
+  }
+  void frame_logic(quillmere::shell::WindowFrame& frame) override {
+    app_->frame_logic(frame);
+    frame.request_repaint();
+    const Clock::time_point now = Clock::now();
+    switch (step_) {
+      case Step::Settling:
+        if (state_->listing.awaited_listing_path || state_->state.entries.size() < entries_) return;
+        if (++quiet_frames_ < kSettlingFrames) return;
+        state_->keyboard_focus.focus_region = quillmere::native::NativeFocusRegion::ItemsView;
+        push_select_all(true);
+        step_ = Step::Selecting;
+        quiet_frames_ = 0;
+        return;
+      case Step::Selecting:
+        if (quiet_frames_ == 0) push_select_all(false);
+        if (++quiet_frames_ < 2 * kSettlingFrames || state_->state.selected_paths.size() < entries_) return;
+        step_ = Step::Changing;
+        started_ = now;
+        return;
+      case Step::Changing: {
+        changing_ = true;
+        const auto since = now - started_;
+        if (since >= std::chrono::milliseconds(500) * (made_ + 1) && made_ < 8) {
+          bench::write_small_file(folder_ / ("added-" + std::to_string(made_) + ".txt"), 1);
+          ++made_;
+        }
+        if (since < std::chrono::milliseconds(5000)) return;
+        figures_.selected = state_->state.selected_paths.size();
+        figures_.entries_shown = state_->state.entries.size();
+        figures_.finished = true;
+        frame.close();
+        return;
+      }
+    }
+  }
+  void draw(quillmere::shell::WindowFrame& frame) override { app_->draw(frame); }
+  void save(quillmere::platform::SettingsStore&) override {}
+
+ private:
+  enum class Step { Settling, Selecting, Changing };
+  static void push_select_all(bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = SDLK_a;
+    event.key.keysym.scancode = SDL_SCANCODE_A;
+    event.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&event);
+  }
+
+  std::unique_ptr<quillmere::shell::WindowApp> app_;
+  quillmere::native::NativeQuillmereApp* state_;
+  std::filesystem::path folder_;
+  std::size_t entries_;
+  Figures& figures_;
+  quillmere::bench::FrameHooks hooks_;
+  Step step_ = Step::Settling;
+  bool changing_ = false;
+  int quiet_frames_ = 0;
+  int made_ = 0;
+  Clock::time_point started_;
+  Clock::time_point frame_start_;
+};
+
+void BM_ChangeWithAllSelected(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const auto files = static_cast<int>(state.range(0));
+  const std::filesystem::path fixture = bench::large_folder_fixture(files);
+  use_own_config();
+  // A copy of the fixture's folder would take minutes: the files made are
+  // taken away again after the run.
+  ChangeWithSelectionWindow::Figures figures;
+  for (auto _ : state) {
+    figures = {};
+    auto app = app_on(fixture);
+    quillmere::native::NativeQuillmereApp* driven = app.get();
+    const quillmere::Status result = run_program_window(
+        "change benchmark", std::move(app), [&](auto window, quillmere::shell::WindowCreationContext& context) {
+          return std::make_unique<ChangeWithSelectionWindow>(std::move(window), driven, context.interface_context,
+                                                             fixture, static_cast<std::size_t>(files) + 100, figures);
+        });
+    for (int i = 0; i < 8; ++i) std::filesystem::remove(fixture / ("added-" + std::to_string(i) + ".txt"));
+    if (!result) state.SkipWithError(result.error().display_text().c_str());
+  }
+  if (!figures.finished || figures.change_ms.empty()) {
+    state.SkipWithError("the changes did not finish");
+    return;
+  }
+  state.counters["change_max_ms"] = bench::percentile(figures.change_ms, 1.0);
+  state.counters["change_median_ms"] = bench::percentile(figures.change_ms, 0.5);
+  state.counters["ratio_aim"] = bench::percentile(figures.change_ms, 1.0) / 50;
+  state.counters["selected"] = static_cast<double>(figures.selected);
+  state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MemoryThroughLargeFolder)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -1229,4 +1356,5 @@ BENCHMARK(BM_ViewSwitchOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_NavigateInto100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigateInto1MFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysOn1MFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeWithAllSelected)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
