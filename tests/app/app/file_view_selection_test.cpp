@@ -90,6 +90,14 @@ TEST(FileViewSelectionTest, TheKeysOfALongListGoToAJobAndNoneIsLost) {
   ASSERT_TRUE(typeahead_settles(app));
   EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/cafe\u0301 menu.txt"});
   EXPECT_EQ(app.items_view.file_list_scroll_target, Path("/work-folder/cafe\u0301 menu.txt"));
+
+  // Keys typed in a folder the window then leaves are dropped with their answer.
+  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("b", start + 10s).has_value());
+  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("a", start + 10s).has_value());
+  app.state.navigate_to_entries("/elsewhere", {entry("bar.txt", false, 1)});
+  app.state.clear_selection();
+  ASSERT_TRUE(typeahead_settles(app));
+  EXPECT_TRUE(app.state.selected_paths.empty());
 }
 
 TEST(FileViewSelectionTest, KeyboardCommandsAndTypeahead) {

@@ -6,6 +6,7 @@
 #include "native/file_list/keyboard_commands.h"
 #include "native/file_list/typeahead_selection.h"
 #include "native/formatting_files/item_counts.h"
+#include "paths/path_parts.h"
 #include "shell/window_shell.h"
 
 namespace quillmere::native {
@@ -43,6 +44,7 @@ Result<std::optional<std::filesystem::path>> NativeQuillmereApp::take_typeahead_
   }
   NativeTypeaheadRequest request = native_typeahead_request(shown->entries, selection, items_view.typeahead);
   if (!typeahead_search.wake) typeahead_search.wake = [] { shell::request_window_repaint_from_any_thread(); };
+  typeahead_search.folder = state.current_path;
   native_start_typeahead_search(typeahead_search, std::move(*shown), options, std::move(request));
   return std::nullopt;
 }
@@ -57,6 +59,12 @@ Result<std::optional<std::filesystem::path>> NativeQuillmereApp::select_displaye
 }
 
 bool NativeQuillmereApp::take_typeahead_search_answer() {
+  // Keys typed in a folder the window has left are not for the new one, and
+  // the old list's index goes with them.
+  if (!typeahead_search.folder.empty() && !paths_equal(typeahead_search.folder, state.current_path)) {
+    typeahead_search.reset();
+    return false;
+  }
   std::optional<NativeTypeaheadAnswer> answer = typeahead_search.job.take();
   if (!answer) return false;
   native_keep_typeahead_index(typeahead_search, *answer);

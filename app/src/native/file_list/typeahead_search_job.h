@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,21 +47,24 @@ struct NativeTypeaheadKey {
 struct NativeTypeaheadSearch {
   NativeAwaitedJob<std::string, NativeTypeaheadAnswer> job;
   std::deque<NativeTypeaheadKey> waiting;
-  // The index of the list last searched, while that list lives.
+  // The index of the list last searched, while that list lives, and the
+  // folder it was searched in (a key's answer is for that folder only).
   std::shared_ptr<const NativeTypeaheadIndex> index;
   std::weak_ptr<const void> index_list;
+  std::filesystem::path folder;
   // Repaint requests from the job's thread once it has answered (optional).
   std::function<void()> wake;
   // The list length from which keys go to a job (tests lower it).
   std::size_t job_min_entries = native_typeahead_job_min_entries;
 
   bool busy() const { return job.running() || !waiting.empty(); }
-  // Forgets the search and its index (a new location).
+  // Forgets the search, the keys waiting and the index (another folder).
   void reset() {
     job.stop();
     waiting.clear();
     index.reset();
     index_list.reset();
+    folder.clear();
   }
 };
 
