@@ -27,10 +27,26 @@ std::vector<FileEntry> named(const std::vector<std::string>& names) {
 // both spellings of an accented name, case, Hangul as jamo and as
 // syllables, names shorter than the texts typed, a name beyond U+FFFF.
 const std::vector<std::string> kNames = {
-    "report-1.txt",        "report-10.txt",      "REPORT-100.txt",     "report-1000.txt", "Report-2.txt",
-    "caf\u00E9 menu.pdf",  "cafe\u0301 bar.pdf", "CAFE\u0301.doc",     "cafe.txt",        "ca",
-    "c",                   "\u1112\u1161\u11ab", "\uD55C\uAE00.md",    "Stra\u00DFe.txt", "strasse-2.txt",
-    "\U00020000\u6587.txt", "\u212Aelvin.txt",    "zz-end",             "Zz-end-2",        ".hidden",
+    "report-1.txt",
+    "report-10.txt",
+    "REPORT-100.txt",
+    "report-1000.txt",
+    "Report-2.txt",
+    "caf\u00E9 menu.pdf",
+    "cafe\u0301 bar.pdf",
+    "CAFE\u0301.doc",
+    "cafe.txt",
+    "ca",
+    "c",
+    "\u1112\u1161\u11ab",
+    "\uD55C\uAE00.md",
+    "Stra\u00DFe.txt",
+    "strasse-2.txt",
+    "\U00020000\u6587.txt",
+    "\u212Aelvin.txt",
+    "zz-end",
+    "Zz-end-2",
+    ".hidden",
 };
 
 TEST(TypeaheadIndex, GivesTheWalksAnswerForEveryBeginningAndStart) {
@@ -65,11 +81,11 @@ TEST(TypeaheadIndex, BothSpellingsAndEveryCaseFindEachOther) {
     std::size_t start;
     std::optional<std::size_t> found;
   } cases[] = {
-      {"caf\u00E9", 0, 1},         // precomposed typed, decomposed on disk
-      {"cafe\u0301", 2, 2},        // decomposed typed, precomposed upper case on disk
-      {"CAF\u00C9 m", 0, 2},       // longer than eight bytes
-      {"cafe", 0, std::nullopt},   // an e is not an é
-      {"strasse", 0, 3},           // case folding: ß is ss
+      {"caf\u00E9", 0, 1},        // precomposed typed, decomposed on disk
+      {"cafe\u0301", 2, 2},       // decomposed typed, precomposed upper case on disk
+      {"CAF\u00C9 m", 0, 2},      // longer than eight bytes
+      {"cafe", 0, std::nullopt},  // an e is not an é
+      {"strasse", 0, 3},          // case folding: ß is ss
   };
   for (const auto& c : cases) {
     const std::string folded = unicode_fold(c.typed);

@@ -23,21 +23,21 @@ const struct {
   const char* name;
   bool matches;
 } kCases[] = {
-    {"caf\u00E9", "cafe\u0301 menu.pdf", true},         // precomposed query, decomposed name
-    {"cafe\u0301", "caf\u00E9 menu.pdf", true},         // decomposed query, precomposed name
+    {"caf\u00E9", "cafe\u0301 menu.pdf", true},  // precomposed query, decomposed name
+    {"cafe\u0301", "caf\u00E9 menu.pdf", true},  // decomposed query, precomposed name
     {"caf\u00E9", "caf\u00E9.txt", true},
-    {"cafe\u0301", "CAFE\u0301.txt", true},             // and upper case
+    {"cafe\u0301", "CAFE\u0301.txt", true},  // and upper case
     {"CAF\u00C9", "cafe\u0301.txt", true},
-    {"\u00E9t\u00E9", "E\u0301TE\u0301 2024", true},    // two marks, upper case
-    {"cafe", "cafe\u0301.txt", false},                  // an e is not an é, in either spelling
+    {"\u00E9t\u00E9", "E\u0301TE\u0301 2024", true},  // two marks, upper case
+    {"cafe", "cafe\u0301.txt", false},                // an e is not an é, in either spelling
     {"cafe", "caf\u00E9.txt", false},
     {"\u00C5ngstr\u00F6m", "A\u030Angstro\u0308m.dat", true},
-    {"\u1112\u1161\u11ab", "\uD55C.txt", true},        // Hangul jamo query, syllable name
-    {"stra\u00DFe", "STRASSE.txt", true},               // case folding
-    {"caf\u00E9*.pdf", "cafe\u0301 menu.pdf", true},    // wildcards fold the same way
+    {"\u1112\u1161\u11ab", "\uD55C.txt", true},       // Hangul jamo query, syllable name
+    {"stra\u00DFe", "STRASSE.txt", true},             // case folding
+    {"caf\u00E9*.pdf", "cafe\u0301 menu.pdf", true},  // wildcards fold the same way
     {"caf\u00E9?menu", "CAFE\u0301 menu", true},
     {"menu", "cafe\u0301 menu.pdf", true},
-    {"\u0301", "caf\u00E9", false},                     // a lone mark is in no composed name
+    {"\u0301", "caf\u00E9", false},  // a lone mark is in no composed name
 };
 
 TEST(ComposedNamesSearch, TheFolderSearchAndTheSharedTextTestMatchBothSpellings) {
