@@ -91,9 +91,18 @@ TEST(FileViewSelectionTest, TheKeysOfALongListGoToAJobAndNoneIsLost) {
   EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/cafe\u0301 menu.txt"});
   EXPECT_EQ(app.items_view.file_list_scroll_target, Path("/work-folder/cafe\u0301 menu.txt"));
 
+  // The folder changes while the key's search runs: the item found is
+  // selected where it is in the new list.
+  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("b", start + 15s).has_value());
+  std::vector<FileEntry> changed = app.state.entries.list();
+  changed.push_back(entry("aardvark.txt", false, 1));
+  app.state.replace_current_directory_entries_preserving_selection("/work-folder", std::move(changed));
+  ASSERT_TRUE(typeahead_settles(app));
+  EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/bar.txt"});
+
   // Keys typed in a folder the window then leaves are dropped with their answer.
-  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("b", start + 10s).has_value());
-  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("a", start + 10s).has_value());
+  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("b", start + 20s).has_value());
+  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("a", start + 20s).has_value());
   app.state.navigate_to_entries("/elsewhere", {entry("bar.txt", false, 1)});
   app.state.clear_selection();
   ASSERT_TRUE(typeahead_settles(app));

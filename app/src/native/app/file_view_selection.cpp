@@ -74,12 +74,18 @@ bool NativeQuillmereApp::take_typeahead_search_answer() {
     typeahead_search.waiting.clear();
     return true;
   }
-  if (native_typeahead_answer_is_for(*answer, *shown)) {
+  // The list changed while the job ran (the folder changed): the entry found
+  // is taken where it is now.
+  const bool same_list = native_typeahead_answer_is_for(*answer, *shown);
+  const std::optional<std::size_t> found =
+      same_list ? answer->found
+                : native_displayed_entry_index(shown->entries, answer->found_path, answer->found);
+  if (same_list || found) {
     auto selection = items_view_selection();
     native_apply_typeahead_match(shown->entries, selection, folder_options.folder_options_view, answer->request.query,
-                                 answer->found);
+                                 found);
   } else if (!shown->entries.empty()) {
-    // The list changed while the job ran: the same text in the new list.
+    // Nothing found, or what was found has gone: the same text in the new list.
     auto selection = items_view_selection();
     NativeTypeaheadRequest request = native_typeahead_request(shown->entries, selection, items_view.typeahead);
     native_start_typeahead_search(typeahead_search, std::move(*shown), folder_options.folder_options_view,

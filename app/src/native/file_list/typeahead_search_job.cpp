@@ -24,6 +24,7 @@ void native_start_typeahead_search(NativeTypeaheadSearch& search, NativeDisplaye
     }
     NativeTypeaheadAnswer answer;
     answer.found = index->find(shown.entries, request.folded_query, request.start);
+    if (answer.found) answer.found_path = shown.entries[*answer.found].path();
     answer.list = shown.held_lists;
     answer.index = std::move(index);
     answer.request = std::move(request);

@@ -37,6 +37,9 @@ struct NativeTypeaheadAnswer {
   std::shared_ptr<const NativeTypeaheadIndex> index;
   NativeTypeaheadRequest request;
   std::optional<std::size_t> found;
+  // The path of the entry found: where it is in a list that changed while
+  // the job ran (a folder that keeps changing would otherwise never answer).
+  std::optional<std::filesystem::path> found_path;
 };
 
 struct NativeTypeaheadKey {
