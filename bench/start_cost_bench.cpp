@@ -276,7 +276,55 @@ void BM_StartToFirstFrameBesideFloor(benchmark::State& state) {
   }
 }
 
+// The program started on the 1,000,000-file folder (its path on the command
+// line) beside the same program started on the small home folder, run after
+// run: the start shows the large folder as entering it does, its first part
+// of rows in the first frame and the rest of the names after it, so the
+// first frame on screen comes at most 150 ms after the small folder's
+// (`above_home_ms`, aim `aim_above_home_ms`); `rss_mb` against `home_rss_mb`
+// at that frame. Its fixture takes minutes to make the first time.
+void BM_StartOnMillionEntryFolderBesideHomeFolder(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display (run under xvfb-run)");
+    return;
+  }
+  const std::filesystem::path home = bench::home_folder_fixture();
+  const std::filesystem::path large = bench::large_folder_fixture(1'000'000);
+  const std::filesystem::path config = std::filesystem::temp_directory_path() / "quillmere-bench-start-config";
+  std::filesystem::create_directories(config);
+  const char* other_build = std::getenv("QUILLMERE_BENCH_PROGRAM");
+  const std::string program = other_build != nullptr ? other_build : QUILLMERE_NATIVE_PROGRAM;
+  const std::vector<std::string> environment{"HOME=" + home.string(), "XDG_CONFIG_HOME=" + config.string()};
+  Contender on_large{"ours_on_1m_folder", {{program, large.string()}, home, environment}, {}};
+  Contender on_home{"ours_on_home", {{program}, home, environment}, {}};
+  auto timed = [](Contender& contender) -> bench::TimedRun {
+    std::optional<FirstFrame> frame = run_to_first_frame(contender.run);
+    if (!frame) return std::nullopt;
+    contender.frames.push_back(std::move(*frame));
+    return contender.frames.back().ms / 1e3;
+  };
+  bench::compare_with_tools(state, [&] { return timed(on_large); }, {{on_home.name, [&] { return timed(on_home); }}});
+  if (on_large.frames.size() < 2 || on_home.frames.size() < 2) return;
+  // The untimed first runs loaded the caches; they are left out.
+  on_large.frames.erase(on_large.frames.begin());
+  on_home.frames.erase(on_home.frames.begin());
+  constexpr double kAboveHomeAimMs = 150;
+  const double large_ms = median_of(on_large.frames, &FirstFrame::ms);
+  const double home_ms = median_of(on_home.frames, &FirstFrame::ms);
+  state.counters["first_frame_ms"] = large_ms;
+  state.counters["home_first_frame_ms"] = home_ms;
+  state.counters["above_home_ms"] = large_ms - home_ms;
+  state.counters["aim_above_home_ms"] = kAboveHomeAimMs;
+  state.counters["cpu_ms"] = median_of(on_large.frames, &FirstFrame::cpu_ms);
+  state.counters["home_cpu_ms"] = median_of(on_home.frames, &FirstFrame::cpu_ms);
+  state.counters["rss_mb"] = median_of(on_large.frames, &FirstFrame::rss_mb);
+  state.counters["home_rss_mb"] = median_of(on_home.frames, &FirstFrame::rss_mb);
+  list_steps(on_large);
+  list_steps(on_home);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartToFirstFrameBesideFloor)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartOnMillionEntryFolderBesideHomeFolder)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1009,6 +1009,340 @@ void BM_NavigateInto100kFolder(benchmark::State& state) { navigate_into_large_fo
 // make the first time).
 void BM_NavigateInto1MFolder(benchmark::State& state) { navigate_into_large_folder(state, 1'000'000); }
 
+
+// Keys on the 1,000,000-file folder once its listing is in, each frame's own
+// work recorded under the key that came last: type-ahead (a word typed a
+// key every other frame, longer than the names' first eight bytes; after a
+// pause three times the same letter in one frame, which must step three
+// times), End, Home, Page Up and Page Down, then F5 and the frames while the
+// folder is read again. Aim: no frame over 50 ms. `word_landed` and
+// `repeats_landed` (1 or 0) say whether type-ahead lost no key.
+class KeysWindow final : public quillmere::shell::WindowApp {
+ public:
+  enum class Kind { Untimed, Typeahead, Edge, Refresh };
+  struct Figures {
+    std::vector<double> typeahead_ms;
+    std::vector<double> edge_ms;
+    std::vector<double> refresh_ms;
+    double word_landed = -1;
+    double repeats_landed = -1;
+    std::size_t entries_shown = 0;
+    bool finished = false;
+  };
+
+  KeysWindow(std::unique_ptr<quillmere::shell::WindowApp> app, quillmere::native::NativeQuillmereApp* state,
+             ImGuiContext* context, std::size_t entries, Figures& figures)
+      : app_(std::move(app)),
+        state_(state),
+        entries_(entries),
+        figures_(figures),
+        hooks_(
+            context, [this](Clock::time_point now) { frame_start_ = now; },
+            [this](Clock::time_point now) { render_ended(now); }) {}
+
+  void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
+    app_->raw_input(frame, event);
+  }
+  void frame_logic(quillmere::shell::WindowFrame& frame) override {
+    app_->frame_logic(frame);
+    frame.request_repaint();
+    ++frames_;
+    const Clock::time_point now = Clock::now();
+    switch (step_) {
+      case Step::Settling:
+        if (state_->listing.awaited_listing_path || state_->state.entries.size() < entries_) return;
+        if (++quiet_frames_ < kSettlingFrames) return;
+        state_->keyboard_focus.focus_region = quillmere::native::NativeFocusRegion::ItemsView;
+        step_ = Step::Word;
+        step_frames_ = 0;
+        return;
+      case Step::Word: {
+        static constexpr std::string_view kWord = "report-500000";
+        kind_ = Kind::Typeahead;
+        if (step_frames_ % 2 == 0 && step_frames_ / 2 < static_cast<int>(kWord.size())) {
+          push_text(std::string(1, kWord[static_cast<std::size_t>(step_frames_ / 2)]));
+        }
+        ++step_frames_;
+        if (step_frames_ == 1) step_started_ = now;
+        // Its answers in, and a pause past the type-ahead's reset.
+        if (now - step_started_ < std::chrono::milliseconds(2500)) return;
+        figures_.word_landed = focused_name().starts_with(kWord) ? 1 : 0;
+        step_ = Step::Repeats;
+        step_frames_ = 0;
+        return;
+      }
+      case Step::Repeats:
+        kind_ = Kind::Typeahead;
+        if (step_frames_++ == 0) {
+          step_started_ = now;
+          first_folder_ = first_index_from("folder", 0);
+          for (int i = 0; i < 3; ++i) push_text("f");
+        }
+        if (now - step_started_ < std::chrono::milliseconds(2500)) return;
+        figures_.repeats_landed = first_folder_ && focused_index() == *first_folder_ + 2 ? 1 : 0;
+        step_ = Step::Edges;
+        step_frames_ = 0;
+        return;
+      case Step::Edges: {
+        kind_ = Kind::Edge;
+        static constexpr SDL_Keycode kKeys[] = {SDLK_END, SDLK_HOME, SDLK_END, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_HOME};
+        static constexpr SDL_Scancode kCodes[] = {SDL_SCANCODE_END,    SDL_SCANCODE_HOME,     SDL_SCANCODE_END,
+                                                  SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_HOME};
+        const int key = step_frames_ / 8;
+        if (key >= static_cast<int>(std::size(kKeys))) {
+          step_ = Step::Refresh;
+          step_frames_ = 0;
+          return;
+        }
+        if (step_frames_ % 8 == 0) push_key(kKeys[key], kCodes[key], true);
+        if (step_frames_ % 8 == 1) push_key(kKeys[key], kCodes[key], false);
+        ++step_frames_;
+        return;
+      }
+      case Step::Refresh:
+        kind_ = Kind::Refresh;
+        if (step_frames_ == 0) {
+          step_started_ = now;
+          push_key(SDLK_F5, SDL_SCANCODE_F5, true);
+        }
+        if (step_frames_ == 1) push_key(SDLK_F5, SDL_SCANCODE_F5, false);
+        ++step_frames_;
+        if (now - step_started_ < std::chrono::milliseconds(5000)) return;
+        figures_.entries_shown = state_->state.entries.size();
+        figures_.finished = true;
+        frame.close();
+        return;
+    }
+  }
+  void draw(quillmere::shell::WindowFrame& frame) override { app_->draw(frame); }
+  void save(quillmere::platform::SettingsStore&) override {}
+
+ private:
+  enum class Step { Settling, Word, Repeats, Edges, Refresh };
+
+  static void push_text(const std::string& text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof(event.text.text), "%s", text.c_str());
+    SDL_PushEvent(&event);
+  }
+  static void push_key(SDL_Keycode key, SDL_Scancode code, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = code;
+    SDL_PushEvent(&event);
+  }
+  // The displayed list, as the window shows it.
+  std::optional<std::size_t> first_index_from(std::string_view lowered_prefix, std::size_t from) const {
+    auto shown = state_->displayed_entries_view();
+    if (!shown) return std::nullopt;
+    for (std::size_t i = from; i < shown->entries.size(); ++i) {
+      std::string name(shown->entries[i].name.view());
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (name.starts_with(lowered_prefix)) return i;
+    }
+    return std::nullopt;
+  }
+  std::optional<std::size_t> focused_index() const {
+    auto shown = state_->displayed_entries_view();
+    if (!shown || !state_->state.focus_path) return std::nullopt;
+    for (std::size_t i = 0; i < shown->entries.size(); ++i) {
+      if (shown->entries[i].path_is(*state_->state.focus_path)) return i;
+    }
+    return std::nullopt;
+  }
+  std::string focused_name() const {
+    return state_->state.focus_path ? state_->state.focus_path->filename().string() : std::string();
+  }
+  void render_ended(Clock::time_point now) {
+    const double own_ms = milliseconds_between(frame_start_, now);
+    switch (kind_) {
+      case Kind::Untimed: break;
+      case Kind::Typeahead: figures_.typeahead_ms.push_back(own_ms); break;
+      case Kind::Edge: figures_.edge_ms.push_back(own_ms); break;
+      case Kind::Refresh: figures_.refresh_ms.push_back(own_ms); break;
+    }
+  }
+
+  std::unique_ptr<quillmere::shell::WindowApp> app_;
+  quillmere::native::NativeQuillmereApp* state_;
+  std::size_t entries_;
+  Figures& figures_;
+  quillmere::bench::FrameHooks hooks_;
+  Step step_ = Step::Settling;
+  Kind kind_ = Kind::Untimed;
+  int frames_ = 0;
+  int quiet_frames_ = 0;
+  int step_frames_ = 0;
+  std::optional<std::size_t> first_folder_;
+  Clock::time_point step_started_;
+  Clock::time_point frame_start_;
+};
+
+void BM_KeysOn1MFolder(benchmark::State& state) {
+  if (!has_display(state)) return;
+  constexpr int kFiles = 1'000'000;
+  const std::filesystem::path large = bench::large_folder_fixture(kFiles);
+  use_own_config();
+  KeysWindow::Figures figures;
+  for (auto _ : state) {
+    figures = {};
+    auto app = app_on(large);
+    quillmere::native::NativeQuillmereApp* driven = app.get();
+    const quillmere::Status result = run_program_window(
+        "keys benchmark", std::move(app), [&](auto window, quillmere::shell::WindowCreationContext& context) {
+          return std::make_unique<KeysWindow>(std::move(window), driven, context.interface_context,
+                                              static_cast<std::size_t>(kFiles), figures);
+        });
+    if (!result) state.SkipWithError(result.error().display_text().c_str());
+  }
+  if (!figures.finished || figures.typeahead_ms.empty() || figures.edge_ms.empty() || figures.refresh_ms.empty()) {
+    state.SkipWithError("the keys did not finish");
+    return;
+  }
+  const double typeahead_max = bench::percentile(figures.typeahead_ms, 1.0);
+  const double edge_max = bench::percentile(figures.edge_ms, 1.0);
+  const double refresh_max = bench::percentile(figures.refresh_ms, 1.0);
+  const double slowest = std::max({typeahead_max, edge_max, refresh_max});
+  state.counters["typeahead_max_ms"] = typeahead_max;
+  state.counters["edge_keys_max_ms"] = edge_max;
+  state.counters["refresh_max_ms"] = refresh_max;
+  state.counters["slowest_frame_ms"] = slowest;
+  state.counters["ratio_aim"] = slowest / 50;
+  state.counters["word_landed"] = figures.word_landed;
+  state.counters["repeats_landed"] = figures.repeats_landed;
+  state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
+}
+
+// A folder of N files with every entry selected (Ctrl+A), then changed by
+// another program: a file made in it every half second for four seconds,
+// each taken by the folder's watch. Our own work in every frame from the
+// first change on (`change_max_ms`, aim 50 ms: the selection kept and its
+// count and size worked out again in the frame that takes the change);
+// `selected` at the end (every entry but the new ones).
+class ChangeWithSelectionWindow final : public quillmere::shell::WindowApp {
+ public:
+  struct Figures {
+    std::vector<double> change_ms;
+    std::size_t selected = 0;
+    std::size_t entries_shown = 0;
+    bool finished = false;
+  };
+
+  ChangeWithSelectionWindow(std::unique_ptr<quillmere::shell::WindowApp> app,
+                            quillmere::native::NativeQuillmereApp* state, ImGuiContext* context,
+                            std::filesystem::path folder, std::size_t entries, Figures& figures)
+      : app_(std::move(app)),
+        state_(state),
+        folder_(std::move(folder)),
+        entries_(entries),
+        figures_(figures),
+        hooks_(
+            context, [this](Clock::time_point now) { frame_start_ = now; },
+            [this](Clock::time_point now) {
+              if (changing_) figures_.change_ms.push_back(milliseconds_between(frame_start_, now));
+            }) {}
+
+  void raw_input(quillmere::shell::WindowFrame& frame, quillmere::shell::InputEvent& event) override {
+    app_->raw_input(frame, event);
+  }
+  void frame_logic(quillmere::shell::WindowFrame& frame) override {
+    app_->frame_logic(frame);
+    frame.request_repaint();
+    const Clock::time_point now = Clock::now();
+    switch (step_) {
+      case Step::Settling:
+        if (state_->listing.awaited_listing_path || state_->state.entries.size() < entries_) return;
+        if (++quiet_frames_ < kSettlingFrames) return;
+        state_->keyboard_focus.focus_region = quillmere::native::NativeFocusRegion::ItemsView;
+        push_select_all(true);
+        step_ = Step::Selecting;
+        quiet_frames_ = 0;
+        return;
+      case Step::Selecting:
+        if (quiet_frames_ == 0) push_select_all(false);
+        if (++quiet_frames_ < 2 * kSettlingFrames || state_->state.selected_paths.size() < entries_) return;
+        step_ = Step::Changing;
+        started_ = now;
+        return;
+      case Step::Changing: {
+        changing_ = true;
+        const auto since = now - started_;
+        if (since >= std::chrono::milliseconds(500) * (made_ + 1) && made_ < 8) {
+          bench::write_small_file(folder_ / ("added-" + std::to_string(made_) + ".txt"), 1);
+          ++made_;
+        }
+        if (since < std::chrono::milliseconds(5000)) return;
+        figures_.selected = state_->state.selected_paths.size();
+        figures_.entries_shown = state_->state.entries.size();
+        figures_.finished = true;
+        frame.close();
+        return;
+      }
+    }
+  }
+  void draw(quillmere::shell::WindowFrame& frame) override { app_->draw(frame); }
+  void save(quillmere::platform::SettingsStore&) override {}
+
+ private:
+  enum class Step { Settling, Selecting, Changing };
+  static void push_select_all(bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = SDLK_a;
+    event.key.keysym.scancode = SDL_SCANCODE_A;
+    event.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&event);
+  }
+
+  std::unique_ptr<quillmere::shell::WindowApp> app_;
+  quillmere::native::NativeQuillmereApp* state_;
+  std::filesystem::path folder_;
+  std::size_t entries_;
+  Figures& figures_;
+  quillmere::bench::FrameHooks hooks_;
+  Step step_ = Step::Settling;
+  bool changing_ = false;
+  int quiet_frames_ = 0;
+  int made_ = 0;
+  Clock::time_point started_;
+  Clock::time_point frame_start_;
+};
+
+void BM_ChangeWithAllSelected(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const auto files = static_cast<int>(state.range(0));
+  const std::filesystem::path fixture = bench::large_folder_fixture(files);
+  use_own_config();
+  // A copy of the fixture's folder would take minutes: the files made are
+  // taken away again after the run.
+  ChangeWithSelectionWindow::Figures figures;
+  for (auto _ : state) {
+    figures = {};
+    auto app = app_on(fixture);
+    quillmere::native::NativeQuillmereApp* driven = app.get();
+    const quillmere::Status result = run_program_window(
+        "change benchmark", std::move(app), [&](auto window, quillmere::shell::WindowCreationContext& context) {
+          return std::make_unique<ChangeWithSelectionWindow>(std::move(window), driven, context.interface_context,
+                                                             fixture, static_cast<std::size_t>(files) + 100, figures);
+        });
+    for (int i = 0; i < 8; ++i) std::filesystem::remove(fixture / ("added-" + std::to_string(i) + ".txt"));
+    if (!result) state.SkipWithError(result.error().display_text().c_str());
+  }
+  if (!figures.finished || figures.change_ms.empty()) {
+    state.SkipWithError("the changes did not finish");
+    return;
+  }
+  state.counters["change_max_ms"] = bench::percentile(figures.change_ms, 1.0);
+  state.counters["change_median_ms"] = bench::percentile(figures.change_ms, 0.5);
+  state.counters["ratio_aim"] = bench::percentile(figures.change_ms, 1.0) / 50;
+  state.counters["selected"] = static_cast<double>(figures.selected);
+  state.counters["entries_shown"] = static_cast<double>(figures.entries_shown);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MemoryThroughLargeFolder)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -1021,4 +1355,6 @@ BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(bench
 BENCHMARK(BM_ViewSwitchOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigateInto100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigateInto1MFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysOn1MFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeWithAllSelected)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -99,10 +99,10 @@ SearchQueryMatcher::SearchQueryMatcher(std::string_view query) {
   } else if (auto kind = search_query_kind(text_)) {
     mode_ = Mode::Kind;
     kind_ = *kind;
-  } else if (search_query_uses_wildcard(text_)) {
-    mode_ = Mode::Wildcard;
   } else {
-    mode_ = Mode::Contains;
+    // Names are compared folded: both spellings of "café", any case.
+    mode_ = search_query_uses_wildcard(text_) ? Mode::Wildcard : Mode::Contains;
+    text_ = unicode_fold(trimmed);
   }
 }
 
@@ -115,8 +115,8 @@ bool SearchQueryMatcher::matches(const std::filesystem::path& entry_path, std::s
       return extension && *extension == text_;
     }
     case Mode::Kind: return entry_kind == kind_;
-    case Mode::Wildcard: return wildcard_matches(unicode_lower(entry_name), text_);
-    case Mode::Contains: return unicode_lower(entry_name).find(text_) != std::string::npos;
+    case Mode::Wildcard: return wildcard_matches(unicode_fold(entry_name), text_);
+    case Mode::Contains: return unicode_fold(entry_name).find(text_) != std::string::npos;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "text/unicode_text.h"
 
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -25,6 +26,35 @@ std::string unicode_lower(std::string_view text) {
   const std::string valid = is_valid_utf8(text) ? std::string(text) : lossy_utf8(text);
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(valid);
   u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string unicode_fold(std::string_view text) {
+  if (is_ascii(text)) return ascii_lower(text);
+  const std::string valid = is_valid_utf8(text) ? std::string(text) : lossy_utf8(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status) || nfc == nullptr) return unicode_lower(valid);
+  icu::UnicodeString u = nfc->normalize(icu::UnicodeString::fromUTF8(valid), status);
+  u.foldCase(U_FOLD_CASE_DEFAULT);
+  // Folding may undo a composition (a folded letter that takes the mark).
+  u = nfc->normalize(u, status);
+  if (U_FAILURE(status)) return unicode_lower(valid);
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string unicode_nfc(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  const std::string valid = is_valid_utf8(text) ? std::string(text) : lossy_utf8(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status) || nfc == nullptr) return valid;
+  const icu::UnicodeString u = nfc->normalize(icu::UnicodeString::fromUTF8(valid), status);
+  if (U_FAILURE(status)) return valid;
   std::string out;
   u.toUTF8String(out);
   return out;

@@ -11,6 +11,15 @@ namespace quillmere {
 // same for every locale. Invalid UTF-8 is first made lossy.
 std::string unicode_lower(std::string_view text);
 
+// The form in which two spellings of the same text compare equal: NFC, full
+// Unicode case folding (locale-independent), NFC again, so "Café" with a
+// precomposed é and "cafe" + U+0301 give the same bytes. ASCII text is only
+// lower-cased. Invalid UTF-8 is first made lossy. For comparing only: a name
+// on disk is never rewritten with it.
+std::string unicode_fold(std::string_view text);
+// NFC alone (ASCII text as it is; invalid UTF-8 made lossy first).
+std::string unicode_nfc(std::string_view text);
+
 bool is_unicode_whitespace(char32_t code_point);
 // A letter or a digit in the Unicode sense: the Alphabetic property or a
 // numeric category (Nd, Nl, No).

@@ -176,10 +176,11 @@ class CommandSurfaceFrames : public ::testing::Test {
   }
   // What the window's shortcuts make of the keys the frame left.
   std::optional<NativeQuillmereCommand> window_shortcut(NativeQuillmereApp& app) {
-    std::optional<std::string> list_typeahead, tree_typeahead;
+    std::vector<std::string> list_typeahead;
+    std::optional<std::string> tree_typeahead;
     const std::optional<NativeQuillmereCommand> command =
         app.handle_keyboard_shortcuts_with_context(left_events, {}, list_typeahead, tree_typeahead);
-    EXPECT_FALSE(list_typeahead) << *list_typeahead;
+    EXPECT_TRUE(list_typeahead.empty()) << list_typeahead.front();
     return command;
   }
   shell::InputEventList left_events;
@@ -714,7 +715,8 @@ TEST_F(CommandSurfaceFrames, EscapeClosesAnOpenMenu) {
   Window w;
   const auto escape = [&] {
     shell::InputEventList events{testing::press(shell::Key::Escape)};
-    std::optional<std::string> list_typeahead, tree_typeahead;
+    std::vector<std::string> list_typeahead;
+    std::optional<std::string> tree_typeahead;
     return w.app->handle_keyboard_shortcuts_with_context(events, {}, list_typeahead, tree_typeahead);
   };
   frame(*w.app, true);
@@ -740,7 +742,8 @@ TEST_F(CommandSurfaceFrames, ShortcutsWaitWhileAMenuIsOpen) {
   const shell::Modifiers control{.control = true};
   const auto key = [&](shell::Key pressed, shell::Modifiers modifiers) {
     shell::InputEventList events{testing::press(pressed, modifiers)};
-    std::optional<std::string> list_typeahead, tree_typeahead;
+    std::vector<std::string> list_typeahead;
+    std::optional<std::string> tree_typeahead;
     const auto command = w.app->handle_keyboard_shortcuts_with_context(events, {.modifiers = modifiers},
                                                                         list_typeahead, tree_typeahead);
     EXPECT_TRUE(events.empty());

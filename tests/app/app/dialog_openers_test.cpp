@@ -36,7 +36,7 @@ struct Window {
   }
 
   std::optional<NativeQuillmereCommand> keys(shell::InputEventList events) {
-    std::optional<std::string> file_typeahead;
+    std::vector<std::string> file_typeahead;
     std::optional<std::string> tree_typeahead;
     return app->handle_keyboard_shortcuts_with_context(events, {}, file_typeahead, tree_typeahead);
   }

@@ -28,7 +28,7 @@ struct Window {
   // The frame's keys as the window takes them, the command they gave run.
   void keys(std::initializer_list<shell::InputEvent> pressed) {
     shell::InputEventList events(pressed);
-    std::optional<std::string> list_typeahead;
+    std::vector<std::string> list_typeahead;
     std::optional<std::string> tree_typeahead;
     if (auto command = app->handle_keyboard_shortcuts_with_context(events, {}, list_typeahead, tree_typeahead)) {
       app->handle_ui_command(*command);

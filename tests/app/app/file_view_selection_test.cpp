@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "native/app/native_quillmere_app.h"
@@ -50,6 +51,62 @@ TEST(FileViewSelectionTest, MovesFollowTheViewOrder) {
   EXPECT_EQ(app.state.selected_paths,
             (std::vector<Path>{"/work-folder/alpha.txt", "/work-folder/zeta.txt", "/work-folder/beta.md"}));
   EXPECT_EQ(app.state.anchor_path, Path("/work-folder/alpha.txt"));
+}
+
+// Polls the type-ahead job until every key typed has been taken.
+bool typeahead_settles(NativeQuillmereApp& app) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (app.typeahead_search.busy()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!app.take_typeahead_search_answer()) std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// A long list's keys go to a job (this short one stands for it): a key typed
+// while its search runs waits and is taken in turn, so a letter typed three
+// times steps three times and a word lands where the walk would.
+TEST(FileViewSelectionTest, TheKeysOfALongListGoToAJobAndNoneIsLost) {
+  std::vector<FileEntry> listing{entry("bar.txt", false, 1), entry("alpha", true, 0), entry("beta.md", false, 1),
+                                 entry("baz.txt", false, 1), entry("cafe\u0301 menu.txt", false, 1),
+                                 entry("cab.txt", false, 1)};
+  NativeQuillmereApp app(NativeQuillmereState::from_entries("/work-folder", std::move(listing)),
+                         std::chrono::steady_clock::now());
+  app.typeahead_search.job_min_entries = 0;
+  const auto start = std::chrono::steady_clock::time_point{} + 10s;
+  for (int i = 0; i < 3; ++i) {
+    auto typed = app.select_displayed_entry_by_typeahead_text("b", start + i * 100ms);
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(*typed, std::nullopt);  // answered later
+  }
+  EXPECT_TRUE(app.typeahead_search.busy());
+  ASSERT_TRUE(typeahead_settles(app));
+  EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/beta.md"});  // bar, baz, beta
+
+  // A word, its last letter typed precomposed.
+  for (const char* key : {"c", "a", "f", "\u00C9"}) {
+    ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text(key, start + 5s).has_value());
+  }
+  ASSERT_TRUE(typeahead_settles(app));
+  EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/cafe\u0301 menu.txt"});
+  EXPECT_EQ(app.items_view.file_list_scroll_target, Path("/work-folder/cafe\u0301 menu.txt"));
+
+  // The folder changes while the key's search runs: the item found is
+  // selected where it is in the new list.
+  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("b", start + 15s).has_value());
+  std::vector<FileEntry> changed = app.state.entries.list();
+  changed.push_back(entry("aardvark.txt", false, 1));
+  app.state.replace_current_directory_entries_preserving_selection("/work-folder", std::move(changed));
+  ASSERT_TRUE(typeahead_settles(app));
+  EXPECT_EQ(app.state.selected_paths, std::vector<Path>{"/work-folder/bar.txt"});
+
+  // Keys typed in a folder the window then leaves are dropped with their answer.
+  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("b", start + 20s).has_value());
+  ASSERT_TRUE(app.select_displayed_entry_by_typeahead_text("a", start + 20s).has_value());
+  app.state.navigate_to_entries("/elsewhere", {entry("bar.txt", false, 1)});
+  app.state.clear_selection();
+  ASSERT_TRUE(typeahead_settles(app));
+  EXPECT_TRUE(app.state.selected_paths.empty());
 }
 
 TEST(FileViewSelectionTest, KeyboardCommandsAndTypeahead) {

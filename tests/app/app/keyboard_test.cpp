@@ -69,14 +69,14 @@ class Keyboard : public ::testing::Test {
     SCOPED_TRACE(c.name);
     app->keyboard_focus.focus_region = c.region;
     shell::InputEventList events = c.events;
-    std::optional<std::string> file_list_typeahead;
+    std::vector<std::string> file_list_typeahead;
     std::optional<std::string> tree_typeahead;
     const std::optional<Cmd> command =
         app->handle_keyboard_shortcuts_with_context(events, c.context, file_list_typeahead, tree_typeahead);
     EXPECT_EQ(command ? native_command_debug_text(*command) : "none",
               c.command ? native_command_debug_text(*c.command) : "none");
     EXPECT_EQ(events.size(), c.events_left);
-    EXPECT_FALSE(file_list_typeahead);
+    EXPECT_TRUE(file_list_typeahead.empty());
     EXPECT_FALSE(tree_typeahead);
   }
 };
@@ -253,38 +253,38 @@ TEST_F(Keyboard, TypedTextIsTypeAheadForTheFocusedListOnly) {
     shell::InputEventList events;
     NativeFocusRegion region;
     bool search_box_focus;
-    std::optional<std::string> file_list;
+    std::vector<std::string> file_list;
     std::optional<std::string> tree;
     std::size_t events_left;
   };
   const TypeaheadCase cases[] = {
-      {"the Items view takes the text",
-       {typed("r"), typed("r")},
+      {"the Items view takes every key of the frame, in order",
+       {typed("r"), typed("e"), typed("r")},
        NativeFocusRegion::ItemsView,
        false,
-       "r",
+       {"r", "e", "r"},
        std::nullopt,
        0},
-      {"punctuation may go on a word", {typed("-")}, NativeFocusRegion::ItemsView, false, "-", std::nullopt, 0},
+      {"punctuation may go on a word", {typed("-")}, NativeFocusRegion::ItemsView, false, {"-"}, std::nullopt, 0},
       {"the tree takes letters only",
        {typed("-"), typed("d")},
        NativeFocusRegion::NavigationPane,
        false,
-       std::nullopt,
+       {},
        "d",
        1},
       {"the search box keeps its text",
        {typed("r")},
        NativeFocusRegion::ItemsView,
        true,
-       std::nullopt,
+       {},
        std::nullopt,
        1},
       {"text with Control is no type-ahead",
        {typed("r", ctrl)},
        NativeFocusRegion::ItemsView,
        false,
-       std::nullopt,
+       {},
        std::nullopt,
        1},
   };
@@ -292,7 +292,7 @@ TEST_F(Keyboard, TypedTextIsTypeAheadForTheFocusedListOnly) {
     SCOPED_TRACE(c.name);
     app->keyboard_focus.focus_region = c.region;
     shell::InputEventList events = c.events;
-    std::optional<std::string> file_list;
+    std::vector<std::string> file_list;
     std::optional<std::string> tree;
     EXPECT_EQ(app->handle_keyboard_shortcuts_with_context(
                   events, c.search_box_focus ? search_box_focused() : NativeKeyboardInputContext{}, file_list, tree),
@@ -310,7 +310,7 @@ TEST_F(Keyboard, AStormOfKeysInOneListGivesOneCommandAndLeavesTheRest) {
   events.push_back(press(Key::Left, alt));
   for (int i = 0; i < 300; ++i) events.push_back(press(Key::Up, alt));
   events.push_back(release(Key::Up, alt));
-  std::optional<std::string> file_list;
+  std::vector<std::string> file_list;
   std::optional<std::string> tree;
   EXPECT_EQ(app->handle_keyboard_shortcuts_with_context(events, {}, file_list, tree), Cmd(K::Back));
   ASSERT_EQ(events.size(), 301u);

@@ -136,6 +136,29 @@ TEST(LargeFolderNavigation, TheFirstPartShowsAtOnceAndTheWholeFolderFollows) {
   EXPECT_TRUE(app->state.entries.front().modified);
 }
 
+// F5 in a large folder reads it again on the listing's job: the key's own
+// frame keeps what it shows, the names and then the details follow with the
+// selection kept.
+TEST(LargeFolderNavigation, RefreshReadsALargeFolderOnTheListingsJob) {
+  Folders f;
+  auto app = testing::app_on(f.small);
+  ASSERT_TRUE(app->navigate_to_with_history(f.large));
+  ASSERT_TRUE(take_listings_until(*app, [&] { return !app->listing.awaited_listing_path; }));
+  const fs::path chosen = f.large / "file-00007.txt";
+  app->state.select_path_with_mode(chosen, NativeSelectionMode::Replace);
+  f.temp.file("large/added late.txt", "x");
+  const std::uint64_t shown = app->state.entries.generation();
+
+  app->handle_ui_command(NativeCommandKind::Refresh);
+  EXPECT_EQ(app->state.entries.generation(), shown);
+  EXPECT_EQ(app->listing.awaited_listing_path, f.large);
+  ASSERT_TRUE(take_listings_until(*app, [&] { return !app->listing.awaited_listing_path; }));
+  EXPECT_EQ(app->state.entries.size(), kLargeFolderEntries + 1);
+  EXPECT_TRUE(app->state.entries.front().modified);
+  EXPECT_EQ(app->state.selected_paths, Paths{chosen});
+  EXPECT_FALSE(app->status.error_message);
+}
+
 // The job sends the names first only when asked, each message for its
 // folder: the names without details, then the full listing.
 TEST(LargeFolderNavigation, TheListingsJobSendsTheNamesAheadOfTheDetailsWhenAsked) {

@@ -105,7 +105,7 @@ TEST(MenuShortcutLabels, EveryLabelOfEveryMenuRunsItsRowsCommand) {
     const std::optional<shell::InputEvent> press = press_of(*row.label);
     ASSERT_TRUE(press) << "a label that names no key";
     shell::InputEventList events{*press};
-    std::optional<std::string> file_list_typeahead;
+    std::vector<std::string> file_list_typeahead;
     std::optional<std::string> tree_typeahead;
     const std::optional<NativeQuillmereCommand> ran =
         app->handle_keyboard_shortcuts_with_context(events, {}, file_list_typeahead, tree_typeahead);

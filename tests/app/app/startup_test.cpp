@@ -1,10 +1,13 @@
 #include "native/app/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <thread>
 
 #include "core/support/temp_folder.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 
 namespace quillmere::native {
 namespace {
@@ -50,6 +53,29 @@ TEST(StartUp, SmallFoldersAreListedFullyLargeOnesQuicklyFirst) {
   ASSERT_EQ(large_app->state.entries.size(), 64u);
   EXPECT_EQ(large_app->state.entries.front().size, 1u);
   EXPECT_EQ(large_app->status.status_message, "Folder details loaded.");
+}
+
+// A start folder larger than the part a navigation reads itself opens as
+// entering it does: that part at once, the rest and the details from the
+// job, which starts once the first frame is on screen.
+TEST(StartUp, AFolderLargerThanTheFirstPartStartsWithThatPart) {
+  testing::TempFolder folder;
+  const std::filesystem::path large = folder.folder("large");
+  const std::size_t count = native_quick_listing_first_part + 10;
+  for (std::size_t i = 0; i < count; ++i) {
+    ::close(::open((large / ("f" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  }
+  auto app = start_on(large, NativeLocationKind::Folder);
+  EXPECT_EQ(app->state.entries.size(), native_quick_listing_first_part);
+  // Its job waits until the first frame is on screen.
+  EXPECT_FALSE(app->listing.awaited_listing_path);
+  app->start_work_held_for_first_frame();
+  ASSERT_EQ(app->listing.awaited_listing_path, large);
+  accept_listing(*app);
+  EXPECT_FALSE(app->listing.awaited_listing_path);
+  EXPECT_EQ(app->state.entries.size(), count);
+  EXPECT_TRUE(app->state.entries.front().modified);
+  EXPECT_FALSE(app->status.error_message);
 }
 
 TEST(StartUp, AnUnreadableStartFolderOpensEmptyWithTheError) {

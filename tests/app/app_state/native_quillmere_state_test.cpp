@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -162,6 +164,47 @@ TEST(FolderState, ALargeSelectionKeepsExactlyItsListedPaths) {
   expected.insert(expected.end(), {"/d//f10001", "/d/./f10003", entries[0].path()});
   EXPECT_EQ(state.selected_paths, expected);
   EXPECT_EQ(state.anchor_path, entries[0].path());
+}
+
+// Most of a listed folder selected in the listing's order (Select all by
+// name): a change that keeps every selected item keeps the selection as it
+// was, one that takes an item away drops just that one, whichever way the
+// selection is found.
+TEST(FolderState, ASelectionInTheListingsOrderKeepsItsItemsAcrossAChange) {
+  const SharedFolderPath folder(std::filesystem::path("/d"));
+  auto listing = [&](int from, int to, const char* extra) {
+    std::vector<FileEntry> entries;
+    for (int i = from; i < to; ++i) entries.push_back(FileEntry::in_folder(folder, "f" + std::to_string(10000 + i)));
+    if (extra != nullptr) entries.push_back(FileEntry::in_folder(folder, extra));
+    return NativeListedEntries{std::move(entries), nullptr};
+  };
+  NativeQuillmereState state = NativeQuillmereState::from_listing("/d", listing(0, 1500, nullptr));
+  ASSERT_TRUE(state.entries.in_listing_order());
+  Paths all;
+  for (const FileEntry& entry : state.entries) all.push_back(entry.path());
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "selected in another order" : "selected in the listing's order");
+    Paths selected(all.begin() + 1, all.end());
+    if (reversed) std::reverse(selected.begin(), selected.end());
+    state.replace_current_directory_listing("/d", listing(0, 1500, nullptr));
+    state.select_paths(selected);
+    const std::filesystem::path anchor = *state.anchor_path;
+
+    // A file made beside them: nothing selected changes.
+    state.replace_current_directory_listing_preserving_selection("/d", listing(0, 1500, "zz-new"));
+    EXPECT_EQ(state.selected_paths, selected);
+    EXPECT_EQ(state.anchor_path, anchor);
+
+    // The first and the last selected taken away (one of them the anchor):
+    // they leave, the rest stays in order.
+    state.replace_current_directory_listing_preserving_selection("/d", listing(2, 1499, "zz-new"));
+    Paths expected = selected;
+    std::erase(expected, all[1]);
+    std::erase(expected, all.back());
+    ASSERT_TRUE(anchor == all[1] || anchor == all.back());
+    EXPECT_EQ(state.selected_paths, expected);
+    EXPECT_EQ(state.anchor_path, expected.front());
+  }
 }
 
 TEST(FolderState, HomeFallsBackToTheStartFolder) {

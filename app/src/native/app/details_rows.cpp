@@ -20,6 +20,7 @@
 #include "native/file_list/details_colors.h"
 #include "native/file_list/details_row_geometry.h"
 #include "native/file_list/file_view_menus.h"
+#include "native/file_list/keyboard_selection.h"
 #include "native/file_list/row_icons.h"
 #include "native/file_list/view_geometry.h"
 #include "native/formatting_files/display_names.h"
@@ -192,15 +193,13 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
   NativeVisibleRowRange range = native_visible_row_range(scroll, scroll + visible_height, pitch, count);
   // A keyboard move to a row far outside the laid-out ones (End in a long
   // folder) scrolls it to the middle first, so that it is laid out now.
-  if (const std::optional<fs::path>& target = items_view.file_list_scroll_target) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!entries[i].path_is(*target) && !paths_equal(entries[i].path(), *target)) continue;
-      if (i < range.first || i >= range.end) {
-        scroll = native_scroll_offset_centering_row(i, pitch, frame.metrics.gap, visible_height, content_height);
-        ImGui::SetScrollY(scroll);
-        range = native_visible_row_range(scroll, scroll + visible_height, pitch, count);
-      }
-      break;
+  // The keyboard's move says where its row is: no walk of the list.
+  if (const std::optional<std::size_t> i = native_displayed_entry_index(
+          entries, items_view.file_list_scroll_target, items_view.cursor_index_hint)) {
+    if (*i < range.first || *i >= range.end) {
+      scroll = native_scroll_offset_centering_row(*i, pitch, frame.metrics.gap, visible_height, content_height);
+      ImGui::SetScrollY(scroll);
+      range = native_visible_row_range(scroll, scroll + visible_height, pitch, count);
     }
   }
   // The content's top in screen space, at this frame's scroll position (a

@@ -93,6 +93,18 @@ Status NativeQuillmereApp::refresh_current_folder() {
     return {};
   }
   clear_git_checkout_excluded_entries_snapshot();
+  // A large folder is read again on the listing's job, as entering it is:
+  // what the window shows stays until the job sends the names (the
+  // selection, focus and scroll offset kept), then their details. A folder
+  // that has gone is left below as any other.
+  const auto folder = platform::read_path_metadata(state.current_path, true);
+  if (state.entries.size() >= native_quick_listing_first_part && folder &&
+      folder->type == platform::DirectoryEntryType::Directory) {
+    start_background_directory_entries_load(state.current_path, true);
+    restart_current_folder_watcher();
+    sync_address_bar_to_current_path();
+    return {};
+  }
   Result<NativeQuickRefreshOutcome> refreshed =
       refresh_folder_with_fast_entries_before_details(state.current_path, true, true);
   if (!refreshed) {

@@ -116,6 +116,11 @@ void NativeQuillmereApp::hold_work_for_first_frame() {
 
 void NativeQuillmereApp::start_work_held_for_first_frame() {
   window.holding_work_for_first_frame = false;
+  if (std::optional<fs::path> folder = std::exchange(window.held_folder_listing, std::nullopt)) {
+    if (location_kind == NativeLocationKind::Folder && paths_equal(*folder, state.current_path)) {
+      start_background_directory_entries_load(*folder, true);
+    }
+  }
   icon_textures.decode = std::move(window.icon_decode_runner);
   for (std::function<void()>& work : std::exchange(window.held_icon_decodes, {})) icon_textures.decode(std::move(work));
   thumbnails.service.release_generations();
@@ -165,6 +170,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   if (keep_location_pages_current()) frame.request_repaint();
   if (take_git_checkout_excluded_snapshot()) frame.request_repaint();
   run_search_jobs(frame, instant);  // 18
+  if (take_typeahead_search_answer()) frame.request_repaint();
   record_background_activities(frame, instant);  // 19
   maybe_start_update_check(instant);  // 20
   frame.request_repaint_after(kTimedStepsInterval);  // 21

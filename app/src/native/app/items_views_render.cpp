@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "native/app/native_quillmere_app.h"
+#include "native/file_list/keyboard_selection.h"
 #include "native/file_list/view_geometry.h"
 #include "native/file_list_gallery/gallery_workspace.h"
 #include "native/localization/localization.h"
@@ -111,15 +112,12 @@ void NativeQuillmereApp::show_items_view_virtualized(float width, float height, 
     const float scroll = ImGui::GetScrollY();
     // An item asked to be scrolled into view whose row is not drawn: its row
     // is centred first, and drawn (and brought into view) in the next frame.
-    if (items_view.file_list_scroll_target) {
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].path_is(*items_view.file_list_scroll_target)) continue;
-        const std::size_t row = native_virtual_row_of_entry(mode, i, columns);
-        const NativeVisibleRowRange drawn = native_visible_row_range(scroll, scroll + view_height, pitch, rows);
-        if (row < drawn.first || row + 1 >= drawn.end) {
-          ImGui::SetScrollY(native_scroll_offset_centering_row(row, pitch, gap, view_height, content_height));
-        }
-        break;
+    if (const std::optional<std::size_t> i = native_displayed_entry_index(
+            entries, items_view.file_list_scroll_target, items_view.cursor_index_hint)) {
+      const std::size_t row = native_virtual_row_of_entry(mode, *i, columns);
+      const NativeVisibleRowRange drawn = native_visible_row_range(scroll, scroll + view_height, pitch, rows);
+      if (row < drawn.first || row + 1 >= drawn.end) {
+        ImGui::SetScrollY(native_scroll_offset_centering_row(row, pitch, gap, view_height, content_height));
       }
     }
     const NativeVisibleRowRange drawn = native_visible_row_range(scroll, scroll + view_height, pitch, rows);

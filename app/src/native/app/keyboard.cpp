@@ -161,7 +161,7 @@ bool text_field_edits_with(const shell::InputEvent& event) {
 
 std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortcuts_with_context(
     shell::InputEventList& events, const NativeKeyboardInputContext& context,
-    std::optional<std::string>& file_list_typeahead, std::optional<std::string>& navigation_tree_typeahead) {
+    std::vector<std::string>& file_list_typeahead, std::optional<std::string>& navigation_tree_typeahead) {
   const shell::Modifiers& modifiers = context.modifiers;
 
   // 1 and 2. The dialogs that keep the keyboard: Escape closes the first of
@@ -247,9 +247,9 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
       return command;
     }
     if (!context.search_box_focus) {
-      if (std::optional<std::string> text = native_items_view_typeahead_text(events)) {
-        native_remove_typeahead_text_events(events, *text);
-        file_list_typeahead = std::move(text);
+      if (std::vector<std::string> texts = native_items_view_typeahead_texts(events); !texts.empty()) {
+        for (const std::string& text : texts) native_remove_typeahead_text_events(events, text);
+        file_list_typeahead = std::move(texts);
         return std::nullopt;
       }
     }

@@ -120,6 +120,7 @@
 #include "native/file_list/listing/folder_watch_state.h"
 #include "native/file_list/marquee_selection.h"
 #include "native/file_list/row_icons.h"
+#include "native/file_list/typeahead_search_job.h"
 #include "native/file_list/view_geometry.h"
 #include "native/file_list_locations/location_pages_state.h"
 #include "native/file_list_locations/volume_roots.h"
@@ -272,7 +273,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // of the list, so that no widget drawn after sees them.
   std::optional<NativeQuillmereCommand> handle_keyboard_shortcuts_with_context(
       shell::InputEventList& events, const NativeKeyboardInputContext& context,
-      std::optional<std::string>& file_list_typeahead, std::optional<std::string>& navigation_tree_typeahead);
+      std::vector<std::string>& file_list_typeahead, std::optional<std::string>& navigation_tree_typeahead);
   // The one match over the commands, then what every command does after it
   // (the cached search results dropped, a status toast for some).
   Result<NativeCommandOutcome> perform_command(const NativeQuillmereCommand& command);
@@ -1119,8 +1120,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // Each returns the path it landed on (none for an empty list), or the
   // error of the displayed entries, before anything changed.
   Result<std::optional<std::filesystem::path>> run_file_list_keyboard_command(const NativeQuillmereCommand& command);
+  // A key typed while a long list's search runs waits for its answer.
   Result<std::optional<std::filesystem::path>> select_displayed_entry_by_typeahead_text(std::string_view text,
                                                                                         NativeInstant now);
+  // Each frame: applies the long list's type-ahead answer, then takes the
+  // keys that waited for it; true when something changed.
+  bool take_typeahead_search_answer();
 
   // -- The views but Details (items_views_render.cpp, icon_views_render.cpp,
   // list_view_render.cpp, tile_views_render.cpp, item_icon_visual.cpp). The
@@ -1274,6 +1279,7 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // results and the window is drawn again when a picture arrives.
   NativeWindowThumbnails thumbnails;
   NativeItemsViewState items_view;
+  NativeTypeaheadSearch typeahead_search;  // file_list/typeahead_search_job.h
   NativeDisplayedEntries displayed;
   NativeLargeListMemory large_list_memory;  // a large folder's freed memory, handed back after it
   NativeLocationPagesState pages;           // Home, Gallery, Locations, Network
@@ -1323,6 +1329,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
       const std::vector<NativeContextMenuItem>& items);
   bool dialog_blocks_external_drops() const;
   NativeItemsViewSelection items_view_selection();
+  // One type-ahead key taken: a short list searched at once, a long one on a job.
+  Result<std::optional<std::filesystem::path>> take_typeahead_key(std::string_view text, NativeInstant at);
   NativeItemsViewContext items_view_context() const;
 };
 

@@ -13,6 +13,7 @@
 
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
+#include "native/file_list/listing/fast_directory_listing.h"
 #include "native/formatting_files/display_text.h"
 #include "native/layout/side_pane_layout.h"
 #include "native/localization/localization.h"
@@ -618,6 +619,11 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
   const std::vector<FolderTreeRow>* rows = nullptr;
   if (navigation_tree.snapshot) {
     rows = &navigation_tree.snapshot->rows;  // the current rows, or stale ones while a build runs
+  } else if (state.entries.size() >= native_quick_listing_first_part) {
+    // The tree lists the current folder's subfolders: in a large folder (a
+    // start on it) that read is left to the build on its job, whose rows
+    // follow in a later frame.
+    return;
   } else {
     built = navigation_folder_tree_rows();
     if (!built) {

@@ -7,6 +7,7 @@
 #include "native/app_state/interrupted_operations_status.h"
 #include "native/app_version.h"
 #include "native/dialogs/new_window_request.h"
+#include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
 #include "native/file_list_locations/volume_roots.h"
 #include "native/file_operations/trash_entries.h"
@@ -49,15 +50,20 @@ std::filesystem::path default_home_trash_folder() {
 std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& options) {
   const std::filesystem::path& start_folder = options.initial_path;
 
-  // Steps 2 and 3: the quick listing decides how the folder is read.
+  // Steps 2 and 3: the quick listing decides how the folder is read. A
+  // folder larger than the part a navigation reads itself starts as entering
+  // it does: that part in the first frame, the rest of the names and then
+  // the details from the listing's job.
   std::optional<NativeQuillmereState> state;
   std::optional<IoError> listing_error;
   bool details_follow = false;
-  Result<std::vector<FileEntry>> quick = native_fast_directory_entries(start_folder);
+  bool names_first = false;
+  Result<NativeListingPart> quick = native_read_quick_listing_part(start_folder, native_quick_listing_first_part);
   if (!quick) {
     listing_error = quick.error();
-  } else if (native_folder_shows_quick_listing_first(start_folder, *quick)) {
-    state = NativeQuillmereState::from_listing(start_folder, NativeListedEntries{std::move(*quick), nullptr});
+  } else if (!quick->whole || native_folder_shows_quick_listing_first(start_folder, quick->entries)) {
+    names_first = !quick->whole;
+    state = NativeQuillmereState::from_listing(start_folder, NativeListedEntries{std::move(quick->entries), nullptr});
     details_follow = true;
   } else {
     Result<NativeQuillmereState> loaded = NativeQuillmereState::load(start_folder);
@@ -101,7 +107,11 @@ std::unique_ptr<NativeQuillmereApp> native_build_app(const NativeRunOptions& opt
   app->trash_view.mounted_volume_tops = [] { return platform::local_volume_tops(platform::watched_current_mounts()); };
 
   // Steps 10 and 11.
-  if (!listing_error && details_follow) app->start_background_directory_entries_load(app->state.current_path);
+  if (!listing_error && details_follow && names_first) {
+    app->window.held_folder_listing = app->state.current_path;
+  } else if (!listing_error && details_follow) {
+    app->start_background_directory_entries_load(app->state.current_path);
+  }
   app->restart_current_folder_watcher();
 
   // Step 12: the command line's view settings, without a toast.

@@ -150,7 +150,7 @@ void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
       .text_edit_focus = io.WantTextInput || search_box_focus || address_bar.address_editing,
       .query_focus = search_box_focus && !search_box.search_text.empty(),
       .modifiers = {.control = io.KeyCtrl, .shift = io.KeyShift, .alt = io.KeyAlt, .super = io.KeySuper}};
-  std::optional<std::string> file_list_typeahead;
+  std::vector<std::string> file_list_typeahead;
   std::optional<std::string> navigation_tree_typeahead;
   if (std::optional<NativeQuillmereCommand> command = handle_keyboard_shortcuts_with_context(
           frame.events(), context, file_list_typeahead, navigation_tree_typeahead)) {
@@ -169,8 +169,9 @@ void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
     frame.request_repaint();
     return;
   }
-  if (file_list_typeahead) {
-    auto landed = select_displayed_entry_by_typeahead_text(*file_list_typeahead, now());
+  // Each key in the order typed, none dropped.
+  for (const std::string& text : file_list_typeahead) {
+    auto landed = select_displayed_entry_by_typeahead_text(text, now());
     frame.request_repaint();
     if (!landed) {
       status.error_message = landed.error().display_text();

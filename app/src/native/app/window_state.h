@@ -39,6 +39,10 @@ struct NativeWindowState {
   // it; a window made without (a test's) starts it at once.
   bool holding_work_for_first_frame = false;
   bool first_frame_begun = false;
+  // A start folder larger than its first part: the listing's job for the
+  // rest of its names waits with that work (its threads would share the
+  // processor with the first frame's).
+  std::optional<std::filesystem::path> held_folder_listing;
   // Meanwhile the rows' icon decodes wait here, and their runner with them.
   std::vector<std::function<void()>> held_icon_decodes;
   std::function<void(std::function<void()>)> icon_decode_runner;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <span>
 #include <string>
 #include <unordered_map>
 
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/file_list/listing/selection_in_listing_order.h"
 #include "native/formatting_files/item_error_text.h"
 #include "paths/file_url.h"
 #include "paths/path_parts.h"
@@ -250,7 +252,10 @@ namespace {
 template <class PathAt>
 std::vector<bool> listed_by_pass(const NativeFolderEntries& entries, std::size_t count, const PathAt& path_at) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<std::string> names(count);
+  // Views into the paths' own texts; only a name that is not valid UTF-8
+  // is made anew (as the listing names it), in storage that does not move.
+  std::vector<std::string_view> names(count);
+  std::deque<std::string> made_names;
   std::vector<std::size_t> next(count, kNone);
   std::unordered_map<std::string_view, std::size_t> head;
   head.reserve(count);
@@ -258,7 +263,11 @@ std::vector<bool> listed_by_pass(const NativeFolderEntries& entries, std::size_t
     std::string_view text = path_at(i).native();
     while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
     const std::string_view last = text.substr(text.rfind('/') + 1);
-    names[i] = is_valid_utf8(last) ? std::string(last) : native_directory_entry_name(std::string(last));
+    if (is_valid_utf8(last)) {
+      names[i] = last;
+    } else {
+      names[i] = made_names.emplace_back(native_directory_entry_name(std::string(last)));
+    }
   }
   // Walked backwards, each chain runs in the paths' own order.
   for (std::size_t i = count; i-- > 0;) {
@@ -292,6 +301,14 @@ void NativeQuillmereState::retain_selection_to_current_entries() {
   // folder costs no pass over it); a path spelled in another way than the
   // entries' paths are is looked for by the pass.
   constexpr std::size_t kSearchedPaths = 1024;
+  // A large selection in the listing's own order (Select all in a view by
+  // name) is found by one walk in step with the entries.
+  if (asked > kSearchedPaths && entries.in_listing_order() &&
+      native_selection_in_listing_order(entries.list(), selected_paths)) {
+    focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
+    if (anchor_path && !native_listing_position_of(entries.list(), *anchor_path)) anchor_path = focus_path;
+    return;
+  }
   const bool searched = entries.in_listing_order() && asked <= kSearchedPaths;
   std::vector<std::size_t> passed_at;
   for (std::size_t i = 0; i < asked; ++i) {

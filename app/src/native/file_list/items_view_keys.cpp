@@ -89,4 +89,15 @@ std::optional<std::string> native_items_view_typeahead_text(const shell::InputEv
   return std::nullopt;
 }
 
+std::vector<std::string> native_items_view_typeahead_texts(const shell::InputEventList& events) {
+  std::vector<std::string> texts;
+  for (const auto& event : events) {
+    if (event.kind != shell::InputEventKind::Text) continue;
+    const auto& m = event.modifiers;
+    if (m.control || m.alt || m.super) continue;
+    if (usable_typeahead_text(event.text)) texts.push_back(event.text);
+  }
+  return texts;
+}
+
 }  // namespace quillmere::native

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "native/commands/command.h"
 #include "shell/window_input.h"
@@ -23,5 +24,8 @@ std::optional<NativeQuillmereCommand> native_items_view_key_command(shell::Key k
 // typed with no modifier or with Shift alone (type-ahead then decides whether
 // a text without letters or digits goes on the word typed so far).
 std::optional<std::string> native_items_view_typeahead_text(const shell::InputEventList& events);
+// Every such text of the frame, in the order typed: a frame that comes late
+// may carry several keys, and each is type-ahead of its own.
+std::vector<std::string> native_items_view_typeahead_texts(const shell::InputEventList& events);
 
 }  // namespace quillmere::native

@@ -5,6 +5,7 @@
 // last drew them (at least 1), and the type-ahead text.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,11 @@ struct NativeTypeaheadState {
 struct NativeItemsViewState {
   std::optional<std::filesystem::path> file_list_keyboard_focus;
   std::optional<std::filesystem::path> file_list_scroll_target;
+  // Where in the displayed list a keyboard move or type-ahead last put the
+  // cursors: tried first when they are looked for again, so a key in a long
+  // folder finds its item without a walk of the list (a hint only: checked
+  // against the entry there, whose path may have changed).
+  std::size_t cursor_index_hint = 0;
   std::uint32_t file_list_page_size = 1;
   std::uint32_t file_list_column_count = 1;
   // How far the Details rows are scrolled sideways, as they were drawn in

@@ -27,6 +27,11 @@ void set_status(NativeItemsViewSelection& selection, std::string text) {
   selection.status.error_message.reset();
 }
 
+// Where a cursor's path is shown, its last place tried first.
+Index index_of(NativeEntryList entries, const NativeItemsViewSelection& selection, const std::optional<Path>& path) {
+  return native_displayed_entry_index(entries, path, selection.view.cursor_index_hint);
+}
+
 std::string display_name(const FileEntry& entry, const NativeItemsViewContext& context) {
   return native_display_name_for_entry(entry, context.view_options);
 }
@@ -35,7 +40,7 @@ std::string display_name(const FileEntry& entry, const NativeItemsViewContext& c
 // current entry, else the target itself, to the target.
 void select_displayed_range(NativeEntryList entries, NativeItemsViewSelection& selection,
                             std::size_t target, Index current) {
-  const Index anchor_index = native_displayed_entry_index(entries, selection.folder.anchor_path);
+  const Index anchor_index = index_of(entries, selection, selection.folder.anchor_path);
   const std::size_t anchor = anchor_index ? *anchor_index : (current ? *current : target);
   const std::size_t low = std::min(anchor, target);
   const std::size_t high = std::max(anchor, target);
@@ -67,6 +72,7 @@ Path land_on(NativeEntryList entries, NativeItemsViewSelection& selection,
   }
   selection.view.file_list_keyboard_focus = entry.path();
   selection.view.file_list_scroll_target = entry.path();
+  selection.view.cursor_index_hint = target;
   return entry.path();
 }
 
@@ -81,6 +87,7 @@ Path focus_on(NativeEntryList entries, NativeItemsViewSelection& selection,
   const FileEntry& entry = entries[target];
   selection.view.file_list_keyboard_focus = entry.path();
   selection.view.file_list_scroll_target = entry.path();
+  selection.view.cursor_index_hint = target;
   set_status(selection, native_format_text("status.focused", {{"name", display_name(entry, context)}}));
   return entry.path();
 }
@@ -95,15 +102,23 @@ bool native_items_view_rows_form_grid(NativeLocationKind location_kind, NativeFi
 }
 
 std::optional<std::size_t> native_displayed_entry_index(NativeEntryList entries,
-                                                        const std::optional<Path>& path) {
+                                                        const std::optional<Path>& path,
+                                                        std::optional<std::size_t> hint) {
   if (!path) return std::nullopt;
-  // Byte-equal spellings first; the component-wise spelling only when needed.
+  if (hint && *hint < entries.size() && entries[*hint].path_is(*path)) return hint;
+  // Byte-equal spellings first; another spelling of the path only when needed.
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].path_is(*path)) return i;
   }
-  const std::string key = normalized_path_key(*path);
+  const bool one_spelling = has_one_spelling(path->native());
+  const Path key = one_spelling ? Path() : Path(normalized_path_key(*path));
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (normalized_path_key(entries[i].path()) == key) return i;
+    const FileEntry& entry = entries[i];
+    if (!one_spelling && entry.path_is(key)) return i;
+    // An entry placed at a path of another spelling (listed entries are
+    // their folder's path and their name).
+    const Path* placed = entry.placed_path();
+    if (placed != nullptr && !has_one_spelling(placed->native()) && paths_equal(*placed, *path)) return i;
   }
   return std::nullopt;
 }
@@ -122,8 +137,8 @@ std::optional<Path> move_file_list_focus(NativeEntryList entries, NativeItemsVie
     clear_cursors_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index current = first_of(native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus),
-                                 native_displayed_entry_index(entries, selection.folder.focus_path));
+  const Index current = first_of(index_of(entries, selection, selection.view.file_list_keyboard_focus),
+                                 index_of(entries, selection, selection.folder.focus_path));
   const std::size_t target = current ? clamped_target(*current, 1, forward, entries.size()) : 0;
   return focus_on(entries, selection, context, target);
 }
@@ -147,8 +162,8 @@ std::optional<Path> select_offset_displayed_entry_with_endpoint_mode(NativeEntry
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index folder_focus = native_displayed_entry_index(entries, selection.folder.focus_path);
-  const Index keyboard_focus = native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus);
+  const Index folder_focus = index_of(entries, selection, selection.folder.focus_path);
+  const Index keyboard_focus = index_of(entries, selection, selection.view.file_list_keyboard_focus);
   const Index current = from_keyboard_focus ? first_of(keyboard_focus, folder_focus) : first_of(folder_focus, keyboard_focus);
   const std::size_t target = current ? clamped_target(*current, step, forward, entries.size()) : 0;
   // A range grows from the anchor, else from the folder focus alone.
@@ -173,9 +188,9 @@ std::optional<Path> select_paged_displayed_entry_with_mode(NativeEntryList entri
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index folder_focus = native_displayed_entry_index(entries, selection.folder.focus_path);
+  const Index folder_focus = index_of(entries, selection, selection.folder.focus_path);
   const Index current =
-      first_of(folder_focus, native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus));
+      first_of(folder_focus, index_of(entries, selection, selection.view.file_list_keyboard_focus));
   const std::size_t target =
       current ? clamped_target(*current, at_least_one(context.page_size), forward, entries.size()) : 0;
   return land_on(entries, selection, context, target, mode, folder_focus);
@@ -190,8 +205,8 @@ std::optional<Path> select_edge_displayed_entry_with_endpoint_mode(NativeEntryLi
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index folder_focus = native_displayed_entry_index(entries, selection.folder.focus_path);
-  const Index keyboard_focus = native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus);
+  const Index folder_focus = index_of(entries, selection, selection.folder.focus_path);
+  const Index keyboard_focus = index_of(entries, selection, selection.view.file_list_keyboard_focus);
   const Index current = from_keyboard_focus ? first_of(keyboard_focus, folder_focus) : first_of(folder_focus, keyboard_focus);
   return land_on(entries, selection, context, to_first ? 0 : entries.size() - 1, mode, current);
 }
@@ -203,9 +218,10 @@ std::optional<Path> toggle_focused_displayed_entry_selection(NativeEntryList ent
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const Index current = first_of(native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus),
-                                 native_displayed_entry_index(entries, selection.folder.focus_path));
+  const Index current = first_of(index_of(entries, selection, selection.view.file_list_keyboard_focus),
+                                 index_of(entries, selection, selection.folder.focus_path));
   const Path& path = entries[current.value_or(0)].path();
+  selection.view.cursor_index_hint = current.value_or(0);
   selection.folder.select_path_with_mode(path, NativeSelectionMode::Toggle);
   selection.folder.focus_path = path;
   selection.folder.anchor_path = path;

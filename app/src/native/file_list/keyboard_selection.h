@@ -53,9 +53,12 @@ struct NativeItemsViewContext {
 bool native_items_view_rows_form_grid(NativeLocationKind location_kind, NativeFileViewMode view_mode);
 
 // The index of the first entry whose path equals the path component by
-// component; none for no path or a path that is not shown.
+// component; none for no path or a path that is not shown. `hint`, when it
+// holds the path, is taken at once (the cursors' last place); the walk
+// compares the entries' texts without making their paths.
 std::optional<std::size_t> native_displayed_entry_index(NativeEntryList entries,
-                                                        const std::optional<std::filesystem::path>& path);
+                                                        const std::optional<std::filesystem::path>& path,
+                                                        std::optional<std::size_t> hint = std::nullopt);
 
 // Control+Up/Down and Control+Home/End: the keyboard focus alone.
 std::optional<std::filesystem::path> move_file_list_focus(NativeEntryList entries, NativeItemsViewSelection& selection,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "native/file_list/typeahead_index.h"
 #include "native/formatting_files/display_names.h"
 #include "native/localization/localization.h"
 #include "text/unicode_text.h"
@@ -82,6 +83,43 @@ std::string native_typeahead_query(std::string_view buffer) {
   return std::string(points.front());
 }
 
+NativeTypeaheadRequest native_typeahead_request(NativeEntryList entries, const NativeItemsViewSelection& selection,
+                                                const NativeTypeaheadState& state) {
+  NativeTypeaheadRequest request;
+  request.query = native_typeahead_query(state.buffer);
+  request.folded_query = unicode_fold(request.query);
+  if (entries.empty()) return request;
+  const std::size_t hint = selection.view.cursor_index_hint;
+  std::optional<std::size_t> current = native_displayed_entry_index(entries, selection.folder.focus_path, hint);
+  if (!current) current = native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus, hint);
+  // A grown text keeps the current item while it still matches ("fi", then
+  // "file" stays on file.txt); a new text or a repeated letter moves on.
+  const bool from_current = state.extended && request.query == state.buffer;
+  request.start = !current ? 0 : from_current ? *current : (*current + 1) % entries.size();
+  return request;
+}
+
+std::optional<std::filesystem::path> native_apply_typeahead_match(NativeEntryList entries,
+                                                                  NativeItemsViewSelection& selection,
+                                                                  const NativeViewOptions& options,
+                                                                  std::string_view query,
+                                                                  std::optional<std::size_t> found) {
+  if (!found || *found >= entries.size()) {
+    selection.status.status_message = native_format_text("status.no_item_typeahead", {{"query", std::string(query)}});
+    selection.status.error_message.reset();
+    return std::nullopt;
+  }
+  const FileEntry& entry = entries[*found];
+  selection.folder.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
+  selection.view.file_list_keyboard_focus = entry.path();
+  selection.view.file_list_scroll_target = entry.path();
+  selection.view.cursor_index_hint = *found;
+  selection.status.status_message =
+      native_format_text("status.typeahead_selected", {{"name", native_display_name_for_entry(entry, options)}});
+  selection.status.error_message.reset();
+  return entry.path();
+}
+
 std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(NativeEntryList entries,
                                                                                NativeItemsViewSelection& selection,
                                                                                const NativeViewOptions& options,
@@ -90,28 +128,9 @@ std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(N
     clear_items_view_selection_for_empty_list(selection);
     return std::nullopt;
   }
-  const std::string query = native_typeahead_query(state.buffer);
-  std::optional<std::size_t> current = native_displayed_entry_index(entries, selection.folder.focus_path);
-  if (!current) current = native_displayed_entry_index(entries, selection.view.file_list_keyboard_focus);
-  // A grown text keeps the current item while it still matches ("fi", then
-  // "file" stays on file.txt); a new text or a repeated letter moves on.
-  const bool from_current = state.extended && query == state.buffer;
-  const std::size_t start = !current ? 0 : from_current ? *current : (*current + 1) % entries.size();
-
-  for (std::size_t visited = 0; visited < entries.size(); ++visited) {
-    const FileEntry& entry = entries[(start + visited) % entries.size()];
-    const std::string name = native_display_name_for_entry(entry, options);
-    if (!unicode_lower(name).starts_with(query)) continue;
-    selection.folder.select_path_with_mode(entry.path(), NativeSelectionMode::Replace);
-    selection.view.file_list_keyboard_focus = entry.path();
-    selection.view.file_list_scroll_target = entry.path();
-    selection.status.status_message = native_format_text("status.typeahead_selected", {{"name", name}});
-    selection.status.error_message.reset();
-    return entry.path();
-  }
-  selection.status.status_message = native_format_text("status.no_item_typeahead", {{"query", query}});
-  selection.status.error_message.reset();
-  return std::nullopt;
+  const NativeTypeaheadRequest request = native_typeahead_request(entries, selection, state);
+  return native_apply_typeahead_match(entries, selection, options, request.query,
+                                      native_typeahead_walk(entries, options, request.folded_query, request.start));
 }
 
 }  // namespace quillmere::native

@@ -12,8 +12,11 @@
 //     auto entries = app.displayed_entries();            // an error is passed on
 //     select_displayed_entry_by_typeahead_query(*entries, selection, options, app.items_view.typeahead);
 //   }
+// or, for a long list, native_typeahead_request, the search on a job and
+// native_apply_typeahead_match with its answer.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -44,11 +47,33 @@ bool accept_typeahead_text(NativeTypeaheadState& state, std::string_view text, N
 // or more is the same.
 std::string native_typeahead_query(std::string_view buffer);
 
+// What one key asks of the displayed list: the text to find (as the status
+// tells it, and folded as names are compared: NFC and case folding, so "é"
+// typed precomposed finds "e" + U+0301) and the entry the search starts at:
+// the current one when the buffer grew, the one after it otherwise (the
+// first when none is current).
+struct NativeTypeaheadRequest {
+  std::string query;
+  std::string folded_query;
+  std::size_t start = 0;
+};
+NativeTypeaheadRequest native_typeahead_request(NativeEntryList entries, const NativeItemsViewSelection& selection,
+                                                const NativeTypeaheadState& state);
+
+// Selects (Replace) entries[*found] and points the cursors at it, or says
+// that nothing matched `query` (the selection stays).
+std::optional<std::filesystem::path> native_apply_typeahead_match(NativeEntryList entries,
+                                                                  NativeItemsViewSelection& selection,
+                                                                  const NativeViewOptions& options,
+                                                                  std::string_view query,
+                                                                  std::optional<std::size_t> found);
+
 // Selects (Replace) the first entry, from the current one when the buffer grew
-// and after it otherwise, wrapping, whose lower-cased display name begins with
-// the query; none when the list is empty
+// and after it otherwise, wrapping, whose folded display name begins with
+// the folded query; none when the list is empty
 // (cleared as the keyboard moves clear it) or nothing matches (the status
-// says so and the selection stays).
+// says so and the selection stays). Reads every name: for short lists (a
+// long one is searched on a job, typeahead_search_job.h).
 std::optional<std::filesystem::path> select_displayed_entry_by_typeahead_query(NativeEntryList entries,
                                                                                NativeItemsViewSelection& selection,
                                                                                const NativeViewOptions& options,

@@ -44,6 +44,14 @@ bool native_search_name_matches(const std::filesystem::path& path, std::string_v
   return search_entry_matches_query(path, composed, kind, query);
 }
 
+bool native_text_contains_query(std::string_view text, std::string_view query) {
+  const std::string_view trimmed = trim_unicode_whitespace(query);
+  if (trimmed.empty()) return true;
+  const std::string needle = unicode_fold(trimmed);
+  if (is_ascii(text)) return is_ascii(needle) && ascii_contains_lowered(text, needle);
+  return unicode_fold(text).find(needle) != std::string::npos;
+}
+
 bool native_search_should_skip_system_directory(std::string_view name,
                                                 const NativeFolderOptionsSearchOptions& settings) {
   if (settings.system_directories || name.empty()) return false;
@@ -64,10 +72,10 @@ NativeSearchNameMatcher::NativeSearchNameMatcher(std::string_view query) {
   } else if (auto kind = search_query_kind(text_)) {
     mode_ = Mode::Kind;
     kind_ = *kind;
-  } else if (search_query_uses_wildcard(text_)) {
-    mode_ = Mode::Wildcard;
   } else {
-    mode_ = Mode::Contains;
+    // Names are compared folded: both spellings of "café", any case.
+    mode_ = search_query_uses_wildcard(text_) ? Mode::Wildcard : Mode::Contains;
+    text_ = unicode_fold(trimmed);
   }
   text_is_ascii_ = is_ascii(text_);
 }
@@ -87,7 +95,7 @@ bool NativeSearchNameMatcher::matches_text(std::string_view name) const {
     return wildcard_matches(std::string_view(lowered, name.size()), text_);
   }
   auto test = [&](std::string_view candidate) {
-    const std::string lowered = unicode_lower(candidate);
+    const std::string lowered = unicode_fold(candidate);
     return mode_ == Mode::Contains ? lowered.find(text_) != std::string::npos : wildcard_matches(lowered, text_);
   };
   if (test(name)) return true;

@@ -19,6 +19,14 @@ namespace quillmere::native {
 bool native_search_name_matches(const std::filesystem::path& path, std::string_view name, FileKind kind,
                                 std::string_view query);
 
+// The text test every search box shares (the folder search's names, the
+// Trash's search): true when `query`, trimmed, lies inside `text`, both
+// compared after NFC normalisation and case folding, so "café" typed with a
+// precomposed é finds "cafe" + U+0301 and the other way round, in any case.
+// A query of nothing but white space matches every text. Names on disk are
+// only read, never rewritten.
+bool native_text_contains_query(std::string_view text, std::string_view query);
+
 // True for a folder the search neither lists nor enters: every name that
 // begins with "." and "$RECYCLE.BIN" and "System Volume Information" (ASCII
 // case ignored), unless system folders are included. Never for "".

@@ -36,7 +36,9 @@ void append_glob(std::string& glob, std::string_view text, bool case_folded) {
 }  // namespace
 
 std::optional<NativeSpotlightNamePattern> native_spotlight_file_name_pattern(std::string_view text) {
-  const std::string t = unicode_lower(trim_unicode_whitespace(text));
+  // Composed first: a query typed with a combining mark finds the name stored
+  // with the precomposed letter (whose bytes the glob passes as "*").
+  const std::string t = unicode_lower(unicode_nfc(trim_unicode_whitespace(text)));
   if (t.empty()) return std::nullopt;
   if (t.size() > 4 && t[4] == ':' && (t.starts_with("kind") || t.starts_with("type"))) return std::nullopt;
 

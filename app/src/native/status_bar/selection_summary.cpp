@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/selection_in_listing_order.h"
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 
@@ -48,6 +49,13 @@ NativeSelectionKinds native_selection_kinds(std::span<const std::filesystem::pat
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     for (const std::size_t at : positions) add_entry(kinds, folder_entries[at]);
     return kinds;
+  }
+  // A selection in the listing's order: its entries by one walk in step.
+  if (folder_entries.in_listing_order()) {
+    if (auto positions = native_selection_in_listing_order(folder_entries.list(), selected)) {
+      for (const std::size_t at : *positions) add_entry(kinds, folder_entries[at]);
+      return kinds;
+    }
   }
   std::unordered_set<std::string> wanted;
   wanted.reserve(selected.size());

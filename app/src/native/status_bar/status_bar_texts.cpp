@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "native/file_list/listing/directory_listing.h"
+#include "native/file_list/listing/selection_in_listing_order.h"
 #include "native/formatting_files/size_and_time_text.h"
 #include "native/localization/localization.h"
 
@@ -91,10 +92,23 @@ const std::string& NativeSelectionCountText::text(std::span<const std::filesyste
   const Key key{lookup.large_selection_revision(), folder_entries.generation()};
   if (key_ == key) return text_;
   key_ = key;
-  // One pass over the listing against the lookup's set, each path's text
-  // made in one buffer.
   std::uint64_t total = 0;
   bool any_size = false;
+  // A selection in the listing's order: its entries by one walk in step.
+  if (folder_entries.in_listing_order()) {
+    if (auto positions = native_selection_in_listing_order(folder_entries.list(), selected)) {
+      for (const std::size_t at : *positions) {
+        const FileEntry& entry = folder_entries.list()[at];
+        if (entry.is_dir || !entry.size) continue;
+        total = saturating_add(total, *entry.size);
+        any_size = true;
+      }
+      text_ = selected_count_text(selected.size(), total, any_size);
+      return text_;
+    }
+  }
+  // Else one pass over the listing against the lookup's set, each path's
+  // text made in one buffer.
   std::string path_text;
   for (const FileEntry& entry : folder_entries.list()) {
     if (entry.is_dir || !entry.size) continue;
