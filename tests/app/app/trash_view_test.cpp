@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "app/app/file_operation_test_app.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/file_fixtures.h"
+#include "native/formatting_files/search_result_count.h"
 #include "trash/trash_origin.h"
 #include "trash/trash_records.h"
 
@@ -170,6 +172,95 @@ TEST(TrashView, EmptyTrashAsksFirstAndDeletesForGood) {
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
   app->begin_empty_trash();
   EXPECT_EQ(app->status.status_message, "The Trash is already empty.");
+}
+
+// Whole frames of the window in the Trash, keys and text as the shell hands
+// them over, one key press a frame.
+class TrashFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    app->icon_textures.upload = nullptr;
+  }
+  void TearDown() override { ImGui::DestroyContext(); }
+  // `typed` goes to the toolkit too, as the characters a text field takes.
+  void frame(shell::InputEventList events = {}, const char* typed = nullptr) {
+    ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1200, 800});
+    if (typed != nullptr) io.AddInputCharactersUTF8(typed);
+    ImGui::NewFrame();
+    RecordingFrame shell_frame;
+    shell_frame.events_ = std::move(events);
+    app->draw(shell_frame);
+    ImGui::Render();
+  }
+  void tap(shell::Key key, shell::Modifiers modifiers = {}) {
+    shell::InputEvent event;
+    event.key = key;
+    event.pressed = true;
+    event.modifiers = modifiers;
+    frame({event});
+    event.pressed = false;
+    frame({event});
+  }
+  void type(const std::string& text) {
+    shell::InputEvent event;
+    event.kind = shell::InputEventKind::Text;
+    event.text = text;
+    frame({event}, text.c_str());
+    frame();
+  }
+  std::vector<std::string> shown() {
+    std::vector<std::string> names;
+    const Result<std::vector<FileEntry>> entries = app->displayed_entries();
+    EXPECT_TRUE(entries);
+    if (!entries) return names;
+    for (const FileEntry& entry : *entries) names.emplace_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  Folders f;
+  std::unique_ptr<NativeQuillmereApp> app = window_on(f.dst, f.trash);
+};
+
+// The search box narrows the Trash as it narrows a folder: the typed text
+// waits for Enter, the query is remembered, Escape brings every item back,
+// and a query that matches nothing leaves the view empty with the count.
+TEST_F(TrashFrames, TheSearchBoxNarrowsTheTrash) {
+  for (const char* name : {"apple.txt", "crab apple.png", "banana.txt"}) {
+    trashed(f.home, name, info((f.dst / name).string()));
+  }
+  app->navigate_trash();
+  frame();
+  using All = std::vector<std::string>;
+  EXPECT_EQ(shown(), (All{"apple.txt", "banana.txt", "crab apple.png"}));
+
+  tap(shell::Key::F, {.control = true});
+  frame();
+  type("APPLE");
+  EXPECT_EQ(app->search_box.search_text, "APPLE");
+  EXPECT_EQ(shown().size(), 3u);  // typing alone applies nothing
+  tap(shell::Key::Enter);
+  EXPECT_EQ(app->search_box.search_query, "APPLE");
+  EXPECT_EQ(app->search_box.search_history, All{"APPLE"});
+  EXPECT_EQ(shown(), (All{"apple.txt", "crab apple.png"}));
+  EXPECT_EQ(app->status.status_message, format_search_result_count(2));
+
+  tap(shell::Key::Escape);
+  EXPECT_TRUE(app->search_box.search_query.empty());
+  EXPECT_EQ(shown().size(), 3u);
+
+  type("cherry");
+  tap(shell::Key::Enter);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(app->trash_search_text(), "cherry");  // the view says "No items match your search."
+  EXPECT_EQ(app->status.status_message, format_search_result_count(0));
+
+  // Leaving the Trash and coming back starts without a query.
+  ASSERT_TRUE(app->navigate_to_with_history(f.dst));
+  app->navigate_trash();
+  EXPECT_TRUE(app->search_box.search_text.empty());
+  EXPECT_EQ(shown().size(), 3u);
 }
 
 TEST(TrashView, AnUnreadableTrashShowsTheAccessMessage) {

@@ -669,6 +669,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Result<std::vector<FileEntry>> trash_displayed_entries();
   // The same list kept with its generation, for the view's cache.
   Result<const NativeFolderEntries*> trash_displayed_folder_entries();
+  // The applied search query, trimmed: what narrows the Trash.
+  std::string_view trash_search_text() const;
   Status restore_from_trash(std::vector<std::filesystem::path> paths);
   Status restore_selected_from_trash();
   Status restore_all_from_trash();

@@ -12,6 +12,7 @@
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
+#include "text/unicode_text.h"
 
 namespace quillmere::native {
 
@@ -38,16 +39,22 @@ Status create_folder_with_parents(const fs::path& folder) {
   return {};
 }
 
-// The search box's text narrows the Trash by name or path; the box holds no
-// text of its own yet, so the Trash shows every item.
-std::string_view trash_search_text() { return {}; }
-
 }  // namespace
+
+// The applied query narrows the Trash by name or path, as it narrows a
+// folder: typed text waits for Enter, and Escape or an empty box clears it.
+std::string_view NativeQuillmereApp::trash_search_text() const {
+  return trim_unicode_whitespace(search_box.search_query);
+}
 
 void NativeQuillmereApp::navigate_trash() {
   location_kind = NativeLocationKind::Trash;
   clear_current_folder_watcher();
   refresh_trash_entries_snapshot();
+  search_box.search_query.clear();
+  search_box.search_text.clear();
+  address_bar.address_editing = false;
+  address_bar.address_focus_requested = false;
   state.clear_selection();
   sync_address_bar_to_location();
   sync_active_tab_to_current_location();
