@@ -374,6 +374,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void maybe_start_update_check(NativeInstant now);
   void start_manual_update_check();
   void start_update_download();
+  // The build has an update host and a key to check updates with.
+  bool update_install_possible() const;
   // The frame's step: the update threads' messages; true when one came.
   bool accept_update_messages();
   void install_staged_update(const std::filesystem::path& bundle, const std::filesystem::path& workdir,
