@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/app/window_test_support.h"
@@ -16,6 +17,7 @@
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/theme/visuals.h"
+#include "paths/path_parts.h"
 
 namespace quillmere::native {
 namespace {
@@ -287,6 +289,89 @@ TEST(NavigationTree, RowsFollowTheWindowThroughBackgroundBuilds) {
   ASSERT_TRUE(t.app->navigation_tree.snapshot);
   EXPECT_EQ(t.app->navigation_tree.snapshot->key, t.app->navigation_tree_rows_key());
   EXPECT_EQ(t.app->navigation_tree.snapshot->rows.size(), 7u);
+}
+
+// Frames of the loop, with the builds the tree's drawing asks for, until
+// `done` holds (10 s at most).
+template <class Done>
+bool frames_until(Tree& t, Done done) {
+  testing::RecordingFrame frame;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    t.app->run_frame_logic(frame);
+    t.app->request_background_navigation_tree_rows_load();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The labels of the rows on screen (not built for the asking).
+std::vector<std::string> shown(Tree& t) {
+  std::vector<std::string> out;
+  if (!t.app->navigation_tree.snapshot) return out;
+  for (const auto& row : t.app->navigation_tree.snapshot->rows) out.push_back(std::string(row.depth * 2, ' ') + row.label);
+  return out;
+}
+
+// Each expanded folder the tree shows is watched; a sub-folder another
+// program makes, removes or renames there shows without a refresh.
+TEST(NavigationTree, TheRowsFollowOutsideChangesOfTheExpandedFolders) {
+  Tree t;
+  t.app->state.expand_tree_path(t.alpha);
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  ASSERT_TRUE(frames_until(t, [&] { return t.app->navigation_tree.watch.watched().size() == 2; }));
+  std::vector<fs::path> watched = t.app->navigation_tree.watch.watched();
+  std::sort(watched.begin(), watched.end());
+  EXPECT_EQ(watched, (std::vector<fs::path>{t.root, t.alpha}));
+
+  using Labels = std::vector<std::string>;
+  fs::create_directory(t.alpha / "a3");
+  EXPECT_TRUE(frames_until(t, [&] {
+    return shown(t) == Labels{"root", "  alpha", "    a1", "    a2", "    a3", "  beta", "  docs", "  gamma"};
+  })) << ::testing::PrintToString(shown(t));
+  fs::rename(t.a1, t.alpha / "a0");
+  fs::remove_all(t.gamma);
+  EXPECT_TRUE(frames_until(t, [&] {
+    return shown(t) == Labels{"root", "  alpha", "    a0", "    a2", "    a3", "  beta", "  docs"};
+  })) << ::testing::PrintToString(shown(t));
+
+  // A collapsed folder is watched no more.
+  t.app->state.collapse_tree_path(t.alpha);
+  EXPECT_TRUE(frames_until(t, [&] { return t.app->navigation_tree.watch.watched() == std::vector<fs::path>{t.root}; }));
+}
+
+// The window's own work drops the rows where it may have changed them: a
+// new folder, the end of file work, undo and redo, a volume that went.
+TEST(NavigationTree, FileWorkAndAVolumeThatWentDropTheRows) {
+  Tree t;
+  t.app->trash_folder = t.temp.folder("trash");
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  auto stale = [&] { return !(t.app->navigation_tree.snapshot->key == t.app->navigation_tree_rows_key()); };
+  t.command(K::NewFolder);
+  ASSERT_TRUE(fs::is_directory(t.root / "New folder"));
+  EXPECT_TRUE(stale());
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  t.app->cancel_active_rename();
+  t.command(K::Undo);
+  ASSERT_TRUE(frames_until(t, [&] { return !t.app->file_work_is_running() && !fs::exists(t.root / "New folder"); }))
+      << t.status() << " " << t.app->status.error_message.value_or("");
+  EXPECT_TRUE(stale());
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  t.command(K::Redo);
+  ASSERT_TRUE(frames_until(t, [&] { return !t.app->file_work_is_running() && fs::exists(t.root / "New folder"); }));
+  EXPECT_TRUE(stale());
+
+  // A tree rooted in an unmounted volume starts at home, none of the
+  // volume's folders expanded.
+  ASSERT_TRUE(t.app->navigate_in_tree_root(t.a1, t.alpha));
+  t.app->state.home_path = t.beta;
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  t.app->forget_navigation_tree_volume(t.alpha);
+  EXPECT_TRUE(stale());
+  EXPECT_EQ(t.app->state.tree_root, t.beta);
+  EXPECT_TRUE(std::none_of(t.app->state.expanded_tree_paths.begin(), t.app->state.expanded_tree_paths.end(),
+                           [&](const fs::path& path) { return path_starts_with(path, t.alpha); }));
 }
 
 TEST(NavigationTree, TenThousandSiblings) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <thread>
+
 #include "app/app/file_operation_test_app.h"
 #include "app/support/headless_toolkit.h"
 #include "core/support/file_fixtures.h"
@@ -261,6 +264,53 @@ TEST_F(TrashFrames, TheSearchBoxNarrowsTheTrash) {
   app->navigate_trash();
   EXPECT_TRUE(app->search_box.search_text.empty());
   EXPECT_EQ(shown().size(), 3u);
+}
+
+// A program of the desktop run with the trash folder of the test's home.
+int run_with_home_trash(const Folders& f, const std::string& command) {
+  const std::string data_home = f.trash.parent_path().string();
+  return std::system(
+      ("cd '" + f.dst.string() + "' && export XDG_DATA_HOME='" + data_home + "' && " + command + " >/dev/null 2>&1")
+          .c_str());
+}
+
+// While the Trash is shown its folders are watched: what other programs
+// trash or restore meanwhile comes and goes without a refresh.
+TEST_F(TrashFrames, TheTrashFollowsWhatOtherProgramsTrashAndRestore) {
+  if (std::system("command -v trash-put >/dev/null && command -v trash-restore >/dev/null && "
+                  "command -v gio >/dev/null") != 0) {
+    GTEST_SKIP() << "trash-cli and gio are needed";
+  }
+  const fs::path pear = f.temp.file("dst/pear.txt", "pear");
+  const fs::path plum = f.temp.file("dst/plum.txt", "plum");
+  app->navigate_trash();
+  // As the window draws: the list is asked for in every frame.
+  const auto frames_until = [&](auto done) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      RecordingFrame loop;
+      app->run_frame_logic(loop);
+      if (done()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  };
+  using All = std::vector<std::string>;
+  ASSERT_TRUE(frames_until([&] { return shown().empty(); }));
+
+  ASSERT_EQ(run_with_home_trash(f, "trash-put -- '" + pear.string() + "'"), 0);
+  EXPECT_TRUE(frames_until([&] { return shown() == All{"pear.txt"}; })) << ::testing::PrintToString(shown());
+  ASSERT_EQ(run_with_home_trash(f, "gio trash -- '" + plum.string() + "'"), 0);
+  EXPECT_TRUE(frames_until([&] { return shown() == (All{"pear.txt", "plum.txt"}); }))
+      << ::testing::PrintToString(shown());
+  // trash-restore asks which of the folder's items to restore: the first.
+  ASSERT_EQ(run_with_home_trash(f, "echo 0 | trash-restore '" + pear.string() + "'"), 0);
+  ASSERT_TRUE(fs::exists(pear));
+  EXPECT_TRUE(frames_until([&] { return shown() == All{"plum.txt"}; })) << ::testing::PrintToString(shown());
+
+  // Elsewhere the Trash is not watched.
+  ASSERT_TRUE(app->navigate_to_with_history(f.dst));
+  ASSERT_TRUE(frames_until([&] { return app->trash_view.watch.watched().empty(); }));
 }
 
 TEST(TrashView, AnUnreadableTrashShowsTheAccessMessage) {

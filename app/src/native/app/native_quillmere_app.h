@@ -671,6 +671,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Result<std::vector<FileEntry>> trash_displayed_entries();
   // The same list kept with its generation, for the view's cache.
   Result<const NativeFolderEntries*> trash_displayed_folder_entries();
+  // The frame step: while the Trash is shown its folders are watched, and a
+  // change there drops the snapshot. True when it did.
+  bool keep_trash_watch_current();
   // The applied search query, trimmed: what narrows the Trash.
   std::string_view trash_search_text() const;
   Status restore_from_trash(std::vector<std::filesystem::path> paths);
@@ -978,6 +981,14 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Status navigate_in_tree_root(const std::filesystem::path& target, const std::filesystem::path& root);
 
   // -- Folder tree (navigation_tree.cpp)
+  // The rows are read again: after file work, a change of a watched
+  // expanded folder, a volume that went.
+  void drop_navigation_tree_rows();
+  // A volume unmounted (Disconnect, Eject): its folders leave the tree.
+  void forget_navigation_tree_volume(const std::filesystem::path& volume);
+  // The frame step: the watch follows the expanded rows, and drops the rows
+  // when one of their folders' sub-folders came or went. True when it did.
+  bool keep_navigation_tree_watch_current();
   NativeNavigationTreeRowsLoadKey navigation_tree_rows_key() const;
   // The rows for the window as it is: the snapshot when it matches, else
   // built at once (and kept).

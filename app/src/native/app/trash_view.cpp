@@ -79,6 +79,22 @@ void NativeQuillmereApp::refresh_trash_entries_snapshot() {
   trash_view.filtered.reset();
 }
 
+bool NativeQuillmereApp::keep_trash_watch_current() {
+  if (location_kind != NativeLocationKind::Trash) {
+    trash_view.watch.clear();
+    return false;
+  }
+  // A trash read before its watch began is read once more.
+  const bool added = trash_view.trash_entries_snapshot &&
+                     trash_view.watch.watch_exactly(trash_view.trash_entries_snapshot->folders);
+  if (!trash_view.watch.take_changed() && !added) return false;
+  // Another program trashed or restored something: the next use reads the
+  // trashes again.
+  trash_view.trash_entries_snapshot.reset();
+  trash_view.filtered.reset();
+  return true;
+}
+
 Result<std::vector<FileEntry>> NativeQuillmereApp::trash_displayed_entries() {
   const NativeTrashEntriesSnapshot& snapshot = current_trash_entries_snapshot();
   if (snapshot.access_error) return fail(ErrorKind::Other, *snapshot.access_error);

@@ -39,6 +39,26 @@ const NativeTrashOrigin* NativeTrashEntriesSnapshot::origin_of(const fs::path& p
   return found == origins.end() ? nullptr : &found->second;
 }
 
+namespace {
+
+// The trashes and the earlier builds' folders a snapshot reads, without repeats.
+std::pair<std::vector<TrashDirectory>, std::vector<fs::path>> trash_folders_read(
+    const fs::path& home_trash, const std::optional<fs::path>& earlier_home_folder,
+    std::span<const fs::path> volume_roots) {
+  std::vector<TrashDirectory> trashes{TrashDirectory{home_trash, std::nullopt}};
+  for (TrashDirectory& trash : volume_trashes(volume_roots)) {
+    if (std::find(trashes.begin(), trashes.end(), trash) == trashes.end()) trashes.push_back(std::move(trash));
+  }
+  std::vector<fs::path> earlier;
+  if (earlier_home_folder) earlier.push_back(*earlier_home_folder);
+  for (fs::path& folder : earlier_volume_trash_folders(volume_roots)) {
+    if (std::find(earlier.begin(), earlier.end(), folder) == earlier.end()) earlier.push_back(std::move(folder));
+  }
+  return {std::move(trashes), std::move(earlier)};
+}
+
+}  // namespace
+
 NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& home_trash,
                                                                const std::optional<fs::path>& earlier_home_folder,
                                                                std::span<const fs::path> volume_roots) {
@@ -49,16 +69,12 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& h
     snapshot.access_error = readable.error().display_text();
   }
 
-  std::vector<TrashDirectory> trashes{home};
-  for (TrashDirectory& trash : volume_trashes(volume_roots)) {
-    if (std::find(trashes.begin(), trashes.end(), trash) == trashes.end()) trashes.push_back(std::move(trash));
+  auto [trashes, earlier] = trash_folders_read(home_trash, earlier_home_folder, volume_roots);
+  for (const TrashDirectory& trash : trashes) {
+    snapshot.folders.push_back(trash.root);
+    snapshot.folders.push_back(trash.files());
   }
-  std::vector<fs::path> earlier;
-  if (earlier_home_folder) earlier.push_back(*earlier_home_folder);
-  for (fs::path& folder : earlier_volume_trash_folders(volume_roots)) {
-    if (std::find(earlier.begin(), earlier.end(), folder) == earlier.end()) earlier.push_back(std::move(folder));
-  }
-
+  snapshot.folders.insert(snapshot.folders.end(), earlier.begin(), earlier.end());
   std::vector<FileEntry> entries;
   for (TrashItem& item : list_trash_items(trashes, earlier)) {
     // The item itself: a trashed link is listed as the link.
