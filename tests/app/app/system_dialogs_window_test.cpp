@@ -192,6 +192,32 @@ TEST(SystemDialogsWindow, AFailedSignInFromTheKeyboardEmptiesThePasswordField) {
   EXPECT_EQ(w.app->status.status_message, "Connected to smb://nas/media.");
 }
 
+// Enter presses OK wherever the focus is but on a button: ticking Remember
+// with Space and pressing Enter signs in with it ticked.
+TEST(SystemDialogsWindow, EnterOnTheRememberCheckBoxPressesOk) {
+  Window w;
+  w.app->system_dialogs.network_credential_dialog = native_network_credential_dialog_for_map("smb://nas/media", "");
+  w.driver.frame(*w.app);
+  w.driver.frame(*w.app);
+  w.driver.frame(*w.app, {}, "alice");
+  w.driver.frame(*w.app, {testing::press(shell::Key::Tab)});
+  w.driver.frame(*w.app, {}, "pa ss");
+  // Tab on to the check box.
+  for (int i = 0; i < 8 && testing::DialogFrameDriver::focused_label(*w.app) != "Remember my credentials"; ++i) {
+    w.driver.frame(*w.app, {testing::press(shell::Key::Tab)});
+  }
+  ASSERT_EQ(testing::DialogFrameDriver::focused_label(*w.app), "Remember my credentials");
+  w.driver.frame(*w.app, {testing::press(shell::Key::Space)});
+  ASSERT_TRUE(w.app->system_dialogs.network_credential_dialog->remember);
+  w.driver.frame(*w.app, {testing::press(shell::Key::Enter)});
+  w.settle();
+  EXPECT_FALSE(w.app->system_dialogs.network_credential_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Connected to smb://nas/media.");
+  std::lock_guard lock(w.servers->mutex);
+  ASSERT_EQ(w.servers->credentials.size(), 1u);
+  EXPECT_TRUE(w.servers->credentials[0].remember);
+}
+
 TEST(SystemDialogsWindow, DisconnectFailureOpensTheErrorAndKeepsTheServer) {
   Window w;
   w.app->volumes.network_volume_roots = {"/run/user/1/gvfs/dav:host=b", "/run/user/1/gvfs/dav:host=a"};
