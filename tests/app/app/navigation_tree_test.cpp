@@ -16,6 +16,7 @@
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
 #include "paths/path_parts.h"
 
@@ -217,6 +218,72 @@ TEST(NavigationTree, TheFocusRingFollowsTheTreesFocusApartFromTheCurrentFolder) 
   // Focused again from the keyboard, Home has the ring again.
   t.app->set_focus_region(NativeFocusRegion::NavigationPane);
   EXPECT_EQ(frame().ring_top, home.ring_top);
+  ImGui::DestroyContext(context);
+}
+
+// Walking down a deep tree with the keyboard scrolls it sideways, so that
+// each focused row's name is in view; walking back up scrolls it back.
+TEST(NavigationTree, KeyboardMovesScrollTheTreeSidewaysToTheFocusedName) {
+  quillmere::testing::TempFolder temp;
+  fs::path deep = temp.folder("root");
+  for (int level = 0; level < 50; ++level) {
+    deep /= "level" + std::to_string(level);
+    fs::create_directory(deep);
+  }
+  auto app = testing::app_on(temp / "root");
+  app->state.expand_tree_path_chain(deep, true);
+  app->set_focus_region(NativeFocusRegion::NavigationPane);
+  ImGuiContext* context = ImGui::CreateContext();
+  quillmere::testing::prepare_headless_toolkit_io({400, 600});
+  const auto frame = [&] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({300, 600});
+    ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+    app->show_navigation_pane_body(200, 300, 4);
+    ImGui::End();
+    ImGui::Render();
+  };
+  const auto tree_window = [] {
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if (std::string_view(window->Name).ends_with("native_navigation_folder_tree_scroll") ||
+          std::string_view(window->Name).find("native_navigation_folder_tree_scroll_") != std::string_view::npos) {
+        return window;
+      }
+    }
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  frame();
+  frame();
+  ImGuiWindow* tree = tree_window();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->Scroll.x, 0.0f);
+  // Where a row's name lies on the screen, as the tree draws it.
+  const auto name_in_view = [&](const FolderTreeRow& row) {
+    // The tree's indent of 14 and rows of 22 points at 100 %.
+    const float indent = std::round(static_cast<float>(row.depth) * native_scaled(14) * 32) / 32;
+    const float start = tree->Pos.x + tree->WindowPadding.x - tree->Scroll.x + 4 + indent;
+    const float row_h = native_scaled(22);
+    const float name_start = start + 2 * row_h + 2;
+    const float name_end = name_start + ImGui::CalcTextSize(row.label.c_str()).x;
+    return name_start >= tree->InnerClipRect.Min.x - 0.5f && name_end <= tree->InnerClipRect.Max.x + 0.5f;
+  };
+  float widest_scroll = 0;
+  for (int step = 0; step < 50; ++step) {
+    app->handle_ui_command(NativeQuillmereCommand::move_navigation_tree_focus(true));
+    frame();
+    frame();
+    const auto rows = *app->navigation_folder_tree_rows();
+    const auto active = native_navigation_tree_active_row(rows, app->navigation_tree.tree_focus_path);
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(name_in_view(rows[*active])) << "row " << *active << " scrolled to " << tree->Scroll.x;
+    widest_scroll = std::max(widest_scroll, tree->Scroll.x);
+  }
+  EXPECT_GT(widest_scroll, 100.0f);
+  for (int step = 0; step < 50; ++step) app->handle_ui_command(NativeQuillmereCommand::move_navigation_tree_focus(false));
+  frame();
+  frame();
+  EXPECT_EQ(tree->Scroll.x, 0.0f);
   ImGui::DestroyContext(context);
 }
 
