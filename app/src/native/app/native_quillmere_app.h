@@ -840,6 +840,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // the view runs it: the scroll it asked for, then (after the rows) the
   // content height and the marquee itself.
   void begin_details_scroll_area_marquee(bool runs_marquee);
+  // Before the Details rows' scroll area: back to its left edge in another
+  // location, or where the columns are no wider than the area.
+  void reset_details_scroll_x_where_due(const std::vector<NativeDetailsColumnKey>& columns, float area_width);
   void finish_details_scroll_area_marquee(bool runs_marquee, float content_height);
   // A dialog or a pop-up is open: rows show no hover.
   bool file_list_interaction_blocked() const;
