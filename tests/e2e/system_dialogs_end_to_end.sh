@@ -30,8 +30,8 @@
 #                      Rename or Move to Trash, and that Disconnect unmounts it; every
 #                      other file is still on the server
 #   about-update       from a local HTTPS server (its own certificate): Check for Updates
-#                      finds 1.2.33, and Install Now of an archive that a test key signed
-#                      (not the key built in) fails and unpacks nothing
+#                      finds 1.2.33; a build without a key of its own has Install Now
+#                      disabled and fetches nothing
 # With SHOTS_FOLDER the screenshots are kept there.
 set -euo pipefail
 
@@ -646,10 +646,12 @@ case "$case_name" in
       wait_for_text refused "Update check failed" || fail "the manifest of another key was not refused"
     else
       wait_for_text available "1.2.33 is available" || fail "About did not show the update: $(text_of available)"
+      # Without a key of its own the build installs nothing: Install Now is
+      # disabled and a press on it fetches nothing.
       press_word available Install
-      wait_for_text failed "Update failed" || fail "Install Now did not fail: $(text_of failed)"
-      if find "$XDG_CACHE_HOME" -name unpacked-marker 2>/dev/null | grep -q .; then
-        fail "the unsigned archive was unpacked"
+      wait_for_text still "1.2.33 is available" || fail "Install Now started something: $(text_of still)"
+      if find "$XDG_CACHE_HOME" -name download.zip -o -name unpacked-marker 2>/dev/null | grep -q .; then
+        fail "the unsigned archive was fetched"
       fi
     fi
     ;;

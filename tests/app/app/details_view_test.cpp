@@ -317,6 +317,55 @@ TEST_F(DetailsView, HeaderClickSortsDragResizesAndDoubleClickOnTheEdgeFits) {
   EXPECT_EQ(app_->details_columns.details_column_widths.size, 72);
 }
 
+// A table wider than the view scrolls sideways; another folder, the Trash,
+// or columns made no wider than the view start at the left edge again.
+TEST_F(DetailsView, TheSidewaysScrollStartsAfreshInAnotherFolderAndWhereNothingIsWider) {
+  const auto rows_window = [] {
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if (std::string_view(window->Name).find("native_file_workspace_scroll") != std::string_view::npos &&
+          window->Active) {
+        return window;
+      }
+    }
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  temp_.file("inner/deep.txt", "d");
+  app_->details_columns.details_column_widths.name = 1800;
+  frame({-1, -1}, false);
+  frame({-1, -1}, false);
+  ImGuiWindow* rows = rows_window();
+  ASSERT_NE(rows, nullptr);
+  ASSERT_GT(rows->ScrollMax.x, 400.0f);
+  const auto scrolled_to = [&](float x) {
+    if (rows_window() == nullptr) return -1.0f;
+    rows_window()->Scroll.x = x;
+    frame({-1, -1}, false);
+    frame({-1, -1}, false);
+    return rows_window() != nullptr ? rows_window()->Scroll.x : -1.0f;
+  };
+  EXPECT_EQ(scrolled_to(400), 400.0f);  // kept in the same folder
+  ASSERT_TRUE(app_->navigate_to_with_history(at("inner")));
+  frame({-1, -1}, false);
+  ASSERT_NE(rows_window(), nullptr);
+  EXPECT_EQ(rows_window()->Scroll.x, 0.0f);
+  EXPECT_EQ(scrolled_to(300), 300.0f);
+  temp_.file("trash/files/old.txt", "o");
+  app_->trash_folder = temp_.path() / "trash";
+  app_->navigate_trash();
+  frame({-1, -1}, false);
+  frame({-1, -1}, false);
+  ASSERT_NE(rows_window(), nullptr);
+  EXPECT_EQ(rows_window()->Scroll.x, 0.0f);
+  ASSERT_TRUE(app_->navigate_to_with_history(temp_.path()));
+  frame({-1, -1}, false);
+  EXPECT_EQ(scrolled_to(300), 300.0f);
+  app_->details_columns.details_column_widths.name = 200;
+  frame({-1, -1}, false);
+  ASSERT_NE(rows_window(), nullptr);
+  EXPECT_EQ(rows_window()->Scroll.x, 0.0f);
+  EXPECT_EQ(app_->items_view.details_scroll_x, 0.0f);
+}
+
 TEST_F(DetailsView, DraggingATitleOntoAnotherMovesTheColumn) {
   frame({kSize, 12}, true);
   for (float x = kSize; x >= kName; x -= 40) frame({x, 12}, true);

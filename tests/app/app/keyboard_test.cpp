@@ -205,6 +205,30 @@ TEST_F(Keyboard, TheCommonTailAndTheItemsView) {
   for (const Case& c : cases) check(c);
 }
 
+// The history keys hold in every region: the folder tree's arrows, which
+// take no modifier, are no Alt+arrows; nor do they take Control or Super.
+TEST_F(Keyboard, AltArrowsAreTheHistoryKeysInEveryRegion) {
+  using R = NativeFocusRegion;
+  for (const R region : {R::CommandBar, R::AddressBar, R::NavigationPane, R::ItemsView, R::PreviewOrDetailsPane}) {
+    SCOPED_TRACE(static_cast<int>(region));
+    check({"Alt+Left", {press(Key::Left, alt)}, K::Back, 0, {}, region});
+    check({"Alt+Right", {press(Key::Right, alt)}, K::Forward, 0, {}, region});
+    check({"Alt+Up", {press(Key::Up, alt)}, K::Up, 0, {}, region});
+  }
+  const Case tree_cases[] = {
+      {"Alt+Down", {press(Key::Down, alt)}, std::nullopt, 1, {}, R::NavigationPane},
+      {"Super+Left", {press(Key::Left, super)}, std::nullopt, 1, {}, R::NavigationPane},
+      {"Ctrl+Right", {press(Key::Right, ctrl)}, std::nullopt, 1, {}, R::NavigationPane},
+      {"Shift+Up", {press(Key::Up, shift)}, std::nullopt, 1, {}, R::NavigationPane},
+      {"Alt+Enter is Properties", {press(Key::Enter, alt)}, K::Properties, 0, {}, R::NavigationPane},
+      {"Super+F5", {press(Key::F5, super)}, std::nullopt, 1, {}, R::ItemsView},
+      {"Alt+F2", {press(Key::F2, alt)}, std::nullopt, 1, {}, R::ItemsView},
+      {"Ctrl+Shift+C is no copy", {press(Key::C, ctrl_shift)}, std::nullopt, 1, {}, R::ItemsView},
+      {"Ctrl+Shift+Equals is Ctrl++", {press(Key::Equals, ctrl_shift)}, K::AutoFitDetailsColumns, 0, {}, R::ItemsView},
+  };
+  for (const Case& c : tree_cases) check(c);
+}
+
 TEST_F(Keyboard, WhileTheAddressBarsListIsOpenTheListsKeysMoveNoItem) {
   app->address_bar.address_list_open = true;
   check({"Down", {press(Key::Down)}, std::nullopt, 1});

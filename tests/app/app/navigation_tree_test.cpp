@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/app/window_test_support.h"
 #include "app/support/headless_toolkit.h"
 #include "core/support/temp_folder.h"
 #include "native/accessibility/accessibility_tree.h"
+#include "native/theme/ui_scale.h"
 #include "native/theme/visuals.h"
+#include "paths/path_parts.h"
 
 namespace quillmere::native {
 namespace {
@@ -218,6 +221,72 @@ TEST(NavigationTree, TheFocusRingFollowsTheTreesFocusApartFromTheCurrentFolder) 
   ImGui::DestroyContext(context);
 }
 
+// Walking down a deep tree with the keyboard scrolls it sideways, so that
+// each focused row's name is in view; walking back up scrolls it back.
+TEST(NavigationTree, KeyboardMovesScrollTheTreeSidewaysToTheFocusedName) {
+  quillmere::testing::TempFolder temp;
+  fs::path deep = temp.folder("root");
+  for (int level = 0; level < 50; ++level) {
+    deep /= "level" + std::to_string(level);
+    fs::create_directory(deep);
+  }
+  auto app = testing::app_on(temp / "root");
+  app->state.expand_tree_path_chain(deep, true);
+  app->set_focus_region(NativeFocusRegion::NavigationPane);
+  ImGuiContext* context = ImGui::CreateContext();
+  quillmere::testing::prepare_headless_toolkit_io({400, 600});
+  const auto frame = [&] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({300, 600});
+    ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+    app->show_navigation_pane_body(200, 300, 4);
+    ImGui::End();
+    ImGui::Render();
+  };
+  const auto tree_window = [] {
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if (std::string_view(window->Name).ends_with("native_navigation_folder_tree_scroll") ||
+          std::string_view(window->Name).find("native_navigation_folder_tree_scroll_") != std::string_view::npos) {
+        return window;
+      }
+    }
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  frame();
+  frame();
+  ImGuiWindow* tree = tree_window();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->Scroll.x, 0.0f);
+  // Where a row's name lies on the screen, as the tree draws it.
+  const auto name_in_view = [&](const FolderTreeRow& row) {
+    // The tree's indent of 14 and rows of 22 points at 100 %.
+    const float indent = std::round(static_cast<float>(row.depth) * native_scaled(14) * 32) / 32;
+    const float start = tree->Pos.x + tree->WindowPadding.x - tree->Scroll.x + 4 + indent;
+    const float row_h = native_scaled(22);
+    const float name_start = start + 2 * row_h + 2;
+    const float name_end = name_start + ImGui::CalcTextSize(row.label.c_str()).x;
+    return name_start >= tree->InnerClipRect.Min.x - 0.5f && name_end <= tree->InnerClipRect.Max.x + 0.5f;
+  };
+  float widest_scroll = 0;
+  for (int step = 0; step < 50; ++step) {
+    app->handle_ui_command(NativeQuillmereCommand::move_navigation_tree_focus(true));
+    frame();
+    frame();
+    const auto rows = *app->navigation_folder_tree_rows();
+    const auto active = native_navigation_tree_active_row(rows, app->navigation_tree.tree_focus_path);
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(name_in_view(rows[*active])) << "row " << *active << " scrolled to " << tree->Scroll.x;
+    widest_scroll = std::max(widest_scroll, tree->Scroll.x);
+  }
+  EXPECT_GT(widest_scroll, 100.0f);
+  for (int step = 0; step < 50; ++step) app->handle_ui_command(NativeQuillmereCommand::move_navigation_tree_focus(false));
+  frame();
+  frame();
+  EXPECT_EQ(tree->Scroll.x, 0.0f);
+  ImGui::DestroyContext(context);
+}
+
 TEST(NavigationTree, TypeAheadFindsKeepsAndReports) {
   Tree t;
   const auto start = NativeInstant::clock::now();
@@ -287,6 +356,89 @@ TEST(NavigationTree, RowsFollowTheWindowThroughBackgroundBuilds) {
   ASSERT_TRUE(t.app->navigation_tree.snapshot);
   EXPECT_EQ(t.app->navigation_tree.snapshot->key, t.app->navigation_tree_rows_key());
   EXPECT_EQ(t.app->navigation_tree.snapshot->rows.size(), 7u);
+}
+
+// Frames of the loop, with the builds the tree's drawing asks for, until
+// `done` holds (10 s at most).
+template <class Done>
+bool frames_until(Tree& t, Done done) {
+  testing::RecordingFrame frame;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    t.app->run_frame_logic(frame);
+    t.app->request_background_navigation_tree_rows_load();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The labels of the rows on screen (not built for the asking).
+std::vector<std::string> shown(Tree& t) {
+  std::vector<std::string> out;
+  if (!t.app->navigation_tree.snapshot) return out;
+  for (const auto& row : t.app->navigation_tree.snapshot->rows) out.push_back(std::string(row.depth * 2, ' ') + row.label);
+  return out;
+}
+
+// Each expanded folder the tree shows is watched; a sub-folder another
+// program makes, removes or renames there shows without a refresh.
+TEST(NavigationTree, TheRowsFollowOutsideChangesOfTheExpandedFolders) {
+  Tree t;
+  t.app->state.expand_tree_path(t.alpha);
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  ASSERT_TRUE(frames_until(t, [&] { return t.app->navigation_tree.watch.watched().size() == 2; }));
+  std::vector<fs::path> watched = t.app->navigation_tree.watch.watched();
+  std::sort(watched.begin(), watched.end());
+  EXPECT_EQ(watched, (std::vector<fs::path>{t.root, t.alpha}));
+
+  using Labels = std::vector<std::string>;
+  fs::create_directory(t.alpha / "a3");
+  EXPECT_TRUE(frames_until(t, [&] {
+    return shown(t) == Labels{"root", "  alpha", "    a1", "    a2", "    a3", "  beta", "  docs", "  gamma"};
+  })) << ::testing::PrintToString(shown(t));
+  fs::rename(t.a1, t.alpha / "a0");
+  fs::remove_all(t.gamma);
+  EXPECT_TRUE(frames_until(t, [&] {
+    return shown(t) == Labels{"root", "  alpha", "    a0", "    a2", "    a3", "  beta", "  docs"};
+  })) << ::testing::PrintToString(shown(t));
+
+  // A collapsed folder is watched no more.
+  t.app->state.collapse_tree_path(t.alpha);
+  EXPECT_TRUE(frames_until(t, [&] { return t.app->navigation_tree.watch.watched() == std::vector<fs::path>{t.root}; }));
+}
+
+// The window's own work drops the rows where it may have changed them: a
+// new folder, the end of file work, undo and redo, a volume that went.
+TEST(NavigationTree, FileWorkAndAVolumeThatWentDropTheRows) {
+  Tree t;
+  t.app->trash_folder = t.temp.folder("trash");
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  auto stale = [&] { return !(t.app->navigation_tree.snapshot->key == t.app->navigation_tree_rows_key()); };
+  t.command(K::NewFolder);
+  ASSERT_TRUE(fs::is_directory(t.root / "New folder"));
+  EXPECT_TRUE(stale());
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  t.app->cancel_active_rename();
+  t.command(K::Undo);
+  ASSERT_TRUE(frames_until(t, [&] { return !t.app->file_work_is_running() && !fs::exists(t.root / "New folder"); }))
+      << t.status() << " " << t.app->status.error_message.value_or("");
+  EXPECT_TRUE(stale());
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  t.command(K::Redo);
+  ASSERT_TRUE(frames_until(t, [&] { return !t.app->file_work_is_running() && fs::exists(t.root / "New folder"); }));
+  EXPECT_TRUE(stale());
+
+  // A tree rooted in an unmounted volume starts at home, none of the
+  // volume's folders expanded.
+  ASSERT_TRUE(t.app->navigate_in_tree_root(t.a1, t.alpha));
+  t.app->state.home_path = t.beta;
+  ASSERT_TRUE(t.app->navigation_folder_tree_rows());
+  t.app->forget_navigation_tree_volume(t.alpha);
+  EXPECT_TRUE(stale());
+  EXPECT_EQ(t.app->state.tree_root, t.beta);
+  EXPECT_TRUE(std::none_of(t.app->state.expanded_tree_paths.begin(), t.app->state.expanded_tree_paths.end(),
+                           [&](const fs::path& path) { return path_starts_with(path, t.alpha); }));
 }
 
 TEST(NavigationTree, TenThousandSiblings) {

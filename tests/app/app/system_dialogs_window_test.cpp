@@ -192,6 +192,32 @@ TEST(SystemDialogsWindow, AFailedSignInFromTheKeyboardEmptiesThePasswordField) {
   EXPECT_EQ(w.app->status.status_message, "Connected to smb://nas/media.");
 }
 
+// Enter presses OK wherever the focus is but on a button: ticking Remember
+// with Space and pressing Enter signs in with it ticked.
+TEST(SystemDialogsWindow, EnterOnTheRememberCheckBoxPressesOk) {
+  Window w;
+  w.app->system_dialogs.network_credential_dialog = native_network_credential_dialog_for_map("smb://nas/media", "");
+  w.driver.frame(*w.app);
+  w.driver.frame(*w.app);
+  w.driver.frame(*w.app, {}, "alice");
+  w.driver.frame(*w.app, {testing::press(shell::Key::Tab)});
+  w.driver.frame(*w.app, {}, "pa ss");
+  // Tab on to the check box.
+  for (int i = 0; i < 8 && testing::DialogFrameDriver::focused_label(*w.app) != "Remember my credentials"; ++i) {
+    w.driver.frame(*w.app, {testing::press(shell::Key::Tab)});
+  }
+  ASSERT_EQ(testing::DialogFrameDriver::focused_label(*w.app), "Remember my credentials");
+  w.driver.frame(*w.app, {testing::press(shell::Key::Space)});
+  ASSERT_TRUE(w.app->system_dialogs.network_credential_dialog->remember);
+  w.driver.frame(*w.app, {testing::press(shell::Key::Enter)});
+  w.settle();
+  EXPECT_FALSE(w.app->system_dialogs.network_credential_dialog);
+  EXPECT_EQ(w.app->status.status_message, "Connected to smb://nas/media.");
+  std::lock_guard lock(w.servers->mutex);
+  ASSERT_EQ(w.servers->credentials.size(), 1u);
+  EXPECT_TRUE(w.servers->credentials[0].remember);
+}
+
 TEST(SystemDialogsWindow, DisconnectFailureOpensTheErrorAndKeepsTheServer) {
   Window w;
   w.app->volumes.network_volume_roots = {"/run/user/1/gvfs/dav:host=b", "/run/user/1/gvfs/dav:host=a"};
@@ -289,7 +315,9 @@ TEST(SystemDialogsWindow, AboutOffersNoCheckWithoutAServer) {
   const auto* check = testing::DialogFrameDriver::node("Check for Updates");
   ASSERT_NE(check, nullptr);
   EXPECT_FALSE(check->enabled);
-  EXPECT_EQ(testing::DialogFrameDriver::node("Install Now"), nullptr);
+  // Install Now is there too, disabled: such a build can install nothing.
+  ASSERT_NE(testing::DialogFrameDriver::node("Install Now"), nullptr);
+  EXPECT_FALSE(testing::DialogFrameDriver::node("Install Now")->enabled);
   w.driver.click(*w.app, "Check for Updates");
   w.app->start_manual_update_check();
   EXPECT_EQ(w.app->update.manual_check, NativeManualCheckStatus::None);
@@ -302,24 +330,29 @@ TEST(SystemDialogsWindow, AboutOffersNoCheckWithoutAServer) {
   EXPECT_FALSE(w.app->system_dialogs.about_dialog_open);
 }
 
-TEST(SystemDialogsWindow, AnUpdateWithoutTheBuiltInKeysSignatureFailsAndTouchesNothing) {
+// A build without a key could check no signature: an update a check found
+// is named, but Install Now is disabled and nothing is fetched.
+TEST(SystemDialogsWindow, AnUpdateInABuildWithoutAKeyIsNeverInstalled) {
   Window w;
   const fs::path cache = w.folder.path() / "cache";
   ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  w.app->update.settings.host = "https://127.0.0.1:1";
+  w.app->update.public_key.clear();
   NativeUpdateManifest manifest{{1, 2, 33}, "https://127.0.0.1:1/q.zip", "00", std::nullopt, "AAAA"};
   w.app->update.offered = manifest;
   w.app->update_state = {NativeUpdateState::Kind::Available, manifest.version, 0};
   w.app->handle_ui_command(K::ShowAbout);
   w.driver.frame(*w.app);
-  ASSERT_TRUE(w.driver.click(*w.app, "Install Now"));
-  for (int i = 0; i < 300 && w.app->update.job_running; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    w.app->accept_update_messages();
-  }
-  EXPECT_EQ(w.app->update_state.kind, NativeUpdateState::Kind::Failed);
+  const auto* install = testing::DialogFrameDriver::node("Install Now");
+  ASSERT_NE(install, nullptr);
+  EXPECT_FALSE(install->enabled);
+  w.driver.click(*w.app, "Install Now");
+  w.app->start_update_download();
+  EXPECT_FALSE(w.app->update.job_running);
+  EXPECT_EQ(w.app->update_state.kind, NativeUpdateState::Kind::Available);
   EXPECT_EQ(native_about_update_status_line(w.app->update_state, w.app->update.manual_check),
-            "Update failed \xE2\x80\x94 try again.");
-  EXPECT_FALSE(fs::exists(cache / "quillmere" / "update" / "1.2.33" / "download.zip"));
+            "Version 1.2.33 is available.");
+  EXPECT_FALSE(fs::exists(cache / "quillmere" / "update" / "1.2.33"));
   ::unsetenv("XDG_CACHE_HOME");
 }
 

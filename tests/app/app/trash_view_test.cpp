@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <thread>
+
 #include "app/app/file_operation_test_app.h"
+#include "app/support/headless_toolkit.h"
 #include "core/support/file_fixtures.h"
+#include "native/formatting_files/search_result_count.h"
 #include "trash/trash_origin.h"
 #include "trash/trash_records.h"
 
@@ -262,6 +267,142 @@ TEST(TrashView, EmptyTrashAsksFirstAndDeletesForGood) {
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
   app->begin_empty_trash();
   EXPECT_EQ(app->status.status_message, "The Trash is already empty.");
+}
+
+// Whole frames of the window in the Trash, keys and text as the shell hands
+// them over, one key press a frame.
+class TrashFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    app->icon_textures.upload = nullptr;
+  }
+  void TearDown() override { ImGui::DestroyContext(); }
+  // `typed` goes to the toolkit too, as the characters a text field takes.
+  void frame(shell::InputEventList events = {}, const char* typed = nullptr) {
+    ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({1200, 800});
+    if (typed != nullptr) io.AddInputCharactersUTF8(typed);
+    ImGui::NewFrame();
+    RecordingFrame shell_frame;
+    shell_frame.events_ = std::move(events);
+    app->draw(shell_frame);
+    ImGui::Render();
+  }
+  void tap(shell::Key key, shell::Modifiers modifiers = {}) {
+    shell::InputEvent event;
+    event.key = key;
+    event.pressed = true;
+    event.modifiers = modifiers;
+    frame({event});
+    event.pressed = false;
+    frame({event});
+  }
+  void type(const std::string& text) {
+    shell::InputEvent event;
+    event.kind = shell::InputEventKind::Text;
+    event.text = text;
+    frame({event}, text.c_str());
+    frame();
+  }
+  std::vector<std::string> shown() {
+    std::vector<std::string> names;
+    const Result<std::vector<FileEntry>> entries = app->displayed_entries();
+    EXPECT_TRUE(entries);
+    if (!entries) return names;
+    for (const FileEntry& entry : *entries) names.emplace_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  Folders f;
+  std::unique_ptr<NativeQuillmereApp> app = window_on(f.dst, f.trash);
+};
+
+// The search box narrows the Trash as it narrows a folder: the typed text
+// waits for Enter, the query is remembered, Escape brings every item back,
+// and a query that matches nothing leaves the view empty with the count.
+TEST_F(TrashFrames, TheSearchBoxNarrowsTheTrash) {
+  for (const char* name : {"apple.txt", "crab apple.png", "banana.txt"}) {
+    trashed(f.home, name, info((f.dst / name).string()));
+  }
+  app->navigate_trash();
+  frame();
+  using All = std::vector<std::string>;
+  EXPECT_EQ(shown(), (All{"apple.txt", "banana.txt", "crab apple.png"}));
+
+  tap(shell::Key::F, {.control = true});
+  frame();
+  type("APPLE");
+  EXPECT_EQ(app->search_box.search_text, "APPLE");
+  EXPECT_EQ(shown().size(), 3u);  // typing alone applies nothing
+  tap(shell::Key::Enter);
+  EXPECT_EQ(app->search_box.search_query, "APPLE");
+  EXPECT_EQ(app->search_box.search_history, All{"APPLE"});
+  EXPECT_EQ(shown(), (All{"apple.txt", "crab apple.png"}));
+  EXPECT_EQ(app->status.status_message, format_search_result_count(2));
+
+  tap(shell::Key::Escape);
+  EXPECT_TRUE(app->search_box.search_query.empty());
+  EXPECT_EQ(shown().size(), 3u);
+
+  type("cherry");
+  tap(shell::Key::Enter);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(app->trash_search_text(), "cherry");  // the view says "No items match your search."
+  EXPECT_EQ(app->status.status_message, format_search_result_count(0));
+
+  // Leaving the Trash and coming back starts without a query.
+  ASSERT_TRUE(app->navigate_to_with_history(f.dst));
+  app->navigate_trash();
+  EXPECT_TRUE(app->search_box.search_text.empty());
+  EXPECT_EQ(shown().size(), 3u);
+}
+
+// A program of the desktop run with the trash folder of the test's home.
+int run_with_home_trash(const Folders& f, const std::string& command) {
+  const std::string data_home = f.trash.parent_path().string();
+  return std::system(
+      ("cd '" + f.dst.string() + "' && export XDG_DATA_HOME='" + data_home + "' && " + command + " >/dev/null 2>&1")
+          .c_str());
+}
+
+// While the Trash is shown its folders are watched: what other programs
+// trash or restore meanwhile comes and goes without a refresh.
+TEST_F(TrashFrames, TheTrashFollowsWhatOtherProgramsTrashAndRestore) {
+  if (std::system("command -v trash-put >/dev/null && command -v trash-restore >/dev/null && "
+                  "command -v gio >/dev/null") != 0) {
+    GTEST_SKIP() << "trash-cli and gio are needed";
+  }
+  const fs::path pear = f.temp.file("dst/pear.txt", "pear");
+  const fs::path plum = f.temp.file("dst/plum.txt", "plum");
+  app->navigate_trash();
+  // As the window draws: the list is asked for in every frame.
+  const auto frames_until = [&](auto done) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      RecordingFrame loop;
+      app->run_frame_logic(loop);
+      if (done()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  };
+  using All = std::vector<std::string>;
+  ASSERT_TRUE(frames_until([&] { return shown().empty(); }));
+
+  ASSERT_EQ(run_with_home_trash(f, "trash-put -- '" + pear.string() + "'"), 0);
+  EXPECT_TRUE(frames_until([&] { return shown() == All{"pear.txt"}; })) << ::testing::PrintToString(shown());
+  ASSERT_EQ(run_with_home_trash(f, "gio trash -- '" + plum.string() + "'"), 0);
+  EXPECT_TRUE(frames_until([&] { return shown() == (All{"pear.txt", "plum.txt"}); }))
+      << ::testing::PrintToString(shown());
+  // trash-restore asks which of the folder's items to restore: the first.
+  ASSERT_EQ(run_with_home_trash(f, "echo 0 | trash-restore '" + pear.string() + "'"), 0);
+  ASSERT_TRUE(fs::exists(pear));
+  EXPECT_TRUE(frames_until([&] { return shown() == All{"plum.txt"}; })) << ::testing::PrintToString(shown());
+
+  // Elsewhere the Trash is not watched.
+  ASSERT_TRUE(app->navigate_to_with_history(f.dst));
+  ASSERT_TRUE(frames_until([&] { return app->trash_view.watch.watched().empty(); }));
 }
 
 TEST(TrashView, AnUnreadableTrashShowsTheAccessMessage) {

@@ -136,11 +136,13 @@ TEST(NativeInputFilters, TypeAheadTextAndAsterisk) {
   EXPECT_EQ(events[0].text, "c");
 }
 
-TEST(NativeInputFilters, KeyTestsMatchModifiersLogically) {
+TEST(NativeInputFilters, KeyTestsMatchModifiersExactly) {
   using Key = NativeInputKey;
   const NativeKeyTest option_left{.key = Key::Left, .option = true};
+  const NativeKeyTest left{.key = Key::Left};
   const NativeKeyTest enter{.key = Key::Enter};
   const NativeKeyTest command_t{.key = Key::T, .command = true};
+  const NativeKeyTest control_plus{.key = Key::Plus, .control = true, .any_shift = true};
   const NativeKeyTest mac_command_z{.key = Key::Z, .mac_command = true};
   const NativeKeyTest shift_mac_command_z{.key = Key::Z, .shift = true, .mac_command = true};
   const struct {
@@ -149,15 +151,27 @@ TEST(NativeInputFilters, KeyTestsMatchModifiersLogically) {
     bool matches;
   } cases[] = {
       {option_left, {.alt = true}, true},
-      {option_left, {.shift = true, .alt = true}, true},  // more Shift is allowed
+      {option_left, {.shift = true, .alt = true}, false},
       {option_left, {}, false},
       {option_left, {.control = true, .alt = true}, false},
+      {option_left, {.alt = true, .super = true}, false},
+      // A binding without modifiers is not taken with any held: the tree's
+      // Left is no Alt+Left.
+      {left, {}, true},
+      {left, {.alt = true}, false},
+      {left, {.control = true}, false},
+      {left, {.super = true}, false},
+      {left, {.shift = true}, false},
       {enter, {}, true},
-      {enter, {.shift = true}, true},
+      {enter, {.shift = true}, false},
       {enter, {.control = true}, false},
       {command_t, {.control = true}, true},
-      {command_t, {.control = true, .shift = true}, true},  // which is why Shift+Cmd+T is tested first
+      {command_t, {.control = true, .shift = true}, false},
+      {command_t, {.control = true, .alt = true}, false},
       {command_t, {}, false},
+      {control_plus, {.control = true}, true},
+      {control_plus, {.control = true, .shift = true}, true},  // a layout's + may need Shift
+      {control_plus, {.control = true, .shift = true, .alt = true}, false},
       {mac_command_z, {.super = true}, true},
       {mac_command_z, {.control = true, .super = true}, false},
       {mac_command_z, {.control = true}, false},
@@ -180,11 +194,12 @@ TEST(NativeInputFilters, KeyTestsMatchModifiersLogically) {
                                  key(Key::Right, {.alt = true}),
                                  key(Key::Left, {.shift = true, .alt = true})};
   EXPECT_TRUE(native_take_key_test(events, option_left));
-  ASSERT_EQ(events.size(), 4u);
+  ASSERT_EQ(events.size(), 5u);
   EXPECT_EQ(events[0].modifiers, NativeInputModifiers{});
   EXPECT_TRUE(events[1].repeat);
   EXPECT_FALSE(events[2].pressed);
   EXPECT_EQ(events[3].key, Key::Right);
+  EXPECT_TRUE(events[4].modifiers.shift);
   EXPECT_FALSE(native_take_key_test(events, option_left));
 }
 

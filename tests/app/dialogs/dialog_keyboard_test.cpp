@@ -74,6 +74,19 @@ TEST(DialogKeyboardRules, TabWalksTheEnabledControlsRoundAndRound) {
   EXPECT_EQ(native_dialog_focus_after(alone, 1, true), 1u);
 }
 
+TEST(DialogKeyboardRules, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+  const Stops stops = {stop(1, R::TextField), stop(2, R::CheckBox),     stop(3, R::RadioButton), stop(4, R::Tab),
+                       stop(5, R::Button),    stop(6, R::AnswerButton), stop(7, R::AnswerButton)};
+  const struct {
+    std::optional<ImGuiID> focused;
+    std::optional<ImGuiID> pressed;
+  } cases[] = {{1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 5}, {6, 6}, {7, 7}, {std::nullopt, 6}, {99, 6}};
+  for (const auto& c : cases) EXPECT_EQ(native_dialog_enter_target(stops, c.focused), c.pressed) << c.focused.value_or(0);
+  // A check box in a dialog whose first answer is disabled presses nothing.
+  const Stops disabled = {stop(2, R::CheckBox), stop(6, R::AnswerButton, false)};
+  EXPECT_EQ(native_dialog_enter_target(disabled, 2), std::nullopt);
+}
+
 TEST(DialogKeyboardRules, TheFramesDialogKeyIsTakenOutOfItsEvents) {
   using shell::Key;
   using testing::press;
@@ -174,7 +187,10 @@ TEST_F(DialogKeyboardScopeTest, TheKeyboardMovesTheFocusAndPressesTheFocusedCont
   frame(NativeDialogKey::Next);  // round to the check box
   EXPECT_EQ(state.focused, state.stops[0].id);
   EXPECT_TRUE(frame(NativeDialogKey::Space).checked);
-  EXPECT_FALSE(frame(NativeDialogKey::Enter).checked);
+  // Enter on the check box presses the default button and leaves it ticked.
+  const Drawn entered = frame(NativeDialogKey::Enter);
+  EXPECT_TRUE(entered.checked);
+  EXPECT_EQ(entered.answer, "Yes");
 
   // A disabled button is passed by Tab and never pressed.
   yes_enabled = false;

@@ -62,5 +62,42 @@ TEST(NativeChooseLanguage, FirstUsableSourceWinsEvenWithoutATable) {
   EXPECT_EQ(native_choose_language(NativeLanguageSources{}), NativeLanguage::English);
 }
 
+// LANGUAGE is an ordered list, read before the locale as gettext reads it:
+// the first entry with a table wins; without one, or with the C locale, the
+// locale decides.
+TEST(NativeChooseLanguage, TheLanguageListComesBeforeTheLocale) {
+  const struct {
+    const char* list;
+    std::optional<std::string> lang;
+    NativeLanguage chosen;
+  } cases[] = {
+      {"ja:en", "en_US.UTF-8", NativeLanguage::Japanese},
+      {"fr:ko_KR:en", "en_US.UTF-8", NativeLanguage::Korean},  // no French table: the next entry
+      {"en_GB:ja", "ja_JP.UTF-8", NativeLanguage::English},
+      {"zh_CN.UTF-8", "en_US.UTF-8", NativeLanguage::SimplifiedChinese},
+      {"fr:de", "ja_JP.UTF-8", NativeLanguage::Japanese},  // none with a table: the locale
+      {"::", "ko_KR.UTF-8", NativeLanguage::Korean},
+      {"ja", "C", NativeLanguage::English},  // ignored with the C locale
+      {"ja", "C.UTF-8", NativeLanguage::English},
+      {"ja", "POSIX", NativeLanguage::English},
+      {"ja", std::nullopt, NativeLanguage::English},  // no locale is the C locale
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    NativeLanguageSources sources;
+    sources.language_list = c.list;
+    sources.lang = c.lang;
+    EXPECT_EQ(native_choose_language(sources), c.chosen);
+  }
+  // ZQM_LANGUAGE still comes first; LC_ALL counts as the locale.
+  NativeLanguageSources sources;
+  sources.zqm_language = "ko";
+  sources.language_list = "ja";
+  sources.lc_all = "en_US.UTF-8";
+  EXPECT_EQ(native_choose_language(sources), NativeLanguage::Korean);
+  sources.zqm_language.reset();
+  EXPECT_EQ(native_choose_language(sources), NativeLanguage::Japanese);
+}
+
 }  // namespace
 }  // namespace quillmere::native

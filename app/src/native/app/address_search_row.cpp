@@ -84,11 +84,11 @@ class SingleLinePasteScope {
   SingleLinePasteScope& operator=(const SingleLinePasteScope&) = delete;
 };
 
-// A press of the key this frame, without Control or Super.
+// A press of the key this frame, without Control, Alt or Super.
 bool pressed_plain(const shell::InputEventList& events, shell::Key key) {
   return std::ranges::any_of(events, [&](const shell::InputEvent& event) {
     return event.kind == shell::InputEventKind::Key && event.pressed && event.key == key && !event.modifiers.control &&
-           !event.modifiers.super;
+           !event.modifiers.alt && !event.modifiers.super;
   });
 }
 

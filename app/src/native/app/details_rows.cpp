@@ -172,6 +172,7 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
   const float content_height = native_virtual_content_height(count, pitch, frame.metrics.gap);
   // A table wider than the area scrolls sideways, its header with it.
   if (virtualised) ImGui::SetNextWindowContentSize(vec(frame.columns_width, content_height));
+  reset_details_scroll_x_where_due(columns, available_width);
   if (!ImGui::BeginChild("native_file_workspace_scroll", vec(available_width, available_height), false,
                          ImGuiWindowFlags_HorizontalScrollbar | native_child_fill_flags_on_window())) {
     ImGui::EndChild();
@@ -214,6 +215,21 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
   finish_details_scroll_area_marquee(frame.runs_marquee, content_height);
   items_view.details_scroll_x = ImGui::GetScrollX();
   ImGui::EndChild();
+}
+
+void NativeQuillmereApp::reset_details_scroll_x_where_due(const std::vector<NativeDetailsColumnKey>& columns,
+                                                          float area_width) {
+  const float columns_width = native_details_columns_total_width(
+      columns, native_details_column_widths_at_scale(details_columns.details_column_widths, native_ui_scale()));
+  std::pair<NativeLocationKind, fs::path> location{location_kind, state.current_path};
+  // Another folder or location starts at the left edge, and a table no
+  // wider than its area is not scrolled at all (a rename's field, or a
+  // column made narrower, may have left it scrolled).
+  if (items_view.details_scrolled_location != location || columns_width <= area_width) {
+    ImGui::SetNextWindowScroll(ImVec2(0, -1));
+    items_view.details_scroll_x = 0;
+  }
+  items_view.details_scrolled_location = std::move(location);
 }
 
 void NativeQuillmereApp::begin_details_scroll_area_marquee(bool runs_marquee) {

@@ -161,6 +161,7 @@ bool NativeQuillmereApp::take_volume_eject_result() {
   std::erase_if(volumes.this_pc_volume_roots, [&](const fs::path& root) { return paths_equal(root, volume); });
   std::erase_if(volumes.network_volume_roots, [&](const fs::path& root) { return paths_equal(root, volume); });
   volumes.gio_network.forget(volume);
+  forget_navigation_tree_volume(volume);
   if (contains_path(state.selected_paths, volume)) {
     items_view.file_list_keyboard_focus.reset();
     state.clear_selection();

@@ -31,6 +31,7 @@ Status NativeQuillmereApp::create_new_folder_command() {
   Result<fs::path> made = state.create_new_folder();
   if (!made) return std::unexpected(made.error());
   after_new_item(*this, *made, UndoKind::NewFolder, "status.new_folder_created");
+  drop_navigation_tree_rows();
   return {};
 }
 

@@ -86,6 +86,7 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
   } else {
     // Grouped (or a page's table): every row, in the workspace scroll area
     // below the header.
+    reset_details_scroll_x_where_due(columns, width);
     if (ImGui::BeginChild("native_file_workspace_scroll", vec(width, height), false,
                           ImGuiWindowFlags_HorizontalScrollbar | native_child_fill_flags_on_window())) {
       begin_details_scroll_area_marquee(runs_marquee);

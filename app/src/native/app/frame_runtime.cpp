@@ -7,13 +7,14 @@
 //    1 theme and text scale            11 update messages
 //    2 window title                    12 the instant of the timed steps
 //    3 menu-bar commands               13 a pending click to rename
-//    4 (F2 arrives as a key)           14 folder-watch events (128 a frame)
+//    4 (F2 arrives as a key)           14 folder-watch events (128 a frame),
+//                                         the Trash's watch
 //    5 close request                   15 folder rescan (a background listing)
 //    6 full-screen request             16 Locations rescan
 //    7 file operations, the clipboard  17 Network rescan
 //    8 undo and redo job               18 the search jobs
 //    9 listing results                 19 background activities
-//   10 folder-tree rows                20 automatic update check
+//   10 folder-tree rows, their watch   20 automatic update check
 //                                      21 a repaint within 5 seconds
 //                                      22 a large folder's freed memory
 // After 17, the location pages take their finished walks and start the one
@@ -59,6 +60,7 @@ std::atomic<bool> g_window_icon_installed{false};
 // runs or waits the frame comes back every 16 ms.
 void accept_folder_tree_rows(NativeQuillmereApp& app, shell::WindowFrame& frame) {
   if (app.accept_navigation_tree_rows()) frame.request_repaint();
+  if (app.keep_navigation_tree_watch_current()) frame.request_repaint();
   if (app.navigation_tree.jobs.busy()) frame.request_repaint_after(std::chrono::milliseconds(16));
 }
 
@@ -164,6 +166,7 @@ void NativeQuillmereApp::run_frame_logic(shell::WindowFrame& frame) {
   take_pending_rename_click(frame, instant);
   take_default_application_launch_result(frame, instant);
   if (auto wanted = take_folder_change_events(instant)) frame.request_repaint_after(*wanted);  // 14
+  if (keep_trash_watch_current()) frame.request_repaint();
   accept_folder_rescan_result();
   run_periodic_rescans(instant);  // 15 to 17
   if (take_gio_network_roots(instant)) frame.request_repaint_after(std::chrono::milliseconds(100));

@@ -143,6 +143,7 @@ void NativeQuillmereApp::drain_background_item_job() {
   // A compress or an extract ends as the command would have.
   const UndoKind kind = job.kind == NativeItemJobKind::Compress ? UndoKind::Compress : UndoKind::Extract;
   undo.undo_history.record(UndoEntry{{UndoCreatedStep{job.destination}}, 1, kind});
+  drop_navigation_tree_rows();
   trash_view.trash_entries_snapshot.reset();
   trash_view.filtered.reset();
   status.status_message = format_item_count(static_cast<std::size_t>(**result), job.action_key);

@@ -35,8 +35,8 @@ constexpr NativeKeyTest shift_cmd(Key key) { return {.key = key, .shift = true, 
 constexpr NativeKeyTest plain(Key key) { return {.key = key}; }
 
 // The window's shortcuts, tested in this order; the first that matches gives
-// the command. Option and Shift held beyond what a test names do not stop
-// it, so the test with more modifiers comes first.
+// the command. A test takes a key only with exactly the modifiers it names,
+// so Alt+Left is never Left, nor Control+Shift+T Control+T.
 //
 // Since Command is Control here, five of the macOS shortcuts would take keys
 // that the table binds to something else with Control: Cmd+1 and Cmd+2
@@ -53,8 +53,8 @@ const Shortcut kWindowShortcuts[] = {
     {ctrl_shift(Key::Num4), K::SetSmallIconsView},
     {ctrl_shift(Key::Num7), K::SetTilesView},
     {ctrl_shift(Key::Num8), K::SetContentView},
-    {ctrl(Key::Plus), K::AutoFitDetailsColumns},
-    {ctrl(Key::Equals), K::AutoFitDetailsColumns},
+    {{.key = Key::Plus, .control = true, .any_shift = true}, K::AutoFitDetailsColumns},
+    {{.key = Key::Equals, .control = true, .any_shift = true}, K::AutoFitDetailsColumns},
     {{.key = Key::S, .option = true, .command = true}, K::ToggleNavigationPane},
     {cmd(Key::Slash), K::ToggleStatusBar},
     {shift_cmd(Key::T), K::RestoreClosedTab},
@@ -257,7 +257,7 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
 
   // 11. The folder tree's expansion and type-ahead.
   if (navigation_pane) {
-    if (take(events, plain(Key::Plus))) return K::ExpandNavigationTreeSelection;
+    if (take(events, {.key = Key::Plus, .any_shift = true})) return K::ExpandNavigationTreeSelection;
     if (take(events, plain(Key::Minus))) return K::CollapseNavigationTreeSelection;
     if (!context.search_box_focus) {
       if (std::optional<NativeQuillmereCommand> command =

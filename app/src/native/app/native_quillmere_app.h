@@ -392,6 +392,8 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void maybe_start_update_check(NativeInstant now);
   void start_manual_update_check();
   void start_update_download();
+  // The build has an update host and a key to check updates with.
+  bool update_install_possible() const;
   // The frame's step: the update threads' messages; true when one came.
   bool accept_update_messages();
   void install_staged_update(const std::filesystem::path& bundle, const std::filesystem::path& workdir,
@@ -690,6 +692,11 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Result<std::vector<FileEntry>> trash_displayed_entries();
   // The same list kept with its generation, for the view's cache.
   Result<const NativeFolderEntries*> trash_displayed_folder_entries();
+  // The frame step: while the Trash is shown its folders are watched, and a
+  // change there drops the snapshot. True when it did.
+  bool keep_trash_watch_current();
+  // The applied search query, trimmed: what narrows the Trash.
+  std::string_view trash_search_text() const;
   Status restore_from_trash(std::vector<std::filesystem::path> paths);
   // The one error dialog of the items a restore refused, each with its path.
   void begin_trash_restore_error_dialog(std::span<const std::pair<std::filesystem::path, IoError>> refused);
@@ -856,6 +863,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // the view runs it: the scroll it asked for, then (after the rows) the
   // content height and the marquee itself.
   void begin_details_scroll_area_marquee(bool runs_marquee);
+  // Before the Details rows' scroll area: back to its left edge in another
+  // location, or where the columns are no wider than the area.
+  void reset_details_scroll_x_where_due(const std::vector<NativeDetailsColumnKey>& columns, float area_width);
   void finish_details_scroll_area_marquee(bool runs_marquee, float content_height);
   // A dialog or a pop-up is open: rows show no hover.
   bool file_list_interaction_blocked() const;
@@ -997,6 +1007,14 @@ class NativeQuillmereApp final : public shell::WindowApp {
   Status navigate_in_tree_root(const std::filesystem::path& target, const std::filesystem::path& root);
 
   // -- Folder tree (navigation_tree.cpp)
+  // The rows are read again: after file work, a change of a watched
+  // expanded folder, a volume that went.
+  void drop_navigation_tree_rows();
+  // A volume unmounted (Disconnect, Eject): its folders leave the tree.
+  void forget_navigation_tree_volume(const std::filesystem::path& volume);
+  // The frame step: the watch follows the expanded rows, and drops the rows
+  // when one of their folders' sub-folders came or went. True when it did.
+  bool keep_navigation_tree_watch_current();
   NativeNavigationTreeRowsLoadKey navigation_tree_rows_key() const;
   // The rows for the window as it is: the snapshot when it matches, else
   // built at once (and kept).

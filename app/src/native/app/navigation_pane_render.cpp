@@ -668,6 +668,16 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
     const float view = ImGui::GetWindowHeight();
     const float scroll = ImGui::GetScrollY();
     if (top < scroll || top + row_h > scroll + view) ImGui::SetScrollY(std::max(top - (view - row_h) / 2, 0.0f));
+    // Sideways too, so that the row's name is in view: its end when the
+    // view is wide enough, and never past its start.
+    const FolderTreeRow& row = (*rows)[static_cast<std::size_t>(*scroll_to)];
+    const float row_start = std::round(static_cast<float>(row.depth) * indent_step * 32) / 32;
+    const float name_end = row_start + 4 + 2 * row_h + 2 + ImGui::CalcTextSize(row.label.c_str()).x + 8;
+    const float view_width = ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x;
+    float scroll_x = ImGui::GetScrollX();
+    if (name_end > scroll_x + view_width) scroll_x = name_end - view_width;
+    if (row_start < scroll_x) scroll_x = row_start;
+    if (scroll_x != ImGui::GetScrollX()) ImGui::SetScrollX(std::max(scroll_x, 0.0f));
     navigation_tree.pending_tree_scroll_path.reset();
   }
   // Row actions wait until the rows are drawn: they change what the rows are.

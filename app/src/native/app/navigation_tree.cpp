@@ -62,6 +62,35 @@ bool NativeQuillmereApp::accept_navigation_tree_rows() {
   return accepted;
 }
 
+void NativeQuillmereApp::drop_navigation_tree_rows() {
+  // The rows on screen stay until the new ones are built; the keyboard's
+  // operations build them at once.
+  ++navigation_tree.refresh_generation;
+}
+
+void NativeQuillmereApp::forget_navigation_tree_volume(const fs::path& volume) {
+  std::erase_if(state.expanded_tree_paths, [&](const fs::path& path) { return path_starts_with(path, volume); });
+  // A tree rooted in the volume has nothing left to show: it starts at home.
+  if (path_starts_with(state.tree_root, volume)) state.tree_root = state.home_path;
+  if (navigation_tree.tree_focus_path && path_starts_with(*navigation_tree.tree_focus_path, volume)) {
+    navigation_tree.tree_focus_path.reset();
+  }
+  drop_navigation_tree_rows();
+}
+
+bool NativeQuillmereApp::keep_navigation_tree_watch_current() {
+  if (!navigation_tree.snapshot) {
+    navigation_tree.watch.clear();
+    return false;
+  }
+  // Rows read before their folder's watch began are read once more.
+  const bool added =
+      navigation_tree.watch.watch_exactly(native_navigation_tree_expanded_folders(navigation_tree.snapshot->rows));
+  if (!navigation_tree.watch.take_changed() && !added) return false;
+  drop_navigation_tree_rows();
+  return true;
+}
+
 std::optional<fs::path> NativeQuillmereApp::navigation_tree_active_path() {
   Result<std::vector<FolderTreeRow>> rows = navigation_folder_tree_rows();
   if (!rows) return std::nullopt;

@@ -66,6 +66,7 @@ bool NativeQuillmereApp::modal_dialog_holds_file_operations() const {
 }
 
 void NativeQuillmereApp::refresh_after_file_change() {
+  drop_navigation_tree_rows();
   trash_view.trash_entries_snapshot.reset();
   trash_view.filtered.reset();
   invalidate_search_results();

@@ -98,6 +98,7 @@ void NativeQuillmereApp::complete_rename(const fs::path& old_path, const fs::pat
       undo.undo_history.record(UndoEntry{{UndoMoveStep{old_path, new_path}}, 1, UndoKind::Rename});
     }
   }
+  drop_navigation_tree_rows();
   trash_view.trash_entries_snapshot.reset();
   trash_view.filtered.reset();
   invalidate_search_results();

@@ -150,6 +150,7 @@ void NativeQuillmereApp::show_about_window(shell::WindowFrame& frame) {
   values.update_status_line = native_about_update_status_line(update_state, update.manual_check);
   values.check_enabled = native_update_check_enabled(update_state, update.job_running, !update.settings.host.empty());
   values.install_offered = native_update_install_offered(update_state);
+  values.install_unavailable_reason = native_update_install_unavailable_reason(update.settings, update.public_key);
   values.website = update.settings.website;
   NativeAboutDialogAnswer answer;
   bool close_requested = false;

@@ -343,6 +343,7 @@ bool NativeQuillmereApp::take_system_request_result() {
       }
       std::erase_if(volumes.network_volume_roots, [&](const fs::path& root) { return paths_equal(root, job.path); });
       if (state.focus_path && paths_equal(*state.focus_path, job.path)) state.clear_selection();
+      forget_navigation_tree_volume(job.path);
       system_dialogs.disconnect_network_drive_dialog.reset();
       // A window inside the share has nothing left to show: it goes to Network.
       if (location_kind == NativeLocationKind::Folder && path_starts_with(state.current_path, job.path)) {

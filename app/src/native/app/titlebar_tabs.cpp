@@ -113,7 +113,9 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
   // The title-bar group at the row's end (step 9), measured first: the tabs
   // share what it and the buttons after them leave.
   float group_width = 3 * native_scaled(32) + 2 * 4;
-  const std::optional<std::string> badge = update_state.badge_label();
+  // A build that can install no update shows no badge.
+  const std::optional<std::string> badge =
+      update_install_possible() ? update_state.badge_label() : std::optional<std::string>();
   if (badge) {
     NativeTextSizeScope size(12);
     group_width += ImGui::CalcTextSize(badge->c_str()).x + 2 * style.FramePadding.x + 4;
@@ -358,9 +360,10 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
     ImGui::SameLine();
     NativeTextSizeScope size(12);
     centre(ImGui::GetFontSize() + 2 * style.FramePadding.y);
-    // A click would start the download; the updater that does it is still
-    // to come, and until then no update is ever offered.
-    (void)native_add_titlebar_update_badge(update_state);
+    // A click while an update is offered, or after a failure, starts the
+    // download; the badge then follows the download's state.
+    const std::optional<NativeWidgetResponse> clicked = native_add_titlebar_update_badge(update_state);
+    if (clicked && clicked->clicked) start_update_download();
   }
 
   ImGui::PopStyleVar();

@@ -12,24 +12,27 @@
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
+#include "text/unicode_text.h"
 #include "trash/trash_restore.h"
 
 namespace quillmere::native {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The search box's text narrows the Trash by name or path; the box holds no
-// text of its own yet, so the Trash shows every item.
-std::string_view trash_search_text() { return {}; }
-
-}  // namespace
+// The applied query narrows the Trash by name or path, as it narrows a
+// folder: typed text waits for Enter, and Escape or an empty box clears it.
+std::string_view NativeQuillmereApp::trash_search_text() const {
+  return trim_unicode_whitespace(search_box.search_query);
+}
 
 void NativeQuillmereApp::navigate_trash() {
   location_kind = NativeLocationKind::Trash;
   clear_current_folder_watcher();
   refresh_trash_entries_snapshot();
+  search_box.search_query.clear();
+  search_box.search_text.clear();
+  address_bar.address_editing = false;
+  address_bar.address_focus_requested = false;
   state.clear_selection();
   sync_address_bar_to_location();
   sync_active_tab_to_current_location();
@@ -56,6 +59,22 @@ const NativeTrashEntriesSnapshot& NativeQuillmereApp::current_trash_entries_snap
 void NativeQuillmereApp::refresh_trash_entries_snapshot() {
   trash_view.trash_entries_snapshot = build_trash_entries_snapshot();
   trash_view.filtered.reset();
+}
+
+bool NativeQuillmereApp::keep_trash_watch_current() {
+  if (location_kind != NativeLocationKind::Trash) {
+    trash_view.watch.clear();
+    return false;
+  }
+  // A trash read before its watch began is read once more.
+  const bool added = trash_view.trash_entries_snapshot &&
+                     trash_view.watch.watch_exactly(trash_view.trash_entries_snapshot->folders);
+  if (!trash_view.watch.take_changed() && !added) return false;
+  // Another program trashed or restored something: the next use reads the
+  // trashes again.
+  trash_view.trash_entries_snapshot.reset();
+  trash_view.filtered.reset();
+  return true;
 }
 
 Result<std::vector<FileEntry>> NativeQuillmereApp::trash_displayed_entries() {

@@ -37,9 +37,14 @@ void offer(NativeQuillmereApp& app, const NativeUpdateManifest& manifest) {
 
 }  // namespace
 
+bool NativeQuillmereApp::update_install_possible() const {
+  return !native_update_install_unavailable_reason(update.settings, update.public_key);
+}
+
 void NativeQuillmereApp::maybe_start_update_check(NativeInstant now) {
   NativeUpdateRuntime& runtime = update;
-  if (runtime.settings.host.empty() || runtime.job_running || busy_state(update_state)) return;
+  // A build that could install nothing offers nothing.
+  if (!update_install_possible() || runtime.job_running || busy_state(update_state)) return;
   if (runtime.last_check && now - *runtime.last_check < native_update_check_interval) return;
   runtime.last_check = now;
   runtime.job_running = true;
@@ -63,7 +68,10 @@ void NativeQuillmereApp::start_manual_update_check() {
 
 void NativeQuillmereApp::start_update_download() {
   NativeUpdateRuntime& runtime = update;
-  if (!native_update_install_offered(update_state) || runtime.job_running || !runtime.offered) return;
+  if (!update_install_possible() || !native_update_install_offered(update_state) || runtime.job_running ||
+      !runtime.offered) {
+    return;
+  }
   const NativeUpdateManifest manifest = *runtime.offered;
   runtime.job_running = true;
   update_state = {Kind::Downloading, manifest.version, 0};

@@ -55,11 +55,11 @@ void remove_events(NativeInputEventList& events, Predicate matches) {
 }  // namespace
 
 bool native_key_test_modifiers_match(const NativeKeyTest& test, const NativeInputModifiers& modifiers) {
-  if (test.option && !modifiers.alt) return false;
-  if (test.shift && !modifiers.shift) return false;
-  if (test.mac_command) return modifiers.super && modifiers.control == test.control;
-  if (!test.control && !test.command) return !modifiers.control;
-  return modifiers.control;
+  if (modifiers.alt != test.option) return false;
+  if (test.shift ? !modifiers.shift : modifiers.shift && !test.any_shift) return false;
+  if (modifiers.super != test.mac_command) return false;
+  if (test.mac_command) return modifiers.control == test.control;
+  return modifiers.control == (test.control || test.command);
 }
 
 bool native_take_key_test(NativeInputEventList& events, const NativeKeyTest& test) {

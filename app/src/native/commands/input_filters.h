@@ -34,12 +34,15 @@ struct NativeKeyTest {
   bool option = false;
   bool command = false;
   bool mac_command = false;
+  // Shift may be held or not: a character some layouts type only with it
+  // (Control with +).
+  bool any_shift = false;
 };
 
-// Whether held modifiers match a test logically: Option and Shift named must
-// be held (more of them is allowed); with Mac Command named, Super must be
-// held and Control exactly when Control is named; with neither Control nor
-// Command named, Control must not be held; otherwise Control must be held.
+// Whether held modifiers match a test exactly: Option (Alt) and Super (Mac
+// Command) held exactly when named; Shift held when named, and not held
+// unless named or allowed; Control held exactly when Control or Command is
+// named (with Mac Command, exactly when Control is).
 bool native_key_test_modifiers_match(const NativeKeyTest& test, const NativeInputModifiers& modifiers);
 
 // Removes every press of the test's key whose modifiers match (a key held

@@ -50,7 +50,13 @@ NativeAboutDialogAnswer show_about_dialog(const NativeAboutDialogValues& values)
   if (native_dialog_body_button(native_text("dialog.about.check_update"), values.check_enabled)) {
     answer.check_clicked = true;
   }
-  if (values.install_offered) {
+  if (values.install_unavailable_reason) {
+    ImGui::SameLine();
+    (void)native_dialog_body_button(native_text("dialog.about.install_now"), false);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+      ImGui::SetTooltip("%s", values.install_unavailable_reason->c_str());
+    }
+  } else if (values.install_offered) {
     ImGui::SameLine();
     if (native_dialog_body_button(native_text("dialog.about.install_now"), true)) answer.install_clicked = true;
   }

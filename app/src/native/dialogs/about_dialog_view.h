@@ -12,6 +12,9 @@ struct NativeAboutDialogValues {
   std::optional<std::string> update_status_line;
   bool check_enabled = true;
   bool install_offered = false;
+  // Set when this build can install no update: Install Now is shown
+  // disabled, with this text as its hover text.
+  std::optional<std::string> install_unavailable_reason;
   std::string website;  // the address the link shows and opens
 };
 

@@ -48,6 +48,13 @@ std::optional<ImGuiID> native_dialog_default_button(std::span<const NativeDialog
   return first->id;
 }
 
+std::optional<ImGuiID> native_dialog_enter_target(std::span<const NativeDialogFocusStop> stops,
+                                                  std::optional<ImGuiID> focused) {
+  const std::optional<std::size_t> at = index_of(stops, focused);
+  if (at && (stops[*at].role == Role::Button || stops[*at].role == Role::AnswerButton)) return focused;
+  return native_dialog_default_button(stops);
+}
+
 std::optional<ImGuiID> native_dialog_focus_after(std::span<const NativeDialogFocusStop> stops,
                                                  std::optional<ImGuiID> focused, bool forward) {
   const std::optional<std::size_t> at = index_of(stops, focused);
@@ -139,7 +146,7 @@ NativeDialogKeyboardScope::NativeDialogKeyboardScope(NativeDialogKeyboardState& 
       if (!state_.text_field_focused()) pressed_ = state_.focused;
       break;
     case NativeDialogKey::Enter:
-      pressed_ = state_.text_field_focused() ? native_dialog_default_button(state_.stops) : state_.focused;
+      pressed_ = native_dialog_enter_target(state_.stops, state_.focused);
       break;
   }
 }

@@ -16,9 +16,10 @@
 //      added, whether it is to take the keyboard in this frame.
 //
 // Tab and Shift+Tab move the focus to the next or previous enabled control
-// in drawing order, wrapping around; Space and Enter press the focused
-// control. In a focused text field Space is typed and Enter presses the
-// dialog's default button (its first answer button, when enabled). A dialog
+// in drawing order, wrapping around; Space presses the focused control and
+// Enter the focused button. In a focused text field Space is typed; there
+// and on any other control that is no button Enter presses the dialog's
+// default button (its first answer button, when enabled). A dialog
 // opens with the focus in its first text field, else on its first answer
 // button when that is enabled, else on its first enabled control. A press of
 // the pointer on a control moves the focus there.
@@ -69,6 +70,12 @@ std::optional<ImGuiID> native_dialog_initial_focus(std::span<const NativeDialogF
 
 // The dialog's default button: its first answer button, when enabled.
 std::optional<ImGuiID> native_dialog_default_button(std::span<const NativeDialogFocusStop> stops);
+
+// What Enter presses: the focused button, else (a text field, a check box,
+// a radio button, a tab, or nothing focused) the default button, as on
+// Windows.
+std::optional<ImGuiID> native_dialog_enter_target(std::span<const NativeDialogFocusStop> stops,
+                                                  std::optional<ImGuiID> focused);
 
 // Where Tab (forward) or Shift+Tab moves the focus from `focused`: the next
 // enabled stop, wrapping around; from a control no longer drawn, the initial

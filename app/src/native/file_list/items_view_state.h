@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "native/navigation/location_kind.h"
+
 namespace quillmere::native {
 
 using NativeTypeaheadClock = std::chrono::steady_clock;
@@ -36,6 +38,9 @@ struct NativeItemsViewState {
   // How far the Details rows are scrolled sideways, as they were drawn in
   // this frame: their header, drawn after them, follows.
   float details_scroll_x = 0;
+  // The location the Details rows were last drawn for: another one starts
+  // at the left edge.
+  std::optional<std::pair<NativeLocationKind, std::filesystem::path>> details_scrolled_location;
   NativeTypeaheadState typeahead;
   // The last plain click that left its item the only one selected: a click
   // on it again soon after is the first half of a double-click, not a rename.

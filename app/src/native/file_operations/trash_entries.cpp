@@ -54,6 +54,11 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& h
     if (std::find(earlier.begin(), earlier.end(), folder) == earlier.end()) earlier.push_back(std::move(folder));
   }
 
+  for (const TrashDirectory& trash : trashes) {
+    snapshot.folders.push_back(trash.root);
+    snapshot.folders.push_back(trash.files());
+  }
+  snapshot.folders.insert(snapshot.folders.end(), earlier.begin(), earlier.end());
   std::vector<FileEntry> entries;
   for (TrashItem& item : list_trash_items(trashes, earlier)) {
     // The item itself: a trashed link is listed as the link.

@@ -19,6 +19,7 @@
 
 #include "model/file_entry.h"
 #include "native/file_list/listing/folder_entries.h"
+#include "native/file_list/listing/folder_set_watch_state.h"
 #include "trash/trash_item.h"
 
 namespace quillmere::native {
@@ -40,6 +41,10 @@ struct NativeTrashEntriesSnapshot {
   // user's): nothing of it is listed, the other trashes are, and the view
   // says why above them.
   std::optional<std::string> unused_home_trash;
+  // The folders read: each trash's own folder and its "files", and the
+  // folders earlier builds trashed into; a watch of them sees every item
+  // come and go.
+  std::vector<std::filesystem::path> folders;
 
   const NativeTrashOrigin* origin_of(const std::filesystem::path& path) const;
 };
@@ -76,6 +81,9 @@ struct NativeTrashViewState {
   std::function<std::vector<std::filesystem::path>()> mounted_volume_tops;
   std::optional<NativeTrashEntriesSnapshot> trash_entries_snapshot;
   std::optional<std::pair<std::string, NativeFolderEntries>> filtered;
+  // While the Trash is shown: its folders, so that items other programs
+  // trash or restore come and go.
+  NativeFolderSetWatchState watch{platform::FolderSetWatchItems::Everything, 64};
 };
 
 }  // namespace quillmere::native

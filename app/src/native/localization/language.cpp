@@ -27,6 +27,30 @@ std::optional<std::string> environment_value(const char* name) {
   return std::string(value);
 }
 
+// The locale that speaks no language: gettext reads no LANGUAGE list then.
+bool is_c_locale(std::string_view locale) {
+  locale = trim_unicode_whitespace(locale);
+  return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The first entry of a LANGUAGE list that names a language with a table
+// (English among them).
+std::optional<NativeLanguage> first_language_with_a_table(std::string_view list) {
+  while (!list.empty()) {
+    const std::size_t end = list.find(':');
+    std::string_view entry = trim_unicode_whitespace(list.substr(0, end));
+    list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
+    const std::string_view primary = entry.substr(0, entry.find_first_of("_-.@"));
+    if (primary.size() != 2 || !is_ascii_letter(primary[0]) || !is_ascii_letter(primary[1])) continue;
+    const std::string code = ascii_lower(std::string(primary));
+    if (code == "en") return NativeLanguage::English;
+    if (code == "ko" || code == "ja" || code == "zh") return native_language_from_identifier(code);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 NativeLanguage native_language_from_identifier(std::string_view identifier) {
@@ -67,17 +91,23 @@ NativeLanguage native_choose_language(const NativeLanguageSources& sources) {
       return native_language_from_identifier(*identifier);
     }
   }
+  std::optional<std::string> locale;
   for (const auto* source : {&sources.lc_all, &sources.lc_messages, &sources.lang}) {
-    if (auto value = usable(*source)) return native_language_from_identifier(*value);
+    if ((locale = usable(*source))) break;
   }
+  if (auto list = usable(sources.language_list); list && locale && !is_c_locale(*locale)) {
+    if (std::optional<NativeLanguage> listed = first_language_with_a_table(*list)) return *listed;
+  }
+  if (locale) return native_language_from_identifier(*locale);
   return NativeLanguage::English;
 }
 
 NativeLanguageSources native_process_language_sources() {
   NativeLanguageSources sources;
   sources.zqm_language = environment_value("ZQM_LANGUAGE");
-  // Linux desktops keep no separate preferred-languages list; the locale
-  // variables carry the user's choice.
+  // GNU's ordered list of the user's languages, read before the locale as
+  // gettext reads it.
+  sources.language_list = environment_value("LANGUAGE");
   sources.lc_all = environment_value("LC_ALL");
   sources.lc_messages = environment_value("LC_MESSAGES");
   sources.lang = environment_value("LANG");

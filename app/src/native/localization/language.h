@@ -23,10 +23,14 @@ std::optional<std::string> native_macos_preferred_language_identifier(std::strin
 
 // What the language choice looks at, in order. A value is used when it is set,
 // valid UTF-8 and not white space only; the first usable one decides, even when
-// it names a language without a table.
+// it names a language without a table. GNU's LANGUAGE list is the exception,
+// read as gettext reads it: an ordered list of languages separated by ":",
+// the first with a table decides; none of them, or a locale that is "C" or
+// "POSIX" (LANGUAGE is then ignored), leaves the choice to the locale.
 struct NativeLanguageSources {
   std::optional<std::string> zqm_language;
   std::optional<std::string> preferred_languages_output;  // a system preference list, if the desktop has one
+  std::optional<std::string> language_list;               // LANGUAGE, e.g. "ja:en"
   std::optional<std::string> lc_all;
   std::optional<std::string> lc_messages;
   std::optional<std::string> lang;
@@ -34,7 +38,8 @@ struct NativeLanguageSources {
 
 NativeLanguage native_choose_language(const NativeLanguageSources& sources);
 
-// Reads the sources of this process (ZQM_LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+// Reads the sources of this process (ZQM_LANGUAGE, LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG).
 NativeLanguageSources native_process_language_sources();
 
 // The language of this process from its sources; runs the detection each call.

@@ -9,6 +9,14 @@
 
 namespace quillmere::native {
 
+std::vector<std::filesystem::path> native_navigation_tree_expanded_folders(std::span<const FolderTreeRow> rows) {
+  std::vector<std::filesystem::path> folders;
+  for (const FolderTreeRow& row : rows) {
+    if (row.expanded) folders.push_back(row.path.path());
+  }
+  return folders;
+}
+
 std::optional<std::size_t> native_navigation_tree_active_row(std::span<const FolderTreeRow> rows,
                                                              const std::optional<std::filesystem::path>& focus) {
   if (rows.empty()) return std::nullopt;

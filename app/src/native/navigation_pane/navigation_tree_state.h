@@ -12,6 +12,7 @@
 
 #include "model/file_entry.h"
 #include "native/file_list/items_view_state.h"
+#include "native/file_list/listing/folder_set_watch_state.h"
 #include "native/navigation_pane/navigation_tree_jobs.h"
 #include "native/navigation_pane/navigation_tree_rows.h"
 
@@ -26,6 +27,10 @@ struct NativeTreeRowsWidth {
   float width = 0;
 };
 
+// At most this many expanded folders are watched (inotify watches are a
+// resource of the user's, shared by every program).
+inline constexpr std::size_t native_navigation_tree_watch_limit = 256;
+
 struct NativeNavigationTreeState {
   std::optional<std::filesystem::path> tree_focus_path;
   std::optional<std::filesystem::path> pending_tree_scroll_path;
@@ -38,7 +43,14 @@ struct NativeNavigationTreeState {
   NativeNavigationTreeJobs jobs;
   std::uint64_t refresh_generation = 0;
   NativeTreeRowsWidth rows_width;
+  // The expanded folders the rows show, each watched for sub-folders that
+  // come and go.
+  NativeFolderSetWatchState watch{platform::FolderSetWatchItems::Folders, native_navigation_tree_watch_limit};
 };
+
+// The paths of the rows shown expanded, in row order: the folders whose
+// sub-folders the rows list.
+std::vector<std::filesystem::path> native_navigation_tree_expanded_folders(std::span<const FolderTreeRow> rows);
 
 // The row with the tree's focus: the focused path's row, else the first
 // selected row, else the first row; none without rows.

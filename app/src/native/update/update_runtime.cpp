@@ -69,6 +69,13 @@ bool native_update_install_offered(const NativeUpdateState& state) {
   return state.kind == Kind::Available || state.kind == Kind::Failed;
 }
 
+std::optional<std::string> native_update_install_unavailable_reason(const NativeUpdateSettings& settings,
+                                                                    std::string_view public_key) {
+  if (settings.host.empty()) return native_text("dialog.about.install_no_host");
+  if (public_key.empty()) return native_text("dialog.about.install_no_key");
+  return std::nullopt;
+}
+
 std::optional<NativeUpdateManifest> native_check_for_update(const NativeUpdateVersion& current, const std::string& url,
                                                             const NativeUpdateTrust& trust,
                                                             const std::string& public_key) {

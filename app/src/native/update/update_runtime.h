@@ -84,6 +84,11 @@ std::optional<std::string> native_about_update_status_line(const NativeUpdateSta
 // Never without an update host: a check could only fail.
 bool native_update_check_enabled(const NativeUpdateState& state, bool job_running, bool host_known);
 bool native_update_install_offered(const NativeUpdateState& state);
+// Why this build can install no update (no update host, or no key to check
+// a manifest's signature with), in the language of the moment; none when it
+// can. Such a build offers no update in the title bar.
+std::optional<std::string> native_update_install_unavailable_reason(const NativeUpdateSettings& settings,
+                                                                    std::string_view public_key);
 
 // The manifest at the URL when it is newer than `current` (and, with a key,
 // signed by it).

@@ -589,6 +589,8 @@ dialog.about.up_to_date=You're on the latest version.
 dialog.about.check_failed=Update check failed — check your connection.
 dialog.about.update_available=Version {version} is available.
 dialog.about.update_install_failed=Update failed — try again.
+dialog.about.install_no_host=Updates can't be installed: this build has no update server.
+dialog.about.install_no_key=Updates can't be installed: this build has no key to check them with.
 
 dialog.map_network_drive.title=Connect to Server
 dialog.map_network_drive.choose=Choose a server or shared folder to connect.

@@ -589,6 +589,8 @@ dialog.about.up_to_date=最新バージョンを使用しています。
 dialog.about.check_failed=更新プログラムを確認できませんでした — 接続を確認してください。
 dialog.about.update_available=バージョン {version} を利用できます。
 dialog.about.update_install_failed=更新できませんでした — もう一度お試しください。
+dialog.about.install_no_host=更新をインストールできません: このビルドには更新サーバーがありません。
+dialog.about.install_no_key=更新をインストールできません: このビルドには更新を検証する鍵がありません。
 
 dialog.map_network_drive.title=サーバーへ接続
 dialog.map_network_drive.choose=接続するサーバーまたは共有フォルダーを選んでください。

@@ -589,6 +589,8 @@ dialog.about.up_to_date=최신 버전을 사용하고 있습니다.
 dialog.about.check_failed=업데이트를 확인하지 못했습니다 — 연결을 확인하세요.
 dialog.about.update_available=버전 {version}을(를) 사용할 수 있습니다.
 dialog.about.update_install_failed=업데이트하지 못했습니다 — 다시 시도하세요.
+dialog.about.install_no_host=업데이트를 설치할 수 없습니다: 이 빌드에는 업데이트 서버가 없습니다.
+dialog.about.install_no_key=업데이트를 설치할 수 없습니다: 이 빌드에는 업데이트를 확인할 키가 없습니다.
 
 dialog.map_network_drive.title=서버에 연결
 dialog.map_network_drive.choose=연결할 서버 또는 공유 폴더를 선택하세요.

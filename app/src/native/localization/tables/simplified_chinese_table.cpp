@@ -589,6 +589,8 @@ dialog.about.up_to_date=你使用的是最新版本。
 dialog.about.check_failed=检查更新失败 — 请检查网络连接。
 dialog.about.update_available=版本 {version} 可用。
 dialog.about.update_install_failed=更新失败 — 请重试。
+dialog.about.install_no_host=无法安装更新：此版本没有更新服务器。
+dialog.about.install_no_key=无法安装更新：此版本没有用于验证更新的密钥。
 
 dialog.map_network_drive.title=连接服务器
 dialog.map_network_drive.choose=选择要连接的服务器或共享文件夹。
