@@ -356,6 +356,15 @@ TEST_F(TrashFrames, TheSearchBoxNarrowsTheTrash) {
   app->navigate_trash();
   EXPECT_TRUE(app->search_box.search_text.empty());
   EXPECT_EQ(shown().size(), 3u);
+
+  // "café" typed composed finds the name written with e and a combining acute, in any case.
+  trashed(f.home, "Cafe\u0301 menu.txt", info((f.dst / "Cafe\u0301 menu.txt").string()));
+  app->refresh_trash_entries_snapshot();
+  tap(shell::Key::F, {.control = true});
+  frame();
+  type("CAF\u00C9");
+  tap(shell::Key::Enter);
+  EXPECT_EQ(shown(), All{"Cafe\u0301 menu.txt"});
 }
 
 // A program of the desktop run with the trash folder of the test's home.

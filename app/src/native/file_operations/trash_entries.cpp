@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "native/file_list/listing/directory_listing.h"
+#include "native/folder_options/search_name_rules.h"
 #include "operations/execution/trash_record_sweep.h"
 #include "paths/path_parts.h"
 #include "platform/directory_reader.h"
@@ -77,12 +78,12 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& h
 
 std::vector<FileEntry> native_trash_entries_matching(const NativeTrashEntriesSnapshot& snapshot,
                                                      std::string_view search_text) {
-  const std::string needle = unicode_lower(trim_unicode_whitespace(search_text));
-  if (needle.empty()) return snapshot.entries.list();
+  if (trim_unicode_whitespace(search_text).empty()) return snapshot.entries.list();
+  // As a folder's search matches: composed and decomposed letters alike, in any case.
   std::vector<FileEntry> matching;
   for (const FileEntry& entry : snapshot.entries) {
-    if (unicode_lower(entry.name).find(needle) != std::string::npos ||
-        unicode_lower(entry.path().native()).find(needle) != std::string::npos) {
+    if (native_text_contains_query(entry.name, search_text) ||
+        native_text_contains_query(entry.path().native(), search_text)) {
       matching.push_back(entry);
     }
   }
