@@ -13,7 +13,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,32 @@ TEST_F(TextShapingTest, EachSampleIsDrawnAsTheGlyphsHarfBuzzGivesInItsFace) {
     const std::vector<hb_codepoint_t> expected = reference.shape(sample.text);
     EXPECT_EQ(drawn, std::vector<std::uint32_t>(expected.begin(), expected.end()));
   }
+}
+
+TEST_F(TextShapingTest, RightToLeftWordsAreDrawnLastWordFirstBesideTheirLatinRun) {
+  // "مرحبا بك 2024.txt": a right-to-left paragraph; its second word is drawn
+  // left of its first, the number and extension left of both ("txt.2024",
+  // as the display form lays it out).
+  const std::string text = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643 2024.txt";
+  const std::vector<std::string> sources = {"/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+                                            "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"};
+  if (!std::filesystem::exists(sources[1])) GTEST_SKIP() << sources[1] << " is not installed";
+  const std::vector<ShapingSource> faces = {{sources[0], 0, false}, {sources[1], 0, false}};
+  const auto source_of = [&](char32_t c) -> std::optional<std::size_t> { return c >= 0x0600 ? 1 : 0; };
+  const std::optional<std::vector<ShapedGlyph>> glyphs = shape_line(text, faces, 15, source_of);
+  ASSERT_TRUE(glyphs);
+  std::vector<std::uint32_t> clusters;
+  for (const ShapedGlyph& glyph : *glyphs) clusters.push_back(glyph.cluster);
+  const auto first_at = [&](std::size_t offset) {
+    return std::find(clusters.begin(), clusters.end(), offset) - clusters.begin();
+  };
+  const std::size_t second_word = text.find("\u0628\u0643");
+  const std::size_t number = text.find("2024");
+  EXPECT_LT(first_at(number), first_at(second_word));
+  EXPECT_LT(first_at(second_word), first_at(0));
+  // The number reads left to right: "2" before "4".
+  EXPECT_LT(first_at(number), first_at(number + 3));
+  EXPECT_EQ(glyphs->front().cluster, number + 5) << "the extension's letters leftmost";
 }
 
 TEST_F(TextShapingTest, AShapedGlyphInTheAtlasIsFreeTypesRenderingOfItsIndex) {
