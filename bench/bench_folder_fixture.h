@@ -109,6 +109,33 @@ inline std::filesystem::path mixed_folder_fixture(std::size_t items) {
       });
 }
 
+// `items` files named in many scripts, as a multilingual folder holds them:
+// Latin with accents composed and decomposed, Greek, Cyrillic, CJK, Hangul,
+// Hebrew, Arabic, Devanagari, Bengali, Thai, Khmer, Myanmar and emoji
+// sequences (flags, joined emoji, skin tones, keycaps), each stem with a
+// number and an extension. The same every time.
+inline std::filesystem::path mixed_script_folder_fixture(std::size_t items) {
+  return prepared_folder(
+      "quillmere-bench-" + std::to_string(items) + "-scripts", items, [&](const std::filesystem::path& folder) {
+        static constexpr const char* stems[] = {
+            "Report",       "caf\u00E9",      "cafe\u0301",        "\u03A3\u03B7\u03BC\u03B5\u03AF\u03C9\u03C3\u03B7",
+            "\u041E\u0442\u0447\u0451\u0442", "\u5199\u771F",   "\uD55C\uAE00",       "\u05E9\u05DC\u05D5\u05DD",
+            "\u0645\u0631\u062D\u0628\u0627", "\u062A\u0642\u0631\u064A\u0631",
+            "\u0928\u092E\u0938\u094D\u0924\u0947", "\u09AC\u09BE\u0982\u09B2\u09BE",
+            "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", "\u1797\u17B6\u179F\u17B6\u1781\u17D2\u1798\u17C2\u179A",
+            "\u1019\u103C\u1014\u103A\u1019\u102C", "\U0001F1EF\U0001F1F5 trip",
+            "\U0001F469\u200D\U0001F4BB work", "\U0001F44D\U0001F3FD ok",   "1\uFE0F\u20E3 first",
+            "\U0001F389 party"};
+        static constexpr const char* extensions[] = {".txt", ".png", ".pdf", ".md", ""};
+        constexpr std::size_t kStems = std::size(stems);
+        for (std::size_t i = 0; i < items; ++i) {
+          const std::string name =
+              std::string(stems[i % kStems]) + " " + std::to_string(i) + extensions[(i / kStems) % std::size(extensions)];
+          write_small_file(folder / name, i % 5);
+        }
+      });
+}
+
 // A folder-tree root of `folders` empty sibling folders ("Project 0000", ...)
 // and "shown", a symbolic link to `shown`: the window opened at root/shown
 // lists `shown` and draws the root's children in its tree, one row each.

@@ -586,6 +586,18 @@ void BM_WindowFrameWithAllSelectedOn100kFolder(benchmark::State& state) {
                      .select_all = true});
 }
 
+// The Details view scrolled through 5,000 names of many scripts: emoji
+// sequences, marks, Indic, Arabic and other shaped text among them.
+void BM_WindowFrameOnMixedScriptNames(benchmark::State& state) {
+  if (!has_display(state)) return;
+  const std::filesystem::path folder = bench::mixed_script_folder_fixture(5'000);
+  use_own_config();
+  run_frames(state, {.folder = folder,
+                     .mode = quillmere::native::NativeFileViewMode::Details,
+                     .tree_root = std::nullopt,
+                     .frames = kFrames});
+}
+
 // The other seven views, by their mode's value.
 void BM_ViewFrameOn100kFolder(benchmark::State& state) {
   run_view_frames(state, static_cast<quillmere::native::NativeFileViewMode::Value>(state.range(0)));
@@ -1350,6 +1362,7 @@ BENCHMARK(BM_FirstFrameOnHomeFolder)->Iterations(5)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_WindowFrameOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrameOnAccessibilityStatusOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrameWithAllSelectedOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrameOnMixedScriptNames)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeWindowWithTreeOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOn100kFolder)->DenseRange(1, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewSwitchOn100kFolder)->Iterations(1)->Unit(benchmark::kMillisecond);

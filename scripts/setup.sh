@@ -15,8 +15,9 @@ packages=(
   libstb-dev libsdl2-dev libfreetype-dev libgl-dev libegl-dev libgl1-mesa-dri
   # the toolkit's source package is fetched and unpacked by apt-get source
   dpkg-dev
-  # names of any script: the faces found through fontconfig, right-to-left names laid out with FriBiDi
-  libfontconfig-dev libfribidi-dev
+  # names of any script: the faces found through fontconfig, right-to-left names laid out with FriBiDi,
+  # text shaped with HarfBuzz
+  libfontconfig-dev libfribidi-dev libharfbuzz-dev
   # files on the system clipboard: an X11 selection owner of our own; drags out of the window
   # with the drag picture cut to its shape (XShape)
   libx11-dev libxfixes-dev libxext-dev

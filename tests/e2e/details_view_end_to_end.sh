@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of the Details view in a real window on a private Xvfb,
 # driven with xdotool.
-# Usage: details_view_end_to_end.sh PROGRAM CASE
+# Usage: details_view_end_to_end.sh PROGRAM CASE [REFERENCE]
 #   sort-select-open   click the Size title to sort, click a row and
 #                      Shift+click another (the range as shown), double-click
 #                      a folder to open it
@@ -10,6 +10,11 @@
 #   resize-column      drag the Name column's edge; the width is kept
 #   themes             the header and rows in the light, dark and
 #                      high-contrast themes, and in Japanese
+#   shaped-names       a flag, a joined emoji, a skin tone, "नमस्ते", "مرحبا" and
+#                      "cafe" + U+0301 as names, in Details (light and dark) and
+#                      Large icons: each drawn pixel for pixel as HarfBuzz and
+#                      FreeType alone draw it in the same face (REFERENCE,
+#                      quillmere_shaped_reference)
 # With QUILLMERE_E2E_SHOTS set to a folder, the screenshots are kept there.
 set -euo pipefail
 
@@ -136,6 +141,93 @@ case "$case_name" in
     ZQM_LANGUAGE=ja start_app fixture "$fixture"
     window_shot details-japanese 16
     close_app
+    ;;
+  shaped-names)
+    reference=${3:?the shaped_reference program}
+    shaped="$work/shaped"
+    mkdir -p "$shaped"
+    emoji=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
+    # Each name and the face the window draws it from (Arabic: DejaVu Sans,
+    # the interface font's last face, has its letters).
+    samples=("/usr/share/fonts/opentype/inter/Inter-Regular.otf|cafe$(printf '\u0301')"
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf|$(printf '\u0645\u0631\u062D\u0628\u0627')"
+      "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf|$(printf '\u0928\u092E\u0938\u094D\u0924\u0947')"
+      "$emoji|$(printf '\U0001F1EF\U0001F1F5')" "$emoji|$(printf '\U0001F469\u200D\U0001F4BB')"
+      "$emoji|$(printf '\U0001F44D\U0001F3FD')")
+    for sample in "${samples[@]}"; do
+      [ -f "${sample%%|*}" ] || fail "${sample%%|*} is not installed (scripts/setup.sh)"
+      mkdir "$shaped/${sample#*|}"
+    done
+    # The pieces of $work/$1.png at "W H X Y" ($3 on) trimmed to their ink; the
+    # background is sampled at $2 ("X Y").
+    cut_pieces() {
+      local shot=$1 i=0 piece
+      bg=$(convert "$work/$shot.png" -format "%[fx:int(255*p{$2}.r)],%[fx:int(255*p{$2}.g)],%[fx:int(255*p{$2}.b)]" info:)
+      shift 2
+      for piece in "$@"; do
+        read -r w h x y <<<"$piece"
+        convert "$work/$shot.png" -crop "${w}x${h}+${x}+${y}" +repage -trim +repage "$work/piece-$i.png"
+        i=$((i + 1))
+      done
+      pieces=$i
+    }
+    # Whether every sample, drawn in ink $1 over the sampled background by
+    # the reference, is one of the pieces pixel for pixel (within 2 % a
+    # channel: the blending's rounding). Sets unmatched.
+    samples_match() {
+      local sample i found
+      unmatched=""
+      for sample in "${samples[@]}"; do
+        "$reference" "${sample%%|*}" 0 15 "${sample#*|}" "$1" "$bg" "$work/reference.ppm" || fail "the reference failed"
+        convert "$work/reference.ppm" -trim +repage "$work/reference.png"
+        found=0
+        for i in $(seq 0 $((pieces - 1))); do
+          [ "$(identify -format '%wx%h' "$work/reference.png")" = "$(identify -format '%wx%h' "$work/piece-$i.png")" ] || continue
+          if [ "$(compare -metric AE -fuzz 2% "$work/reference.png" "$work/piece-$i.png" null: 2>&1)" = 0 ]; then
+            found=1
+            break
+          fi
+        done
+        [ "$found" = 1 ] || unmatched="$unmatched ${sample#*|}"
+      done
+      [ -z "$unmatched" ]
+    }
+    # The Name cells of the six rows, right of their icons, and the six labels
+    # of Large icons' first row of tiles (window points, 1300x850).
+    rows=()
+    for i in 0 1 2 3 4 5; do rows+=("374 22 366 $((112 + 28 * i))"); done
+    labels=()
+    for i in 0 1 2 3 4 5; do labels+=("150 24 $((345 + 156 * i)) 198"); done
+    start_display 1300x850
+    for theme in light dark; do
+      ink="32,32,32"
+      [ "$theme" = dark ] && ink="243,243,243"
+      start_app_titled shaped "$shaped" --window-size 1300x850 --window-position 0,0 --theme "$theme"
+      wid=$(window_id)
+      wait_for_drawn_window
+      # The pointer away from the rows: none is hovered.
+      xdotool mousemove 1200 700
+      matched=0
+      for _ in $(seq 1 60); do
+        window_shot "shaped-details-$theme" 16
+        cut_pieces "shaped-details-$theme" "700 123" "${rows[@]}"
+        if samples_match "$ink"; then matched=1; break; fi
+        sleep 0.25
+      done
+      [ "$matched" = 1 ] || fail "in Details ($theme) not drawn as HarfBuzz and FreeType draw them:$unmatched"
+      if [ "$theme" = light ]; then
+        key ctrl+shift+2
+        matched=0
+        for _ in $(seq 1 60); do
+          window_shot shaped-large-icons 16
+          cut_pieces shaped-large-icons "346 210" "${labels[@]}"
+          if samples_match "$ink"; then matched=1; break; fi
+          sleep 0.25
+        done
+        [ "$matched" = 1 ] || fail "in Large icons not drawn as HarfBuzz and FreeType draw them:$unmatched"
+      fi
+      close_app
+    done
     ;;
   *)
     fail "unknown case $case_name"

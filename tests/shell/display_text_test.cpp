@@ -1,5 +1,5 @@
-// Names are drawn in their display form: right-to-left runs in visual order,
-// Arabic letters joined, brackets mirrored, the tags of subdivision flags
+// Names are drawn in their display form: right-to-left runs in visual order
+// (their letters joined by the shaper, not here), brackets mirrored, the tags of subdivision flags
 // left out; every other text is drawn as it is, without a copy.
 #include "shell/display_text.h"
 
@@ -19,16 +19,13 @@ TEST(DisplayText, RightToLeftNamesAreLaidOutForDrawing) {
       // Hebrew, its paragraph right to left: the extension's Latin run stays
       // in reading order, to the left.
       {"\u05E9\u05DC\u05D5\u05DD.pdf", "pdf.\u05DD\u05D5\u05DC\u05E9"},
-      // Arabic: "تقرير" joined (initial, medial, final; isolated reh breaks
-      // the word) and reversed.
-      {"\u062A\u0642\u0631\u064A\u0631.pdf", "pdf.\uFEAE\uFEF3\uFEAE\uFED8\uFE97"},
+      // Arabic: "تقرير" reversed, its letters as they are (the shaper joins them).
+      {"\u062A\u0642\u0631\u064A\u0631.pdf", "pdf.\u0631\u064A\u0631\u0642\u062A"},
       // A left-to-right name keeps its order around a Hebrew word; the number
       // after the word goes with it (to its left), its digits in order.
       {"Notes \u05E9\u05DC\u05D5\u05DD 2024.txt", "Notes 2024 \u05DD\u05D5\u05DC\u05E9.txt"},
       // Brackets of a right-to-left run are mirrored.
       {"(\u05E9\u05DC\u05D5\u05DD)", "(\u05DD\u05D5\u05DC\u05E9)"},
-      // Lam and alef make one ligature; the place of the second letter goes.
-      {"\u0644\u0627", "\uFEFB"},
       // The tag letters of the flag of England are not drawn.
       {"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F.png", "\U0001F3F4.png"},
       // Each line of a text of several (a tooltip, a message) is laid out on its own, in its place.

@@ -78,15 +78,13 @@ std::string make_line_display_form(std::string_view text) {
     std::vector<FriBidiCharType> types(characters.size());
     std::vector<FriBidiBracketType> brackets(characters.size());
     std::vector<FriBidiLevel> levels(characters.size());
-    std::vector<FriBidiArabicProp> joining(characters.size());
     fribidi_get_bidi_types(characters.data(), length, types.data());
     fribidi_get_bracket_types(characters.data(), length, types.data(), brackets.data());
     FriBidiParType direction = FRIBIDI_PAR_ON;
     if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) != 0) {
-      fribidi_get_joining_types(characters.data(), length, joining.data());
-      fribidi_join_arabic(types.data(), length, levels.data(), joining.data());
-      const FriBidiFlags flags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
-      fribidi_shape(flags, levels.data(), length, joining.data(), characters.data());
+      // Brackets mirrored; Arabic is joined by the shaper (shaped_text.h).
+      const FriBidiFlags flags = FRIBIDI_FLAGS_DEFAULT;
+      fribidi_shape(flags, levels.data(), length, nullptr, characters.data());
       if (fribidi_reorder_line(flags, types.data(), length, 0, direction, levels.data(), characters.data(), nullptr) ==
           0) {
         characters.clear();
@@ -96,10 +94,7 @@ std::string make_line_display_form(std::string_view text) {
   }
   std::string form;
   form.reserve(text.size());
-  for (const char32_t c : characters) {
-    // The place a joined ligature's second letter leaves behind.
-    if (c != 0xFEFF) encode(c, form);
-  }
+  for (const char32_t c : characters) encode(c, form);
   return form;
 }
 

@@ -2,8 +2,10 @@
 // Text as it is drawn, from text as it is stored. A name holding Hebrew or
 // Arabic letters is laid out with GNU FriBiDi: its runs put in visual order
 // by the Unicode bidirectional algorithm (the paragraph direction from its
-// first strong letter), brackets mirrored in right-to-left runs, and Arabic
-// letters joined into their presentation forms. Tag characters (the hidden
+// first strong letter) and brackets mirrored in right-to-left runs. Text that
+// needs shaping (Arabic's joined letters among it) is laid out by the shaper
+// instead (shaped_text.h), where the atlas has its glyphs; this form is the
+// one drawn before it does and by the fonts text is not shaped in. Tag characters (the hidden
 // letters of subdivision flags) are left out. Everything else (sorting,
 // type-ahead, renaming, the clipboard, text fields) keeps the logical order:
 // only drawing asks for this form.

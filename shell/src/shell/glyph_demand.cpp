@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/shaped_glyphs.h"
 #include "shell/window_fonts.h"
 
 namespace quillmere::shell {
@@ -49,14 +50,15 @@ void note_drawn_text(const ImFontAtlas* atlas, const char* begin, const char* en
     }
     unsigned int c = 0;
     at += ImTextCharFromUtf8(&c, at, end);
-    if (c >= kCharacterLimit || state.noted->test(c)) continue;
+    // A glyph of shaped text is built by the shaping (shaped_glyphs.h).
+    if (c >= kCharacterLimit || is_shaped_glyph(static_cast<char32_t>(c)) || state.noted->test(c)) continue;
     if (regular->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) continue;
     state.noted->set(c);
     state.waiting.push_back(static_cast<char32_t>(c));
   }
 }
 
-bool interface_glyphs_missing() { return !demand().waiting.empty(); }
+bool interface_glyphs_missing() { return !demand().waiting.empty() || shaped_glyphs_waiting(); }
 
 std::vector<char32_t> take_missing_glyphs() { return std::exchange(demand().waiting, {}); }
 

@@ -20,7 +20,7 @@ namespace quillmere::shell {
 // font's one): text drawn with another font has nothing to build.
 void note_drawn_text(const ImFontAtlas* atlas, const char* begin, const char* end);
 
-// Some noted character waits to be built into the atlas.
+// Some noted character, or a glyph of shaped text, waits to be built into the atlas.
 bool interface_glyphs_missing();
 
 // The noted characters not yet handed out, in the order they were first drawn.

@@ -1,10 +1,11 @@
 #pragma once
 // The program's own text drawing: the names, labels and lines the window
 // draws itself go through here rather than to ImDrawList::AddText. Every
-// drawn text, the toolkit's widgets' included, takes its right-to-left
-// display form (display_text.h) and has its characters noted for the atlas
-// where the toolkit draws it (text_draw_hook.cpp); these also do so beside
-// a text field, whose own contents keep the order they are written in.
+// drawn text, the toolkit's widgets' included, is shaped where it needs it
+// (shaped_text.h), else takes its right-to-left display form
+// (display_text.h), and has its characters noted for the atlas where the
+// toolkit draws it (text_draw_hook.cpp); these also do so beside a text
+// field, whose own contents are drawn as they are written.
 
 #include <imgui.h>
 

@@ -16,6 +16,7 @@
 #include "platform/bounded_file.h"
 #include "shell/font_fallback.h"
 #include "shell/glyph_demand.h"
+#include "shell/shaped_glyphs.h"
 
 namespace quillmere::shell {
 
@@ -211,6 +212,36 @@ struct BuildRanges {
   std::vector<ImVector<ImWchar>> fallback;  // each face's characters
 };
 
+// The faces each interface font draws characters from, in the order the
+// build takes them (the first that has a character among its ranges draws
+// it), for the shaping of text in the same faces (text_shaping.h).
+struct FontSources {
+  std::vector<ShapingSource> faces;
+  std::vector<const ImVector<ImWchar>*> ranges;  // into the build's ranges
+  void add(const char* path, int index, bool colour, const ImVector<ImWchar>& face_ranges) {
+    faces.push_back({path, index, colour});
+    ranges.push_back(&face_ranges);
+  }
+};
+struct BuiltSources {
+  FontSources regular;
+  FontSources bold;
+  int pixel_height = 0;
+  std::uint64_t build_count = 0;
+  FontSources& of(ShapedFont font) { return font == ShapedFont::Bold ? bold : regular; }
+};
+BuiltSources& built_sources() {
+  static BuiltSources sources;
+  return sources;
+}
+
+bool in_ranges(const ImVector<ImWchar>& ranges, char32_t c) {
+  for (int i = 0; i + 1 < ranges.Size && ranges[i] != 0; i += 2) {
+    if (c >= ranges[i] && c <= ranges[i + 1]) return true;
+  }
+  return false;
+}
+
 // The Latin face takes the characters drawn text asked for first, so that a
 // letter Inter has (Vietnamese, say) keeps its look; the CJK face gets the
 // symbols, the interface's own texts and what drawn text asked for.
@@ -251,7 +282,8 @@ void make_ranges(BuildRanges& ranges, std::string_view interface_text, const std
 // One font: Inter (or the toolkit's own) with the CJK face merged in, and
 // the symbol face after both when one is given.
 ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, const BuildRanges& ranges,
-                           const char* inter, const char* cjk, const char* symbols = nullptr) {
+                           const char* inter, const char* cjk, const char* symbols = nullptr,
+                           FontSources* sources = nullptr) {
   ImFontConfig base;
   base.OversampleH = 1;
   base.OversampleV = 1;
@@ -260,6 +292,10 @@ ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, c
   if (font == nullptr) {
     base.SizePixels = pixel_size;
     font = atlas.AddFontDefault(&base);
+    // The toolkit's own face is not one text can be shaped in.
+    sources = nullptr;
+  } else if (sources != nullptr) {
+    sources->add(inter, 0, false, ranges.latin);
   }
   if (cjk != nullptr) {
     ImFontConfig merge;
@@ -267,14 +303,18 @@ ImFont* add_interface_font(ImFontAtlas& atlas, float pixel_size, CjkFace face, c
     merge.FontNo = static_cast<int>(face);
     merge.OversampleH = 1;
     merge.OversampleV = 1;
-    add_mapped_font(atlas, cjk, pixel_size, merge, ranges.cjk.Data);
+    if (add_mapped_font(atlas, cjk, pixel_size, merge, ranges.cjk.Data) != nullptr && sources != nullptr) {
+      sources->add(cjk, merge.FontNo, false, ranges.cjk);
+    }
   }
   if (symbols != nullptr && ranges.symbols.Size > 1) {
     ImFontConfig merge;
     merge.MergeMode = true;
     merge.OversampleH = 1;
     merge.OversampleV = 1;
-    add_mapped_font(atlas, symbols, pixel_size, merge, ranges.symbols.Data);
+    if (add_mapped_font(atlas, symbols, pixel_size, merge, ranges.symbols.Data) != nullptr && sources != nullptr) {
+      sources->add(symbols, 0, false, ranges.symbols);
+    }
   }
   return font;
 }
@@ -309,7 +349,8 @@ void thicken_thin_glyph_quads(ImFontAtlas& atlas) {
 // The faces found for other scripts and emoji, merged after a font's own
 // ones, each for the characters it was found for. Colour faces keep their
 // colours (the atlas is then built in RGBA: only once an emoji was drawn).
-void add_fallback_faces(ImFontAtlas& atlas, float pixel_size, const BuildRanges& ranges) {
+void add_fallback_faces(ImFontAtlas& atlas, float pixel_size, const BuildRanges& ranges,
+                        FontSources* sources = nullptr) {
   for (std::size_t i = 0; i < ranges.fallback_faces.size(); ++i) {
     const FallbackFace& face = ranges.fallback_faces[i];
     ImFontConfig merge;
@@ -318,8 +359,88 @@ void add_fallback_faces(ImFontAtlas& atlas, float pixel_size, const BuildRanges&
     merge.OversampleH = 1;
     merge.OversampleV = 1;
     if (face.colour) merge.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LoadColor | ImGuiFreeTypeBuilderFlags_Bitmap;
-    add_mapped_font(atlas, face.path.c_str(), pixel_size, merge, ranges.fallback[i].Data);
+    if (add_mapped_font(atlas, face.path.c_str(), pixel_size, merge, ranges.fallback[i].Data) != nullptr &&
+        sources != nullptr && !sources->faces.empty()) {
+      sources->add(face.path.c_str(), face.index, face.colour, ranges.fallback[i]);
+    }
   }
+}
+
+// The glyphs of shaped text (shaped_glyphs.h) built into the font of
+// `which`: each face that has some is merged once more, for their code
+// points only, which the build looks up by glyph index (glyph_index_lookup).
+void add_shaped_glyph_faces(ImFontAtlas& atlas, float pixel_size, ShapedFont which) {
+  static std::map<std::pair<ShapedFont, std::pair<std::string, int>>, ImVector<ImWchar>> face_ranges;
+  for (auto at = face_ranges.begin(); at != face_ranges.end();) {
+    at = at->first.first == which ? face_ranges.erase(at) : std::next(at);
+  }
+  std::map<std::pair<std::string, int>, std::pair<bool, std::vector<ImWchar>>> faces;
+  const std::vector<ShapedGlyphKey>& glyphs = shaped_glyphs_to_build();
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (glyphs[i].font != which) continue;
+    auto& face = faces[{glyphs[i].face_path, glyphs[i].face_index}];
+    face.first = glyphs[i].colour;
+    face.second.push_back(static_cast<ImWchar>(kFirstShapedGlyph + i));
+  }
+  for (const auto& [face, glyph_list] : faces) {
+    ImVector<ImWchar>& ranges = face_ranges[{which, face}];
+    ranges.clear();
+    for (const ImWchar c : glyph_list.second) {
+      if (ranges.Size >= 2 && ranges[ranges.Size - 1] + 1 == c) {
+        ranges[ranges.Size - 1] = c;
+      } else {
+        ranges.push_back(c);
+        ranges.push_back(c);
+      }
+    }
+    ranges.push_back(0);
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.FontNo = face.second;
+    merge.OversampleH = 1;
+    merge.OversampleV = 1;
+    if (glyph_list.first) {
+      merge.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LoadColor | ImGuiFreeTypeBuilderFlags_Bitmap;
+    }
+    add_mapped_font(atlas, face.first.c_str(), pixel_size, merge, ranges.Data);
+  }
+}
+
+// The build asks, for each code point of a face's ranges, for its glyph:
+// a shaped glyph's code point names a glyph of one face.
+bool glyph_index_lookup(const ImFontConfig* source, unsigned int codepoint, unsigned int* glyph_index) {
+  if (!is_shaped_glyph(static_cast<char32_t>(codepoint))) return false;
+  *glyph_index = 0;
+  const ShapedGlyphKey* key = shaped_glyph(static_cast<char32_t>(codepoint));
+  if (key == nullptr || source == nullptr || source->FontNo != key->face_index) return true;
+  const platform::MappedFile* file = mapped_fonts().map(key->face_path.c_str());
+  if (file != nullptr && file->bytes().data() == source->FontData) *glyph_index = key->glyph;
+  return true;
+}
+
+// The build made each shaped glyph at its face's own place and advance; the
+// shaper's offsets and advance are applied to it.
+void place_shaped_glyphs(const InterfaceFonts& fonts) {
+  const std::vector<ShapedGlyphKey>& glyphs = shaped_glyphs_to_build();
+  if (glyphs.empty()) return;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const ShapedGlyphKey& key = glyphs[i];
+    ImFont* font = key.font == ShapedFont::Bold ? fonts.bold : fonts.regular;
+    if (font == nullptr) continue;
+    auto* glyph = const_cast<ImFontGlyph*>(font->FindGlyphNoFallback(static_cast<ImWchar>(kFirstShapedGlyph + i)));
+    if (glyph == nullptr) continue;
+    const auto dx = static_cast<float>(key.x_offset);
+    const auto dy = static_cast<float>(key.y_offset);
+    glyph->X0 += dx;
+    glyph->X1 += dx;
+    glyph->Y0 -= dy;
+    glyph->Y1 -= dy;
+    glyph->AdvanceX = static_cast<float>(key.advance);
+  }
+  for (ImFont* font : {fonts.regular, fonts.bold}) {
+    if (font != nullptr) font->BuildLookupTable();
+  }
+  mark_shaped_glyphs_built();
 }
 
 // Glyphs of no width for the characters drawn as nothing, in each face
@@ -338,20 +459,32 @@ void add_invisible_glyphs(const InterfaceFonts& fonts, const std::vector<ImWchar
 InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, const FontLoad& load) {
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  ImGuiFreeType::SetGlyphIndexLookup(glyph_index_lookup);
+  // The shaped glyphs' advances and offsets are those of one pixel size.
+  BuiltSources& sources = built_sources();
+  if (sources.pixel_height != static_cast<int>(pixel_size)) forget_shaped_glyphs();
+  const std::uint64_t builds = sources.build_count;
+  sources = {};
+  sources.build_count = builds;
+  sources.pixel_height = static_cast<int>(pixel_size);
+  ++sources.build_count;
   static BuildRanges ranges;
   make_ranges(ranges, load.interface_text, load.added, load.fallback);
   const char* inter = first_existing(kInterFiles);
   const char* cjk = first_existing(kCjkFiles);
   InterfaceFonts fonts;
-  fonts.regular = add_interface_font(atlas, pixel_size, face, ranges, inter, cjk, first_existing(kSymbolFiles));
-  add_fallback_faces(atlas, pixel_size, ranges);
+  fonts.regular = add_interface_font(atlas, pixel_size, face, ranges, inter, cjk, first_existing(kSymbolFiles),
+                                     &sources.regular);
+  add_fallback_faces(atlas, pixel_size, ranges, &sources.regular);
+  add_shaped_glyph_faces(atlas, pixel_size, ShapedFont::Regular);
   fonts.loaded = inter != nullptr || cjk != nullptr;
   const char* inter_bold = first_existing(kInterBoldFiles);
   const char* cjk_bold = first_existing(kCjkBoldFiles);
   if (inter_bold != nullptr || cjk_bold != nullptr) {
-    fonts.bold =
-        add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold, first_existing(kSymbolBoldFiles));
-    add_fallback_faces(atlas, pixel_size, ranges);
+    fonts.bold = add_interface_font(atlas, pixel_size, face, ranges, inter_bold, cjk_bold,
+                                    first_existing(kSymbolBoldFiles), &sources.bold);
+    add_fallback_faces(atlas, pixel_size, ranges, &sources.bold);
+    add_shaped_glyph_faces(atlas, pixel_size, ShapedFont::Bold);
   }
   // Italic and monospace faces of the Latin letters only: CJK text has no
   // italic and its glyphs are already as wide as two columns, so the text
@@ -366,6 +499,7 @@ InterfaceFonts load_fonts(ImFontAtlas& atlas, float pixel_size, CjkFace face, co
   }
   atlas.Build();
   thicken_thin_glyph_quads(atlas);
+  place_shaped_glyphs(fonts);
   add_invisible_glyphs(fonts, load.invisible);
   release_font_data(atlas);
   loaded_fonts() = fonts;
@@ -473,6 +607,7 @@ bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas) {
   for (const char32_t c : answers.unavailable) insert_sorted(load.unavailable, static_cast<ImWchar>(c));
   // A character no face has is drawn as the replacement mark.
   if (!answers.unavailable.empty()) changed = insert_sorted(load.added, kReplacementCharacter) || changed;
+  changed = shaped_glyphs_waiting() || changed;
   if (!new_scale && !changed) {
     find_fallback_faces(look_up);
     return false;
@@ -491,6 +626,20 @@ bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas) {
   find_fallback_faces(look_up);
   return true;
 }
+
+std::span<const ShapingSource> interface_font_sources(ShapedFont font) { return built_sources().of(font).faces; }
+
+std::optional<std::size_t> interface_font_source_of(ShapedFont font, char32_t c) {
+  const FontSources& sources = built_sources().of(font);
+  for (std::size_t i = 0; i < sources.faces.size(); ++i) {
+    if (in_ranges(*sources.ranges[i], c) && source_has_character(sources.faces[i], c)) return i;
+  }
+  return std::nullopt;
+}
+
+int interface_font_pixel_height() { return built_sources().pixel_height; }
+
+std::uint64_t interface_font_build_count() { return built_sources().build_count; }
 
 std::vector<char32_t> characters_no_face_has() {
   const std::vector<ImWchar>& unavailable = font_load().unavailable;

@@ -10,8 +10,15 @@
 // in when text that needs them is drawn (glyph_demand.h), so a start with
 // none of them pays for none of their glyphs.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "shell/shaped_glyphs.h"
+#include "shell/text_shaping.h"
 
 struct ImFontAtlas;
 struct ImFont;
@@ -67,6 +74,18 @@ float interface_font_built_scale();
 // (those are kept for every later build); true when it did (the atlas needs
 // uploading).
 bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas);
+
+// The faces the regular or bold font of the last build draws characters
+// from, in the order the build takes them; none when the toolkit's own font
+// stands in for Inter. Text is shaped in these faces (shaped_text.h).
+std::span<const ShapingSource> interface_font_sources(ShapedFont font);
+// The face among those that draws `c`: the first whose ranges of the build
+// hold it and that has it; none when the atlas lacks it.
+std::optional<std::size_t> interface_font_source_of(ShapedFont font, char32_t c);
+// The pixel height the last build sized its faces at.
+int interface_font_pixel_height();
+// How many builds there were (a text that could not be shaped is tried again after the next).
+std::uint64_t interface_font_build_count();
 
 // The characters drawn text asked for that no installed face has (drawn as
 // the replacement mark), in code point order.

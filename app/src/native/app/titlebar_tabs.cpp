@@ -40,14 +40,12 @@ std::string fitted_title(const std::string& title, float width) {
   if (ImGui::CalcTextSize(title.c_str()).x <= width) return title;
   const std::string ellipsis = "\u2026";
   const float room = width - ImGui::CalcTextSize(ellipsis.c_str()).x;
-  std::size_t end = 0;
-  for (std::size_t next = 0; next < title.size();) {
-    std::size_t step = 1;
-    while (next + step < title.size() && (static_cast<unsigned char>(title[next + step]) & 0xC0) == 0x80) ++step;
-    if (ImGui::CalcTextSize(title.c_str(), title.c_str() + next + step).x > room) break;
-    next += step;
-    end = next;
-  }
+  // Cut where the room runs out, between two clusters of shaped text (a flag,
+  // a letter and its accent stay whole).
+  const char* cut = title.c_str();
+  ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), std::max(room, 0.0f), 0.0f, title.c_str(),
+                                  title.c_str() + title.size(), &cut);
+  const auto end = static_cast<std::size_t>(cut - title.c_str());
   return title.substr(0, end) + ellipsis;
 }
 
