@@ -176,6 +176,23 @@ TEST(ModalDialogs, TheKeyboardAloneAnswersTheDeleteConfirmationAndAPasteConflict
   EXPECT_EQ(read_file(w.target / "report 2.txt"), "incoming");  // kept both
 }
 
+// Enter on "Do this for all" replaces nothing: the choices are pressed only
+// where the focus is.
+TEST(ModalDialogs, EnterOnThePasteConflictsCheckBoxPicksNoChoice) {
+  Window w;
+  w.open_paste_conflict();
+  w.driver.frame(*w.app);
+  w.driver.frame(*w.app);
+  for (int i = 0; i < 3; ++i) w.key(Key::Tab);
+  ASSERT_EQ(w.focused(), text("dialog.paste_conflict.apply_to_all"));
+  w.key(Key::Space);
+  w.key(Key::Enter);
+  ASSERT_TRUE(testing_support::run_until_idle(*w.app));
+  EXPECT_TRUE(w.app->file_operation_dialogs.paste_conflict);
+  EXPECT_TRUE(w.app->file_operation_dialogs.paste_conflict_apply_to_all);
+  EXPECT_EQ(read_file(w.existing), "existing");
+}
+
 // The field on top takes what a frame typed, however much; Tab takes the
 // keyboard to the next field and Enter presses the default button, whose
 // error dialog then has the keys, and gives them back when it closes.

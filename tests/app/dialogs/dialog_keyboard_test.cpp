@@ -85,6 +85,14 @@ TEST(DialogKeyboardRules, EnterPressesTheFocusedButtonElseTheDefaultOne) {
   // A check box in a dialog whose first answer is disabled presses nothing.
   const Stops disabled = {stop(2, R::CheckBox), stop(6, R::AnswerButton, false)};
   EXPECT_EQ(native_dialog_enter_target(disabled, 2), std::nullopt);
+  // Choices among equals (Replace, Skip, Keep both) are pressed only where
+  // the focus is: Enter on the check box beside them picks none.
+  const Stops choices = {stop(1, R::ChoiceButton), stop(2, R::ChoiceButton), stop(3, R::CheckBox),
+                         stop(4, R::AnswerButton)};
+  EXPECT_EQ(native_dialog_initial_focus(choices), 1u);
+  EXPECT_EQ(native_dialog_enter_target(choices, 3), std::nullopt);
+  EXPECT_EQ(native_dialog_enter_target(choices, 2), 2u);
+  EXPECT_EQ(native_dialog_enter_target(choices, 4), 4u);
 }
 
 TEST(DialogKeyboardRules, TheFramesDialogKeyIsTakenOutOfItsEvents) {

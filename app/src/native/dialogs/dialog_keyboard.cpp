@@ -43,7 +43,9 @@ std::optional<ImGuiID> native_dialog_initial_focus(std::span<const NativeDialogF
 
 std::optional<ImGuiID> native_dialog_default_button(std::span<const NativeDialogFocusStop> stops) {
   const auto first = std::find_if(stops.begin(), stops.end(),
-                                  [](const NativeDialogFocusStop& stop) { return stop.role == Role::AnswerButton; });
+                                  [](const NativeDialogFocusStop& stop) {
+                                    return stop.role == Role::AnswerButton || stop.role == Role::ChoiceButton;
+                                  });
   if (first == stops.end() || !first->enabled) return std::nullopt;
   return first->id;
 }
@@ -51,8 +53,14 @@ std::optional<ImGuiID> native_dialog_default_button(std::span<const NativeDialog
 std::optional<ImGuiID> native_dialog_enter_target(std::span<const NativeDialogFocusStop> stops,
                                                   std::optional<ImGuiID> focused) {
   const std::optional<std::size_t> at = index_of(stops, focused);
-  if (at && (stops[*at].role == Role::Button || stops[*at].role == Role::AnswerButton)) return focused;
-  return native_dialog_default_button(stops);
+  if (at && (stops[*at].role == Role::Button || stops[*at].role == Role::AnswerButton ||
+             stops[*at].role == Role::ChoiceButton)) {
+    return focused;
+  }
+  const std::optional<ImGuiID> default_button = native_dialog_default_button(stops);
+  const std::optional<std::size_t> default_at = index_of(stops, default_button);
+  if (default_at && stops[*default_at].role == Role::ChoiceButton) return std::nullopt;
+  return default_button;
 }
 
 std::optional<ImGuiID> native_dialog_focus_after(std::span<const NativeDialogFocusStop> stops,

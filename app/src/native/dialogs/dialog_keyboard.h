@@ -19,7 +19,8 @@
 // in drawing order, wrapping around; Space presses the focused control and
 // Enter the focused button. In a focused text field Space is typed; there
 // and on any other control that is no button Enter presses the dialog's
-// default button (its first answer button, when enabled). A dialog
+// default button (its first answer button, when enabled), unless that is one
+// of the choices among equals that only a press on it picks. A dialog
 // opens with the focus in its first text field, else on its first answer
 // button when that is enabled, else on its first enabled control. A press of
 // the pointer on a control moves the focus there.
@@ -43,7 +44,8 @@ enum class NativeDialogKey : std::uint8_t { Next, Previous, Space, Enter };
 
 enum class NativeDialogControlRole : std::uint8_t {
   Button,        // a button of the body (Clear, Check for updates)
-  AnswerButton,  // a button that answers the dialog: the bottom row's, the paste conflict's choices, OK
+  AnswerButton,  // a button that answers the dialog: the bottom row's, OK
+  ChoiceButton,  // an answer among equals that Enter on another control never picks: the paste conflict's choices
   CheckBox,
   RadioButton,
   Tab,
@@ -68,12 +70,14 @@ struct NativeDialogFocusStop {
 // control is enabled.
 std::optional<ImGuiID> native_dialog_initial_focus(std::span<const NativeDialogFocusStop> stops);
 
-// The dialog's default button: its first answer button, when enabled.
+// The dialog's default button: its first answer or choice button, when
+// enabled.
 std::optional<ImGuiID> native_dialog_default_button(std::span<const NativeDialogFocusStop> stops);
 
 // What Enter presses: the focused button, else (a text field, a check box,
 // a radio button, a tab, or nothing focused) the default button, as on
-// Windows.
+// Windows; nothing when the default is a choice (Replace is never picked by
+// Enter on "Do this for all").
 std::optional<ImGuiID> native_dialog_enter_target(std::span<const NativeDialogFocusStop> stops,
                                                   std::optional<ImGuiID> focused);
 

@@ -39,13 +39,13 @@ void warning_glyph(float cell_width) {
   shell::draw_text(*ImGui::GetWindowDrawList(), font, size, at, native_delete_warning_glyph_colour, "!");
 }
 
-// A button as wide as the content, reported to the bridge with its label.
+// A choice as wide as the content, reported to the bridge with its label.
 bool full_width_button(const std::string& label, float width, float height) {
   const ImGuiID id = ImGui::GetID(label.c_str());
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
   const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, height));
   ImGui::PopStyleVar();
-  const bool keyed = native_dialog_control(id, NativeDialogControlRole::AnswerButton, true).pressed;
+  const bool keyed = native_dialog_control(id, NativeDialogControlRole::ChoiceButton, true).pressed;
   native_describe_dialog_button(id, label, true);
   return native_take_accessibility_click(id) || clicked || keyed;
 }
