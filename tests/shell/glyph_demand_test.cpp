@@ -127,6 +127,10 @@ TEST_F(GlyphDemandTest, OtherScriptsAndEmojiComeFromTheFacesTheFontThreadFinds) 
   EXPECT_EQ(glyph(kUnassigned), nullptr);
   const std::vector<char32_t> none = characters_no_face_has();
   EXPECT_EQ(none, std::vector<char32_t>{kUnassigned});
+  // The text it is in is shaped all the same once that is known: its glyphs
+  // are built once, and drawn again it builds nothing.
+  draw_frame_with_cjk_text();
+  rebuild_interface_fonts_if_needed(atlas());
   draw_frame_with_cjk_text();
   EXPECT_FALSE(interface_glyphs_missing());
   EXPECT_FALSE(fallback_lookups_pending());

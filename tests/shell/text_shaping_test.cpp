@@ -267,3 +267,57 @@ TEST_F(TextShapingTest, PlainTextIsDrawnCharacterByCharacterAsBefore) {
 
 }  // namespace
 }  // namespace quillmere::shell
+
+namespace quillmere::shell {
+namespace {
+
+// Frames that draw `text` until the atlas has what it needs.
+void settle(const std::string& text) {
+  for (int round = 0; round < 6; ++round) {
+    ImGui::NewFrame();
+    ImGui::Begin("names");
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::End();
+    ImGui::Render();
+    wait_for_fallback_lookups();
+    rebuild_interface_fonts_if_needed(*ImGui::GetIO().Fonts);
+  }
+}
+
+std::size_t replacement_marks(const ShapedText& shaped) {
+  const std::vector<char32_t> drawn = code_points(shaped.drawn);
+  return static_cast<std::size_t>(std::count(drawn.begin(), drawn.end(), U'\uFFFD'));
+}
+
+// A name with a character no face has, or with one of the code points our
+// glyphs are drawn under, is shaped all the same, that character drawn as
+// the replacement mark (never as another text's glyph).
+TEST_F(TextShapingTest, ACharacterNoFaceHasIsAReplacementMarkInAShapedName) {
+  for (const std::string name : {"\u0928\u092E\u0938\u094D\u0924\u0947 \U0002FFFD",
+                                 "\u0928\u092E\u0938\u094D\u0924\u0947 \U0003C000\U0003FFFD"}) {
+    SCOPED_TRACE(name);
+    settle(name);
+    const ShapedText* shaped = shaped_text(name, &regular());
+    ASSERT_NE(shaped, nullptr);
+    EXPECT_EQ(replacement_marks(*shaped), name.ends_with("\U0002FFFD") ? 1u : 2u);
+    EXPECT_TRUE(is_shaped_glyph(code_points(shaped->drawn)[0]));
+  }
+}
+
+// Once every code point of the stretch is given, it starts again: a name
+// seen for the first time then is still shaped, and so are the names shaped
+// before, once drawn again.
+TEST_F(TextShapingTest, AFullStretchOfGlyphCodePointsStartsAgain) {
+  std::uint32_t glyph = 1;
+  while (shaped_glyph_code_point({ShapedFont::Regular, "/nowhere.ttf", 0, false, glyph, 0, 0, 1}) != 0) ++glyph;
+  ASSERT_TRUE(shaped_glyphs_full());
+  const std::string name = "\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u093F";
+  settle(name);
+  EXPECT_NE(shaped_text(name, &regular()), nullptr);
+  EXPECT_FALSE(shaped_glyphs_full());
+  settle(kSamples[5].text);
+  EXPECT_NE(shaped_text(kSamples[5].text, &regular()), nullptr);
+}
+
+}  // namespace
+}  // namespace quillmere::shell

@@ -52,6 +52,8 @@ char32_t shaped_glyph_code_point(const ShapedGlyphKey& key) {
   return c;
 }
 
+bool shaped_glyphs_full() { return registry().glyphs.size() > kLastShapedGlyph - kFirstShapedGlyph; }
+
 const ShapedGlyphKey* shaped_glyph(char32_t c) {
   const Registry& state = registry();
   if (!is_shaped_glyph(c) || c - kFirstShapedGlyph >= state.glyphs.size()) return nullptr;

@@ -39,6 +39,9 @@ struct ShapedGlyphKey {
 // when every code point of the stretch is taken.
 char32_t shaped_glyph_code_point(const ShapedGlyphKey& key);
 
+// Every code point of the stretch is given.
+bool shaped_glyphs_full();
+
 // The glyph under a code point; null for one not given.
 const ShapedGlyphKey* shaped_glyph(char32_t c);
 

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -60,11 +61,18 @@ void encode(char32_t c, std::string& out) {
 bool shape_into(std::string_view line, const ImFont& font, ShapedFont which, ShapedText& shaped, char32_t& highest,
                 bool one_line) {
   const std::span<const ShapingSource> sources = interface_font_sources(which);
+  std::optional<std::vector<char32_t>> no_face;
   const auto source_of = [&](char32_t c) -> std::optional<std::size_t> {
     if (auto source = interface_font_source_of(which, c)) return source;
     // Drawn as nothing by the atlas (a joiner, a direction mark): the first
     // face hides it as the shaper does.
+    // One of the code points our glyphs are drawn under, or a character no
+    // face has: the first face has no glyph for it, drawn as the replacement
+    // mark, and the rest of the text is shaped all the same.
+    if (is_shaped_glyph(c)) return 0;
     if (font.FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) return 0;
+    if (!no_face) no_face = characters_no_face_has();
+    if (std::binary_search(no_face->begin(), no_face->end(), c)) return 0;
     return std::nullopt;
   };
   const std::optional<std::vector<ShapedGlyph>> glyphs =
@@ -142,6 +150,17 @@ const ShapedText* shaped_text(std::string_view text, const ImFont* font) {
     entry.build = build;
     entry.highest = 0;
     entry.shaped = shape(text, *font, which, entry.highest);
+    // Every code point of the stretch is taken: it starts again, with the
+    // glyphs of what is drawn from now on (once an atlas build, so that a
+    // frame cannot start it again and again).
+    static std::uint64_t restarted_at_build = 0;
+    if (!entry.shaped && shaped_glyphs_full() && restarted_at_build != build) {
+      restarted_at_build = build;
+      forget_shaped_glyphs();
+      entry.generation = shaped_glyph_generation();
+      entry.highest = 0;
+      entry.shaped = shape(text, *font, which, entry.highest);
+    }
   }
   const Kept& entry = found->second;
   if (!entry.shaped || entry.highest >= shaped_glyphs_built_below()) return nullptr;

@@ -604,8 +604,12 @@ bool rebuild_interface_fonts_if_needed(ImFontAtlas& atlas) {
   FallbackAnswers answers = take_fallback_answers();
   for (const auto& [c, face] : answers.found)
     changed = insert_sorted(load.fallback[face], static_cast<ImWchar>(c)) || changed;
-  for (const char32_t c : answers.unavailable) insert_sorted(load.unavailable, static_cast<ImWchar>(c));
-  // A character no face has is drawn as the replacement mark.
+  // A character no face has is drawn as the replacement mark; a text that
+  // holds it could not be shaped before this was known and is shaped anew
+  // with the next build.
+  for (const char32_t c : answers.unavailable) {
+    changed = insert_sorted(load.unavailable, static_cast<ImWchar>(c)) || changed;
+  }
   if (!answers.unavailable.empty()) changed = insert_sorted(load.added, kReplacementCharacter) || changed;
   changed = shaped_glyphs_waiting() || changed;
   if (!new_scale && !changed) {
