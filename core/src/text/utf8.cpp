@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quillmere {
 namespace {
@@ -75,6 +76,47 @@ std::string lossy_utf8(std::string_view bytes) {
     out.append(bytes.substr(i, n));
     i += n;
   }
+  return out;
+}
+
+std::string restore_lossy_utf8_bytes(std::string_view original, std::string_view edited) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  // The original's parts as lossy_utf8 shows them: each valid sequence as it
+  // is, each invalid subpart as one U+FFFD.
+  struct Part {
+    std::string_view bytes;
+    std::string_view shown;
+  };
+  std::vector<Part> parts;
+  for (std::size_t i = 0; i < original.size();) {
+    std::size_t consumed;
+    const std::size_t n = valid_sequence_length(original, i, consumed);
+    if (n == 0) {
+      parts.push_back({original.substr(i, consumed), kReplacement});
+      i += consumed;
+    } else {
+      parts.push_back({original.substr(i, n), original.substr(i, n)});
+      i += n;
+    }
+  }
+  std::size_t first = 0;
+  std::size_t begin = 0;
+  while (first < parts.size() && edited.substr(begin).starts_with(parts[first].shown)) {
+    begin += parts[first].shown.size();
+    ++first;
+  }
+  std::size_t last = parts.size();
+  std::size_t end = edited.size();
+  while (last > first && end - begin >= parts[last - 1].shown.size() &&
+         edited.substr(0, end).ends_with(parts[last - 1].shown)) {
+    end -= parts[last - 1].shown.size();
+    --last;
+  }
+  std::string out;
+  out.reserve(edited.size());
+  for (std::size_t k = 0; k < first; ++k) out.append(parts[k].bytes);
+  out.append(edited.substr(begin, end - begin));
+  for (std::size_t k = last; k < parts.size(); ++k) out.append(parts[k].bytes);
   return out;
 }
 

@@ -43,6 +43,21 @@ TEST(RenameFlow, ANameThatIsNotUtf8KeepsItsBytesWhenLeftAlone) {
   EXPECT_TRUE(app->undo.undo_history.undo_stack.empty());
 }
 
+// Edited, it keeps the bytes the edit left alone: no U+FFFD is written.
+TEST(RenameFlow, AnEditedNameThatIsNotUtf8KeepsTheBytesLeftAlone) {
+  Folders f;
+  const fs::path odd = f.temp.file("dst/bad_\xFF\xFE_name.txt", "a");
+  auto app = window_on(f.dst, f.trash);
+  app->state.select_paths({odd});
+  ASSERT_TRUE(app->begin_rename_selected());
+  const auto renamed = app->commit_active_rename("bad_\uFFFD\uFFFD_name 2.txt");
+  ASSERT_TRUE(renamed) << renamed.error().display_text();
+  EXPECT_EQ(*renamed, f.dst / "bad_\xFF\xFE_name 2.txt");
+  EXPECT_TRUE(fs::exists(f.dst / "bad_\xFF\xFE_name 2.txt"));
+  EXPECT_FALSE(fs::exists(f.dst / "bad_\uFFFD\uFFFD_name 2.txt"));
+  EXPECT_FALSE(fs::exists(odd));
+}
+
 TEST(RenameFlow, ACommitRenamesSelectsRecordsAndReports) {
   Folders f;
   const fs::path a = f.temp.file("dst/a.txt", "a");

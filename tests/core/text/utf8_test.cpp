@@ -46,6 +46,30 @@ TEST(UnicodeText, LowerCaseTrimAndAsciiRules) {
   EXPECT_EQ(trim_unicode_whitespace("   "), "");
 }
 
+// A name that is not UTF-8 is edited as its lossy form: what the edit left
+// alone keeps its own bytes, what was typed is as typed.
+TEST(Utf8, AnEditOfALossyFormKeepsTheBytesItLeftAlone) {
+  const struct {
+    const char* original;
+    const char* edited;
+    const char* restored;
+  } cases[] = {
+      {"bad_\xFF\xFE_name.txt", "bad_\uFFFD\uFFFD_name.txt", "bad_\xFF\xFE_name.txt"},
+      {"bad_\xFF\xFE_name.txt", "bad_\uFFFD\uFFFD_name 2.txt", "bad_\xFF\xFE_name 2.txt"},
+      {"bad_\xFF\xFE_name.txt", "good_\uFFFD\uFFFD_name.txt", "good_\xFF\xFE_name.txt"},
+      {"\xE9t\xE9", "\uFFFDt\uFFFD.old", "\xE9t\xE9.old"},
+      {"\xE9t\xE9", "x\uFFFDt\uFFFD", "x\xE9t\xE9"},
+      {"a\xC3", "a\uFFFD", "a\xC3"},  // a sequence cut short at the end
+      {"\xE9t\xE9", "new", "new"},
+      {"\xE9t\xE9", "", ""},
+      {"\xE9", "\uFFFD\uFFFD", "\xE9\uFFFD"},  // a U+FFFD typed stays one
+      {"caf\u00E9", "caf\u00E9s", "caf\u00E9s"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(restore_lossy_utf8_bytes(c.original, c.edited), c.restored) << c.edited;
+  }
+}
+
 TEST(IoError, KindsAndDisplayText) {
   const auto own = IoError::make(ErrorKind::InvalidInput, "paste destination is not a folder");
   EXPECT_EQ(own.display_text(), "paste destination is not a folder");

@@ -20,6 +20,7 @@
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
 #include "platform/file_status.h"
+#include "text/utf8.h"
 
 namespace quillmere::native {
 
@@ -55,6 +56,10 @@ Result<fs::path> NativeQuillmereApp::commit_active_rename(std::string text) {
   if (text == native_rename_current_name(old_path)) {
     complete_rename(old_path, old_path);
     return old_path;
+  }
+  // The bytes of such a name that the edit left alone stay its own.
+  if (const std::optional<std::string_view> name = path_file_name_view(old_path); name && !is_valid_utf8(*name)) {
+    text = restore_lossy_utf8_bytes(*name, text);
   }
   Result<NativeRenameRequest> request = state.plan_rename_selected_to(text);
   if (!request) return give_back(request.error());
