@@ -414,6 +414,30 @@ TEST_F(TrashFrames, TheTrashFollowsWhatOtherProgramsTrashAndRestore) {
   ASSERT_TRUE(frames_until([&] { return app->trash_view.watch.watched().empty(); }));
 }
 
+// A home with no Trash yet: the first item another program trashes makes
+// it, and the Trash shown meanwhile lists that item.
+TEST_F(TrashFrames, TheTrashOtherProgramsMakeFirstIsFollowedToo) {
+  if (std::system("command -v gio >/dev/null") != 0) GTEST_SKIP() << "gio is needed";
+  fs::remove_all(f.trash);
+  const fs::path pear = f.temp.file("dst/pear.txt", "pear");
+  app->navigate_trash();
+  const auto frames_until = [&](auto done) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      RecordingFrame loop;
+      app->run_frame_logic(loop);
+      if (done()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(frames_until([&] { return shown().empty(); }));
+  ASSERT_EQ(run_with_home_trash(f, "gio trash -- '" + pear.string() + "'"), 0);
+  ASSERT_TRUE(fs::exists(f.trash / "files/pear.txt"));
+  EXPECT_TRUE(frames_until([&] { return shown() == std::vector<std::string>{"pear.txt"}; }))
+      << ::testing::PrintToString(shown());
+}
+
 TEST(TrashView, AnUnreadableTrashShowsTheAccessMessage) {
   Folders f;
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";

@@ -58,6 +58,14 @@ NativeTrashEntriesSnapshot native_build_trash_entries_snapshot(const fs::path& h
   for (const TrashDirectory& trash : trashes) {
     snapshot.folders.push_back(trash.root);
     snapshot.folders.push_back(trash.files());
+    // A trash not made yet is made by the first item trashed into it: the
+    // nearest folder above it that is there sees it come.
+    const auto there = [](const fs::path& folder) { return platform::link_status(folder).has_value(); };
+    if (!there(trash.root)) {
+      fs::path above = trash.root.parent_path();
+      while (above.has_relative_path() && !there(above)) above = above.parent_path();
+      snapshot.folders.push_back(above);
+    }
   }
   snapshot.folders.insert(snapshot.folders.end(), earlier.begin(), earlier.end());
   std::vector<FileEntry> entries;

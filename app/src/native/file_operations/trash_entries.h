@@ -41,9 +41,9 @@ struct NativeTrashEntriesSnapshot {
   // user's): nothing of it is listed, the other trashes are, and the view
   // says why above them.
   std::optional<std::string> unused_home_trash;
-  // The folders read: each trash's own folder and its "files", and the
-  // folders earlier builds trashed into; a watch of them sees every item
-  // come and go.
+  // The folders read: each trash's own folder and its "files" (for a trash
+  // not made yet, the nearest folder above it), and the folders earlier
+  // builds trashed into; a watch of them sees every item come and go.
   std::vector<std::filesystem::path> folders;
 
   const NativeTrashOrigin* origin_of(const std::filesystem::path& path) const;
