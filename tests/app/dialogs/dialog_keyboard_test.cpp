@@ -12,6 +12,7 @@
 #include "app/app/window_test_support.h"
 #include "app/support/headless_toolkit.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/dialogs/system_dialog_views.h"
 
 namespace quillmere::native {
 namespace {
@@ -207,6 +208,47 @@ TEST_F(DialogKeyboardScopeTest, TheKeyboardMovesTheFocusAndPressesTheFocusedCont
   EXPECT_EQ(state.focused, state.stops[2].id);
   state.focused = state.stops[1].id;
   EXPECT_EQ(frame(NativeDialogKey::Enter).answer, std::nullopt);
+}
+
+// The Share dialog drawn in headless frames with an app chosen: Enter on the
+// app's row shares with it, and sends no e-mail.
+TEST(DialogKeyboardShare, EnterOnTheChosenAppSharesWithItNotByEmail) {
+  ImGui::CreateContext();
+  NativeShareDialog dialog;
+  dialog.paths = {"/tmp/notes.txt"};
+  dialog.options = {{NativeShareOptionKind::Email, "Email", true}, {NativeShareOptionKind::App, "An app", true}};
+  dialog.selected_option = NativeShareOptionKind::App;
+  dialog.applications = {{"Viewer", "/usr/share/applications/viewer.desktop"}};
+  dialog.selected_application = dialog.applications[0].path;
+  NativeDialogKeyboardState state;
+  const auto frame = [&](std::optional<NativeDialogKey> key) {
+    quillmere::testing::prepare_headless_toolkit_io({1200, 900});
+    state.begin_frame(NativeDialogKind::Share);
+    state.pending = key;
+    ImGui::NewFrame();
+    NativeShareDialogAnswer answer;
+    if (native_begin_dialog_window(NativeDialogKind::Share, "Share")) {
+      const NativeDialogKeyboardScope scope(state, NativeDialogKind::Share);
+      answer = show_share_dialog(native_dialog_layout(NativeDialogKind::Share), dialog, false);
+    }
+    native_end_dialog_window(NativeDialogKind::Share);
+    ImGui::Render();
+    return answer;
+  };
+  frame(std::nullopt);
+  frame(std::nullopt);
+  // The radio rows come first: Email, An app, then the app's row.
+  ASSERT_GE(state.stops.size(), 6u);
+  state.focused = state.stops[2].id;
+  const NativeShareDialogAnswer answer = frame(NativeDialogKey::Enter);
+  EXPECT_FALSE(answer.email);
+  EXPECT_TRUE(answer.share);
+  // With Email chosen, Enter on its row sends the e-mail, as before.
+  dialog.selected_option = NativeShareOptionKind::Email;
+  frame(std::nullopt);
+  state.focused = state.stops[0].id;
+  EXPECT_TRUE(frame(NativeDialogKey::Enter).email);
+  ImGui::DestroyContext();
 }
 
 TEST_F(DialogKeyboardScopeTest, ThePointerTakesTheFocusAndADialogBehindHasNone) {

@@ -364,14 +364,19 @@ float native_dialog_button_width(const NativeDialogLayout& layout, std::string_v
   return std::max(layout.button_width, text.x + kButtonPadding * 2);
 }
 
-bool native_add_functional_dialog_button(const NativeDialogLayout& layout, const std::string& label, bool enabled) {
+bool native_add_functional_dialog_button(const NativeDialogLayout& layout, const std::string& label, bool enabled,
+                                         bool may_be_default) {
   const ImVec2 size(native_dialog_button_width(layout, label), layout.button_height);
   // The label is the button's identity, as the caller compares labels.
   const ImGuiID id = ImGui::GetID(label.c_str());
   if (!enabled) ImGui::BeginDisabled();
   bool clicked = ImGui::Button(label.c_str(), size);
   if (!enabled) ImGui::EndDisabled();
-  const bool keyed = native_dialog_control(id, NativeDialogControlRole::AnswerButton, enabled).pressed;
+  // A button that is never the default is pressed by the keyboard only
+  // where the focus is, as a body button is.
+  const NativeDialogControlRole role =
+      may_be_default ? NativeDialogControlRole::AnswerButton : NativeDialogControlRole::Button;
+  const bool keyed = native_dialog_control(id, role, enabled).pressed;
   native_describe_dialog_button(id, label, enabled);
   const bool requested = native_take_accessibility_click(id);
   return enabled && (clicked || requested || keyed);
@@ -393,7 +398,9 @@ std::optional<std::string> native_functional_dialog_button_row(const NativeDialo
   float x = start;
   for (const NativeDialogButton& button : buttons) {
     ImGui::SetCursorPos(ImVec2(x, button_top));
-    if (native_add_functional_dialog_button(layout, button.label, button.enabled) && !answer) answer = button.label;
+    if (native_add_functional_dialog_button(layout, button.label, button.enabled, button.may_be_default) && !answer) {
+      answer = button.label;
+    }
     x += native_dialog_button_width(layout, button.label) + layout.button_gap;
   }
   ImGui::PopID();

@@ -170,12 +170,18 @@ ImFont* native_dialog_strong_font();
 struct NativeDialogButton {
   std::string label;
   bool enabled = true;
+  // Whether Enter on a control that is no button may press it, as the row's
+  // first such button: not a button for a choice the dialog has not made
+  // (Share's Email while an app is chosen).
+  bool may_be_default = true;
 };
 
 // One button of the metrics' minimum size (wider for a longer label); true
 // when clicked with the primary button or through the accessibility bridge.
 // A disabled button never reports a click.
-bool native_add_functional_dialog_button(const NativeDialogLayout& layout, const std::string& label, bool enabled);
+// `may_be_default` as in NativeDialogButton.
+bool native_add_functional_dialog_button(const NativeDialogLayout& layout, const std::string& label, bool enabled,
+                                         bool may_be_default = true);
 
 // The bottom row: the buttons read left to right in the order given, the last
 // at the right edge of the content width. The clicked button's label, or none.

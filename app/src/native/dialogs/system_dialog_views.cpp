@@ -151,7 +151,9 @@ NativeShareDialogAnswer show_share_dialog(const NativeDialogLayout& layout, Nati
   const std::string share = native_text("command.share");
   const std::string cancel = native_text("common.cancel");
   const bool share_enabled = !busy && dialog.app_option_enabled() && dialog.selected_application.has_value();
-  if (const auto clicked = button_row(layout, {{email, !busy}, {share, share_enabled}, {cancel, true}})) {
+  // Enter presses the button of the option chosen.
+  const bool email_chosen = dialog.selected_option == NativeShareOptionKind::Email;
+  if (const auto clicked = button_row(layout, {{email, !busy, email_chosen}, {share, share_enabled}, {cancel, true}})) {
     answer.email = *clicked == email;
     answer.share = *clicked == share;
     answer.cancel = *clicked == cancel;
