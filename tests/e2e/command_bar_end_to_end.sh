@@ -8,7 +8,9 @@
 #   context-open-with   right-click a file, Open With, pick a test program (a
 #                       desktop entry that records its argument) and Open
 #   context-share       right-click a file, Share in the menu's strip, Share
-#                       with an app, the same program and Share
+#                       with an app, the same program (first, for plain
+#                       text, among more programs than the list shows) and
+#                       Share
 #   share-email-fails   right-click a file, Share, Share by e-mail with a
 #                       mail helper that fails (no mail program, status 3):
 #                       the dialog stays open and says so, nothing reports
@@ -157,6 +159,15 @@ EOF
   # Listed for plain text as a program the user added.
   mkdir -p "$XDG_CONFIG_HOME"
   printf '[Added Associations]\ntext/plain=quillmere-test-recorder.desktop;\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+  # More programs than the lists show at once, all before "Recorder" by
+  # name and none for plain text; and one the menus never show.
+  local i
+  for i in $(seq -w 1 30); do
+    printf '[Desktop Entry]\nType=Application\nName=Album Maker %s\nExec=true %%F\nMimeType=image/png;\n' "$i" \
+      >"$XDG_DATA_HOME/applications/quillmere-test-album-$i.desktop"
+  done
+  printf '[Desktop Entry]\nType=Application\nName=Access Prompt\nExec=true %%f\nNoDisplay=true\nMimeType=text/plain;\n' \
+    >"$XDG_DATA_HOME/applications/quillmere-test-prompt.desktop"
 }
 
 # A checksum of the status bar (the window's lowest 40 points).
