@@ -9,6 +9,50 @@
 
 e2e_pause=${e2e_pause:-0.3}
 
+# Every case runs in a D-Bus session of its own (the script runs itself again
+# under dbus-run-session): nothing it starts on the bus meets the user's
+# session or another case's, and the bus starts on demand only the services
+# the case gives it (e2e_bus_services). A script that makes its session
+# itself, with the desktop's services, sets QUILLMERE_E2E_BUS for it.
+if [ -z "${QUILLMERE_E2E_BUS:-}" ]; then
+  e2e_bus=$(mktemp -d /tmp/quillmere-bus-XXXXXX)
+  mkdir "$e2e_bus/services"
+  cat >"$e2e_bus/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=$e2e_bus</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$e2e_bus/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+  <limit name="service_start_timeout">120000</limit>
+</busconfig>
+EOF
+  e2e_status=0
+  env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS QUILLMERE_E2E_BUS="$e2e_bus" \
+    dbus-run-session --config-file="$e2e_bus/session.conf" -- "$BASH" "$0" "$@" || e2e_status=$?
+  rm -rf "$e2e_bus"
+  exit "$e2e_status"
+fi
+
+# Lets the case's bus start the desktop's session services named (all of
+# them without a name), as the desktop's own session bus would.
+e2e_bus_services() {
+  local services="${QUILLMERE_E2E_BUS:-}/services" name
+  [ -d "$services" ] || return 0
+  if [ $# -eq 0 ]; then
+    ln -sf /usr/share/dbus-1/services/*.service "$services/"
+  else
+    for name in "$@"; do ln -sf "/usr/share/dbus-1/services/$name.service" "$services/"; done
+  fi
+}
+
 # Makes the script's working folder ($work) under PARENT (/tmp unless given)
 # and arranges the cleanup.
 e2e_init() {
@@ -16,6 +60,36 @@ e2e_init() {
   xvfb_pid=""
   app_pid=""
   trap e2e_cleanup EXIT
+  e2e_private_desktop
+}
+
+# The desktop a case sees is the one it makes: XDG data and configuration
+# folders of its own (no application, default or association of the
+# machine), holding only the system's MIME database, icon themes and settings
+# schemas, read-only through links; no desktop named. A case adds its own
+# desktop entries to $XDG_DATA_HOME/applications (or $e2e_data/applications).
+e2e_private_desktop() {
+  e2e_data="$work/xdg-data"
+  mkdir -p "$e2e_data/applications" "$work/xdg-config"
+  local shared
+  for shared in mime icons glib-2.0; do
+    if [ -e "/usr/share/$shared" ]; then ln -sfn "/usr/share/$shared" "$e2e_data/$shared"; fi
+  done
+  export XDG_DATA_DIRS="$e2e_data" XDG_CONFIG_DIRS="$work/xdg-config"
+  unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION \
+    XDG_MENU_PREFIX BROWSER
+}
+
+# What the session's bus starts on demand (dconf, the portal, gvfs) gets the
+# case's display, home and folders (called by start_display, once the script
+# has set them).
+e2e_share_environment() {
+  local names=() name
+  for name in DISPLAY HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR \
+    XDG_DATA_DIRS XDG_CONFIG_DIRS GSETTINGS_BACKEND; do
+    if [ -n "${!name:-}" ]; then names+=("$name"); fi
+  done
+  dbus-update-activation-environment "${names[@]}" 2>/dev/null || true
 }
 
 e2e_cleanup() {
@@ -26,8 +100,10 @@ e2e_cleanup() {
   # the document portal): they are let go before the folder is removed.
   local mount_point
   while read -r mount_point; do
+    mount_point=$(printf '%b' "$mount_point")  # findmnt writes a space as \x20
+    [[ "$mount_point" == "$work/"* ]] || continue
     fusermount -u -z "$mount_point" 2>/dev/null || umount -l "$mount_point" 2>/dev/null || true
-  done < <(findmnt -rn -o TARGET 2>/dev/null | grep -F "$work/" | sort -r || true)
+  done < <(findmnt -rn -o TARGET 2>/dev/null | sort -r || true)
   # Cases that take permissions away give them back, so everything goes.
   chmod -R u+rwx "$work" 2>/dev/null || true
   rm -rf "$work"
@@ -53,6 +129,7 @@ start_display() {
   done
   [ -s "$work/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
+  e2e_share_environment
 }
 
 # Runs the program with ARGS and waits until a window titled TITLE is there.

@@ -46,7 +46,7 @@ if [ "$case_name" = webdav-connect ] && [ -z "${QUILLMERE_E2E_SESSION:-}" ]; the
   chmod 700 "$session/run"
   head -c 18 /dev/urandom | base64 | tr -d '/+=' >"$session/secret"
   status=0
-  HOME="$session/home" XDG_RUNTIME_DIR="$session/run" QUILLMERE_E2E_SESSION="$session" \
+  HOME="$session/home" XDG_RUNTIME_DIR="$session/run" QUILLMERE_E2E_SESSION="$session" QUILLMERE_E2E_BUS=1 \
     timeout 270 dbus-run-session -- "$0" "$@" 2>"$session/session.log" || status=$?
   if [ "$status" -eq 0 ] && grep -rlF -f "$session/secret" --exclude=secret "$session" 2>/dev/null | grep -q .; then
     echo "FAIL: the password is in $(grep -rlF -f "$session/secret" --exclude=secret "$session" | tr '\n' ' ')" >&2

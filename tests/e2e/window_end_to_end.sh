@@ -23,10 +23,6 @@ set -euo pipefail
 
 app=$1
 case_name=$2
-# The colour-scheme case runs itself again in a D-Bus session of its own.
-if [ "$case_name" = follows-desktop-colour-scheme ] && [ -z "${QUILLMERE_E2E_SESSION:-}" ]; then
-  exec env QUILLMERE_E2E_SESSION=1 dbus-run-session -- "$0" "$@"
-fi
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_init e2e
 
@@ -263,6 +259,7 @@ case "$case_name" in
     # The window's network places start gvfs, whose FUSE mount sits in it.
     e2e_extra_cleanup() { fusermount -u "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null || true; }
     dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP
+    e2e_bus_services
     gsettings set org.gnome.desktop.interface color-scheme default
     fixture="$work/desktop-themed"
     mkdir -p "$fixture"
