@@ -27,8 +27,6 @@ start_app() {
   export XDG_DATA_HOME="$HOME/.local/share"
   mkdir -p "$HOME"
   start_app_window --theme "${THEME:-light}" "$1"
-  wait_for_drawn_window
-  sleep 1
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   centre_x=$((X + WIDTH / 2))
   centre_y=$((Y + HEIGHT / 2))

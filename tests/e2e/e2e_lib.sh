@@ -132,48 +132,80 @@ start_display() {
   e2e_share_environment
 }
 
-# Runs the program with ARGS and waits until a window titled TITLE is there.
+# Waits for CONDITION (a command line, evaluated) to hold, trying again every
+# fifth of a second for up to SECONDS (60 unless given: a machine loaded by
+# other work answers late); fails with MESSAGE when given, else returns 1.
+# The condition sees the caller's variables but not its $1, $2, ….
+poll_until() {
+  local poll_condition=$1 poll_message=${3:-}
+  local poll_deadline=$((SECONDS + ${2:-60}))
+  while :; do
+    if eval "$poll_condition"; then return 0; fi
+    if [ "$SECONDS" -ge "$poll_deadline" ]; then
+      if [ -n "$poll_message" ]; then fail "$poll_message"; fi
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
+# Runs the program with ARGS, waits until a window titled TITLE is there and
+# then until it is drawn (wait_for_drawn_window); sets wid to the window.
 start_app_titled() {
   local title=$1
   shift
   "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
-  for _ in $(seq 1 200); do
-    if xdotool search --name "^${title}\$" >/dev/null 2>&1; then return 0; fi
+  wid=""
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    wid=$(xdotool search --name "^${title}\$" 2>/dev/null | tail -n1 || true)
+    if [ -n "$wid" ]; then
+      wait_for_drawn_window
+      return 0
+    fi
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
     sleep 0.1
   done
   fail "no window titled '$title' appeared"
 }
 
-# Runs the program with ARGS and waits until its window has a geometry; sets
-# wid to the window.
+# Runs the program with ARGS and waits until its window has a geometry and
+# is drawn (wait_for_drawn_window); sets wid to the window.
 start_app_window() {
   "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   wid=""
-  for _ in $(seq 1 200); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
-    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then return 0; fi
+    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then
+      wait_for_drawn_window
+      return 0
+    fi
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
     sleep 0.1
   done
   fail "no window appeared"
 }
 
+# The number of colours in the window $wid (its top HEIGHT points, all of it
+# unless given), from a fresh screenshot; 0 when none could be taken.
+window_colours() {
+  local colours
+  eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" || { echo 0; return; }
+  colours=$(import -window root -crop "${WIDTH}x${1:-$HEIGHT}+${X}+${Y}" png:- 2>/dev/null |
+    convert - -format '%k' info: 2>/dev/null || true)
+  echo "${colours:-0}"
+}
+
 # Waits up to 60 seconds (a loaded machine draws the first frame late: with
 # every case starting at once, a window in a new D-Bus session took over 30)
-# until the window $wid shows more than a few colours: keys sent before that
-# are lost.
+# until the window $wid shows at least MIN_COLOURS colours (8 unless given):
+# keys sent before that are lost.
 wait_for_drawn_window() {
-  local colours
-  for _ in $(seq 1 240); do
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    colours=$(import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" png:- 2>/dev/null | convert - -format '%k' info: 2>/dev/null || echo 0)
-    if [ "${colours:-0}" -ge 8 ]; then return 0; fi
-    sleep 0.25
-  done
-  fail "the window was not drawn"
+  local least=${1:-8}
+  poll_until '[ "$(window_colours)" -ge "$least" ]' 60 || fail "the window was not drawn ($(window_colours) colours)"
 }
 
 # Asks the program to quit and checks that it ended well.
@@ -189,14 +221,11 @@ window_id() {
   xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
 }
 
-# Waits up to five seconds for the window's title to be TITLE.
+# Waits up to 60 seconds for the window's title to be TITLE.
 wait_for_title() {
   local wanted=$1
-  for _ in $(seq 1 50); do
-    if [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$wanted" ]; then return 0; fi
-    sleep 0.1
-  done
-  fail "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'"
+  poll_until '[ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$wanted" ]' 60 ||
+    fail "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'"
 }
 
 # A click at X Y in window points (button 1 unless given).
@@ -251,14 +280,19 @@ shot() {
   if [ -n "${shots:-}" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
 }
 
-# The window's top HEIGHT points (all of it unless given) as $work/NAME.png;
-# fewer than MIN_COLOURS colours means nothing was drawn. Kept in
-# $QUILLMERE_E2E_SHOTS when that is set.
+# The window's top HEIGHT points (all of it unless given) as $work/NAME.png,
+# taken again (for up to 30 seconds) while it shows fewer than MIN_COLOURS
+# colours: that means nothing was drawn yet. Kept in $QUILLMERE_E2E_SHOTS when
+# that is set.
 window_shot() {
-  local name=$1 min_colours=$2 colours
-  eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
-  import -window root -crop "${WIDTH}x${3:-$HEIGHT}+${X}+${Y}" "$work/$name.png"
-  colours=$(convert "$work/$name.png" -format '%k' info:)
+  local name=$1 min_colours=$2 colours=0 deadline=$((SECONDS + 30))
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
+    import -window root -crop "${WIDTH}x${3:-$HEIGHT}+${X}+${Y}" "$work/$name.png"
+    colours=$(convert "$work/$name.png" -format '%k' info:)
+    if [ "$colours" -ge "$min_colours" ] || [ "$SECONDS" -ge "$deadline" ]; then break; fi
+    sleep 0.25
+  done
   [ "$colours" -ge "$min_colours" ] || fail "the window looks blank in $name ($colours colours)"
   if [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
     mkdir -p "$QUILLMERE_E2E_SHOTS"

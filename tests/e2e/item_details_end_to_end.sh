@@ -30,7 +30,6 @@ start_app() {
   export HOME="$work/home"
   mkdir -p "$HOME"
   start_app_window --theme "${THEME:-light}" "$@"
-  sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   # The right-hand pane: the right quarter of the window, below the top panel.
   pane_x=$((X + WIDTH - 440))

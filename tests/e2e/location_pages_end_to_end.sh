@@ -28,7 +28,6 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME/quillmere"
 
 start_app() {
   start_app_window --theme "${THEME:-light}" --window-size 1400x800 "$@"
-  sleep 1.5
 }
 
 # The words of the whole window in a shot, as running text.

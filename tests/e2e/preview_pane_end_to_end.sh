@@ -35,7 +35,6 @@ mkdir -p "$HOME"
 
 start_app() {
   start_app_window --theme "${THEME:-light}" "$@"
-  sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   # The right-hand pane: its header and the preview area under it.
   pane_x=$((X + WIDTH - 440))

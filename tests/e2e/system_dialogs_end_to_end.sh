@@ -244,9 +244,7 @@ press_dialog_word() {
 
 start_program() {
   start_app_window --theme "${THEME:-light}" ${start_location:+"$start_location"} "$work/folder"
-  sleep 1.5
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-  wait_for_drawn_window
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
