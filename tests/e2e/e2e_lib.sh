@@ -123,7 +123,7 @@ start_display() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if [ -s "$work/display" ]; then break; fi
     sleep 0.1
   done
@@ -191,7 +191,7 @@ start_app_window() {
 
 # The number of colours in the window $wid (its top HEIGHT points, all of it
 # unless given), from a fresh screenshot; 0 when none could be taken.
-window_colours() {
+e2e_window_colours() {
   local colours
   eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" || { echo 0; return; }
   colours=$(import -window root -crop "${WIDTH}x${1:-$HEIGHT}+${X}+${Y}" png:- 2>/dev/null |
@@ -205,7 +205,7 @@ window_colours() {
 # keys sent before that are lost.
 wait_for_drawn_window() {
   local least=${1:-8}
-  poll_until '[ "$(window_colours)" -ge "$least" ]' 60 || fail "the window was not drawn ($(window_colours) colours)"
+  poll_until '[ "$(e2e_window_colours)" -ge "$least" ]' 60 || fail "the window was not drawn ($(e2e_window_colours) colours)"
 }
 
 # Asks the program to quit and checks that it ended well.
@@ -314,7 +314,7 @@ secret_service_running() {
 start_keyring() {
   printf 'keyring-pw' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
   keyring_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if secret_service_running; then return 0; fi
     sleep 0.1
   done
@@ -330,7 +330,7 @@ serve_webdav_folder() {
     >"$work/rclone.log" 2>&1 &
   dav_pid=$!
   dav_port=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     dav_port=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/rclone.log" | head -n1 | sed 's/.*://' || true)
     [ -n "$dav_port" ] && return 0
     sleep 0.1

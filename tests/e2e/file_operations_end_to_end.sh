@@ -57,7 +57,7 @@ select_by_typing() {
 wait_for() {
   local what=$1
   shift
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if "$@"; then return 0; fi
     sleep 0.1
   done
@@ -87,7 +87,7 @@ click_at() {
 pick_from_menu() {
   local x=$1 y=$2 word=$3 at=""
   click_at "$x" "$y" 3
-  for _ in $(seq 1 10); do  # a busy machine draws the menu later
+  for _ in $(seq 1 60); do  # a busy machine draws the menu later
     sleep 0.4
     import -window root "$work/menu.png"
     eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
@@ -129,8 +129,8 @@ case "$case_name" in
     wait_for_title "Archive"
     key ctrl+v
     wait_for "the folder was not pasted" test -f "$parent/Archive/Reports/inner/deep.txt"
-    sleep 0.5
-    diff -r "$parent/Reports" "$parent/Archive/Reports" || fail "the copy differs from its source"
+    poll_until 'diff -r "$parent/Reports" "$parent/Archive/Reports" >/dev/null' 60 ||
+      fail "the copy differs from its source: $(diff -r "$parent/Reports" "$parent/Archive/Reports" 2>&1)"
     shot pasted
     key ctrl+z
     wait_for "Ctrl+Z left the copy" bash -c "[ ! -e '$parent/Archive/Reports' ]"

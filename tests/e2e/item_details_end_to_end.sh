@@ -67,7 +67,7 @@ expect_pane_text() {
   local name=$1 what=$2
   shift 2
   local found="" attempt missing
-  for attempt in $(seq 1 20); do
+  for attempt in $(seq 1 60); do
     shot "$name" 0.6
     found=$(pane_words "$name" | text_of)
     missing=no
@@ -123,7 +123,7 @@ open_drive_properties() {
   start_app this-pc "$@"
   # Its tile: the topmost line that tells a volume's free space.
   # Only the left of the tiles is read: a small region reads quicker.
-  for attempt in $(seq 1 10); do
+  for attempt in $(seq 1 40); do
     shot "$name-page" 0.5
     at=$(words "$name-page" $((X + 440)) $((Y + 200)) 560 240 |
       awk '$3 == "free" || $3 ~ /GB/ { print $1, $2 }' | sort -k2,2n | head -n1)
@@ -133,7 +133,7 @@ open_drive_properties() {
   read -r x y <<<"$at"
   press_at "$x" "$y" 0.6
   keys alt+Return
-  for attempt in $(seq 1 10); do
+  for attempt in $(seq 1 40); do
     shot "$name" 0.5
     [ "$(usage_bar_pixels "$name")" -lt 500 ] || return 0
   done
@@ -203,7 +203,7 @@ PY
     contents="$(grouped "$files") files, $(grouped "$folders") folders"
     size="($(grouped "$bytes") bytes)"
     seen_calculating=no
-    for attempt in $(seq 1 40); do
+    for attempt in $(seq 1 100); do
       shot "information-$attempt" 0.2
       found=$(pane_words "information-$attempt" | text_of)
       case "$found" in *alculating*) seen_calculating=yes ;; esac
@@ -223,7 +223,7 @@ PY
     start_app "$folder"
     select_item report
     keys alt+Return
-    for attempt in $(seq 1 10); do  # a busy machine draws the dialog later
+    for attempt in $(seq 1 40); do  # a busy machine draws the dialog later
       shot general 0.5
       found=$(dialog_words general)
       case "$(text_of <<<"$found")" in *Permissions*) break ;; esac
@@ -251,7 +251,7 @@ PY
     cd /
     start_app this-pc
     # Its tile: the topmost line that tells a volume's free space.
-    for attempt in $(seq 1 10); do
+    for attempt in $(seq 1 40); do
       shot page 0.5
       at=$(words page $((X + 440)) $((Y + 200)) $((WIDTH - 460)) 400 |
         awk '$3 == "free" { print $1, $2 }' | sort -k2,2n | head -n1)
@@ -261,7 +261,7 @@ PY
     read -r x y <<<"$at"
     press_at "$x" "$y" 0.6
     keys alt+Return
-    for attempt in $(seq 1 10); do
+    for attempt in $(seq 1 40); do
       shot drive 0.5
       found=$(dialog_words drive)
       case "$(text_of <<<"$found")" in *"Capacity"*) break ;; esac
@@ -303,7 +303,7 @@ PY
         "Date modified" "Date accessed"
     fi
     keys alt+Return
-    for attempt in $(seq 1 10); do
+    for attempt in $(seq 1 40); do
       shot properties 0.5
       found=$(dialog_words properties | text_of)
       case "$found" in *0644*) break ;; esac

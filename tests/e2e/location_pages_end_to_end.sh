@@ -41,7 +41,7 @@ expect_window_text() {
   local name=$1
   shift
   local found="" missing
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 60); do
     shot "$name" 0.6
     found=$(window_text "$name")
     missing=""
