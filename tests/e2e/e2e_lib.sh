@@ -1,6 +1,7 @@
-# Steps every end-to-end script shares: a private Xvfb, the program started
-# and its window waited for, keys and clicks sent to it, everything cleaned up
-# at the end. Source it after `set -euo pipefail`, with `app` set to the
+# Steps every end-to-end script shares: a private Xvfb, a D-Bus session and
+# XDG folders of the case's own, the program started and its window waited
+# for, keys and clicks sent to it, polls for what it shows, everything
+# cleaned up at the end. Source it after `set -euo pipefail`, with `app` set to the
 # program, then call `e2e_init NAME [PARENT]`.
 #
 # A script may define `e2e_extra_cleanup` (run first at exit) and
@@ -34,10 +35,10 @@ if [ -z "${QUILLMERE_E2E_BUS:-}" ]; then
   <limit name="service_start_timeout">120000</limit>
 </busconfig>
 EOF
+  trap 'rm -rf "$e2e_bus"' EXIT
   e2e_status=0
   env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS QUILLMERE_E2E_BUS="$e2e_bus" \
     dbus-run-session --config-file="$e2e_bus/session.conf" -- "$BASH" "$0" "$@" || e2e_status=$?
-  rm -rf "$e2e_bus"
   exit "$e2e_status"
 fi
 
