@@ -1,6 +1,7 @@
 # Run by `cmake --install`: writes the desktop entry of the installed program
 # into share/applications. Its Exec names the program by its installed path,
-# which is known only now (any prefix, also one outside PATH).
+# which is known only now (any prefix, also one outside PATH), or the launcher
+# beside it.
 get_filename_component(quillmere_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 set(quillmere_program "${quillmere_prefix}/bin/quillmere-native")
 # A path the Exec key would have to quote (a space, a quote, $, %, …) is read
