@@ -89,6 +89,23 @@ click_word() {
   press_at "$x" "$y" 0.6
 }
 
+# Takes shots of the dialog (shot NAME) until every wanted text is read (for
+# up to about a minute), then checks the last one; sets found to its words.
+expect_dialog_text() {
+  local name=$1 what=$2 attempt missing wanted
+  shift 2
+  for attempt in $(seq 1 60); do
+    shot "$name" 0.5
+    found=$(dialog_words "$name")
+    missing=no
+    for wanted in "$@"; do
+      case "$(text_of <<<"$found")" in *"$wanted"*) ;; *) missing=yes ;; esac
+    done
+    [ "$missing" = yes ] || break
+  done
+  expect_text "$(text_of <<<"$found")" "$what" "$@"
+}
+
 # Presses the dialog's lowest button, OK, found on the shot NAME (the reader
 # does not always make out a word as short as "OK" on a tinted button).
 click_ok() {
@@ -232,18 +249,12 @@ PY
       Size "2 KB" Permissions 0644 "user.note" Normal Properties
     case "$(text_of <<<"$found")" in *Quarantine*) fail "the General tab has a Quarantine row" ;; esac
     click_word "$found" Security
-    shot security
-    found=$(dialog_words security)
-    expect_text "$(text_of <<<"$found")" "the Security tab" "Object name" "Permission mode" 0644 Read-only
+    expect_dialog_text security "the Security tab" "Object name" "Permission mode" 0644 Read-only
     click_word "$found" Details
-    shot details
-    found=$(dialog_words details)
-    expect_text "$(text_of <<<"$found")" "the Details tab" "Folder path" "Date created" "Date modified"
+    expect_dialog_text details "the Details tab" "Folder path" "Date created" "Date modified"
     click_ok details
-    shot closed
-    case "$(dialog_words closed | text_of)" in
-      *"Permission mode"* | *"Date accessed"*) fail "OK left the dialog open" ;;
-    esac
+    poll_until 'shot closed 0.3 && ! [[ "$(dialog_words closed | text_of)" == *"Permission mode"* ]] &&
+      ! [[ "$(dialog_words closed | text_of)" == *"Date accessed"* ]]' 60 || fail "OK left the dialog open"
     ;;
 
   properties-drive)
@@ -276,8 +287,8 @@ PY
     echo "accent pixels of the usage bar: $accent"
     [ "$accent" -ge 500 ] || fail "no usage bar on the drive's General tab ($accent accent pixels)"
     click_ok drive
-    shot drive-closed
-    case "$(dialog_words drive-closed | text_of)" in *"Used space"*) fail "OK left the dialog open" ;; esac
+    poll_until 'shot drive-closed 0.3 && ! [[ "$(dialog_words drive-closed | text_of)" == *"Used space"* ]]' 60 ||
+      fail "OK left the dialog open"
     ;;
 
   looks-dark | looks-high-contrast | looks-japanese)
