@@ -34,13 +34,12 @@ click_yes() {
   local id shot="$work/yes.png"
   id=$(window_id)
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  sleep 0.5
-  import -window root "$shot"
   local cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
   local found
-  found=$(python3 "$(dirname "$0")/find_buttons.py" "$shot" $((cx - 240)) $((cy - 110)) 480 220 | awk '$4 >= 22' |
-    tail -n2 | head -n1)
-  [ -n "$found" ] || fail "the confirmation's Yes button was not found"
+  # Shot again until the confirmation is drawn (a busy machine draws it later).
+  poll_until 'import -window root "$shot" && found=$(python3 "$(dirname "$0")/find_buttons.py" "$shot" \
+    $((cx - 240)) $((cy - 110)) 480 220 | awk '"'"'$4 >= 22'"'"' | tail -n2 | head -n1) && [ -n "$found" ]' 60 ||
+    fail "the confirmation's Yes button was not found"
   local x y
   read -r x y _ _ <<<"$found"
   press_at "$x" "$y"
