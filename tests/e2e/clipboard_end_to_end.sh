@@ -81,7 +81,7 @@ wait_for_same() {
   fail "$3: $2 is not the same as $1"
 }
 
-# Waits up to about thirty seconds (each reading takes its time on a busy
+# Waits up to about a minute or more (each reading takes its time on a busy
 # machine) until the words of the region X Y W H match the pattern; sets text.
 wait_for_words() {
   local x=$1 y=$2 w=$3 h=$4 pattern=$5 message=$6
