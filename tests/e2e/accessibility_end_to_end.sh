@@ -11,9 +11,6 @@
 set -euo pipefail
 
 app=$1
-if [ -z "${QUILLMERE_E2E_SESSION:-}" ]; then
-  exec env QUILLMERE_E2E_SESSION=1 dbus-run-session -- "$0" "$@"
-fi
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_init accessibility
 client="$(dirname "$0")/accessibility_client.py"
