@@ -113,6 +113,76 @@ def invoke(obj, action_name):
     fail(f"{obj.name} has no action {action_name}")
 
 
+def selected_names(app):
+    return [row_name(r) for r in rows(app) if r.getState().contains(pyatspi.STATE_SELECTED)]
+
+
+def page_tabs(app):
+    return [o for o in descendants(app) if o.getRole() == pyatspi.ROLE_PAGE_TAB]
+
+
+def selected_tab(app):
+    """The selected tab's identifier ("tab-2")."""
+    return next((t.accessibleId for t in page_tabs(app) if t.getState().contains(pyatspi.STATE_SELECTED)), None)
+
+
+def check_selection(app, expected):
+    """A row's click selects it alone; the list's Selection adds, takes away,
+    selects all and clears, and the rows' states follow."""
+    first = next(r for r in rows(app) if row_name(r) == expected[2])
+    items = first.parent
+    if items.getRole() != pyatspi.ROLE_LIST:
+        fail(f"the rows are in a {items.getRoleName()}, not a list")
+    selection = items.querySelection()
+    invoke(first, "click")
+    wait_for(f"{expected[2]} selected alone by its click", lambda: selected_names(app) == [expected[2]])
+    second = next(r for r in rows(app) if row_name(r) == expected[3])
+    if not selection.selectChild(second.getIndexInParent()):
+        fail("selecting a second row answered false")
+    wait_for("two rows selected", lambda: selected_names(app) == expected[2:4] and selection.nSelectedChildren == 2)
+    if not selection.deselectChild(first.getIndexInParent()):
+        fail("deselecting a row answered false")
+    wait_for(f"{expected[3]} selected alone", lambda: selected_names(app) == [expected[3]])
+    if not selection.selectAll():
+        fail("select all answered false")
+    wait_for("every row selected", lambda: len(selected_names(app)) == len(rows(app)))
+    if not selection.clearSelection():
+        fail("clearing the selection answered false")
+    wait_for("no row selected", lambda: selected_names(app) == [] and selection.nSelectedChildren == 0)
+
+
+def check_sort_header(app):
+    """A column header's click sorts by it, as the pointer's does."""
+    def header():
+        return next((o for o in descendants(app) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                     and o.name.startswith("Name, ")), None)
+    name = wait_for("the Name column's header", header)
+    if "sorted ascending" not in name.name:
+        fail(f"the Name header reads {name.name!r}")
+    before = [row_name(r) for r in rows(app)]
+    invoke(name, "click")
+    wait_for("the rows sorted by name descending", lambda: "sorted descending" in header().name
+             and [row_name(r) for r in rows(app)] != before)
+    invoke(header(), "click")
+    wait_for("the rows sorted by name again", lambda: [row_name(r) for r in rows(app)] == before)
+
+
+def check_tabs(app, window):
+    """A tab's click switches to it; its close button closes it."""
+    first = wait_for("the window's tab", lambda: page_tabs(app)[0] if len(page_tabs(app)) == 1 else None)
+    first_id = first.accessibleId
+    key(window, "ctrl+t")
+    wait_for("a second tab, selected", lambda: len(page_tabs(app)) == 2 and selected_tab(app) != first_id)
+    second_id = selected_tab(app)
+    invoke(first, "click")
+    wait_for(f"the first tab selected by its click", lambda: selected_tab(app) == first_id)
+    close = by_id(app, "close-" + second_id)
+    if close is None:
+        fail("the second tab has no close button")
+    invoke(close, "click")
+    wait_for("one tab left", lambda: len(page_tabs(app)) == 1 and selected_tab(app) == first_id)
+
+
 def drive(folder, window):
     app = wait_for("the application on the accessibility bus", application)
     frame = app.getChildAtIndex(0)
@@ -146,8 +216,13 @@ def drive(folder, window):
     if focused[:3] != expected[:3]:
         fail(f"the focus went to {focused[:3]}, not {expected[:3]}")
 
-    # 3. A splitter takes a width and the pane is that wide; past its
-    # limit it stops there.
+    check_selection(app, expected)
+    check_sort_header(app)
+    check_tabs(app, window)
+
+    # 3. A splitter takes a width and the pane is that wide at once (in the
+    # frame after, not when the next request comes); past its limit it stops
+    # there.
     splitter = wait_for("a pane border", lambda: next(
         (o for o in descendants(app) if o.getRole() == pyatspi.ROLE_SLIDER), None))
     value = splitter.queryValue()
@@ -156,9 +231,11 @@ def drive(folder, window):
         fail(f"the splitter's limits are {low} and {high}")
     wanted = round((low + high) / 2)
     value.currentValue = wanted
-    wait_for(f"the pane {wanted} wide", lambda: abs(splitter.queryValue().currentValue - wanted) < 0.5)
+    wait_for(f"the pane {wanted} wide", lambda: abs(splitter.queryValue().currentValue - wanted) < 0.5,
+             seconds=1.5)
     value.currentValue = high + 500
-    wait_for("the pane at its widest", lambda: abs(splitter.queryValue().currentValue - high) < 0.5)
+    wait_for("the pane at its widest", lambda: abs(splitter.queryValue().currentValue - high) < 0.5,
+             seconds=1.5)
 
     # 4. "open" on a folder's row shows that folder.
     first_folder = expected[0]

@@ -33,6 +33,7 @@ constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kValue = "org.a11y.atspi.Value";
 constexpr const char* kText = "org.a11y.atspi.Text";
 constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
+constexpr const char* kSelection = "org.a11y.atspi.Selection";
 constexpr const char* kCache = "org.a11y.atspi.Cache";
 
 // The interfaces served, as the AT-SPI 2 interface descriptions give them
@@ -109,6 +110,16 @@ constexpr const char* kInterfacesXml = R"(<node>
   <method name='InsertText'><arg direction='in' type='i'/><arg direction='in' type='s'/><arg direction='in' type='i'/>
     <arg direction='out' type='b'/></method>
   <method name='DeleteText'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+</interface>
+<interface name='org.a11y.atspi.Selection'>
+  <property name='NSelectedChildren' type='i' access='read'/>
+  <method name='GetSelectedChild'><arg direction='in' type='i'/><arg direction='out' type='(so)'/></method>
+  <method name='SelectChild'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='DeselectSelectedChild'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='IsChildSelected'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='SelectAll'><arg direction='out' type='b'/></method>
+  <method name='ClearSelection'><arg direction='out' type='b'/></method>
+  <method name='DeselectChild'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
 </interface>
 <interface name='org.a11y.atspi.Cache'>
   <method name='GetItems'><arg direction='out' type='a((so)(so)(so)iiassusau)'/></method>
@@ -215,6 +226,10 @@ void run_in_loop(GMainContext* context, GSourceFunc function, gpointer data) {
   g_source_unref(source);
 }
 
+// How long a client waits for the window to say whether it carried a request
+// out: a window that draws no frame (stopped, or leaving the bus) answers no.
+constexpr guint kAnswerTimeoutMs = 5000;
+
 void return_error(GDBusMethodInvocation* invocation, const char* message) {
   g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs", message);
 }
@@ -234,6 +249,8 @@ struct AccessibilityBus::Server {
   std::optional<AccessibleTreeSnapshot> latest;
   bool snapshot_wake_pending = false;
   std::vector<AccessibleRequest> requests;
+  std::vector<std::pair<std::uint64_t, bool>> answers;
+  bool answer_wake_pending = false;
 
   GMainContext* context = g_main_context_new();
   GMainLoop* loop = g_main_loop_new(context, FALSE);
@@ -256,6 +273,9 @@ struct AccessibilityBus::Server {
   std::string desktop_path = kNullPath;
   gint32 application_id = 0;
   ServedTree served;
+  // The calls waiting for the window's answer, by their request's serial.
+  std::uint64_t next_serial = 1;
+  std::unordered_map<std::uint64_t, GDBusMethodInvocation*> awaiting;
   // Callbacks still to come: the thread waits for them before it lets go.
   int pending = 0;
 
@@ -437,6 +457,10 @@ struct AccessibilityBus::Server {
   }
 
   void leave_accessibility_bus() {
+    // Nothing asked of this window is carried out once it has left.
+    for (const auto& [serial, invocation] : std::exchange(awaiting, {})) {
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+    }
     if (stay != nullptr) {
       g_cancellable_cancel(stay);
       g_object_unref(stay);
@@ -506,6 +530,47 @@ struct AccessibilityBus::Server {
     if (on_change) on_change();
   }
 
+  // A request whose caller hears whether the window carried it out.
+  void queue_awaited(AccessibleRequest request, GDBusMethodInvocation* invocation) {
+    request.serial = next_serial++;
+    awaiting.emplace(request.serial, invocation);
+    struct Timeout {
+      Server* server;
+      std::uint64_t serial;
+    };
+    GSource* source = g_timeout_source_new(kAnswerTimeoutMs);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          const auto* timeout = static_cast<Timeout*>(data);
+          timeout->server->reply(timeout->serial, false);
+          return G_SOURCE_REMOVE;
+        },
+        new Timeout{this, request.serial}, [](gpointer data) { delete static_cast<Timeout*>(data); });
+    g_source_attach(source, context);
+    g_source_unref(source);
+    queue(std::move(request));
+  }
+
+  void reply(std::uint64_t serial, bool carried_out) {
+    const auto found = awaiting.find(serial);
+    if (found == awaiting.end()) return;
+    g_dbus_method_invocation_return_value(found->second, g_variant_new("(b)", carried_out ? TRUE : FALSE));
+    awaiting.erase(found);
+  }
+
+  static gboolean take_answers(gpointer data) {
+    auto* self = static_cast<Server*>(data);
+    std::vector<std::pair<std::uint64_t, bool>> taken;
+    {
+      std::lock_guard lock(self->mutex);
+      taken = std::exchange(self->answers, {});
+      self->answer_wake_pending = false;
+    }
+    for (const auto& [serial, carried_out] : taken) self->reply(serial, carried_out);
+    return G_SOURCE_REMOVE;
+  }
+
   // -- The objects.
 
   std::optional<Target> target_of(const gchar* node) const {
@@ -539,6 +604,7 @@ struct AccessibilityBus::Server {
       names.push_back(kText);
       if (target.object->text_editable) names.push_back(kEditableText);
     }
+    if (target.object->selection) names.push_back(kSelection);
     return names;
   }
 
@@ -651,6 +717,9 @@ struct AccessibilityBus::Server {
     if (g_strcmp0(interface, kEditableText) == 0) {
       return self->editable_text_call(*target->object, name, parameters, invocation);
     }
+    if (g_strcmp0(interface, kSelection) == 0 && target->object->selection) {
+      return self->selection_call(*target->object, name, parameters, invocation);
+    }
     return_error(invocation, "The object has no such method.");
   }
 
@@ -733,8 +802,7 @@ struct AccessibilityBus::Server {
     }
     const AccessibleAction& action = object.actions[static_cast<std::size_t>(index)];
     if (name == "DoAction") {
-      queue({object.id, AccessibleRequest::Kind::Action, action.tag, 0, {}});
-      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", TRUE));
+      return queue_awaited({object.id, AccessibleRequest::Kind::Action, action.tag, 0, {}}, invocation);
     }
     const char* text = "";
     if (name == "GetName" || name == "GetLocalizedName") text = action.name.c_str();
@@ -817,8 +885,61 @@ struct AccessibilityBus::Server {
       if (start < 0) start = 0;
       next = accessible_text_range(text, 0, start) + (end < 0 ? std::string() : accessible_text_range(text, end, -1));
     }
-    queue({object.id, AccessibleRequest::Kind::SetText, 0, 0, std::move(next)});
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", TRUE));
+    queue_awaited({object.id, AccessibleRequest::Kind::SetText, 0, 0, std::move(next)}, invocation);
+  }
+
+  // The container's children that can be selected, and those selected.
+  std::vector<const AccessibleObject*> selectable_children(const AccessibleObject& object, bool selected_only) const {
+    std::vector<const AccessibleObject*> found;
+    for (const AccessibleId id : served.children_of(object.id)) {
+      const AccessibleObject* child = served.find(id);
+      if (child == nullptr) continue;
+      if (selected_only ? child->states.has(AccessibleState::Selected)
+                        : child->states.has(AccessibleState::Selectable)) {
+        found.push_back(child);
+      }
+    }
+    return found;
+  }
+
+  void selection_call(const AccessibleObject& object, std::string_view name, GVariant* parameters,
+                      GDBusMethodInvocation* invocation) {
+    using Kind = AccessibleRequest::Kind;
+    if (name == "SelectAll") return queue_awaited({object.id, Kind::SelectAll, 0, 0, {}}, invocation);
+    if (name == "ClearSelection") return queue_awaited({object.id, Kind::ClearSelection, 0, 0, {}}, invocation);
+    gint32 index = 0;
+    g_variant_get(parameters, "(i)", &index);
+    const std::vector<AccessibleId>& children = served.children_of(object.id);
+    // A child by its index among all the children.
+    const AccessibleObject* child = index >= 0 && static_cast<std::size_t>(index) < children.size()
+                                        ? served.find(children[static_cast<std::size_t>(index)])
+                                        : nullptr;
+    if (name == "GetSelectedChild" || name == "DeselectSelectedChild") {
+      // Here the index counts the selected children only.
+      const std::vector<const AccessibleObject*> selected = selectable_children(object, true);
+      child = index >= 0 && static_cast<std::size_t>(index) < selected.size() ? selected[static_cast<std::size_t>(index)]
+                                                                              : nullptr;
+      if (name == "GetSelectedChild") {
+        if (child == nullptr) {
+          return g_dbus_method_invocation_return_value(
+              invocation, g_variant_new("((so))", g_dbus_connection_get_unique_name(bus), kNullPath));
+        }
+        return g_dbus_method_invocation_return_value(invocation, g_variant_new("(@(so))", reference(child->id)));
+      }
+    }
+    if (name == "IsChildSelected") {
+      const bool selected = child != nullptr && child->states.has(AccessibleState::Selected);
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", selected ? TRUE : FALSE));
+    }
+    const bool select = name == "SelectChild";
+    if (!select && name != "DeselectChild" && name != "DeselectSelectedChild") {
+      return return_error(invocation, "The object has no such method.");
+    }
+    // A child that cannot be selected is refused at once.
+    if (child == nullptr || !child->states.has(AccessibleState::Selectable)) {
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+    }
+    queue_awaited({child->id, select ? Kind::Select : Kind::Deselect, 0, 0, {}}, invocation);
   }
 
   static GVariant* get_property(GDBusConnection*, const gchar*, const gchar* path, const gchar* interface,
@@ -861,6 +982,9 @@ struct AccessibilityBus::Server {
       if (property == "MinimumIncrement") return g_variant_new_double(object->value->step);
       if (property == "CurrentValue") return g_variant_new_double(object->value->current);
       if (property == "Text") return g_variant_new_string("");
+    }
+    if (interface == kSelection && object->selection && property == "NSelectedChildren") {
+      return g_variant_new_int32(static_cast<gint32>(selectable_children(*object, true).size()));
     }
     if (interface == kText && object->text) {
       if (property == "CharacterCount") return g_variant_new_int32(accessible_text_length(*object->text));
@@ -934,6 +1058,17 @@ void AccessibilityBus::publish(AccessibleTreeSnapshot snapshot) {
 std::vector<AccessibleRequest> AccessibilityBus::take_requests() {
   std::lock_guard lock(server_->mutex);
   return std::exchange(server_->requests, {});
+}
+
+void AccessibilityBus::answer(std::uint64_t serial, bool carried_out) {
+  if (serial == 0) return;
+  bool wake = false;
+  {
+    std::lock_guard lock(server_->mutex);
+    server_->answers.emplace_back(serial, carried_out);
+    wake = !std::exchange(server_->answer_wake_pending, true);
+  }
+  if (wake) run_in_loop(server_->context, &Server::take_answers, server_.get());
 }
 
 }  // namespace quillmere::platform

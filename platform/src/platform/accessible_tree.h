@@ -108,6 +108,9 @@ struct AccessibleObject {
   // The Text interface's content (a text field); editable adds EditableText.
   std::optional<std::string> text;
   bool text_editable = false;
+  // A container whose children can be selected (a list): the Selection
+  // interface, over the children that have the selectable state.
+  bool selection = false;
   std::vector<AccessibleAction> actions;
   bool operator==(const AccessibleObject&) const = default;
 };
@@ -124,14 +127,18 @@ struct AccessibleTreeSnapshot {
 };
 
 // What an assistive technology asked of an object. The window carries it out
-// in its next frame.
+// in its next frame. Selecting and deselecting a child is addressed to the
+// child; selecting all and clearing to the container.
 struct AccessibleRequest {
-  enum class Kind : std::uint8_t { Action, SetValue, SetText };
+  enum class Kind : std::uint8_t { Action, SetValue, SetText, Select, Deselect, SelectAll, ClearSelection };
   AccessibleId target = 0;
   Kind kind = Kind::Action;
   std::uint32_t action_tag = 0;  // Action
   double number = 0;             // SetValue
   std::string text;              // SetText
+  // Not 0: the client waits for the window to say whether it carried the
+  // request out (AccessibilityBus::answer).
+  std::uint64_t serial = 0;
   bool operator==(const AccessibleRequest&) const = default;
 };
 

@@ -142,6 +142,9 @@ TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThe
       {kMenuItem, AccessibleRequest::Kind::Action, tag_of(object_of(snapshot, kMenuItem), "click"), 0, {}},
       // An action tag no object gives is dropped.
       {kRow, AccessibleRequest::Kind::Action, 4242, 0, {}},
+      // The list's selection: a child selected, the whole list cleared.
+      {kRow, AccessibleRequest::Kind::Select, 0, 0, {}, 7},
+      {kItemsWindow, AccessibleRequest::Kind::ClearSelection, 0, 0, {}, 8},
   };
   NativeAccessibilityTree tree;
   tree.set_active(true);
@@ -158,9 +161,25 @@ TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThe
   // for the toolkit's activation after the frame.
   EXPECT_TRUE(native_text_field_confirm_requested(tree, kAddress));
   EXPECT_FALSE(native_text_field_confirm_requested(tree, kAddress));
+  EXPECT_EQ(native_take_accessibility_requests(tree, kRow, NativeAccessibilityAction::Select), 1);
+  EXPECT_EQ(native_take_accessibility_requests(tree, kItemsWindow, NativeAccessibilityAction::ClearSelection), 1);
+  EXPECT_EQ(native_take_accessibility_requests(tree, kItemsWindow, NativeAccessibilityAction::SelectAll), 0);
   ASSERT_EQ(tree.frame_requests().size(), 1u);
   EXPECT_EQ(tree.frame_requests()[0].target, kMenuItem);
   EXPECT_EQ(tree.frame_requests()[0].action, NativeAccessibilityAction::Click);
+  // The frame remembers whose askers wait for an answer, taken or not.
+  EXPECT_TRUE(tree.frame_had_requests());
+  EXPECT_EQ(tree.frame_serials(), (std::vector<std::uint64_t>{7, 8}));
+}
+
+TEST(NativeAccessibleTreeSnapshot, ADisabledControlOffersNoActionAndAListItsSelection) {
+  NativeAccessibilityTree tree = drawn_tree();
+  tree.node(kMenuItem).enabled = false;
+  tree.node(kItemsWindow).selection_container = true;
+  const auto snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
+  EXPECT_TRUE(object_of(snapshot, kMenuItem).actions.empty());
+  EXPECT_TRUE(object_of(snapshot, kItemsWindow).selection);
+  EXPECT_FALSE(object_of(snapshot, kRow).selection);
 }
 
 TEST(NativeAccessibilityBridge, WithoutTheBusTheTreeStaysOffAndNothingIsPublished) {

@@ -85,6 +85,8 @@ platform::AccessibleStates bus_states(const NativeAccessibilityNode& node, bool 
 
 std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNode& node) {
   std::vector<platform::AccessibleAction> actions;
+  // A disabled control does nothing asked of it, so it offers nothing.
+  if (!node.enabled) return actions;
   // An item's own action (open) first: a screen reader's default is the first.
   for (std::size_t i = 0; i < node.custom_actions.size(); ++i) {
     const std::uint32_t number = node.custom_actions[i];
@@ -129,6 +131,7 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
     object.text = node.text_value.value_or("");
     object.text_editable = node.enabled && offers(node, NativeAccessibilityAction::SetValue);
   }
+  object.selection = node.selection_container;
   object.actions = bus_actions(node);
   return object;
 }
@@ -197,6 +200,7 @@ std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<p
       NativeAccessibilityRequest& added = converted.emplace_back();
       added.target = request.target;
       added.action = action;
+      added.serial = request.serial;
       return added;
     };
     switch (request.kind) {
@@ -214,6 +218,10 @@ std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<p
       case platform::AccessibleRequest::Kind::SetText:
         add(NativeAccessibilityAction::SetValue).data = request.text;
         break;
+      case platform::AccessibleRequest::Kind::Select: add(NativeAccessibilityAction::Select); break;
+      case platform::AccessibleRequest::Kind::Deselect: add(NativeAccessibilityAction::Deselect); break;
+      case platform::AccessibleRequest::Kind::SelectAll: add(NativeAccessibilityAction::SelectAll); break;
+      case platform::AccessibleRequest::Kind::ClearSelection: add(NativeAccessibilityAction::ClearSelection); break;
     }
   }
   return converted;
@@ -226,6 +234,7 @@ void native_accessibility_bridge_before_frame(NativeAccessibilityBridgeState& br
     tree.set_active(on);
     bridge.published.reset();
     bridge.waiting_activations.clear();
+    bridge.activation_in_flight.reset();
   }
   if (!on) return;
   for (NativeAccessibilityRequest& request : native_tree_requests(bridge.bus->take_requests())) {
@@ -238,14 +247,39 @@ bool native_accessibility_bridge_after_frame(NativeAccessibilityBridgeState& bri
   const bool starting = !std::exchange(bridge.first_frame_drawn, true) && bridge.start_bus;
   if (!tree.active() || bridge.bus == nullptr) return starting;
 
-  for (const NativeAccessibilityRequest& request : tree.frame_requests()) {
-    if (request.action == NativeAccessibilityAction::Click) bridge.waiting_activations.push_back(request);
+  const bool toolkit = ImGui::GetCurrentContext() != nullptr;
+  // The activation handed to the toolkit before this frame was carried out
+  // when the toolkit pressed its widget.
+  if (std::optional<NativeAccessibilityRequest> activation = std::exchange(bridge.activation_in_flight, {})) {
+    bridge.bus->answer(activation->serial, toolkit && GImGui->LastActiveId == activation->target);
   }
-  bool again = false;
-  if (!bridge.waiting_activations.empty() && ImGui::GetCurrentContext() != nullptr) {
-    // The toolkit's own activation: the widget acts as clicked next frame.
-    ImGui::ActivateItem(bridge.waiting_activations.front().target);
+  std::unordered_set<std::uint64_t> left;
+  for (const NativeAccessibilityRequest& request : tree.frame_requests()) {
+    left.insert(request.serial);
+    if (request.action == NativeAccessibilityAction::Click) {
+      bridge.waiting_activations.push_back(request);
+    } else {
+      // No widget took it: nothing was done.
+      bridge.bus->answer(request.serial, false);
+    }
+  }
+  for (const std::uint64_t serial : tree.frame_serials()) {
+    if (!left.contains(serial)) bridge.bus->answer(serial, true);
+  }
+  // What the requests changed is drawn, and published, in the next frame.
+  bool again = tree.frame_had_requests();
+  if (!bridge.waiting_activations.empty() && toolkit) {
+    NativeAccessibilityRequest activation = bridge.waiting_activations.front();
     bridge.waiting_activations.erase(bridge.waiting_activations.begin());
+    const NativeAccessibilityNode* node = tree.find(activation.target);
+    if (node != nullptr && node->enabled && offers(*node, NativeAccessibilityAction::Click)) {
+      // The toolkit's own activation: the widget acts as clicked next frame.
+      GImGui->LastActiveId = 0;
+      ImGui::ActivateItem(activation.target);
+      bridge.activation_in_flight = std::move(activation);
+    } else {
+      bridge.bus->answer(activation.serial, false);
+    }
     again = true;
   }
 

@@ -14,6 +14,11 @@ void NativeAccessibilityTree::begin_frame() {
   nodes_.clear();
   frame_requests_ = std::move(pending_requests_);
   pending_requests_.clear();
+  frame_had_requests_ = !frame_requests_.empty();
+  frame_serials_.clear();
+  for (const NativeAccessibilityRequest& request : frame_requests_) {
+    if (request.serial != 0) frame_serials_.push_back(request.serial);
+  }
 }
 
 NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId id) {

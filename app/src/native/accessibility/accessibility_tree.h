@@ -40,7 +40,20 @@ enum class NativeAccessibilityRole : std::uint8_t {
   Menu,
 };
 
-enum class NativeAccessibilityAction : std::uint8_t { Click, Focus, Increment, Decrement, SetValue, CustomAction };
+// Select and Deselect are addressed to a child of a list, SelectAll and
+// ClearSelection to the list.
+enum class NativeAccessibilityAction : std::uint8_t {
+  Click,
+  Focus,
+  Increment,
+  Decrement,
+  SetValue,
+  CustomAction,
+  Select,
+  Deselect,
+  SelectAll,
+  ClearSelection,
+};
 
 // The custom action number of an item row that opens it.
 inline constexpr std::uint32_t native_accessibility_open_action = 1;
@@ -65,6 +78,9 @@ struct NativeAccessibilityNode {
   bool focused = false;
   bool hidden = false;  // drawn, but nothing a screen reader should stop on
   std::optional<bool> expanded;
+  // A list whose selectable children assistive technology may select (it
+  // takes SelectAll and ClearSelection, its children Select and Deselect).
+  bool selection_container = false;
   std::vector<NativeAccessibilityAction> actions;
   std::vector<std::uint32_t> custom_actions;
   // The spoken description of each custom action, in the same order.
@@ -76,6 +92,9 @@ struct NativeAccessibilityRequest {
   NativeAccessibilityAction action = NativeAccessibilityAction::Click;
   // A set-value request carries a text or a number; a custom action its number.
   std::variant<std::monostate, std::string, double, std::uint32_t> data;
+  // The bus's number for the request whose asker waits to hear whether it
+  // was carried out (0: nobody waits).
+  std::uint64_t serial = 0;
 };
 
 class NativeAccessibilityTree {
@@ -100,11 +119,19 @@ class NativeAccessibilityTree {
 
   // This frame's requests, in order; widgets remove the ones they take.
   std::vector<NativeAccessibilityRequest>& frame_requests() { return frame_requests_; }
+  // The serials of the requests this frame began with (those a widget took
+  // are no longer among frame_requests()).
+  const std::vector<std::uint64_t>& frame_serials() const { return frame_serials_; }
+  // Whether the frame began with requests: what they changed is drawn in the
+  // frame after.
+  bool frame_had_requests() const { return frame_had_requests_; }
 
  private:
   std::vector<NativeAccessibilityNode> nodes_;
   std::vector<NativeAccessibilityRequest> pending_requests_;
   std::vector<NativeAccessibilityRequest> frame_requests_;
+  std::vector<std::uint64_t> frame_serials_;
+  bool frame_had_requests_ = false;
   bool active_ = false;
 };
 

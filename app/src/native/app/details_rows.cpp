@@ -403,6 +403,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
       tree.node(row_id).focused = keyboard_row;
     }
     open_requested = native_file_entry_accessibility_open_requested(tree, row_id);
+    take_file_entry_selection_requests(tree, row_id, path, selected);
   }
 
   // The keyboard: the first row drawn after the Items view was asked for takes it.

@@ -1160,6 +1160,13 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // on a quick drag.
   void handle_file_view_response_with_drag_sources(const FileEntry& entry, NativeFileItemResponse& response,
                                                    bool icon_tile);
+  // An item's node's click (selects it alone) and its list's Select and
+  // Deselect (add it to the selection, take it out).
+  void take_file_entry_selection_requests(NativeAccessibilityTree& tree, ImGuiID node_id,
+                                          const std::filesystem::path& path, bool selected);
+  // The items view's list node: SelectAll and ClearSelection, as Ctrl+A and a
+  // click on empty space.
+  void describe_items_view_list(ImGuiID id, std::vector<NativeQuillmereCommand>& raised);
   // A double-click: an archive is extracted, a folder opened (in place, or
   // in a new window by the folder options), a file started in its default
   // application on a helper thread.

@@ -309,6 +309,9 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
     if (geometry.right) rect.max_x = std::max(rect.max_x - half, rect.min_x + 1);
     if (begin_pane("native_file_workspace_manual_pane", rect, vec(8, 0), workspace_fill)) {
       describe_region(ImGui::GetCurrentWindow()->ID, native_text("focus.items_view"), "file-workspace");
+      if (!layout.expanded_text_preview && location_kind == NativeLocationKind::Folder) {
+        describe_items_view_list(ImGui::GetCurrentWindow()->ID, raised);
+      }
       if (layout.expanded_text_preview) {
         show_expanded_text_preview_workspace(raised);
       } else {
