@@ -17,6 +17,7 @@ import pyatspi
 from gi.repository import GLib
 
 APPLICATION = "Quillmere"
+FOLDER = ""
 
 
 def fail(message):
@@ -183,6 +184,61 @@ def check_tabs(app, window):
     wait_for("one tab left", lambda: len(page_tabs(app)) == 1 and selected_tab(app) == first_id)
 
 
+def dialogs(app):
+    return [o for o in descendants(app) if o.getRole() == pyatspi.ROLE_DIALOG]
+
+
+def labels_under(node):
+    return [o for o in descendants(node) if o.getRole() == pyatspi.ROLE_LABEL]
+
+
+def button_under(node, name):
+    return next((o for o in descendants(node) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == name), None)
+
+
+def check_dialogs_speak(app, window, expected):
+    """The delete confirmation says what it asks and what goes; Properties
+    gives its facts as label and value; the status bar reads its text."""
+    target = expected[4]
+    row = next(r for r in rows(app) if row_name(r) == target)
+    invoke(row, "click")
+    wait_for(f"{target} selected", lambda: selected_names(app) == [target])
+    status = wait_for("the status bar", lambda: next(
+        (o for o in descendants(app) if o.getRole() == pyatspi.ROLE_STATUS_BAR), None))
+    wait_for("the status bar saying one item is selected", lambda: "1 item selected" in status.name)
+
+    key(window, "Delete")
+    dialog = wait_for("the delete confirmation", lambda: dialogs(app)[0] if dialogs(app) else None)
+    question = "Are you sure you want to move this file to the Trash?"
+    if question not in dialog.description:
+        fail(f"the delete confirmation describes itself as {dialog.description!r}")
+    if target not in dialog.description:
+        fail(f"the delete confirmation's description does not name {target}: {dialog.description!r}")
+    texts = [label.name for label in labels_under(dialog)]
+    if question not in texts or not any(target in text for text in texts):
+        fail(f"the delete confirmation's labels are {texts}")
+    invoke(button_under(dialog, "No"), "click")
+    wait_for("the delete confirmation gone", lambda: not dialogs(app))
+    if not os.path.exists(os.path.join(FOLDER, target + ".txt")):
+        fail(f"{target} went although No was chosen")
+
+    key(window, "alt+Return")
+    properties = wait_for("the Properties dialog", lambda: dialogs(app)[0] if dialogs(app) else None)
+    def fact(label):
+        found = labels_under(properties)
+        for i, node in enumerate(found[:-1]):
+            if node.name.rstrip(":") == label and found[i + 1].description == node.name:
+                return found[i + 1].name
+        return None
+    kind = wait_for("the Properties' Type and its value", lambda: fact("Type"))
+    if "Text" not in kind:
+        fail(f"the Properties say the type is {kind!r}")
+    if fact("Location") != FOLDER:
+        fail(f"the Properties say the location is {fact('Location')!r}")
+    invoke(button_under(properties, "OK"), "click")
+    wait_for("the Properties gone", lambda: not dialogs(app))
+
+
 def drive(folder, window):
     app = wait_for("the application on the accessibility bus", application)
     frame = app.getChildAtIndex(0)
@@ -217,6 +273,7 @@ def drive(folder, window):
         fail(f"the focus went to {focused[:3]}, not {expected[:3]}")
 
     check_selection(app, expected)
+    check_dialogs_speak(app, window, expected)
     check_sort_header(app)
     check_tabs(app, window)
 
@@ -268,6 +325,8 @@ def main():
             fail("the application is on the bus while assistive technology is off")
         return
     if len(sys.argv) == 4 and sys.argv[1] == "drive":
+        global FOLDER
+        FOLDER = sys.argv[2]
         drive(sys.argv[2], sys.argv[3])
         return
     fail(__doc__)

@@ -35,6 +35,10 @@ AccessibleRole bus_role(NativeAccessibilityRole role) {
     case NativeAccessibilityRole::RadioButton: return AccessibleRole::RadioButton;
     case NativeAccessibilityRole::Dialog: return AccessibleRole::Dialog;
     case NativeAccessibilityRole::Menu: return AccessibleRole::Menu;
+    case NativeAccessibilityRole::StatusBar: return AccessibleRole::StatusBar;
+    case NativeAccessibilityRole::Image: return AccessibleRole::Image;
+    case NativeAccessibilityRole::TextView: return AccessibleRole::Text;
+    case NativeAccessibilityRole::RadioMenuItem: return AccessibleRole::RadioMenuItem;
   }
   return AccessibleRole::Unknown;
 }
@@ -58,6 +62,7 @@ platform::AccessibleStates bus_states(const NativeAccessibilityNode& node, bool 
       break;
     case R::CheckBox:
     case R::RadioButton:
+    case R::RadioMenuItem:
       states.set(AccessibleState::Focusable).set(AccessibleState::Checkable);
       states.set(AccessibleState::Checked, node.selected);
       break;
@@ -131,6 +136,8 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
     object.text = node.text_value.value_or("");
     object.text_editable = node.enabled && offers(node, NativeAccessibilityAction::SetValue);
   }
+  // A preview's text is read, never set.
+  if (node.role == NativeAccessibilityRole::TextView) object.text = node.text_value.value_or("");
   object.selection = node.selection_container;
   object.actions = bus_actions(node);
   return object;

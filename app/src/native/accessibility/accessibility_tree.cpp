@@ -82,6 +82,24 @@ bool native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessi
   return true;
 }
 
+NativeAccessibilityNode* native_static_text_accessibility(NativeAccessibilityTree& tree, std::string_view text) {
+  if (!tree.active() || text.empty() || ImGui::GetCurrentContext() == nullptr) return nullptr;
+  const ImGuiID id = ImHashStr(text.data(), text.size(), ImGui::GetID("##spoken-text"));
+  NativeAccessibilityNode& node = tree.node(id);
+  node.role = NativeAccessibilityRole::StaticText;
+  node.label = std::string(text);
+  return &node;
+}
+
+bool native_fact_accessibility(NativeAccessibilityTree& tree, std::string_view label, std::string_view value) {
+  if (native_static_text_accessibility(tree, label) == nullptr) return false;
+  // The value's id apart from the same text elsewhere (two facts may share a value).
+  ImGui::PushID(label.data(), label.data() + label.size());
+  if (NativeAccessibilityNode* node = native_static_text_accessibility(tree, value)) node->hint = std::string(label);
+  ImGui::PopID();
+  return true;
+}
+
 std::string native_file_entry_accessibility_identifier(const std::string& path) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
   for (const unsigned char byte : path) {

@@ -38,6 +38,10 @@ enum class NativeAccessibilityRole : std::uint8_t {
   RadioButton,
   Dialog,
   Menu,
+  StatusBar,
+  Image,
+  TextView,  // a read-only text of several lines (a preview)
+  RadioMenuItem,
 };
 
 // Select and Deselect are addressed to a child of a list, SelectAll and
@@ -163,6 +167,15 @@ bool native_file_entry_accessibility(NativeAccessibilityTree& tree, NativeAccess
 bool native_pane_resize_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
                                       std::string_view pane_key, std::string label, float width, float min_width,
                                       float max_width, bool enabled);
+
+// A text drawn in the current toolkit window: a label node named by it, its
+// id made from the text (apart from the ids of widgets labelled the same).
+// None while the tree is off or for an empty text.
+NativeAccessibilityNode* native_static_text_accessibility(NativeAccessibilityTree& tree, std::string_view text);
+
+// A fact shown as a label and its value: two label nodes in that order, the
+// value described by its label.
+bool native_fact_accessibility(NativeAccessibilityTree& tree, std::string_view label, std::string_view value);
 
 // "file-entry-" followed by the 16 hexadecimal digits of the path's FNV-1a
 // hash (never 0: a hash of 0 becomes 1).

@@ -62,11 +62,11 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
   ImGui::PushTextWrapPos(0);
   if (selected > 1) {
     native_dialog_strong_text(format_item_count(selected, "status.action.selected"));
-    ImGui::TextUnformatted(native_text("preview.one_item_only").c_str());
+    native_dialog_text(native_text("preview.one_item_only"));
   } else if (placeholder) {
-    ImGui::TextUnformatted(native_text("preview.git_checkout_excluded_unavailable").c_str());
+    native_dialog_text(native_text("preview.git_checkout_excluded_unavailable"));
   } else {
-    ImGui::TextUnformatted(native_text("preview.selected_item_missing").c_str());
+    native_dialog_text(native_text("preview.selected_item_missing"));
   }
   ImGui::PopTextWrapPos();
 }
