@@ -196,6 +196,41 @@ def button_under(node, name):
     return next((o for o in descendants(node) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == name), None)
 
 
+def focused_nodes(app):
+    return [o for o in descendants(app) if o.getState().contains(pyatspi.STATE_FOCUSED)]
+
+
+class FocusEvents:
+    """The objects that gained the focus, as the bus announced them."""
+
+    def __init__(self):
+        self.gained = []
+        pyatspi.Registry.registerEventListener(self.on_focus, "object:state-changed:focused")
+
+    def on_focus(self, event):
+        if event.detail1 == 1:
+            self.gained.append(event.source)
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self.on_focus, "object:state-changed:focused")
+
+
+def check_focus_follows_keys(app, window, keys, where):
+    """Each key moves the one focus, and the bus says where it went."""
+    events = FocusEvents()
+    for name in keys:
+        before = len(events.gained)
+        key(window, name)
+        wait_for(f"a focus event on {name} {where}", lambda: len(events.gained) > before, seconds=10)
+        wait_for(f"one focused node after {name} {where}", lambda: len(focused_nodes(app)) == 1, seconds=10)
+        focused = focused_nodes(app)[0]
+        if events.gained[-1] != focused:
+            fail(f"after {name} {where} the event named {events.gained[-1].name!r}, the focused node is "
+                 f"{focused.name!r}")
+    events.close()
+    return focused
+
+
 def check_dialogs_speak(app, window, expected):
     """The delete confirmation says what it asks and what goes; Properties
     gives its facts as label and value; the status bar reads its text."""
@@ -231,12 +266,23 @@ def check_dialogs_speak(app, window, expected):
                 return found[i + 1].name
         return None
     kind = wait_for("the Properties' Type and its value", lambda: fact("Type"))
+    # The dialog's ring and the bus's focus go together: on its control, in it.
+    first = wait_for("one focused node in Properties", lambda: focused_nodes(app)[0]
+                     if len(focused_nodes(app)) == 1 else None)
+    if first not in descendants(properties):
+        fail(f"with Properties open the focus is on {first.name!r}, outside it")
+    last = check_focus_follows_keys(app, window, ["Tab", "Tab", "shift+Tab"], "in Properties")
+    if last not in descendants(properties):
+        fail(f"Tab in Properties took the focus to {last.name!r}, outside it")
     if "Text" not in kind:
         fail(f"the Properties say the type is {kind!r}")
     if fact("Location") != FOLDER:
         fail(f"the Properties say the location is {fact('Location')!r}")
     invoke(button_under(properties, "OK"), "click")
     wait_for("the Properties gone", lambda: not dialogs(app))
+    # Closed, the focus is back in the window, on one node.
+    wait_for("one focused node after Properties closed", lambda: len(focused_nodes(app)) == 1)
+    check_focus_follows_keys(app, window, ["F6", "F6", "F6"], "in the window")
 
 
 def drive(folder, window):

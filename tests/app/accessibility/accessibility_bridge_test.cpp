@@ -172,6 +172,30 @@ TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThe
   EXPECT_EQ(tree.frame_serials(), (std::vector<std::uint64_t>{7, 8}));
 }
 
+TEST(NativeAccessibleTreeSnapshot, OneNodeHasTheFocus) {
+  // The row is drawn with the ring, then a dialog's button over the window:
+  // the one drawn last has the focus; a field being edited has it before all.
+  NativeAccessibilityTree tree = drawn_tree();
+  tree.node(kMenuItem).focused = true;
+  const auto focused = [](const platform::AccessibleTreeSnapshot& snapshot) {
+    std::vector<NativeAccessibilityNodeId> ids;
+    for (const AccessibleObject& object : snapshot.objects) {
+      if (object.states.has(AccessibleState::Focused)) ids.push_back(object.id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(focused(native_accessible_tree_snapshot(tree, kWindows, {})), std::vector{kMenuItem});
+  NativeAccessibleWindowFacts editing;
+  editing.active_widget = kAddress;
+  EXPECT_EQ(focused(native_accessible_tree_snapshot(tree, kWindows, editing)), std::vector{kAddress});
+  // A node that is not focusable of itself (the list) is, while it has it.
+  tree.node(kRow).focused = tree.node(kMenuItem).focused = false;
+  tree.node(kItemsWindow).focused = true;
+  const auto snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
+  EXPECT_EQ(focused(snapshot), std::vector{kItemsWindow});
+  EXPECT_TRUE(object_of(snapshot, kItemsWindow).states.has(AccessibleState::Focusable));
+}
+
 TEST(NativeAccessibleTreeSnapshot, ADisabledControlOffersNoActionAndAListItsSelection) {
   NativeAccessibilityTree tree = drawn_tree();
   tree.node(kMenuItem).enabled = false;

@@ -47,7 +47,7 @@ bool offers(const NativeAccessibilityNode& node, NativeAccessibilityAction actio
   return std::find(node.actions.begin(), node.actions.end(), action) != node.actions.end();
 }
 
-platform::AccessibleStates bus_states(const NativeAccessibilityNode& node, bool focused_by_toolkit) {
+platform::AccessibleStates bus_states(const NativeAccessibilityNode& node) {
   using R = NativeAccessibilityRole;
   platform::AccessibleStates states;
   // Every node kept this frame is drawn.
@@ -84,7 +84,6 @@ platform::AccessibleStates bus_states(const NativeAccessibilityNode& node, bool 
     states.set(AccessibleState::Expandable);
     states.set(*node.expanded ? AccessibleState::Expanded : AccessibleState::Collapsed);
   }
-  states.set(AccessibleState::Focused, node.focused || focused_by_toolkit);
   return states;
 }
 
@@ -117,8 +116,7 @@ std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNod
   return actions;
 }
 
-platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, NativeAccessibilityNodeId parent,
-                                      bool focused_by_toolkit) {
+platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, NativeAccessibilityNodeId parent) {
   platform::AccessibleObject object;
   object.id = node.id;
   object.parent = parent;
@@ -126,7 +124,7 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
   object.name = node.label;
   object.description = node.hint.value_or("");
   object.accessible_id = node.identifier;
-  object.states = bus_states(node, focused_by_toolkit);
+  object.states = bus_states(node);
   if (node.numeric_value) {
     object.value = platform::AccessibleValue{*node.numeric_value, node.min_value.value_or(*node.numeric_value),
                                              node.max_value.value_or(*node.numeric_value), node.step.value_or(0),
@@ -186,14 +184,26 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
     }
     return NativeAccessibilityNodeId{0};
   };
+  // One node has the focus: the text field being edited, else the last one
+  // drawn with the ring (a dialog is drawn over the window, after it).
+  NativeAccessibilityNodeId focus = 0;
+  for (const NativeAccessibilityNode& node : tree.nodes()) {
+    if (!kept.contains(node.id)) continue;
+    if (node.role == NativeAccessibilityRole::TextField && facts.active_widget != 0 &&
+        node.id == facts.active_widget) {
+      focus = node.id;
+      break;
+    }
+    if (node.focused) focus = node.id;
+  }
   for (const NativeAccessibilityNode& node : tree.nodes()) {
     if (!kept.contains(node.id)) continue;
     const NativeAccessibilityNodeId parent = node.parent != 0 && node.parent != node.id && kept.contains(node.parent)
                                                  ? node.parent
                                                  : container_from(node.window, node.id);
-    const bool editing =
-        node.role == NativeAccessibilityRole::TextField && facts.active_widget != 0 && node.id == facts.active_widget;
-    snapshot.objects.push_back(bus_object(node, parent, editing));
+    platform::AccessibleObject object = bus_object(node, parent);
+    if (node.id == focus) object.states.set(AccessibleState::Focused).set(AccessibleState::Focusable);
+    snapshot.objects.push_back(std::move(object));
   }
   return snapshot;
 }

@@ -111,6 +111,8 @@ void NativeQuillmereApp::describe_items_view_list(ImGuiID id, std::vector<Native
   NativeAccessibilityNode& node = tree.node(id);
   node.role = NativeAccessibilityRole::List;
   node.selection_container = true;
+  // With the keyboard in the view and on no item, the list itself has it.
+  node.focused = keyboard_focus.focus_region == NativeFocusRegion::ItemsView && !items_view.file_list_keyboard_focus;
   if (native_take_accessibility_requests(tree, id, NativeAccessibilityAction::SelectAll) > 0) {
     raised.push_back(NativeCommandKind::SelectAll);
   }

@@ -257,6 +257,7 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
 }
 
 struct RowResponse {
+  ImGuiID id = 0;
   bool clicked = false;
   bool hovered = false;
   ImRect rect;
@@ -277,6 +278,7 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
   response.clicked = ImGui::InvisibleButton("row", vec(width, height));
   response.hovered = ImGui::IsItemHovered();
   const ImGuiID item = ImGui::GetItemID();
+  response.id = item;
   ImGui::PopID();
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
@@ -376,6 +378,7 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
           (focus_requested || (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane &&
                                !navigation_tree.keyboard_on_tree_row && ImGui::IsItemFocused()))) {
         paint_native_focus_indicator(*ImGui::GetWindowDrawList(), native_rect(row.rect), true);
+        if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) tree.node(row.id).focused = true;
       }
       if (row.clicked) {
         claim_navigation_pane_focus_from_click();
@@ -676,9 +679,11 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       ImGui::PushID(i);
       const ImVec2 at(left, ImGui::GetCursorScreenPos().y);
       // The current folder is filled; the keyboard's row, while the tree has
-      // the keyboard, is ringed, so that the two are told apart.
-      const bool focused_row =
-          tree_has_focus && navigation_tree.tree_focus_path && paths_equal(*navigation_tree.tree_focus_path, path);
+      // the keyboard, is ringed, so that the two are told apart. The pane
+      // has one ring: while the keyboard is on Home, no row has it.
+      const bool focused_row = tree_has_focus && navigation_tree.keyboard_on_tree_row &&
+                               navigation_tree.tree_focus_path &&
+                               paths_equal(*navigation_tree.tree_focus_path, path);
       const bool highlighted = row.selected;
       const ImVec2 fill_min(at.x + 4, at.y + 1);
       const ImVec2 fill_max(at.x + std::max(width - 4, 4.0f), at.y + row_h - 1);
@@ -746,10 +751,13 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
                "navigation-folder-" +
                    hex_id(ImGui::GetID(row.path.native().data(), row.path.native().data() + row.path.native().size())),
                row.selected, row.has_children ? std::optional(row.expanded) : std::nullopt);
+      if (focused_row && native_accessibility_tree().active()) native_accessibility_tree().node(label_id).focused = true;
       show_folder_navigation_context_menu_for_response(path, true);
       if (clicked) {
         claim_navigation_pane_focus_from_click();
         navigation_tree.tree_focus_path = path;
+        // The clicked row has the keyboard (and the pane's one ring).
+        navigation_tree.keyboard_on_tree_row = true;
         open = path;
       }
       const ImVec2 row_max(at.x + width, at.y + row_h);

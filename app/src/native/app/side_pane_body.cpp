@@ -42,6 +42,9 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
       (keyboard_focus.focus_region == NativeFocusRegion::PreviewOrDetailsPane && ImGui::IsItemFocused())) {
     paint_native_focus_indicator(*ImGui::GetWindowDrawList(),
                                  NativeRect{header.min.x, header.min.y, header.max.x, header.max.y}, true);
+    if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+      tree.node(header.id).focused = true;
+    }
   }
   if (details) {
     show_details_pane_contents();
