@@ -7,6 +7,9 @@ sets its objects, invokes their actions and follows its focus events.
   accessibility_client.py drive FOLDER WINDOW  the checks below, on a window
                                                showing FOLDER (X window WINDOW
                                                gets the keys)
+  accessibility_client.py names LANGUAGE WINDOW every reachable node named, the
+                                               splitters and close buttons in
+                                               LANGUAGE ("en", "ja")
 """
 import os
 import subprocess
@@ -180,6 +183,12 @@ def check_tabs(app, window):
     close = by_id(app, "close-" + second_id)
     if close is None:
         fail("the second tab has no close button")
+    # Each close button is named with its tab, apart from the other's.
+    second_title = by_id(app, second_id).name
+    if close.name != f"Close tab {second_title}":
+        fail(f"the second tab's close button is named {close.name!r}")
+    if by_id(app, "close-" + first_id).name != f"Close tab {first.name}":
+        fail(f"the first tab's close button is named {by_id(app, 'close-' + first_id).name!r}")
     invoke(close, "click")
     wait_for("one tab left", lambda: len(page_tabs(app)) == 1 and selected_tab(app) == first_id)
 
@@ -229,6 +238,63 @@ def check_focus_follows_keys(app, window, keys, where):
                  f"{focused.name!r}")
     events.close()
     return focused
+
+
+def check_names(app, window):
+    """What a screen reader names: the address field at rest, a splitter as a
+    splitter, the View menu by its title with its layouts as radio items, the
+    current one checked."""
+    field = wait_for("the address field", lambda: by_id(app, "address-input"))
+    if not field.name:
+        fail("the address field at rest has no name")
+    splitter = next(o for o in descendants(app) if o.getRole() == pyatspi.ROLE_SLIDER)
+    if not splitter.name.endswith(" splitter"):
+        fail(f"a splitter is named {splitter.name!r}")
+    view = wait_for("the command bar's View", lambda: next(
+        (o for o in descendants(app) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == "View"), None))
+    invoke(view, "click")
+    menu = wait_for("the View menu", lambda: next(
+        (o for o in descendants(app) if o.getRole() == pyatspi.ROLE_MENU and o.name == "View"), None))
+    radios = wait_for("the View menu's layouts", lambda: [
+        o for o in descendants(menu) if o.getRole() == pyatspi.ROLE_RADIO_MENU_ITEM] or None)
+    checked = [o.name for o in radios if o.getState().contains(pyatspi.STATE_CHECKED)]
+    if len(radios) < 8 or checked != ["Details"]:
+        fail(f"the View menu's layouts are {[o.name for o in radios]}, checked {checked}")
+    unnamed = [o.getRoleName() for o in descendants(app) if o.getRole() == pyatspi.ROLE_MENU and not o.name]
+    if unnamed:
+        fail(f"menus without a name: {unnamed}")
+    key(window, "Escape")
+    wait_for("the View menu closed", lambda: not any(o.getRole() == pyatspi.ROLE_MENU for o in descendants(app)))
+
+
+# What the checks of names expect in each language the window is run in.
+SPLITTER_SUFFIX = {"en": " splitter", "ja": " の分割バー"}
+CLOSE_TAB = {"en": "Close tab {name}", "ja": "タブ {name} を閉じる"}
+REACHABLE = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_CHECK_BOX,
+             pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_TEXT, pyatspi.ROLE_SLIDER, pyatspi.ROLE_MENU,
+             pyatspi.ROLE_LIST, pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_RADIO_BUTTON)
+
+
+def check_every_name(app, window, language):
+    """Walks the whole window: every node a user can reach has a name; the
+    splitters and the tabs' close buttons are named in the language."""
+    wait_for("the window's rows", lambda: len(rows(app)) >= 3)
+    key(window, "ctrl+t")
+    wait_for("two tabs", lambda: len(page_tabs(app)) == 2)
+    unnamed = [f"{o.getRoleName()} {o.accessibleId!r}" for o in descendants(app)
+               if o.getRole() in REACHABLE and not o.name.strip()]
+    if unnamed:
+        fail(f"unnamed in {language}: {unnamed}")
+    splitters = [o.name for o in descendants(app) if o.getRole() == pyatspi.ROLE_SLIDER]
+    if not splitters or any(not name.endswith(SPLITTER_SUFFIX[language]) for name in splitters):
+        fail(f"the splitters in {language} are named {splitters}")
+    for tab in page_tabs(app):
+        close = by_id(app, "close-" + tab.accessibleId)
+        if close is None or close.name != CLOSE_TAB[language].format(name=tab.name):
+            fail(f"the close button of {tab.name!r} in {language} is named {close.name if close else None!r}")
+    close = by_id(app, "close-" + selected_tab(app))
+    invoke(close, "click")
+    wait_for("one tab", lambda: len(page_tabs(app)) == 1)
 
 
 def check_dialogs_speak(app, window, expected):
@@ -319,6 +385,8 @@ def drive(folder, window):
         fail(f"the focus went to {focused[:3]}, not {expected[:3]}")
 
     check_selection(app, expected)
+    check_names(app, window)
+    check_every_name(app, window, "en")
     check_dialogs_speak(app, window, expected)
     check_sort_header(app)
     check_tabs(app, window)
@@ -369,6 +437,11 @@ def main():
         pump(2)
         if application() is not None:
             fail("the application is on the bus while assistive technology is off")
+        return
+    if len(sys.argv) == 4 and sys.argv[1] == "names":
+        app = wait_for("the application on the accessibility bus", application)
+        check_every_name(app, sys.argv[3], sys.argv[2])
+        print("accessibility client: names checked")
         return
     if len(sys.argv) == 4 and sys.argv[1] == "drive":
         global FOLDER

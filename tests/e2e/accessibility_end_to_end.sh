@@ -7,7 +7,8 @@
 #   on while it runs, the client finds it by name and reads its rows, follows
 #   the focus down the file list, sets a pane border's width, opens a folder
 #   with its row's "open" and goes to a folder by setting the address field's
-#   text; marked off again, the window leaves the bus.
+#   text; marked off again, the window leaves the bus. Started again in
+#   Japanese, every node a user reaches is named, in Japanese.
 set -euo pipefail
 
 app=$1
@@ -64,5 +65,13 @@ set_enabled true
 
 set_enabled false
 /usr/bin/python3 "$client" absent || fail "the window stayed on the bus once assistive technology was off"
+close_app
+
+# In another language every node a user reaches is named too, in it.
+LC_ALL=ja_JP.UTF-8 start_app_window "$fixture" --window-size 1100x760
+wait_for_drawn_window
+set_enabled true
+/usr/bin/python3 "$client" names ja "$wid" || fail "the client's checks of the Japanese names failed"
+set_enabled false
 close_app
 echo "accessibility end to end: passed"

@@ -82,6 +82,14 @@ bool native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessi
   return true;
 }
 
+bool native_menu_accessibility(NativeAccessibilityTree& tree, std::string title) {
+  if (!tree.active() || ImGui::GetCurrentContext() == nullptr || GImGui->CurrentWindow == nullptr) return false;
+  NativeAccessibilityNode& node = tree.node(GImGui->CurrentWindow->ID);
+  node.role = NativeAccessibilityRole::Menu;
+  node.label = std::move(title);
+  return true;
+}
+
 NativeAccessibilityNode* native_static_text_accessibility(NativeAccessibilityTree& tree, std::string_view text) {
   if (!tree.active() || text.empty() || ImGui::GetCurrentContext() == nullptr) return nullptr;
   const ImGuiID id = ImHashStr(text.data(), text.size(), ImGui::GetID("##spoken-text"));

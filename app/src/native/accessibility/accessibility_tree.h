@@ -168,6 +168,10 @@ bool native_pane_resize_accessibility(NativeAccessibilityTree& tree, NativeAcces
                                       std::string_view pane_key, std::string label, float width, float min_width,
                                       float max_width, bool enabled);
 
+// The pop-up being drawn (the current toolkit window) as a menu named by its
+// title: its rows are the menu's items.
+bool native_menu_accessibility(NativeAccessibilityTree& tree, std::string title);
+
 // A text drawn in the current toolkit window: a label node named by it, its
 // id made from the text (apart from the ids of widgets labelled the same).
 // None while the tree is off or for an empty text.

@@ -151,6 +151,8 @@ bool take_resting_address_field_requests(NativeQuillmereApp& app) {
   const ImGuiID id = ImGui::GetID(kAddressFieldLabel);
   std::string text = native_path_display_text(app.state.current_path);
   native_text_edit_accessibility(tree, id, "address-input", text, true, true);
+  // Named at rest as while it is edited.
+  native_apply_widget_info(tree, id, native_address_bar_text_edit_widget_info_with_text(text));
   NativeTextEditState caret;
   const bool text_set = native_apply_accessibility_text_value(tree, true, id, text, caret);
   const bool confirmed = native_text_field_confirm_requested(tree, id);

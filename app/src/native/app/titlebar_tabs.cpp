@@ -214,7 +214,9 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
       centre(native_scaled(24));
       const NativeWidgetResponse close = native_add_tab_bar_icon_button(
           close_label, icon_textures.texture_for_asset(NativeTabBarIconAssetId::CloseTab));
-      native_button_accessibility(close.id, close_label, true, std::nullopt, "close-tab-" + std::to_string(item.id));
+      // Spoken with its tab: "Close tab alpha", one apart from the other.
+      native_button_accessibility(close.id, native_format_text("window.close_named_tab", {{"name", item.title}}), true,
+                                  std::nullopt, "close-tab-" + std::to_string(item.id));
       if (close.clicked) close_id = item.id;
     }
     ImGui::PopID();
