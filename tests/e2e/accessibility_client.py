@@ -297,6 +297,27 @@ def check_every_name(app, window, language):
     wait_for("one tab", lambda: len(page_tabs(app)) == 1)
 
 
+def check_rename(app, window, name):
+    """The rename field is editable over the bus; its activate renames."""
+    row = next(r for r in rows(app) if row_name(r) == name)
+    invoke(row, "click")
+    wait_for(f"{name} selected", lambda: selected_names(app) == [name])
+    key(window, "F2")
+    field = wait_for("the rename field", lambda: by_id(app, "rename-input"))
+    if not field.getState().contains(pyatspi.STATE_EDITABLE):
+        fail("the rename field is not editable")
+    if not field.name:
+        fail("the rename field has no name")
+    wanted = name + "-renamed.txt"
+    if not field.queryEditableText().setTextContents(wanted):
+        fail("the rename field refused the text")
+    wait_for("the rename field holding the new name", lambda: field.queryText().getText(0, -1) == wanted)
+    invoke(field, "activate")
+    wait_for(f"{name}.txt renamed {wanted}", lambda: os.path.exists(os.path.join(FOLDER, wanted))
+             and not os.path.exists(os.path.join(FOLDER, name + ".txt")))
+    wait_for("the rename field gone", lambda: by_id(app, "rename-input") is None)
+
+
 def check_dialogs_speak(app, window, expected):
     """The delete confirmation says what it asks and what goes; Properties
     gives its facts as label and value; the status bar reads its text."""
@@ -388,6 +409,7 @@ def drive(folder, window):
     check_names(app, window)
     check_every_name(app, window, "en")
     check_dialogs_speak(app, window, expected)
+    check_rename(app, window, expected[4])
     check_sort_header(app)
     check_tabs(app, window)
 
