@@ -372,6 +372,35 @@ def check_dialogs_speak(app, window, expected):
     check_focus_follows_keys(app, window, ["F6", "F6", "F6"], "in the window")
 
 
+def attributes(obj):
+    return dict(pair.split(":", 1) for pair in obj.getAttributes())
+
+
+def check_navigation_tree(app, folder_name, subfolder):
+    """The navigation pane is a tree: a folder row expands and collapses by
+    its actions, its rows say their level and place, and "click" opens one."""
+    pane = wait_for("the navigation pane's tree", lambda: next(
+        (o for o in descendants(app) if o.getRole() == pyatspi.ROLE_TREE), None))
+    def tree_row(name):
+        return next((o for o in descendants(pane) if o.getRole() == pyatspi.ROLE_TREE_ITEM
+                     and o.name.split(", ")[0] == name and o.accessibleId.startswith("navigation-folder-")), None)
+    row = wait_for(f"the tree row {folder_name}", lambda: tree_row(folder_name))
+    wait_for(f"{folder_name} collapsed", lambda: row.getState().contains(pyatspi.STATE_COLLAPSED))
+    if not row.getState().contains(pyatspi.STATE_EXPANDABLE):
+        fail(f"the tree row {folder_name} is not expandable")
+    invoke(row, "expand")
+    wait_for(f"{folder_name} expanded by its action", lambda: row.getState().contains(pyatspi.STATE_EXPANDED))
+    child = wait_for(f"the tree row {subfolder}", lambda: tree_row(subfolder))
+    level = int(attributes(row)["level"])
+    if int(attributes(child).get("level", 0)) != level + 1 or attributes(child).get("posinset") != "1" \
+            or attributes(child).get("setsize") != "1":
+        fail(f"{subfolder} says {attributes(child)} under {folder_name} at level {level}")
+    invoke(row, "collapse")
+    wait_for(f"{folder_name} collapsed by its action", lambda: row.getState().contains(pyatspi.STATE_COLLAPSED))
+    invoke(row, "click")
+    wait_for(f"the window titled {folder_name}", lambda: frame_name(app) == folder_name)
+
+
 def drive(folder, window):
     app = wait_for("the application on the accessibility bus", application)
     frame = app.getChildAtIndex(0)
@@ -450,6 +479,7 @@ def drive(folder, window):
     wait_for(f"the window titled {other}", lambda: frame_name(app) == other)
     wait_for(f"the rows of {other}",
              lambda: [row_name(r) for r in rows(app)] == sorted_names(destination))
+    check_navigation_tree(app, expected[0], "Seeds")
     print("accessibility client: all checks passed")
 
 

@@ -51,7 +51,7 @@ done
 set_enabled false
 
 fixture="$work/Shelf"
-mkdir -p "$fixture/apple" "$fixture/Banana"
+mkdir -p "$fixture/apple/Seeds" "$fixture/Banana"
 touch "$fixture/cherry.txt" "$fixture/date.txt" "$fixture/elder.txt" "$fixture/fig.txt"
 touch "$fixture/apple/inner-one.txt" "$fixture/apple/inner-two.txt"
 touch "$fixture/Banana/leaf.txt"

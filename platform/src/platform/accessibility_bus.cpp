@@ -770,7 +770,14 @@ struct AccessibilityBus::Server {
                                                    g_variant_new("(@au)", states_variant(states_of(target))));
     }
     if (name == "GetAttributes") {
-      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a{ss})", empty_attributes()));
+      GVariantBuilder builder;
+      g_variant_builder_init(&builder, G_VARIANT_TYPE("a{ss}"));
+      if (target.object != nullptr) {
+        for (const auto& [key, value] : target.object->attributes) {
+          g_variant_builder_add(&builder, "{ss}", key.c_str(), value.c_str());
+        }
+      }
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{ss})", &builder));
     }
     if (name == "GetApplication") {
       return g_dbus_method_invocation_return_value(

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -117,6 +118,8 @@ struct AccessibleObject {
   // A container whose children can be selected (a list): the Selection
   // interface, over the children that have the selectable state.
   bool selection = false;
+  // What GetAttributes reports ("level", "posinset", "setsize" of a tree item).
+  std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<AccessibleAction> actions;
   bool operator==(const AccessibleObject&) const = default;
 };

@@ -39,6 +39,7 @@ AccessibleRole bus_role(NativeAccessibilityRole role) {
     case NativeAccessibilityRole::Image: return AccessibleRole::Image;
     case NativeAccessibilityRole::TextView: return AccessibleRole::Text;
     case NativeAccessibilityRole::RadioMenuItem: return AccessibleRole::RadioMenuItem;
+    case NativeAccessibilityRole::Tree: return AccessibleRole::Tree;
   }
   return AccessibleRole::Unknown;
 }
@@ -107,6 +108,8 @@ std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNod
         break;
       case NativeAccessibilityAction::Increment: name = "increment"; break;
       case NativeAccessibilityAction::Decrement: name = "decrement"; break;
+      case NativeAccessibilityAction::Expand: name = "expand"; break;
+      case NativeAccessibilityAction::Collapse: name = "collapse"; break;
       // A value and a text are set through the Value and EditableText
       // interfaces; nothing takes a focus request.
       default: break;
@@ -137,6 +140,11 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
   // A preview's text is read, never set.
   if (node.role == NativeAccessibilityRole::TextView) object.text = node.text_value.value_or("");
   object.selection = node.selection_container;
+  if (node.level) object.attributes.emplace_back("level", std::to_string(*node.level));
+  if (node.position) {
+    object.attributes.emplace_back("posinset", std::to_string(node.position->first));
+    object.attributes.emplace_back("setsize", std::to_string(node.position->second));
+  }
   object.actions = bus_actions(node);
   return object;
 }
@@ -225,8 +233,10 @@ std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<p
         if (request.action_tag >= kCustomActionTag) {
           add(NativeAccessibilityAction::CustomAction).data =
               static_cast<std::uint32_t>(request.action_tag - kCustomActionTag);
-        } else if (request.action_tag <= static_cast<std::uint32_t>(NativeAccessibilityAction::Decrement)) {
-          add(static_cast<NativeAccessibilityAction>(request.action_tag));
+        } else if (const auto action = static_cast<NativeAccessibilityAction>(request.action_tag);
+                   request.action_tag <= static_cast<std::uint32_t>(NativeAccessibilityAction::Decrement) ||
+                   action == NativeAccessibilityAction::Expand || action == NativeAccessibilityAction::Collapse) {
+          add(action);
         }
         break;
       case platform::AccessibleRequest::Kind::SetValue:

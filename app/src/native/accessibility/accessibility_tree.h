@@ -42,6 +42,7 @@ enum class NativeAccessibilityRole : std::uint8_t {
   Image,
   TextView,  // a read-only text of several lines (a preview)
   RadioMenuItem,
+  Tree,
 };
 
 // Select and Deselect are addressed to a child of a list, SelectAll and
@@ -57,6 +58,8 @@ enum class NativeAccessibilityAction : std::uint8_t {
   Deselect,
   SelectAll,
   ClearSelection,
+  Expand,  // a tree item's
+  Collapse,
 };
 
 // The custom action number of an item row that opens it.
@@ -85,6 +88,10 @@ struct NativeAccessibilityNode {
   // A list whose selectable children assistive technology may select (it
   // takes SelectAll and ClearSelection, its children Select and Deselect).
   bool selection_container = false;
+  // A tree item's place: its level (1 at the top) and its place among its
+  // siblings (1-based) of how many.
+  std::optional<int> level;
+  std::optional<std::pair<int, int>> position;
   std::vector<NativeAccessibilityAction> actions;
   std::vector<std::uint32_t> custom_actions;
   // The spoken description of each custom action, in the same order.

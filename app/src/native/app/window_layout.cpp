@@ -286,6 +286,10 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
     rect.max_x = std::max(rect.max_x - half, rect.min_x + 1);
     if (begin_pane("native_navigation_manual_pane", rect, vec(8, 2), panel_fill)) {
       describe_region(ImGui::GetCurrentWindow()->ID, native_text("focus.navigation_pane"), "navigation-pane");
+      // The pane is one tree: its sections and the folder tree's rows.
+      if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+        tree.node(ImGui::GetCurrentWindow()->ID).role = NativeAccessibilityRole::Tree;
+      }
       show_navigation_pane_body(navigation_spec->min_size, navigation_size.value_or(0), thickness);
     }
     ImGui::EndChild();
