@@ -75,7 +75,9 @@ def descendants(root):
 
 
 def rows(app):
-    return [o for o in descendants(app) if o.getRole() == pyatspi.ROLE_LIST_ITEM]
+    """The items' rows: list items, or in Details a table's rows."""
+    return [o for o in descendants(app) if o.getRole() in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_ROW)
+            and o.accessibleId.startswith("file-entry-")]
 
 
 def row_name(row):
@@ -135,8 +137,8 @@ def check_selection(app, expected):
     selects all and clears, and the rows' states follow."""
     first = next(r for r in rows(app) if row_name(r) == expected[2])
     items = first.parent
-    if items.getRole() != pyatspi.ROLE_LIST:
-        fail(f"the rows are in a {items.getRoleName()}, not a list")
+    if items.getRole() not in (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE):
+        fail(f"the rows are in a {items.getRoleName()}, not a list or a table")
     selection = items.querySelection()
     invoke(first, "click")
     wait_for(f"{expected[2]} selected alone by its click", lambda: selected_names(app) == [expected[2]])
@@ -155,10 +157,38 @@ def check_selection(app, expected):
     wait_for("no row selected", lambda: selected_names(app) == [] and selection.nSelectedChildren == 0)
 
 
+def check_details_table(app, folder):
+    """Details is a table: its counts from the listing, each column's header
+    once, a cell's text by its row and column."""
+    table = wait_for("the Details table", lambda: next(
+        (o for o in descendants(app) if o.getRole() == pyatspi.ROLE_TABLE), None)).queryTable()
+    names = sorted_names(folder)
+    if table.nRows != len(names):
+        fail(f"the table has {table.nRows} rows, the folder {len(names)} items")
+    headers = [table.getColumnHeader(c) for c in range(table.nColumns)]
+    titles = [h.name.split(", ")[0] if h is not None else None for h in headers]
+    all_headers = [o.name.split(", ")[0] for o in descendants(app) if o.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
+    if None in titles or sorted(all_headers) != sorted(titles) or "Size" not in titles:
+        fail(f"the table's headers are {titles}, the window's {all_headers}")
+    size = titles.index("Size")
+    cell = table.getAccessibleAt(2, size)
+    if cell is None or cell.getRole() != pyatspi.ROLE_TABLE_CELL:
+        fail(f"no cell at row 3, column Size: {cell}")
+    text = cell.queryText().getText(0, -1)
+    if text != "2 KB":
+        fail(f"row 3's size reads {text!r}")
+    name = table.getAccessibleAt(2, titles.index("Name")).queryText().getText(0, -1)
+    if name != names[2]:
+        fail(f"row 3's name reads {name!r}, not {names[2]!r}")
+    # pyatspi gives the place after a success flag.
+    if tuple(cell.queryTableCell().position)[-2:] != (2, size):
+        fail(f"the cell says it is at {cell.queryTableCell().position}")
+
+
 def check_sort_header(app):
     """A column header's click sorts by it, as the pointer's does."""
     def header():
-        return next((o for o in descendants(app) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON
+        return next((o for o in descendants(app) if o.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER
                      and o.name.startswith("Name, ")), None)
     name = wait_for("the Name column's header", header)
     if "sorted ascending" not in name.name:
@@ -422,7 +452,7 @@ def drive(folder, window):
     focused = []
 
     def on_focus(event):
-        if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_LIST_ITEM:
+        if event.detail1 == 1 and event.source.getRole() in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_ROW):
             focused.append(row_name(event.source))
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
@@ -435,6 +465,7 @@ def drive(folder, window):
         fail(f"the focus went to {focused[:3]}, not {expected[:3]}")
 
     check_selection(app, expected)
+    check_details_table(app, folder)
     check_names(app, window)
     check_every_name(app, window, "en")
     check_dialogs_speak(app, window, expected)

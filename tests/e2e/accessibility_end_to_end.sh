@@ -52,7 +52,8 @@ set_enabled false
 
 fixture="$work/Shelf"
 mkdir -p "$fixture/apple/Seeds" "$fixture/Banana"
-touch "$fixture/cherry.txt" "$fixture/date.txt" "$fixture/elder.txt" "$fixture/fig.txt"
+head -c 2048 /dev/zero | tr '\0' 'c' >"$fixture/cherry.txt"
+touch "$fixture/date.txt" "$fixture/elder.txt" "$fixture/fig.txt"
 touch "$fixture/apple/inner-one.txt" "$fixture/apple/inner-two.txt"
 touch "$fixture/Banana/leaf.txt"
 

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -34,6 +36,8 @@ constexpr const char* kValue = "org.a11y.atspi.Value";
 constexpr const char* kText = "org.a11y.atspi.Text";
 constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
 constexpr const char* kSelection = "org.a11y.atspi.Selection";
+constexpr const char* kTable = "org.a11y.atspi.Table";
+constexpr const char* kTableCell = "org.a11y.atspi.TableCell";
 constexpr const char* kCache = "org.a11y.atspi.Cache";
 
 // The interfaces served, as the AT-SPI 2 interface descriptions give them
@@ -121,6 +125,44 @@ constexpr const char* kInterfacesXml = R"(<node>
   <method name='ClearSelection'><arg direction='out' type='b'/></method>
   <method name='DeselectChild'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
 </interface>
+<interface name='org.a11y.atspi.Table'>
+  <property name='NRows' type='i' access='read'/>
+  <property name='NColumns' type='i' access='read'/>
+  <property name='Caption' type='(so)' access='read'/>
+  <property name='Summary' type='(so)' access='read'/>
+  <property name='NSelectedRows' type='i' access='read'/>
+  <property name='NSelectedColumns' type='i' access='read'/>
+  <method name='GetAccessibleAt'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='(so)'/></method>
+  <method name='GetIndexAt'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetRowAtIndex'><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetColumnAtIndex'><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetRowDescription'><arg direction='in' type='i'/><arg direction='out' type='s'/></method>
+  <method name='GetColumnDescription'><arg direction='in' type='i'/><arg direction='out' type='s'/></method>
+  <method name='GetRowExtentAt'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetColumnExtentAt'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetRowHeader'><arg direction='in' type='i'/><arg direction='out' type='(so)'/></method>
+  <method name='GetColumnHeader'><arg direction='in' type='i'/><arg direction='out' type='(so)'/></method>
+  <method name='GetSelectedRows'><arg direction='out' type='ai'/></method>
+  <method name='GetSelectedColumns'><arg direction='out' type='ai'/></method>
+  <method name='IsRowSelected'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='IsColumnSelected'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='IsSelected'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='AddRowSelection'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='AddColumnSelection'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='RemoveRowSelection'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='RemoveColumnSelection'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='GetRowColumnExtentsAtIndex'><arg direction='in' type='i'/><arg direction='out' type='b'/>
+    <arg direction='out' type='i'/><arg direction='out' type='i'/><arg direction='out' type='i'/>
+    <arg direction='out' type='i'/><arg direction='out' type='b'/></method>
+</interface>
+<interface name='org.a11y.atspi.TableCell'>
+  <property name='ColumnSpan' type='i' access='read'/>
+  <property name='RowSpan' type='i' access='read'/>
+  <property name='Position' type='(ii)' access='read'/>
+  <property name='Table' type='(so)' access='read'/>
+  <method name='GetRowColumnSpan'><arg direction='out' type='i'/><arg direction='out' type='i'/>
+    <arg direction='out' type='i'/><arg direction='out' type='i'/></method>
+</interface>
 <interface name='org.a11y.atspi.Cache'>
   <method name='GetItems'><arg direction='out' type='a((so)(so)(so)iiassusau)'/></method>
 </interface>
@@ -131,15 +173,24 @@ struct ServedTree {
   AccessibleTreeSnapshot snapshot;
   std::unordered_map<AccessibleId, std::size_t> positions;
   std::unordered_map<AccessibleId, std::vector<AccessibleId>> children;
+  // The tables' cells in view, by their table and place.
+  std::map<std::tuple<AccessibleId, std::int32_t, std::int32_t>, AccessibleId> cells;
 
   void assign(AccessibleTreeSnapshot next) {
     snapshot = std::move(next);
     positions.clear();
     children.clear();
+    cells.clear();
     for (std::size_t i = 0; i < snapshot.objects.size(); ++i) {
-      positions.emplace(snapshot.objects[i].id, i);
-      children[snapshot.objects[i].parent].push_back(snapshot.objects[i].id);
+      const AccessibleObject& object = snapshot.objects[i];
+      positions.emplace(object.id, i);
+      children[object.parent].push_back(object.id);
+      if (object.cell) cells.emplace(std::tuple(object.cell->table, object.cell->row, object.cell->column), object.id);
     }
+  }
+  const AccessibleObject* cell_at(AccessibleId table, std::int32_t row, std::int32_t column) const {
+    const auto found = cells.find(std::tuple(table, row, column));
+    return found == cells.end() ? nullptr : find(found->second);
   }
   const AccessibleObject* find(AccessibleId id) const {
     const auto found = positions.find(id);
@@ -605,6 +656,8 @@ struct AccessibilityBus::Server {
       if (target.object->text_editable) names.push_back(kEditableText);
     }
     if (target.object->selection) names.push_back(kSelection);
+    if (target.object->table) names.push_back(kTable);
+    if (target.object->cell) names.push_back(kTableCell);
     return names;
   }
 
@@ -719,6 +772,13 @@ struct AccessibilityBus::Server {
     }
     if (g_strcmp0(interface, kSelection) == 0 && target->object->selection) {
       return self->selection_call(*target->object, name, parameters, invocation);
+    }
+    if (g_strcmp0(interface, kTable) == 0 && target->object->table) {
+      return self->table_call(*target->object, name, parameters, invocation);
+    }
+    if (g_strcmp0(interface, kTableCell) == 0 && target->object->cell && name == "GetRowColumnSpan") {
+      const AccessibleObject::Cell& cell = *target->object->cell;
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(iiii)", cell.row, cell.column, 1, 1));
     }
     return_error(invocation, "The object has no such method.");
   }
@@ -895,6 +955,86 @@ struct AccessibilityBus::Server {
     queue_awaited({object.id, AccessibleRequest::Kind::SetText, 0, 0, std::move(next)}, invocation);
   }
 
+  GVariant* null_reference() const {
+    return g_variant_new("(so)", g_dbus_connection_get_unique_name(bus), kNullPath);
+  }
+
+  // Whether the table's row is selected: its cells' row object (those in view).
+  bool row_selected(const AccessibleObject& table, std::int32_t row) const {
+    for (std::int32_t column = 0; column < table.table->columns; ++column) {
+      const AccessibleObject* cell = served.cell_at(table.id, row, column);
+      if (cell == nullptr) continue;
+      const AccessibleObject* holder = served.find(cell->parent);
+      return holder != nullptr && holder->states.has(AccessibleState::Selected);
+    }
+    return false;
+  }
+
+  std::vector<std::int32_t> selected_rows(const AccessibleObject& table) const {
+    std::vector<std::int32_t> rows;
+    for (const auto& [place, id] : served.cells) {
+      const auto& [owner, row, column] = place;
+      if (owner != table.id || column != 0 || !row_selected(table, row)) continue;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  void table_call(const AccessibleObject& object, std::string_view name, GVariant* parameters,
+                  GDBusMethodInvocation* invocation) {
+    const AccessibleObject::Table& table = *object.table;
+    const std::int32_t columns = std::max(table.columns, 1);
+    if (name == "GetSelectedRows" || name == "GetSelectedColumns") {
+      GVariantBuilder builder;
+      g_variant_builder_init(&builder, G_VARIANT_TYPE("ai"));
+      if (name == "GetSelectedRows") {
+        for (const std::int32_t row : selected_rows(object)) g_variant_builder_add(&builder, "i", row);
+      }
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &builder));
+    }
+    const bool two = g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ii)"));
+    gint32 first = 0;
+    gint32 second = 0;
+    if (two) {
+      g_variant_get(parameters, "(ii)", &first, &second);
+    } else if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(i)"))) {
+      g_variant_get(parameters, "(i)", &first);
+    }
+    const auto reply = [&](GVariant* value) { g_dbus_method_invocation_return_value(invocation, value); };
+    if (name == "GetAccessibleAt") {
+      const AccessibleObject* cell = served.cell_at(object.id, first, second);
+      return reply(g_variant_new("(@(so))", cell != nullptr ? reference(cell->id) : null_reference()));
+    }
+    if (name == "GetIndexAt") return reply(g_variant_new("(i)", first * columns + second));
+    if (name == "GetRowAtIndex") return reply(g_variant_new("(i)", first / columns));
+    if (name == "GetColumnAtIndex") return reply(g_variant_new("(i)", first % columns));
+    if (name == "GetRowExtentAt" || name == "GetColumnExtentAt") return reply(g_variant_new("(i)", 1));
+    const bool header_known = first >= 0 && static_cast<std::size_t>(first) < table.column_headers.size();
+    const AccessibleObject* header = header_known ? served.find(table.column_headers[first]) : nullptr;
+    if (name == "GetColumnHeader") {
+      return reply(g_variant_new("(@(so))", header != nullptr ? reference(header->id) : null_reference()));
+    }
+    if (name == "GetColumnDescription") return reply(g_variant_new("(s)", header != nullptr ? header->name.c_str() : ""));
+    if (name == "GetRowHeader") return reply(g_variant_new("(@(so))", null_reference()));
+    if (name == "GetRowDescription") return reply(g_variant_new("(s)", ""));
+    if (name == "IsRowSelected" || name == "IsSelected") {
+      return reply(g_variant_new("(b)", row_selected(object, first) ? TRUE : FALSE));
+    }
+    if (name == "GetRowColumnExtentsAtIndex") {
+      const std::int32_t row = first / columns;
+      const std::int32_t column = first % columns;
+      const bool known = first >= 0 && row < table.rows && column < table.columns;
+      return reply(g_variant_new("(biiiib)", known ? TRUE : FALSE, row, column, 1, 1,
+                                 known && row_selected(object, row) ? TRUE : FALSE));
+    }
+    // A column is never selected, and rows are selected through Selection.
+    if (name == "IsColumnSelected" || name == "AddRowSelection" || name == "AddColumnSelection" ||
+        name == "RemoveRowSelection" || name == "RemoveColumnSelection") {
+      return reply(g_variant_new("(b)", FALSE));
+    }
+    return_error(invocation, "The object has no such method.");
+  }
+
   // The container's children that can be selected, and those selected.
   std::vector<const AccessibleObject*> selectable_children(const AccessibleObject& object, bool selected_only) const {
     std::vector<const AccessibleObject*> found;
@@ -989,6 +1129,18 @@ struct AccessibilityBus::Server {
       if (property == "MinimumIncrement") return g_variant_new_double(object->value->step);
       if (property == "CurrentValue") return g_variant_new_double(object->value->current);
       if (property == "Text") return g_variant_new_string("");
+    }
+    if (interface == kTable && object->table) {
+      if (property == "NRows") return g_variant_new_int32(object->table->rows);
+      if (property == "NColumns") return g_variant_new_int32(object->table->columns);
+      if (property == "Caption" || property == "Summary") return null_reference();
+      if (property == "NSelectedRows") return g_variant_new_int32(static_cast<gint32>(selected_rows(*object).size()));
+      if (property == "NSelectedColumns") return g_variant_new_int32(0);
+    }
+    if (interface == kTableCell && object->cell) {
+      if (property == "ColumnSpan" || property == "RowSpan") return g_variant_new_int32(1);
+      if (property == "Position") return g_variant_new("(ii)", object->cell->row, object->cell->column);
+      if (property == "Table") return reference(object->cell->table);
     }
     if (interface == kSelection && object->selection && property == "NSelectedChildren") {
       return g_variant_new_int32(static_cast<gint32>(selectable_children(*object, true).size()));

@@ -118,6 +118,24 @@ struct AccessibleObject {
   // A container whose children can be selected (a list): the Selection
   // interface, over the children that have the selectable state.
   bool selection = false;
+  // A table (the Table interface): its rows and columns as the list it shows
+  // counts them (its objects are only the rows in view), and its column
+  // headers' objects in column order.
+  struct Table {
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+    std::vector<AccessibleId> column_headers;
+    bool operator==(const Table&) const = default;
+  };
+  std::optional<Table> table;
+  // A cell of a table (the TableCell interface): its table and place.
+  struct Cell {
+    AccessibleId table = 0;
+    std::int32_t row = 0;
+    std::int32_t column = 0;
+    bool operator==(const Cell&) const = default;
+  };
+  std::optional<Cell> cell;
   // What GetAttributes reports ("level", "posinset", "setsize" of a tree item).
   std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<AccessibleAction> actions;

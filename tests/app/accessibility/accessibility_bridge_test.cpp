@@ -196,6 +196,35 @@ TEST(NativeAccessibleTreeSnapshot, OneNodeHasTheFocus) {
   EXPECT_TRUE(object_of(snapshot, kItemsWindow).states.has(AccessibleState::Focusable));
 }
 
+TEST(NativeAccessibleTreeSnapshot, ATableCountsItsListAndItsCellsReadTheirText) {
+  NativeAccessibilityTree tree = drawn_tree();
+  constexpr NativeAccessibilityNodeId kHeader = 0x30, kCell = 0x31;
+  NativeAccessibilityNode& table = tree.node(kItemsWindow);
+  table.role = NativeAccessibilityRole::Table;
+  // A hundred thousand rows listed, one of them drawn.
+  table.table = NativeAccessibilityNode::Table{100000, 1, {kHeader}};
+  tree.node(kHeader).role = NativeAccessibilityRole::ColumnHeader;
+  tree.node(kHeader).window = kItemsWindow;
+  tree.node(kRow).role = NativeAccessibilityRole::Row;
+  NativeAccessibilityNode& cell = tree.node(kCell);
+  cell.role = NativeAccessibilityRole::TableCell;
+  cell.parent = kRow;
+  cell.label = "2 KB";
+  cell.cell = NativeAccessibilityNode::Cell{kItemsWindow, 2, 0};
+  const auto snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
+  EXPECT_EQ(object_of(snapshot, kItemsWindow).role, AccessibleRole::Table);
+  EXPECT_EQ(object_of(snapshot, kItemsWindow).table,
+            (platform::AccessibleObject::Table{100000, 1, {kHeader}}));
+  EXPECT_EQ(object_of(snapshot, kHeader).role, AccessibleRole::TableColumnHeader);
+  EXPECT_EQ(object_of(snapshot, kRow).role, AccessibleRole::TableRow);
+  const AccessibleObject& drawn = object_of(snapshot, kCell);
+  EXPECT_EQ(drawn.role, AccessibleRole::TableCell);
+  EXPECT_EQ(drawn.parent, kRow);
+  EXPECT_EQ(drawn.text, "2 KB");
+  EXPECT_FALSE(drawn.text_editable);
+  EXPECT_EQ(drawn.cell, (platform::AccessibleObject::Cell{kItemsWindow, 2, 0}));
+}
+
 TEST(NativeAccessibleTreeSnapshot, ADisabledControlOffersNoActionAndAListItsSelection) {
   NativeAccessibilityTree tree = drawn_tree();
   tree.node(kMenuItem).enabled = false;

@@ -40,6 +40,9 @@ AccessibleRole bus_role(NativeAccessibilityRole role) {
     case NativeAccessibilityRole::TextView: return AccessibleRole::Text;
     case NativeAccessibilityRole::RadioMenuItem: return AccessibleRole::RadioMenuItem;
     case NativeAccessibilityRole::Tree: return AccessibleRole::Tree;
+    case NativeAccessibilityRole::Table: return AccessibleRole::Table;
+    case NativeAccessibilityRole::ColumnHeader: return AccessibleRole::TableColumnHeader;
+    case NativeAccessibilityRole::TableCell: return AccessibleRole::TableCell;
   }
   return AccessibleRole::Unknown;
 }
@@ -137,8 +140,14 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
     object.text = node.text_value.value_or("");
     object.text_editable = node.enabled && offers(node, NativeAccessibilityAction::SetValue);
   }
-  // A preview's text is read, never set.
-  if (node.role == NativeAccessibilityRole::TextView) object.text = node.text_value.value_or("");
+  // A preview's text and a cell's are read, never set.
+  if (node.role == NativeAccessibilityRole::TextView || node.role == NativeAccessibilityRole::TableCell) {
+    object.text = node.text_value.value_or(node.label);
+  }
+  if (node.table) {
+    object.table = platform::AccessibleObject::Table{node.table->rows, node.table->columns, node.table->column_headers};
+  }
+  if (node.cell) object.cell = platform::AccessibleObject::Cell{node.cell->table, node.cell->row, node.cell->column};
   object.selection = node.selection_container;
   if (node.level) object.attributes.emplace_back("level", std::to_string(*node.level));
   if (node.position) {

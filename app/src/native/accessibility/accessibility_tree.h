@@ -43,6 +43,9 @@ enum class NativeAccessibilityRole : std::uint8_t {
   TextView,  // a read-only text of several lines (a preview)
   RadioMenuItem,
   Tree,
+  Table,
+  ColumnHeader,
+  TableCell,  // a cell of a table's row, its text read as Text
 };
 
 // Select and Deselect are addressed to a child of a list, SelectAll and
@@ -92,6 +95,21 @@ struct NativeAccessibilityNode {
   // siblings (1-based) of how many.
   std::optional<int> level;
   std::optional<std::pair<int, int>> position;
+  // A table: its rows and columns as the list it shows counts them, and its
+  // column headers' nodes in column order.
+  struct Table {
+    int rows = 0;
+    int columns = 0;
+    std::vector<NativeAccessibilityNodeId> column_headers;
+  };
+  std::optional<Table> table;
+  // A cell: its table's node and its row and column there.
+  struct Cell {
+    NativeAccessibilityNodeId table = 0;
+    int row = 0;
+    int column = 0;
+  };
+  std::optional<Cell> cell;
   std::vector<NativeAccessibilityAction> actions;
   std::vector<std::uint32_t> custom_actions;
   // The spoken description of each custom action, in the same order.

@@ -127,7 +127,13 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       const ImGuiID button_id = ImGui::GetItemID();
       if (tree.active()) {
         NativeAccessibilityNode& node = tree.node(button_id);
-        node.role = NativeAccessibilityRole::Button;
+        node.role = NativeAccessibilityRole::ColumnHeader;
+        if (const NativeAccessibilityNode* table = tree.find(items_view_accessible_list); table && table->table) {
+          // The table's header of this column, in column order.
+          NativeAccessibilityNode::Table& info = *tree.node(items_view_accessible_list).table;
+          info.column_headers.push_back(button_id);
+          info.columns = static_cast<int>(info.column_headers.size());
+        }
         node.label =
             native_details_sort_header_accessibility_label(title, key, file_view.sort_descending, file_view.sort_key);
         node.actions = {NativeAccessibilityAction::Click};

@@ -107,10 +107,19 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
 
 void NativeQuillmereApp::describe_items_view_list(ImGuiID id, std::vector<NativeQuillmereCommand>& raised) {
   NativeAccessibilityTree& tree = native_accessibility_tree();
+  items_view_accessible_list = 0;
   if (!tree.active()) return;
+  items_view_accessible_list = id;
   NativeAccessibilityNode& node = tree.node(id);
   node.role = NativeAccessibilityRole::List;
   node.selection_container = true;
+  // Details is a table: its rows as the displayed list counts them (rows out
+  // of view have no node), its columns as its headers draw them.
+  if (file_view.view_mode == NativeFileViewMode::Details) {
+    node.role = NativeAccessibilityRole::Table;
+    auto shown = displayed_entries_view();
+    node.table = NativeAccessibilityNode::Table{shown ? static_cast<int>(shown->entries.size()) : 0, 0, {}};
+  }
   // With the keyboard in the view and on no item, the list itself has it.
   node.focused = keyboard_focus.focus_region == NativeFocusRegion::ItemsView && !items_view.file_list_keyboard_focus;
   if (native_take_accessibility_requests(tree, id, NativeAccessibilityAction::SelectAll) > 0) {

@@ -822,8 +822,12 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_file_list_rows_virtualized(std::vector<NativeQuillmereCommand>& raised,
                                        const std::vector<NativeDetailsColumnKey>& columns, float available_width,
                                        float available_height, float bottom_padding);
-  void show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry);
-  void show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry);
+  // `row_index`: the row's place in the displayed list (its table row).
+  void show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry, std::size_t row_index);
+  void show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry, std::size_t row_index);
+  // A Details row's cells for assistive technology, under its row's node.
+  void describe_details_row_cells(const DetailsRowFrame& frame, const FileEntry& entry, ImGuiID row_id,
+                                  std::size_t row_index);
   // A drag that starts on a part of a row just drawn (its icon and name, or
   // a text cell): a range with Shift; from the name the selection moves; from
   // a text cell a marquee, or with Alt or the command key the selection.
@@ -1289,6 +1293,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeDesktopColorSchemeState desktop_color_scheme;
   // The accessibility tree on the desktop's accessibility bus (AT-SPI).
   NativeAccessibilityBridgeState accessibility_bridge;
+  // The items view's list (or, in Details, table) node of this frame: its
+  // column headers and cells name it.
+  ImGuiID items_view_accessible_list = 0;
   NativeFolderOptionsState folder_options;
 
   // -- Clipboard, drag and drop
