@@ -185,6 +185,38 @@ def check_details_table(app, folder):
         fail(f"the cell says it is at {cell.queryTableCell().position}")
 
 
+def check_extents(app, frame, window):
+    """Each node says where it is: the window where X puts it, the rows and
+    their cells inside it, one under the other (a magnifier follows them)."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], check=True, capture_output=True,
+                              text=True).stdout
+    position = next(line for line in geometry.splitlines() if "Position:" in line)
+    x, y = (int(v) for v in position.split("Position:")[1].split("(")[0].strip().split(","))
+    box = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if abs(box.x - x) > 2 or abs(box.y - y) > 2 or box.width < 500 or box.height < 400:
+        fail(f"the window says it is at {box.x},{box.y} {box.width}x{box.height}, X puts it at {x},{y}")
+    def inside(node):
+        at = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return at.width > 0 and at.height > 0 and at.x >= box.x and at.y >= box.y and \
+            at.x + at.width <= box.x + box.width and at.y + at.height <= box.y + box.height, at
+    tops = []
+    for row in rows(app)[:3]:
+        ok, at = inside(row)
+        if not ok:
+            fail(f"the row {row.name!r} is at {at.x},{at.y} {at.width}x{at.height}, outside the window")
+        tops.append(at.y)
+        cell = next((row.getChildAtIndex(i) for i in range(row.childCount)), None)
+        if cell is not None and not inside(cell)[0]:
+            fail(f"a cell of {row.name!r} is outside the window")
+    if tops != sorted(tops) or len(set(tops)) != len(tops):
+        fail(f"the rows' tops are {tops}")
+    # What is under a row's middle is that row (or a cell of it).
+    at = rows(app)[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    hit = frame.queryComponent().getAccessibleAtPoint(at.x + 2, at.y + at.height // 2, pyatspi.DESKTOP_COORDS)
+    if hit is None or (hit != rows(app)[0] and hit.parent != rows(app)[0]):
+        fail(f"at the first row's left the window finds {hit.name if hit else None!r}")
+
+
 def check_sort_header(app):
     """A column header's click sorts by it, as the pointer's does."""
     def header():
@@ -466,6 +498,7 @@ def drive(folder, window):
 
     check_selection(app, expected)
     check_details_table(app, folder)
+    check_extents(app, frame, window)
     check_names(app, window)
     check_every_name(app, window, "en")
     check_dialogs_speak(app, window, expected)

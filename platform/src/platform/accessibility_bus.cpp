@@ -37,6 +37,7 @@ constexpr const char* kText = "org.a11y.atspi.Text";
 constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
 constexpr const char* kSelection = "org.a11y.atspi.Selection";
 constexpr const char* kTable = "org.a11y.atspi.Table";
+constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr const char* kTableCell = "org.a11y.atspi.TableCell";
 constexpr const char* kCache = "org.a11y.atspi.Cache";
 
@@ -124,6 +125,19 @@ constexpr const char* kInterfacesXml = R"(<node>
   <method name='SelectAll'><arg direction='out' type='b'/></method>
   <method name='ClearSelection'><arg direction='out' type='b'/></method>
   <method name='DeselectChild'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+</interface>
+<interface name='org.a11y.atspi.Component'>
+  <method name='Contains'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='in' type='u'/>
+    <arg direction='out' type='b'/></method>
+  <method name='GetAccessibleAtPoint'><arg direction='in' type='i'/><arg direction='in' type='i'/>
+    <arg direction='in' type='u'/><arg direction='out' type='(so)'/></method>
+  <method name='GetExtents'><arg direction='in' type='u'/><arg direction='out' type='(iiii)'/></method>
+  <method name='GetPosition'><arg direction='in' type='u'/><arg direction='out' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetSize'><arg direction='out' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetLayer'><arg direction='out' type='u'/></method>
+  <method name='GetMDIZOrder'><arg direction='out' type='n'/></method>
+  <method name='GrabFocus'><arg direction='out' type='b'/></method>
+  <method name='GetAlpha'><arg direction='out' type='d'/></method>
 </interface>
 <interface name='org.a11y.atspi.Table'>
   <property name='NRows' type='i' access='read'/>
@@ -648,6 +662,7 @@ struct AccessibilityBus::Server {
   std::vector<const char*> interfaces_of(const Target& target) const {
     std::vector<const char*> names = {kAccessible};
     if (target.kind == Target::Kind::Application) names.push_back(kApplication);
+    if (target.kind == Target::Kind::Window) names.push_back(kComponent);
     if (target.object == nullptr) return names;
     if (!target.object->actions.empty()) names.push_back(kAction);
     if (target.object->value) names.push_back(kValue);
@@ -656,6 +671,7 @@ struct AccessibilityBus::Server {
       if (target.object->text_editable) names.push_back(kEditableText);
     }
     if (target.object->selection) names.push_back(kSelection);
+    if (target.object->extents) names.push_back(kComponent);
     if (target.object->table) names.push_back(kTable);
     if (target.object->cell) names.push_back(kTableCell);
     return names;
@@ -764,6 +780,7 @@ struct AccessibilityBus::Server {
       // No bus of its own: clients talk to it over the accessibility bus.
       return g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", ""));
     }
+    if (g_strcmp0(interface, kComponent) == 0) return self->component_call(*target, name, parameters, invocation);
     if (target->object == nullptr) return return_error(invocation, "The object has no such interface.");
     if (g_strcmp0(interface, kAction) == 0) return self->action_call(*target->object, name, parameters, invocation);
     if (g_strcmp0(interface, kText) == 0) return self->text_call(*target->object, name, parameters, invocation);
@@ -953,6 +970,76 @@ struct AccessibilityBus::Server {
       next = accessible_text_range(text, 0, start) + (end < 0 ? std::string() : accessible_text_range(text, end, -1));
     }
     queue_awaited({object.id, AccessibleRequest::Kind::SetText, 0, 0, std::move(next)}, invocation);
+  }
+
+  // The target's rectangle in the window's coordinates, or none.
+  std::optional<AccessibleExtents> extents_of(const Target& target) const {
+    if (target.kind == Target::Kind::Window) {
+      return AccessibleExtents{0, 0, served.snapshot.window_width, served.snapshot.window_height};
+    }
+    if (target.object != nullptr) return target.object->extents;
+    return std::nullopt;
+  }
+
+  // Window coordinates as the coordinate type asks (0 the screen, 1 the
+  // window, 2 the parent).
+  AccessibleExtents in_coordinates(const Target& target, AccessibleExtents extents, guint32 type) const {
+    if (type == 0) {
+      extents.x += served.snapshot.window_x;
+      extents.y += served.snapshot.window_y;
+    } else if (type == 2 && target.object != nullptr && target.object->parent != 0) {
+      if (const AccessibleObject* parent = served.find(target.object->parent); parent && parent->extents) {
+        extents.x -= parent->extents->x;
+        extents.y -= parent->extents->y;
+      }
+    }
+    return extents;
+  }
+
+  void component_call(const Target& target, std::string_view name, GVariant* parameters,
+                      GDBusMethodInvocation* invocation) {
+    const auto reply = [&](GVariant* value) { g_dbus_method_invocation_return_value(invocation, value); };
+    const std::optional<AccessibleExtents> own = extents_of(target);
+    if (!own) return return_error(invocation, "The object has no such interface.");
+    if (name == "GetExtents" || name == "GetPosition") {
+      guint32 type = 0;
+      g_variant_get(parameters, "(u)", &type);
+      const AccessibleExtents at = in_coordinates(target, *own, type);
+      if (name == "GetPosition") return reply(g_variant_new("(ii)", at.x, at.y));
+      return reply(g_variant_new("((iiii))", at.x, at.y, at.width, at.height));
+    }
+    if (name == "GetSize") return reply(g_variant_new("(ii)", own->width, own->height));
+    if (name == "Contains" || name == "GetAccessibleAtPoint") {
+      gint32 x = 0;
+      gint32 y = 0;
+      guint32 type = 0;
+      g_variant_get(parameters, "(iiu)", &x, &y, &type);
+      const auto inside = [&](const Target& of, const AccessibleExtents& extents) {
+        const AccessibleExtents at = in_coordinates(of, extents, type);
+        return x >= at.x && y >= at.y && x < at.x + at.width && y < at.y + at.height;
+      };
+      if (name == "Contains") return reply(g_variant_new("(b)", inside(target, *own) ? TRUE : FALSE));
+      // The deepest child there, drawn last (over the others).
+      const AccessibleId from = target.object != nullptr ? target.object->id : 0;
+      std::optional<AccessibleId> found;
+      for (AccessibleId parent = from;;) {
+        std::optional<AccessibleId> hit;
+        for (const AccessibleId child : served.children_of(parent)) {
+          const AccessibleObject* object = served.find(child);
+          if (object != nullptr && object->extents && inside(Target{Target::Kind::Object, object}, *object->extents)) {
+            hit = child;
+          }
+        }
+        if (!hit) break;
+        found = parent = *hit;
+      }
+      return reply(g_variant_new("(@(so))", found ? reference(*found) : null_reference()));
+    }
+    if (name == "GetLayer") return reply(g_variant_new("(u)", 3u));  // a widget's layer
+    if (name == "GetMDIZOrder") return reply(g_variant_new("(n)", static_cast<gint16>(0)));
+    if (name == "GrabFocus") return reply(g_variant_new("(b)", FALSE));
+    if (name == "GetAlpha") return reply(g_variant_new("(d)", 1.0));
+    return_error(invocation, "The object has no such method.");
   }
 
   GVariant* null_reference() const {

@@ -103,6 +103,15 @@ struct AccessibleAction {
   bool operator==(const AccessibleAction&) const = default;
 };
 
+// A rectangle in the window's coordinates (its client area's top left is 0, 0).
+struct AccessibleExtents {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool operator==(const AccessibleExtents&) const = default;
+};
+
 struct AccessibleObject {
   AccessibleId id = 0;      // never 0
   AccessibleId parent = 0;  // 0: a child of the window
@@ -136,6 +145,8 @@ struct AccessibleObject {
     bool operator==(const Cell&) const = default;
   };
   std::optional<Cell> cell;
+  // Where it is drawn (the Component interface); none: nowhere known.
+  std::optional<AccessibleExtents> extents;
   // What GetAttributes reports ("level", "posinset", "setsize" of a tree item).
   std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<AccessibleAction> actions;
@@ -149,6 +160,11 @@ struct AccessibleTreeSnapshot {
   std::string locale;  // the interface's language ("en", "ja")
   std::string window_title;
   AccessibleStates window_states;
+  // The window's client area on the screen: its top left and size.
+  std::int32_t window_x = 0;
+  std::int32_t window_y = 0;
+  std::int32_t window_width = 0;
+  std::int32_t window_height = 0;
   std::vector<AccessibleObject> objects;
   bool operator==(const AccessibleTreeSnapshot&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 #include <utility>
 
@@ -149,6 +150,13 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
   }
   if (node.cell) object.cell = platform::AccessibleObject::Cell{node.cell->table, node.cell->row, node.cell->column};
   object.selection = node.selection_container;
+  if (node.rect) {
+    const auto& [left, top, right, bottom] = *node.rect;
+    object.extents = platform::AccessibleExtents{static_cast<std::int32_t>(std::lround(left)),
+                                                 static_cast<std::int32_t>(std::lround(top)),
+                                                 static_cast<std::int32_t>(std::lround(right - left)),
+                                                 static_cast<std::int32_t>(std::lround(bottom - top))};
+  }
   if (node.level) object.attributes.emplace_back("level", std::to_string(*node.level));
   if (node.position) {
     object.attributes.emplace_back("posinset", std::to_string(node.position->first));
@@ -167,6 +175,10 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
   snapshot.application_name = facts.application_name;
   snapshot.locale = facts.locale;
   snapshot.window_title = facts.title;
+  snapshot.window_x = facts.x;
+  snapshot.window_y = facts.y;
+  snapshot.window_width = facts.width;
+  snapshot.window_height = facts.height;
   snapshot.window_states.set(AccessibleState::Enabled)
       .set(AccessibleState::Sensitive)
       .set(AccessibleState::Visible)
@@ -221,6 +233,18 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
     platform::AccessibleObject object = bus_object(node, parent);
     if (node.id == focus) object.states.set(AccessibleState::Focused).set(AccessibleState::Focusable);
     snapshot.objects.push_back(std::move(object));
+  }
+  // A node with no place of its own (a cell, a menu) is where its parent is.
+  std::unordered_map<NativeAccessibilityNodeId, std::size_t> at;
+  for (std::size_t i = 0; i < snapshot.objects.size(); ++i) at.emplace(snapshot.objects[i].id, i);
+  for (platform::AccessibleObject& object : snapshot.objects) {
+    NativeAccessibilityNodeId up = object.parent;
+    for (int depth = 0; !object.extents && up != 0 && depth < 64; ++depth) {
+      const auto found = at.find(up);
+      if (found == at.end()) break;
+      object.extents = snapshot.objects[found->second].extents;
+      up = snapshot.objects[found->second].parent;
+    }
   }
   return snapshot;
 }

@@ -34,6 +34,11 @@ struct NativeAccessibleWindowFacts {
   bool focused = true;  // the window has the keyboard
   // The toolkit widget being edited: a text field with this id has the focus.
   NativeAccessibilityNodeId active_widget = 0;
+  // The window's client area: its top left on the screen and its size.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
 };
 
 // The tree as the bus's objects. A node belongs to its parent when it names

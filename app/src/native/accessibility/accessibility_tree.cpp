@@ -30,15 +30,28 @@ NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId
     scratch.id = id;
     return scratch;
   }
+  // Where the node is drawn: the toolkit item just added with its id, or the
+  // window it is.
+  const auto place = [&](NativeAccessibilityNode& node) -> NativeAccessibilityNode& {
+    if (ImGui::GetCurrentContext() == nullptr || GImGui->CurrentWindow == nullptr) return node;
+    const ImGuiWindow* window = GImGui->CurrentWindow;
+    if (window->ID == id) {
+      node.rect = std::array{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x, window->Pos.y + window->Size.y};
+    } else if (GImGui->LastItemData.ID == id) {
+      const ImRect& rect = GImGui->LastItemData.Rect;
+      node.rect = std::array{rect.Min.x, rect.Min.y, rect.Max.x, rect.Max.y};
+    }
+    return node;
+  };
   for (auto& existing : nodes_) {
-    if (existing.id == id) return existing;
+    if (existing.id == id) return place(existing);
   }
   nodes_.push_back({});
   nodes_.back().id = id;
   if (ImGui::GetCurrentContext() != nullptr && GImGui->CurrentWindow != nullptr) {
     nodes_.back().window = GImGui->CurrentWindow->ID;
   }
-  return nodes_.back();
+  return place(nodes_.back());
 }
 
 const NativeAccessibilityNode* NativeAccessibilityTree::find(NativeAccessibilityNodeId id) const {
@@ -96,6 +109,9 @@ NativeAccessibilityNode* native_static_text_accessibility(NativeAccessibilityTre
   NativeAccessibilityNode& node = tree.node(id);
   node.role = NativeAccessibilityRole::StaticText;
   node.label = std::string(text);
+  // The text drawn just before.
+  const ImRect& drawn = GImGui->LastItemData.Rect;
+  node.rect = std::array{drawn.Min.x, drawn.Min.y, drawn.Max.x, drawn.Max.y};
   return &node;
 }
 

@@ -9,6 +9,7 @@
 // Nodes are kept only while assistive technology is attached (a bridge says so);
 // without it the node writers below write nothing and answer false, and the
 // window draws as it would with no bridge at all.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -110,6 +111,9 @@ struct NativeAccessibilityNode {
     int column = 0;
   };
   std::optional<Cell> cell;
+  // Where it is drawn, in the window's coordinates (left, top, right,
+  // bottom): the toolkit item or window of the same id, when there is one.
+  std::optional<std::array<float, 4>> rect;
   std::vector<NativeAccessibilityAction> actions;
   std::vector<std::uint32_t> custom_actions;
   // The spoken description of each custom action, in the same order.

@@ -404,10 +404,13 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     if (native_file_entry_accessibility(tree, row_id, path.native(),
                                         native_file_item_accessibility_label(entry, options, selected), selected)) {
       tree.node(row_id).focused = keyboard_row;
+      // Its part in view (a row wider than the view goes on past it).
+      tree.node(row_id).rect = std::array{std::max(row.min_x, clip_min.x), std::max(row.min_y, clip_min.y),
+                                          std::min(row.max_x, clip_max.x), std::min(row.max_y, clip_max.y)};
     }
     open_requested = native_file_entry_accessibility_open_requested(tree, row_id);
     take_file_entry_selection_requests(tree, row_id, path, selected);
-    describe_details_row_cells(frame, entry, row_id, row_index);
+    describe_details_row_cells(frame, entry, row_id, row_index, row.min_x);
   }
 
   // The keyboard: the first row drawn after the Items view was asked for takes it.
@@ -478,12 +481,16 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
 }
 
 void NativeQuillmereApp::describe_details_row_cells(const DetailsRowFrame& frame, const FileEntry& entry,
-                                                    ImGuiID row_id, std::size_t row_index) {
+                                                    ImGuiID row_id, std::size_t row_index, float row_left) {
   NativeAccessibilityTree& tree = native_accessibility_tree();
   const NativeAccessibilityNode* table = tree.find(items_view_accessible_list);
   if (table == nullptr || !table->table) return;
   // The row of a table; each column's cell under it, holding its text.
-  tree.node(row_id).role = NativeAccessibilityRole::Row;
+  NativeAccessibilityNode& row = tree.node(row_id);
+  row.role = NativeAccessibilityRole::Row;
+  const std::optional<std::array<float, 4>> row_rect = row.rect;
+  // The cells from the row's start, which may lie left of the view.
+  float left = row_left;
   int column = 0;
   for (const NativeDetailsColumnKey key : *frame.columns) {
     ImGui::PushID(static_cast<int>(key));
@@ -496,6 +503,12 @@ void NativeQuillmereApp::describe_details_row_cells(const DetailsRowFrame& frame
                                                      : details_text_cell_text(key, entry);
     cell.text_value = cell.label;
     cell.cell = NativeAccessibilityNode::Cell{items_view_accessible_list, static_cast<int>(row_index), column++};
+    const float width = std::max(frame.widths.of(key), 0.0f);
+    if (row_rect) {
+      cell.rect = std::array{std::clamp(left, (*row_rect)[0], (*row_rect)[2]), (*row_rect)[1],
+                             std::clamp(left + width, (*row_rect)[0], (*row_rect)[2]), (*row_rect)[3]};
+    }
+    left += width;
   }
 }
 

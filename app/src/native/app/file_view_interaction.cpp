@@ -124,6 +124,8 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
           native_file_item_accessibility_label(entry, folder_options.folder_options_view, selected), selected);
       // The node with the ring (the first item takes a focus request).
       tree.node(node_id).focused = keyboard_item || took_focus_request;
+      tree.node(node_id).rect =
+          std::array{response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y};
       if (native_file_entry_accessibility_open_requested(tree, node_id)) {
         item_interaction.pending_open = path;
       }

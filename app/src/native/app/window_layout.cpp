@@ -134,10 +134,15 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
 
 NativeAccessibleWindowFacts NativeQuillmereApp::accessible_window_facts() const {
   static constexpr const char* kLocales[] = {"en", "ko", "ja", "zh_CN"};
+  const ImVec2 size = ImGui::GetMainViewport()->Size;
   return {.application_name = kNativeApplicationName,
           .locale = kLocales[static_cast<std::size_t>(native_system_language())],
           .title = window.window_title_sent.value_or(kNativeApplicationName),
-          .focused = accessibility_bridge.window_focused};
+          .focused = accessibility_bridge.window_focused,
+          .x = window.position ? window.position->first : 0,
+          .y = window.position ? window.position->second : 0,
+          .width = static_cast<int>(size.x),
+          .height = static_cast<int>(size.y)};
 }
 
 void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
