@@ -277,13 +277,12 @@ AccessibleTreeSnapshot window_with_a_row(bool row_focused) {
 // A call whose reply waits for the window: made beside the test, which takes
 // the requests it leads to and answers each with `carried_out`. The reply's
 // boolean, or none when the call failed.
-std::optional<bool> answered_call(AccessibilityBus& bus, Client& client, const std::string& path,
-                                  const char* interface, const char* method, GVariant* parameters, bool carried_out,
+std::optional<bool> answered_call(AccessibilityBus& bus, Client& client, const std::string& path, const char* interface,
+                                  const char* method, GVariant* parameters, bool carried_out,
                                   std::vector<AccessibleRequest>& taken) {
   if (parameters != nullptr) g_variant_ref_sink(parameters);
-  std::future<GVariant*> reply = std::async(std::launch::async, [&] {
-    return client.call(path, interface, method, parameters);
-  });
+  std::future<GVariant*> reply =
+      std::async(std::launch::async, [&] { return client.call(path, interface, method, parameters); });
   const std::size_t before = taken.size();
   eventually([&] {
     for (AccessibleRequest& request : bus.take_requests()) taken.push_back(std::move(request));
@@ -350,8 +349,8 @@ TEST(AccessibilityBus, ServesTheWindowWhileAssistiveTechnologyIsOnAndTakesItsReq
     const char* selection = "org.a11y.atspi.Selection";
     EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "SelectChild", g_variant_new("(i)", 0), true, taken),
               true);
-    EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "DeselectSelectedChild", g_variant_new("(i)", 0),
-                            true, taken),
+    EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "DeselectSelectedChild", g_variant_new("(i)", 0), true,
+                            taken),
               true);
     EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "ClearSelection", nullptr, true, taken), true);
     EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "SelectChild", g_variant_new("(i)", 7), true, taken),

@@ -1042,9 +1042,7 @@ struct AccessibilityBus::Server {
     return_error(invocation, "The object has no such method.");
   }
 
-  GVariant* null_reference() const {
-    return g_variant_new("(so)", g_dbus_connection_get_unique_name(bus), kNullPath);
-  }
+  GVariant* null_reference() const { return g_variant_new("(so)", g_dbus_connection_get_unique_name(bus), kNullPath); }
 
   // Whether the table's row is selected: its cells' row object (those in view).
   bool row_selected(const AccessibleObject& table, std::int32_t row) const {
@@ -1101,7 +1099,8 @@ struct AccessibilityBus::Server {
     if (name == "GetColumnHeader") {
       return reply(g_variant_new("(@(so))", header != nullptr ? reference(header->id) : null_reference()));
     }
-    if (name == "GetColumnDescription") return reply(g_variant_new("(s)", header != nullptr ? header->name.c_str() : ""));
+    if (name == "GetColumnDescription")
+      return reply(g_variant_new("(s)", header != nullptr ? header->name.c_str() : ""));
     if (name == "GetRowHeader") return reply(g_variant_new("(@(so))", null_reference()));
     if (name == "GetRowDescription") return reply(g_variant_new("(s)", ""));
     if (name == "IsRowSelected" || name == "IsSelected") {
@@ -1151,8 +1150,9 @@ struct AccessibilityBus::Server {
     if (name == "GetSelectedChild" || name == "DeselectSelectedChild") {
       // Here the index counts the selected children only.
       const std::vector<const AccessibleObject*> selected = selectable_children(object, true);
-      child = index >= 0 && static_cast<std::size_t>(index) < selected.size() ? selected[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+      child = index >= 0 && static_cast<std::size_t>(index) < selected.size()
+                  ? selected[static_cast<std::size_t>(index)]
+                  : nullptr;
       if (name == "GetSelectedChild") {
         if (child == nullptr) {
           return g_dbus_method_invocation_return_value(

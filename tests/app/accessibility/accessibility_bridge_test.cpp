@@ -213,8 +213,7 @@ TEST(NativeAccessibleTreeSnapshot, ATableCountsItsListAndItsCellsReadTheirText) 
   cell.cell = NativeAccessibilityNode::Cell{kItemsWindow, 2, 0};
   const auto snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
   EXPECT_EQ(object_of(snapshot, kItemsWindow).role, AccessibleRole::Table);
-  EXPECT_EQ(object_of(snapshot, kItemsWindow).table,
-            (platform::AccessibleObject::Table{100000, 1, {kHeader}}));
+  EXPECT_EQ(object_of(snapshot, kItemsWindow).table, (platform::AccessibleObject::Table{100000, 1, {kHeader}}));
   EXPECT_EQ(object_of(snapshot, kHeader).role, AccessibleRole::TableColumnHeader);
   EXPECT_EQ(object_of(snapshot, kRow).role, AccessibleRole::TableRow);
   const AccessibleObject& drawn = object_of(snapshot, kCell);

@@ -231,6 +231,13 @@ TEST(CommandDispatch, SelectionClipboardTextAndCancel) {
          EXPECT_EQ(status_of(w), "3 items selected.");
          EXPECT_EQ(w.app->items_view.file_list_keyboard_focus, w.app->state.focus_path);
        }},
+      {"Select all keeps the keyboard on its item", [](Window& w) { w.app->items_view.file_list_keyboard_focus = w.b; },
+       K::SelectAll, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->state.selected_paths.size(), 3u);
+         EXPECT_EQ(w.app->items_view.file_list_keyboard_focus, w.b);
+         EXPECT_EQ(w.app->state.focus_path, w.b);
+       }},
       {"Copy as path of the folder shown", nullptr, K::CopyAsPath, std::nullopt,
        [](Window& w) {
          EXPECT_EQ(w.clipboard, std::vector<std::string>{"\"" + w.temp.path().string() + "\""});

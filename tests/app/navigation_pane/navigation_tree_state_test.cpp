@@ -76,8 +76,8 @@ TEST(NavigationTreeState, WhatAssistiveTechnologyReads) {
   EXPECT_EQ(native_navigation_tree_status_title("/home", "/home"), "Root");
   // Each row's place among its parent's rows: the root alone, then a folder
   // of three whose second is expanded with two of its own.
-  const std::vector<FolderTreeRow> rows = {row("home", "/home", 0, false),  row("a", "/home/a", 1, false),
-                                           row("b", "/home/b", 1, false),   row("b1", "/home/b/1", 2, false),
+  const std::vector<FolderTreeRow> rows = {row("home", "/home", 0, false),   row("a", "/home/a", 1, false),
+                                           row("b", "/home/b", 1, false),    row("b1", "/home/b/1", 2, false),
                                            row("b2", "/home/b/2", 2, false), row("c", "/home/c", 1, false)};
   const std::vector<std::pair<int, int>> places = {{1, 1}, {1, 3}, {2, 3}, {1, 2}, {2, 2}, {3, 3}};
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(native_folder_tree_row_position(rows, i), places[i]) << i;

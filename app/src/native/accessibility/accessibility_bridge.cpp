@@ -152,10 +152,9 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
   object.selection = node.selection_container;
   if (node.rect) {
     const auto& [left, top, right, bottom] = *node.rect;
-    object.extents = platform::AccessibleExtents{static_cast<std::int32_t>(std::lround(left)),
-                                                 static_cast<std::int32_t>(std::lround(top)),
-                                                 static_cast<std::int32_t>(std::lround(right - left)),
-                                                 static_cast<std::int32_t>(std::lround(bottom - top))};
+    object.extents = platform::AccessibleExtents{
+        static_cast<std::int32_t>(std::lround(left)), static_cast<std::int32_t>(std::lround(top)),
+        static_cast<std::int32_t>(std::lround(right - left)), static_cast<std::int32_t>(std::lround(bottom - top))};
   }
   if (node.level) object.attributes.emplace_back("level", std::to_string(*node.level));
   if (node.position) {
@@ -218,8 +217,7 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
   NativeAccessibilityNodeId focus = 0;
   for (const NativeAccessibilityNode& node : tree.nodes()) {
     if (!kept.contains(node.id)) continue;
-    if (node.role == NativeAccessibilityRole::TextField && facts.active_widget != 0 &&
-        node.id == facts.active_widget) {
+    if (node.role == NativeAccessibilityRole::TextField && facts.active_widget != 0 && node.id == facts.active_widget) {
       focus = node.id;
       break;
     }

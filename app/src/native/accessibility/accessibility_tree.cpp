@@ -36,7 +36,8 @@ NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId
     if (ImGui::GetCurrentContext() == nullptr || GImGui->CurrentWindow == nullptr) return node;
     const ImGuiWindow* window = GImGui->CurrentWindow;
     if (window->ID == id) {
-      node.rect = std::array{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x, window->Pos.y + window->Size.y};
+      node.rect =
+          std::array{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x, window->Pos.y + window->Size.y};
     } else if (GImGui->LastItemData.ID == id) {
       const ImRect& rect = GImGui->LastItemData.Rect;
       node.rect = std::array{rect.Min.x, rect.Min.y, rect.Max.x, rect.Max.y};

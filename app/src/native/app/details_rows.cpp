@@ -499,8 +499,9 @@ void NativeQuillmereApp::describe_details_row_cells(const DetailsRowFrame& frame
     NativeAccessibilityNode& cell = tree.node(cell_id);
     cell.role = NativeAccessibilityRole::TableCell;
     cell.parent = row_id;
-    cell.label = key == NativeDetailsColumnKey::Name ? native_details_name_cell_text(entry, folder_options.folder_options_view)
-                                                     : details_text_cell_text(key, entry);
+    cell.label = key == NativeDetailsColumnKey::Name
+                     ? native_details_name_cell_text(entry, folder_options.folder_options_view)
+                     : details_text_cell_text(key, entry);
     cell.text_value = cell.label;
     cell.cell = NativeAccessibilityNode::Cell{items_view_accessible_list, static_cast<int>(row_index), column++};
     const float width = std::max(frame.widths.of(key), 0.0f);

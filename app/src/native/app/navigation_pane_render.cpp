@@ -201,7 +201,8 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
            "navigation-section-" + hex_id(ImGui::GetID(title.c_str())), std::nullopt, expanded);
   if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
     const ImGuiID id = ImGui::GetItemID();
-    const NativeAccessibilityAction toggle = expanded ? NativeAccessibilityAction::Collapse : NativeAccessibilityAction::Expand;
+    const NativeAccessibilityAction toggle =
+        expanded ? NativeAccessibilityAction::Collapse : NativeAccessibilityAction::Expand;
     NativeAccessibilityNode& node = tree.node(id);
     node.actions = {NativeAccessibilityAction::Click, toggle};
     node.level = 1;
@@ -331,8 +332,8 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
   shell::draw_text(draw, vec(x, at.y + (height - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
   draw.PopClipRect();
   if (response.hovered && !hint.empty()) ImGui::SetTooltip("%s", hint.c_str());
-  describe(item, NativeAccessibilityRole::TreeItem, label,
-           "navigation-location-" + hex_id(ImGui::GetID(label.c_str())), selected);
+  describe(item, NativeAccessibilityRole::TreeItem, label, "navigation-location-" + hex_id(ImGui::GetID(label.c_str())),
+           selected);
   if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
     NativeAccessibilityNode& node = tree.node(item);
     node.level = 2;  // under its section
@@ -409,7 +410,8 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
           (focus_requested || (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane &&
                                !navigation_tree.keyboard_on_tree_row && ImGui::IsItemFocused()))) {
         paint_native_focus_indicator(*ImGui::GetWindowDrawList(), native_rect(row.rect), true);
-        if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) tree.node(row.id).focused = true;
+        if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active())
+          tree.node(row.id).focused = true;
       }
       if (row.clicked) {
         claim_navigation_pane_focus_from_click();
@@ -713,8 +715,7 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       // the keyboard, is ringed, so that the two are told apart. The pane
       // has one ring: while the keyboard is on Home, no row has it.
       const bool focused_row = tree_has_focus && navigation_tree.keyboard_on_tree_row &&
-                               navigation_tree.tree_focus_path &&
-                               paths_equal(*navigation_tree.tree_focus_path, path);
+                               navigation_tree.tree_focus_path && paths_equal(*navigation_tree.tree_focus_path, path);
       const bool highlighted = row.selected;
       const ImVec2 fill_min(at.x + 4, at.y + 1);
       const ImVec2 fill_max(at.x + std::max(width - 4, 4.0f), at.y + row_h - 1);
@@ -798,7 +799,8 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
         const NativeAccessibilityAction fold =
             row.expanded ? NativeAccessibilityAction::Collapse : NativeAccessibilityAction::Expand;
         if (row.has_children) node.actions.push_back(fold);
-        const bool clicked_row = native_take_accessibility_requests(tree, label_id, NativeAccessibilityAction::Click) > 0;
+        const bool clicked_row =
+            native_take_accessibility_requests(tree, label_id, NativeAccessibilityAction::Click) > 0;
         const bool opened_row = native_file_entry_accessibility_open_requested(tree, label_id);
         clicked_by_bus = clicked_row || opened_row;
         if (row.has_children && native_take_accessibility_requests(tree, label_id, fold) > 0) toggle = path;

@@ -20,9 +20,9 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/app_state/native_quillmere_state.h"
-#include "native/formatting_files/item_counts.h"
 #include "native/dialogs/dialog_frame.h"
 #include "native/formatting_files/display_names.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "native/preview_details/thumbnail_requests.h"
 #include "native/theme/text_size_scope.h"
