@@ -12,6 +12,7 @@ namespace quillmere::native {
 
 void NativeAccessibilityTree::begin_frame() {
   nodes_.clear();
+  positions_.clear();
   frame_requests_ = std::move(pending_requests_);
   pending_requests_.clear();
   frame_had_requests_ = !frame_requests_.empty();
@@ -44,9 +45,8 @@ NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId
     }
     return node;
   };
-  for (auto& existing : nodes_) {
-    if (existing.id == id) return place(existing);
-  }
+  if (const auto found = positions_.find(id); found != positions_.end()) return place(nodes_[found->second]);
+  positions_.emplace(id, nodes_.size());
   nodes_.push_back({});
   nodes_.back().id = id;
   if (ImGui::GetCurrentContext() != nullptr && GImGui->CurrentWindow != nullptr) {
@@ -56,8 +56,8 @@ NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId
 }
 
 const NativeAccessibilityNode* NativeAccessibilityTree::find(NativeAccessibilityNodeId id) const {
-  const auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& node) { return node.id == id; });
-  return it == nodes_.end() ? nullptr : &*it;
+  const auto found = positions_.find(id);
+  return found == positions_.end() ? nullptr : &nodes_[found->second];
 }
 
 const NativeAccessibilityNode* NativeAccessibilityTree::find_by_identifier(std::string_view identifier) const {

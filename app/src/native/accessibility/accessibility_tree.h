@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -161,6 +162,9 @@ class NativeAccessibilityTree {
 
  private:
   std::vector<NativeAccessibilityNode> nodes_;
+  // Each node's place in nodes_: a frame writes hundreds of nodes, each
+  // several times.
+  std::unordered_map<NativeAccessibilityNodeId, std::size_t> positions_;
   std::vector<NativeAccessibilityRequest> pending_requests_;
   std::vector<NativeAccessibilityRequest> frame_requests_;
   std::vector<std::uint64_t> frame_serials_;
