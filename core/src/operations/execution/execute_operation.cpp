@@ -258,7 +258,7 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
   if (moved_by_copy) {
     auto announce = [&] {
       if (auto item = platform::link_status(operation.source)) {
-        removal = journal.announce_source_removal({item->device, item->inode}, operation.source);
+        removal = journal.announce_source_removal({item->device, item->inode}, operation.source, final_destination);
       }
     };
     if (auto removed = remove_copied_source(*moved_by_copy, cancel, announce); !removed) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
@@ -157,6 +158,47 @@ Outcome recover_set_aside(const JournalRecord& record, const JournalTrust& trust
   return Outcome::Done;
 }
 
+// Removes what is left of a moved source at `source` (its status `item`)
+// where its copy at `copy` is there: a file or link with a copy of its kind
+// (and size), a folder once all it holds is gone. Answers whether all of it
+// went; what has no copy (put there after the copy was made, by another
+// program or by the user after the crash) stays.
+Result<bool> remove_copied_part(const fs::path& source, const platform::FileStatus& item, const fs::path& copy) {
+  auto copied = status_if_there(copy);
+  if (!copied) return std::unexpected(copied.error());
+  if (!*copied || (*copied)->file_type() != item.file_type()) return false;
+  if (item.is_regular_file() && (*copied)->size != item.size) return false;
+  if (item.is_directory()) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(source, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+      names.push_back(it->path().filename().native());
+    }
+    if (ec) return std::unexpected(error_concerning(IoError::from_errno(ec.value()), source));
+    bool all_gone = true;
+    for (const std::string& name : names) {
+      auto inside = status_if_there(source / name);
+      if (!inside) return std::unexpected(error_concerning(inside.error(), source / name));
+      if (!*inside) continue;
+      auto removed = remove_copied_part(source / name, **inside, copy / name);
+      if (!removed) return removed;
+      all_gone = all_gone && *removed;
+    }
+    if (!all_gone) return false;
+    // Empty now, unless something came meanwhile: that stays too.
+    if (auto gone = platform::remove_empty_directory(source); !gone) {
+      if (gone.error() == ENOTEMPTY || gone.error() == EEXIST) return false;
+      return std::unexpected(error_concerning(io_error_from_platform(gone.error()), source));
+    }
+    return true;
+  }
+  if (auto gone = platform::remove_file(source); !gone && gone.error() != ENOENT) {
+    return std::unexpected(error_concerning(io_error_from_platform(gone.error()), source));
+  }
+  return true;
+}
+
 // A move across volumes was removing its source, its copy whole in place:
 // what is left of the source goes, and for an item of a trash its record,
 // so that no half item stays under its name or is listed in the Trash.
@@ -168,9 +210,13 @@ Outcome recover_source_removal(const JournalRecord& record, const JournalTrust& 
     if (const char* why = why_not_ours(record, **there, trust, true)) {
       return kept(record.path, left_alone(why), report);
     }
-    if (auto removed = remove_path_without_following(record.path); !removed) {
-      return kept(record.path, removed.error(), report);
+    if (record.destination.empty()) {
+      // A record that does not say where the copy is.
+      return kept(record.path, left_alone("its operation did not record where its copy is"), report);
     }
+    auto removed = remove_copied_part(record.path, **there, record.destination);
+    if (!removed) return kept(record.path, removed.error(), report);
+    if (!*removed) return kept(record.path, left_alone("it holds items that are not in its copy"), report);
     report.recovered.push_back({RecoveredItem::Action::RemovedMovedSource, record.path});
   }
   if (auto trash = desktop_trash_holding(record.path); trash && lies_in_a_folder_of(record.path, trust)) {

@@ -171,6 +171,44 @@ TEST(InterruptedOperations, JournalOfARunningProcessIsLeftAlone) {
   ::close(ready[1]);
 }
 
+// A move across volumes died while removing its source, its copy whole at
+// the destination. The next start removes what has its copy there; what was
+// put into the source since (by another program, or by the user after the
+// crash) has none, stays where it is, and is reported.
+TEST(InterruptedOperations, AnInterruptedSourceRemovalRemovesOnlyWhatWasCopied) {
+  TempFolder temp;
+  for (const fs::path& side : {temp / "from" / "src", temp / "to" / "src"}) {
+    write_file(side / "a.txt", "a");
+    write_file(side / "sub" / "b.txt", "b");
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    OperationJournal journal({temp / "from", temp / "to"}, temp / "journal");
+    journal.announce_source_removal(identity_of(temp / "from" / "src"), temp / "from" / "src", temp / "to" / "src");
+    ::raise(SIGKILL);
+  }
+  ::waitpid(child, nullptr, 0);
+  write_file(temp / "from" / "src" / "sub" / "new.txt", "written after the copy");
+  const auto copy = tree_checksums(temp / "to");
+
+  const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
+  EXPECT_EQ(read_file(temp / "from" / "src" / "sub" / "new.txt"), "written after the copy");
+  EXPECT_FALSE(fs::exists(temp / "from" / "src" / "a.txt"));
+  EXPECT_FALSE(fs::exists(temp / "from" / "src" / "sub" / "b.txt"));
+  EXPECT_EQ(tree_checksums(temp / "to"), copy);
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].first, temp / "from" / "src");
+  EXPECT_EQ(report.kept_journals, 1u);
+
+  // Once the user has moved it, the next start finishes.
+  fs::rename(temp / "from" / "src" / "sub" / "new.txt", temp / "new.txt");
+  const auto later = recover_interrupted_operations(temp / "Trash", temp / "journal");
+  EXPECT_TRUE(later.failures.empty());
+  EXPECT_EQ(later.recovered, (std::vector<RecoveredItem>{{Action::RemovedMovedSource, temp / "from" / "src"}}));
+  EXPECT_FALSE(fs::exists(temp / "from" / "src"));
+  EXPECT_TRUE(names_in(temp / "journal").empty());
+}
+
 // Records left by an operation that died, one of each outcome.
 TEST(InterruptedOperations, EachLeftoverIsFinishedAsItsOperationWould) {
   TempFolder temp;
