@@ -66,14 +66,16 @@ Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, c
   auto name = reserve_trash_name(home, source, path_file_name(source).value_or(std::string()), status->is_directory());
   if (!name) return std::unexpected(name.error());
   final_destination = home.files() / *name;
+  // The record waits for its item while the copy is planned, which for a
+  // large folder can take long: the journal says it is not left over.
+  const std::uint64_t waiting = journal.announce_trash_record(final_destination);
   // A move never carries a mounted volume's files along with its folder.
   const CopyOptions options{
       .stay_on_device = true, .hidden_until_complete = true, .journal = &journal, .helpers = helpers};
   auto plan = copy_path_with_options(source, final_destination, cancel, progress, options);
-  if (!plan) {
-    remove_trash_record(home, *name);
-    return std::unexpected(plan.error());
-  }
+  if (!plan) remove_trash_record(home, *name);
+  journal.resolve(waiting, false);
+  if (!plan) return std::unexpected(plan.error());
   return std::optional<FileCopyPlan>(std::move(*plan));
 }
 

@@ -225,6 +225,26 @@ Outcome recover_source_removal(const JournalRecord& record, const JournalTrust& 
   return Outcome::Done;
 }
 
+// An item of another volume was being copied into a trash, its record
+// written: when the item never arrived (the copy's own leftovers are gone by
+// now, its later records finished first), its record goes, so that no record
+// without an item is listed as a trashed item.
+Outcome recover_trash_record(const JournalRecord& record, const JournalTrust& trust) {
+  auto there = status_if_there(record.path);
+  if (!there || *there || !lies_in_a_folder_of(record.path, trust)) return Outcome::Done;
+  const auto trash = desktop_trash_holding(record.path);
+  const auto folder = path_parent(record.path);
+  const auto name = path_file_name(record.path);
+  if (!trash || !folder || !name) return Outcome::Done;
+  std::error_code ec;
+  fs::directory_iterator it(*folder, ec);
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    if (may_be_temporary_copy_of(it->path().filename().native(), *name)) return Outcome::Done;
+  }
+  if (!ec) remove_trash_record(*trash, *name);
+  return Outcome::Done;
+}
+
 // Why a journal is not acted on at all, if it is not.
 std::optional<IoError> why_journal_is_not_ours(const JournalContents& contents) {
   using Format = JournalContents::Format;
@@ -264,6 +284,7 @@ bool recover_journal(platform::JournalFile& journal, const JournalContents& cont
       case JournalRecord::Kind::PartialCopy: outcome = recover_partial_copy(*record, trust, report); break;
       case JournalRecord::Kind::SetAside: outcome = recover_set_aside(*record, trust, trash_folder, report); break;
       case JournalRecord::Kind::SourceRemoval: outcome = recover_source_removal(*record, trust, report); break;
+      case JournalRecord::Kind::TrashRecord: outcome = recover_trash_record(*record, trust); break;
     }
     if (outcome == Outcome::Kept) {
       all_done = false;

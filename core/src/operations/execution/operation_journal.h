@@ -19,6 +19,8 @@
 //   partial <n> <path>                 a copy is about to be made at <path>
 //   made <n> <device> <inode>          ... and this is the item made there
 //   aside <n> <device> <inode> <destination> <path> [<trash folder>]
+//   record <n> <path>                  the trash record of <path> is written,
+//                                      the item is on its way in
 //   remove <n> <device> <inode> <path> <copy>  the copy of <path> is in place
 //                                      at <copy>: <path> is being removed (with
 //                                      its trash record)
@@ -56,6 +58,9 @@ struct JournalRecord {
     // records that did not say) and is removing the source at `path` (and,
     // for an item of a trash, its record).
     SourceRemoval,
+    // The record of the item `path` in a trash is written and the item is
+    // being copied in.
+    TrashRecord,
   };
   std::uint64_t id = 0;
   Kind kind = Kind::PartialCopy;
@@ -121,6 +126,9 @@ class OperationJournal {
   // the first item of its source at `source` (the item `item`) is removed.
   std::uint64_t announce_source_removal(ItemIdentity item, const std::filesystem::path& source,
                                         const std::filesystem::path& copy);
+  // Announced once the trash record of `item` (in a trash's "files") is
+  // written, before the item is copied in.
+  std::uint64_t announce_trash_record(const std::filesystem::path& item);
   // The step is over; `flush` makes that durable before this returns.
   void resolve(std::uint64_t id, bool flush);
 
