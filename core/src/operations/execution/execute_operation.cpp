@@ -99,11 +99,13 @@ Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, co
       .stay_on_device = true, .hidden_until_complete = true, .journal = &journal, .helpers = helpers};
   auto prepared = prepare_trash_origin(operation.source, operation.destination);
   if (!prepared) return std::unexpected(prepared.error());
+  // Into a trash: its record waits for the copy, as the Trash's own does.
+  const std::optional<std::uint64_t> waiting =
+      *prepared ? std::optional(journal.announce_trash_record(operation.destination)) : std::nullopt;
   auto plan = copy_path_with_options(operation.source, operation.destination, cancel, progress, options);
-  if (!plan) {
-    if (*prepared) take_back_trash_origin(operation.destination);
-    return std::unexpected(plan.error());
-  }
+  if (!plan && *prepared) take_back_trash_origin(operation.destination);
+  if (waiting) journal.resolve(*waiting, false);
+  if (!plan) return std::unexpected(plan.error());
   return std::optional<FileCopyPlan>(std::move(*plan));
 }
 
