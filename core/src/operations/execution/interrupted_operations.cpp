@@ -214,6 +214,12 @@ Outcome recover_source_removal(const JournalRecord& record, const JournalTrust& 
       // A record that does not say where the copy is.
       return kept(record.path, left_alone("its operation did not record where its copy is"), report);
     }
+    // The copy is another item, in a folder of the operation: never the
+    // source itself, or inside it, which would make the source its own copy.
+    if (!lies_in_a_folder_of(record.destination, trust) || path_starts_with(record.destination, record.path) ||
+        path_starts_with(record.path, record.destination)) {
+      return kept(record.path, left_alone("its copy is not a separate item in its operation's folders"), report);
+    }
     auto removed = remove_copied_part(record.path, **there, record.destination);
     if (!removed) return kept(record.path, removed.error(), report);
     if (!*removed) return kept(record.path, left_alone("it holds items that are not in its copy"), report);

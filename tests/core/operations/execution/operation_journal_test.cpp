@@ -338,6 +338,18 @@ TEST(InterruptedOperations, ForgedJournalsTouchNothing) {
       {"a source removal whose identity is not the item's",
        [&](const Scene& s) { return s.header(uid, machine) + "remove 1 1 2 " + encoded(s.victims / ".ssh") + "\n"; },
        "left alone: it is not the item its operation made"},
+      {"a source removal whose copy is the item itself",
+       [&](const Scene& s) {
+         return s.header(uid, machine) + "remove 1 " + id(s.victims / ".ssh") + " " + encoded(s.victims / ".ssh") +
+                " " + encoded(s.victims / ".ssh") + "\n";
+       },
+       "left alone: its copy is not a separate item in its operation's folders"},
+      {"a source removal whose copy lies inside the item",
+       [&](const Scene& s) {
+         return s.header(uid, machine) + "remove 1 " + id(s.victims / ".ssh") + " " + encoded(s.victims / ".ssh") +
+                " " + encoded(s.victims / ".ssh" / "id") + "\n";
+       },
+       "left alone: its copy is not a separate item in its operation's folders"},
       {"a source removal outside the folders of its operation",
        [&](const Scene& s) {
          const fs::path folder = s.outside / ".x.zqm-partial-0123456789abcdef-00000000";
