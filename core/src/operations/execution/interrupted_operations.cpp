@@ -10,7 +10,9 @@
 #include "operations/execution/replace_destination.h"
 #include "operations/execution/temporary_names.h"
 #include "paths/path_parts.h"
+#include "platform/directory_reader.h"
 #include "platform/file_status.h"
+#include "platform/file_system.h"
 #include "platform/journal_file.h"
 #include "platform_result.h"
 #include "trash/trash_folders.h"
@@ -158,43 +160,90 @@ Outcome recover_set_aside(const JournalRecord& record, const JournalTrust& trust
   return Outcome::Done;
 }
 
-// Removes what is left of a moved source at `source` (its status `item`)
-// where its copy at `copy` is there: a file or link with a copy of its kind
-// (and size), a folder once all it holds is gone. Answers whether all of it
-// went; what has no copy (put there after the copy was made, by another
-// program or by the user after the crash) stays.
-Result<bool> remove_copied_part(const fs::path& source, const platform::FileStatus& item, const fs::path& copy) {
+// Whether `copy` holds the same item as the source's `item`: one of its kind
+// (a file of its size).
+Result<bool> has_its_copy(const platform::FileStatus& item, const fs::path& copy) {
   auto copied = status_if_there(copy);
   if (!copied) return std::unexpected(copied.error());
   if (!*copied || (*copied)->file_type() != item.file_type()) return false;
-  if (item.is_regular_file() && (*copied)->size != item.size) return false;
-  if (item.is_directory()) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(source, ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-      names.push_back(it->path().filename().native());
+  return !item.is_regular_file() || (*copied)->size == item.size;
+}
+
+IoError concerning(int error, const fs::path& path) { return error_concerning(io_error_from_platform(error), path); }
+
+// Inside the open source folder `folder` (at `source`, for messages): removes
+// each entry whose copy under `copy` holds the same item, by name from the
+// folder it was listed in, links never followed. Answers whether all of them
+// went; what has no copy (put there after the copy was made, by another
+// program or by the user after the crash) stays, and so does what changed
+// while it was looked at.
+Result<bool> remove_copied_entries(int folder, const fs::path& source, const fs::path& copy) {
+  auto reader = platform::DirectoryReader::open_in(folder, ".");
+  if (!reader) return std::unexpected(concerning(reader.error(), source));
+  std::vector<std::string> names;
+  while (auto entry = reader->next()) {
+    if (!*entry) return std::unexpected(concerning(entry->error(), source));
+    names.push_back(std::move((*entry)->name));
+  }
+  bool all_gone = true;
+  for (const std::string& name : names) {
+    auto item = platform::status_in_directory(folder, name);
+    if (!item && item.error() == ENOENT) continue;
+    if (!item) return std::unexpected(concerning(item.error(), source / name));
+    auto copied = has_its_copy(*item, copy / name);
+    if (!copied) return std::unexpected(copied.error());
+    if (!*copied) {
+      all_gone = false;
+      continue;
     }
-    if (ec) return std::unexpected(error_concerning(IoError::from_errno(ec.value()), source));
-    bool all_gone = true;
-    for (const std::string& name : names) {
-      auto inside = status_if_there(source / name);
-      if (!inside) return std::unexpected(error_concerning(inside.error(), source / name));
-      if (!*inside) continue;
-      auto removed = remove_copied_part(source / name, **inside, copy / name);
-      if (!removed) return removed;
-      all_gone = all_gone && *removed;
+    if (item->is_directory()) {
+      auto inside = platform::open_directory_in(folder, name);
+      if (!inside) return std::unexpected(concerning(inside.error(), source / name));
+      auto opened = platform::handle_status(inside->get());
+      if (!opened || !opened->same_identity(*item)) {
+        all_gone = false;
+        continue;
+      }
+      auto emptied = remove_copied_entries(inside->get(), source / name, copy / name);
+      if (!emptied) return emptied;
+      if (!*emptied) {
+        all_gone = false;
+        continue;
+      }
     }
-    if (!all_gone) return false;
-    // Empty now, unless something came meanwhile: that stays too.
-    if (auto gone = platform::remove_empty_directory(source); !gone) {
-      if (gone.error() == ENOTEMPTY || gone.error() == EEXIST) return false;
-      return std::unexpected(error_concerning(io_error_from_platform(gone.error()), source));
+    if (auto gone = platform::remove_in_directory(folder, name, item->is_directory()); !gone) {
+      const int error = gone.error();
+      if (error == ENOENT) continue;
+      if (error != ENOTEMPTY && error != EEXIST && error != EISDIR && error != ENOTDIR) {
+        return std::unexpected(concerning(error, source / name));
+      }
+      all_gone = false;
+    }
+  }
+  return all_gone;
+}
+
+// What is left of a moved source at `source` (its status `item`) goes where
+// its copy at `copy` holds the same item. Answers whether all of it went.
+Result<bool> remove_copied_part(const fs::path& source, const platform::FileStatus& item, const fs::path& copy) {
+  auto copied = has_its_copy(item, copy);
+  if (!copied || !*copied) return copied;
+  if (!item.is_directory()) {
+    if (auto gone = platform::remove_file(source); !gone && gone.error() != ENOENT) {
+      return std::unexpected(concerning(gone.error(), source));
     }
     return true;
   }
-  if (auto gone = platform::remove_file(source); !gone && gone.error() != ENOENT) {
-    return std::unexpected(error_concerning(io_error_from_platform(gone.error()), source));
+  auto folder = platform::open_directory(source);
+  if (!folder) return std::unexpected(concerning(folder.error(), source));
+  auto opened = platform::handle_status(folder->get());
+  if (!opened || !opened->same_identity(item)) return false;
+  auto emptied = remove_copied_entries(folder->get(), source, copy);
+  if (!emptied || !*emptied) return emptied;
+  // Empty now, unless something came meanwhile: that stays too.
+  if (auto gone = platform::remove_empty_directory(source); !gone) {
+    if (gone.error() == ENOTEMPTY || gone.error() == EEXIST) return false;
+    if (gone.error() != ENOENT) return std::unexpected(concerning(gone.error(), source));
   }
   return true;
 }

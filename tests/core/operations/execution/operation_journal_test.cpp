@@ -189,10 +189,18 @@ TEST(InterruptedOperations, AnInterruptedSourceRemovalRemovesOnlyWhatWasCopied) 
   }
   ::waitpid(child, nullptr, 0);
   write_file(temp / "from" / "src" / "sub" / "new.txt", "written after the copy");
+  // Changed since the copy, or a link in the place of a copied folder.
+  write_file(temp / "to" / "src" / "c.txt", "c");
+  write_file(temp / "from" / "src" / "c.txt", "c, longer now");
+  write_file(temp / "to" / "src" / "linked" / "a.txt", "a");
+  write_file(temp / "outside" / "a.txt", "a");
+  fs::create_directory_symlink(temp / "outside", temp / "from" / "src" / "linked");
   const auto copy = tree_checksums(temp / "to");
 
   const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
   EXPECT_EQ(read_file(temp / "from" / "src" / "sub" / "new.txt"), "written after the copy");
+  EXPECT_EQ(read_file(temp / "from" / "src" / "c.txt"), "c, longer now");
+  EXPECT_EQ(read_file(temp / "outside" / "a.txt"), "a");
   EXPECT_FALSE(fs::exists(temp / "from" / "src" / "a.txt"));
   EXPECT_FALSE(fs::exists(temp / "from" / "src" / "sub" / "b.txt"));
   EXPECT_EQ(tree_checksums(temp / "to"), copy);
@@ -200,8 +208,10 @@ TEST(InterruptedOperations, AnInterruptedSourceRemovalRemovesOnlyWhatWasCopied) 
   EXPECT_EQ(report.failures[0].first, temp / "from" / "src");
   EXPECT_EQ(report.kept_journals, 1u);
 
-  // Once the user has moved it, the next start finishes.
+  // Once the user has moved them, the next start finishes.
   fs::rename(temp / "from" / "src" / "sub" / "new.txt", temp / "new.txt");
+  fs::rename(temp / "from" / "src" / "c.txt", temp / "c.txt");
+  fs::remove(temp / "from" / "src" / "linked");
   const auto later = recover_interrupted_operations(temp / "Trash", temp / "journal");
   EXPECT_TRUE(later.failures.empty());
   EXPECT_EQ(later.recovered, (std::vector<RecoveredItem>{{Action::RemovedMovedSource, temp / "from" / "src"}}));
