@@ -254,9 +254,8 @@ std::uint64_t OperationJournal::announce_source_removal(ItemIdentity item, const
   {
     std::lock_guard lock(mutex_);
     id = next_id_++;
-    const std::string line = line_of(
-        "remove", {std::to_string(id), std::to_string(item.device), std::to_string(item.inode), encoded(source),
-                   encoded(copy)});
+    const std::string line = line_of("remove", {std::to_string(id), std::to_string(item.device),
+                                                std::to_string(item.inode), encoded(source), encoded(copy)});
     if (!write_line(line, true)) return id;
     ++open_records_;
   }

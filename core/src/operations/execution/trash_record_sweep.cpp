@@ -6,11 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "paths/path_parts.h"
-#include "platform/journal_file.h"
 #include "operations/execution/temporary_names.h"
+#include "paths/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/file_system.h"
+#include "platform/journal_file.h"
 
 namespace quillmere {
 

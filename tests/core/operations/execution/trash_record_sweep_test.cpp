@@ -69,7 +69,6 @@ TEST(TrashRecordSweep, RecordsWithoutItemsGoOthersStay) {
   EXPECT_EQ(remove_records_without_items(std::span(&linked, 1), trash_time_now()), 0u);
 }
 
-
 // An item of another volume goes into the home trash by a copy, its record
 // written first: moved to the Trash, or moved into it as a plain move (the
 // undo of a restore). Planning a large folder (on a slow share) can take
