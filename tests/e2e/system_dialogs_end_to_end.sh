@@ -168,7 +168,9 @@ wait_for_region_word() {
   shift 2
   at_x=""
   at_y=""
-  for _ in $(seq 1 40); do
+  # A deadline, not a count of shots: on a loaded machine each reading takes longer.
+  local deadline=$((SECONDS + 90))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     shot "$name" 0.4
     read -r at_x at_y <<<"$(region_word_at "$name" "$word" "$@")"
     [ -z "${at_x:-}" ] || return 0
@@ -190,7 +192,8 @@ open_disconnect_server() {
   # letters: a lower-case letter before "connect" is enough ("Connect to
   # Server..." has none).
   at_x=""
-  for _ in $(seq 1 40); do
+  local deadline=$((SECONDS + 90))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     shot menu 0.4
     read -r at_x at_y <<<"$(python3 "$here/read_words.py" "$work/menu.png" "$X" $((Y + 40)) 1000 600 |
       awk '$3 ~ /[a-z]connect$/ { print $1, $2; exit }')"
