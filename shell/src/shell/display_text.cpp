@@ -135,6 +135,16 @@ bool needs_display_form(std::string_view text) {
   return false;
 }
 
+bool contains_right_to_left(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) < 0xD6) continue;
+    std::size_t next = at;
+    if (is_right_to_left_character(decode(text, next))) return true;
+    at = next - 1;
+  }
+  return false;
+}
+
 std::string_view display_form(std::string_view text) {
   if (!needs_display_form(text)) return text;
   auto& forms = kept_forms();
