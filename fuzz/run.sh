@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in their own build tree, makes a small seed
 # corpus and runs each target for a fixed time. A crash fails the script.
+# The compiles, links and runs go side by side, one a processor (FUZZ_JOBS).
 #   fuzz/run.sh            every target, FUZZ_SECONDS (default 20) each
 #   fuzz/run.sh uu_decoder one target
 set -euo pipefail
@@ -9,6 +10,25 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
+parallel=${FUZZ_JOBS:-$(nproc)}
+
+# Runs a command in the background once fewer than $parallel are running;
+# its output goes to LOG, and a failure is kept in $out/failed.
+side_by_side() {
+  local log=$1
+  shift
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  ("$@" >"$log" 2>&1 || echo "$log" >>"$out/failed") &
+}
+# Waits for every command started; a failed one's log and MESSAGE fail the script.
+all_done() {
+  wait
+  if [ -s "$out/failed" ]; then
+    while read -r log; do tail -60 "$log" >&2; done <"$out/failed"
+    echo "$1" >&2
+    exit 1
+  fi
+}
 
 cxx=""
 for candidate in clang++-16 clang++; do
@@ -94,7 +114,8 @@ shortcut_sources=(
 includes+=(-I"$root/app/src" -I"$root/tests" -I"$root/fuzz" $(pkg-config --cflags-only-I gio-2.0 stb))
 libs+=($(pkg-config --libs gio-2.0 stb))
 
-mkdir -p "$out/obj" "$out/bin"
+mkdir -p "$out/obj" "$out/bin" "$out/logs"
+rm -f "$out/failed"
 objects=()
 all_sources=("${core_sources[@]/#/core/src/}" "${app_sources[@]/#/app/src/}" "${shortcut_sources[@]}")
 declare -A listed=()
@@ -108,20 +129,23 @@ for src in "${all_sources[@]}"; do
   # against an older struct layout gives false overflow reports.
   if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ] ||
     [ -n "$(find "$root/core/src" "$root/platform/src" "$root/app/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
-    "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link "${sanitizers[@]}" "${includes[@]}" \
-      -c "$root/$src" -o "$obj"
+    rm -f "$obj"
+    side_by_side "$out/logs/$(basename "$obj").log" "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer-no-link \
+      "${sanitizers[@]}" "${includes[@]}" -c "$root/$src" -o "$obj"
   fi
   objects+=("$obj")
 done
+all_done "fuzz: a source did not compile"
 
 targets=(uu_decoder archive_names archive_listing rar13_reader rar13_unpack xar_reader archive_files spotlight_query
   lnk_reader lnk_icon_location ico_decode pe_icon dib_payload capped_picture svg_intrinsic_size html_utf8_copy
   markdown_preview operation_journal uri_list)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 for t in "${targets[@]}"; do
-  "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" "${includes[@]}" \
-    "$root/fuzz/${t}_fuzz.cpp" "${objects[@]}" "${libs[@]}" -o "$out/bin/$t"
+  side_by_side "$out/logs/$t-build.log" "$cxx" "${std_flags[@]}" -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" \
+    "${includes[@]}" "$root/fuzz/${t}_fuzz.cpp" "${objects[@]}" "${libs[@]}" -o "$out/bin/$t"
 done
+all_done "fuzz: a target did not build"
 
 # Seeds: a few valid inputs of each kind, made fresh each run.
 seeds=$out/seeds
@@ -226,17 +250,19 @@ memory_limit_mb() {
   esac
 }
 
+# One target's run in $out; its log is $out/TARGET.log.
+fuzz_target() {
+  local t=$1
+  cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$out/bin/$t" -max_total_time="$seconds" -timeout="$(time_limit_s "$t")" -rss_limit_mb="$(memory_limit_mb "$t")" -print_final_stats=0 \
+    -artifact_prefix="$out/$t-" "$out/corpus/$t"
+}
 for t in "${targets[@]}"; do
   corpus=$out/corpus/$t
   mkdir -p "$corpus"
   cp -f "$seeds/$t"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz: $t for ${seconds}s"
-  (cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$out/bin/$t" -max_total_time="$seconds" -timeout="$(time_limit_s "$t")" -rss_limit_mb="$(memory_limit_mb "$t")" -print_final_stats=0 \
-    -artifact_prefix="$out/$t-" "$corpus" 2>"$out/$t.log") || {
-    tail -60 "$out/$t.log" >&2
-    echo "fuzz: $t failed" >&2
-    exit 1
-  }
+  side_by_side "$out/$t.log" fuzz_target "$t"
 done
+all_done "fuzz: a target failed"
 echo "fuzz: all targets ran clean"

@@ -7,13 +7,11 @@
 #   on while it runs, the client finds it by name and reads its rows, follows
 #   the focus down the file list, sets a pane border's width, opens a folder
 #   with its row's "open" and goes to a folder by setting the address field's
-#   text; marked off again, the window leaves the bus.
+#   text; marked off again, the window leaves the bus. Started again in
+#   Japanese, every node a user reaches is named, in Japanese.
 set -euo pipefail
 
 app=$1
-if [ -z "${QUILLMERE_E2E_SESSION:-}" ]; then
-  exec env QUILLMERE_E2E_SESSION=1 dbus-run-session -- "$0" "$@"
-fi
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_init accessibility
 client="$(dirname "$0")/accessibility_client.py"
@@ -50,8 +48,9 @@ done
 set_enabled false
 
 fixture="$work/Shelf"
-mkdir -p "$fixture/apple" "$fixture/Banana"
-touch "$fixture/cherry.txt" "$fixture/date.txt" "$fixture/elder.txt" "$fixture/fig.txt"
+mkdir -p "$fixture/apple/Seeds" "$fixture/Banana"
+head -c 2048 /dev/zero | tr '\0' 'c' >"$fixture/cherry.txt"
+touch "$fixture/date.txt" "$fixture/elder.txt" "$fixture/fig.txt"
 touch "$fixture/apple/inner-one.txt" "$fixture/apple/inner-two.txt"
 touch "$fixture/Banana/leaf.txt"
 
@@ -64,5 +63,13 @@ set_enabled true
 
 set_enabled false
 /usr/bin/python3 "$client" absent || fail "the window stayed on the bus once assistive technology was off"
+close_app
+
+# In another language every node a user reaches is named too, in it.
+LC_ALL=ja_JP.UTF-8 start_app_window "$fixture" --window-size 1100x760
+wait_for_drawn_window
+set_enabled true
+/usr/bin/python3 "$client" names ja "$wid" || fail "the client's checks of the Japanese names failed"
+set_enabled false
 close_app
 echo "accessibility end to end: passed"

@@ -61,31 +61,31 @@ window_text() {
   python3 "$here/read_words.py" "$work/words.png" $((100 + $1)) $((100 + $2)) "$3" "$4" | cut -d' ' -f3- | tr '\n' ' '
 }
 
-# Waits up to ten seconds for a file to be there.
+# Waits up to a minute for a file to be there.
 wait_for_file() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if [ -e "$1" ]; then return 0; fi
     sleep 0.1
   done
   fail "$2: no $1"
 }
 
-# Waits up to ten seconds for the file COPY ($2) to be there and hold what
+# Waits up to a minute for the file COPY ($2) to be there and hold what
 # ORIGINAL ($1) holds; MESSAGE ($3) says what failed.
 wait_for_same() {
   wait_for_file "$2" "$3"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if read_untouched "$2" | cmp -s "$1" -; then return 0; fi
     sleep 0.1
   done
   fail "$3: $2 is not the same as $1"
 }
 
-# Waits up to about thirty seconds (each reading takes its time on a busy
+# Waits up to about a minute or more (each reading takes its time on a busy
 # machine) until the words of the region X Y W H match the pattern; sets text.
 wait_for_words() {
   local x=$1 y=$2 w=$3 h=$4 pattern=$5 message=$6
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 120); do
     text=$(window_text "$x" "$y" "$w" "$h")
     # shellcheck disable=SC2254
     case "$text" in $pattern) return 0 ;; esac
@@ -133,7 +133,7 @@ url() {
 own_clipboard_with_xclip() {
   xclip -i -quiet -selection clipboard -t text/uri-list "$1" >/dev/null 2>&1 &
   owner_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if [ "$(clipboard text/uri-list | md5sum)" = "$(md5sum <"$1")" ]; then return 0; fi
     sleep 0.1
   done
@@ -145,7 +145,7 @@ own_clipboard_with_xclip() {
 own_clipboard_badly() {
   "$hostile_owner" "$1" >"$work/owner.out" 2>&1 &
   owner_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if grep -q owning "$work/owner.out"; then return 0; fi
     sleep 0.1
   done
@@ -188,7 +188,7 @@ accent_pixels() {
 # than) N accent pixels.
 wait_for_accent() {
   local at_least=$1 count=$2 w=$3 h=$4 x=$5 y=$6 message=$7 got=0
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     got=$(accent_pixels "$w" "$h" "$x" "$y")
     if [ "$at_least" = at-least ] && [ "$got" -ge "$count" ]; then return 0; fi
     if [ "$at_least" = below ] && [ "$got" -lt "$count" ]; then return 0; fi
@@ -227,10 +227,10 @@ case "$case_name" in
     xdotool key --window "$id" ctrl+a
     sleep 0.3
     xdotool key --window "$id" ctrl+c
-    sleep 0.5
     expected=$(printf '%s\r\n%s\r\n%s\r\n' "$(url "$fixture/Reports")" "$(url "$fixture/alpha.txt")" \
       "$(url "$fixture/beta two.txt")")
-    [ "$(clipboard text/uri-list)" = "$expected" ] || fail "text/uri-list: $(clipboard text/uri-list | od -c | head)"
+    poll_until '[ "$(clipboard text/uri-list)" = "$expected" ]' 60 ||
+      fail "text/uri-list: $(clipboard text/uri-list | od -c | head)"
     expected=$(printf 'copy\n%s\n%s\n%s' "$(url "$fixture/Reports")" "$(url "$fixture/alpha.txt")" \
       "$(url "$fixture/beta two.txt")")
     [ "$(clipboard x-special/gnome-copied-files)" = "$expected" ] ||
@@ -423,7 +423,7 @@ case "$case_name" in
     # "alpha.txt" onto "Reports", on the same volume: a move.
     drag_row "$(row_y 1)" 500 "$(row_y 0)"
     wait_for_file "$fixture/Reports/alpha.txt" "the move onto Reports"
-    for _ in $(seq 1 50); do [ -e "$fixture/alpha.txt" ] || break; sleep 0.1; done
+    for _ in $(seq 1 600); do [ -e "$fixture/alpha.txt" ] || break; sleep 0.1; done
     [ ! -e "$fixture/alpha.txt" ] || fail "the drag onto a folder of the same volume did not move"
     [ "$(cat "$fixture/Reports/alpha.txt")" = a ] || fail "the moved file changed"
     # "beta two.txt", now the second row, with Alt held: a copy.

@@ -8,7 +8,9 @@
 #   context-open-with   right-click a file, Open With, pick a test program (a
 #                       desktop entry that records its argument) and Open
 #   context-share       right-click a file, Share in the menu's strip, Share
-#                       with an app, the same program and Share
+#                       with an app, the same program (first, for plain
+#                       text, among more programs than the list shows) and
+#                       Share
 #   share-email-fails   right-click a file, Share, Share by e-mail with a
 #                       mail helper that fails (no mail program, status 3):
 #                       the dialog stays open and says so, nothing reports
@@ -51,15 +53,8 @@ e2e_init cmdbar-e2e
 start_app() {
   local folder=$1
   shift
-  "$app" "$folder" --window-size 1000x700 "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  for _ in $(seq 1 200); do
-    if xdotool search --name "^$(basename "$folder")\$" >/dev/null 2>&1; then break; fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-    sleep 0.1
-  done
-  id=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1)
-  [ -n "$id" ] || fail "no window appeared"
+  start_app_titled "$(basename "$folder")" "$folder" --window-size 1000x700 "$@"
+  id=$wid
   xdotool windowmove --sync "$id" 100 100
   sleep 0.8
 }
@@ -77,13 +72,10 @@ clipboard() {
   timeout 10 xclip -o -selection clipboard -t "$1" 2>/dev/null || true
 }
 
-# Waits until the file exists.
+# Waits (up to 60 seconds) until the file exists.
 wait_for_file() {
-  for _ in $(seq 1 50); do
-    if [ -e "$1" ]; then return 0; fi
-    sleep 0.2
-  done
-  fail "$1 did not appear"
+  local file=$1
+  poll_until '[ -e "$file" ]' 60 "$file did not appear"
 }
 
 # The words of the window's middle, where the dialogs open, as "CX CY TEXT"
@@ -101,15 +93,11 @@ all_window_words() {
   python3 "$(dirname "$0")/read_words.py" "$work/words.png" "$X" "$Y" "$WIDTH" "$HEIGHT" | cut -d' ' -f3- | tr '\n' ' '
 }
 
-# Clicks the lowest WORD the window shows (read again until it is there, at
-# most six times); the dialogs' buttons are below their texts.
+# Clicks the lowest WORD the window shows (read again until it is there, for
+# up to 30 seconds); the dialogs' buttons are below their texts.
 click_last_word() {
-  local at=""
-  for _ in $(seq 1 6); do
-    sleep 0.5
-    at=$(window_words | awk -v w="$1" '$3 == w && (x == "" || $2 >= y) { x = $1; y = $2 } END { if (x != "") print x, y }')
-    [ -z "$at" ] || break
-  done
+  local at="" word=$1
+  poll_until 'at=$(window_words | awk -v w="$word" '"'"'$3 == w && (x == "" || $2 >= y) { x = $1; y = $2 } END { if (x != "") print x, y }'"'"') && [ -n "$at" ]' 30 || true
   [ -n "$at" ] || { cp "$work/words.png" "${QUILLMERE_E2E_SHOTS:-$work}/no-word.png" 2>/dev/null; fail "the window shows no \"$1\""; }
   local x y
   read -r x y <<<"$at"
@@ -130,13 +118,10 @@ keyboard_menu_shots() {
   key Escape
 }
 
-# Whether the middle of the window shows WORD (read again, at most six times).
+# Whether the middle of the window shows WORD (read again for up to 30 seconds).
 words_show() {
-  for _ in $(seq 1 6); do
-    sleep 0.5
-    if window_words | cut -d' ' -f3 | grep -qx -- "$1"; then return 0; fi
-  done
-  return 1
+  local word=$1
+  poll_until 'window_words | cut -d" " -f3 | grep -qx -- "$word"' 30
 }
 
 # A program of the test's own for plain text: it writes down what it was given.
@@ -157,6 +142,15 @@ EOF
   # Listed for plain text as a program the user added.
   mkdir -p "$XDG_CONFIG_HOME"
   printf '[Added Associations]\ntext/plain=quillmere-test-recorder.desktop;\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+  # More programs than the lists show at once, all before "Recorder" by
+  # name and none for plain text; and one the menus never show.
+  local i
+  for i in $(seq -w 1 30); do
+    printf '[Desktop Entry]\nType=Application\nName=Album Maker %s\nExec=true %%F\nMimeType=image/png;\n' "$i" \
+      >"$XDG_DATA_HOME/applications/quillmere-test-album-$i.desktop"
+  done
+  printf '[Desktop Entry]\nType=Application\nName=Access Prompt\nExec=true %%f\nNoDisplay=true\nMimeType=text/plain;\n' \
+    >"$XDG_DATA_HOME/applications/quillmere-test-prompt.desktop"
 }
 
 # A checksum of the status bar (the window's lowest 40 points).
@@ -261,9 +255,8 @@ case "$case_name" in
       shoot "share-dialog"
       click_last_word Share
     fi
-    wait_for_file "$work/opened"
-    sleep 0.5
-    [ "$(cat "$work/opened")" = "$fixture/source/alpha.txt" ] || fail "the program got '$(cat "$work/opened")'"
+    poll_until '[ "$(cat "$work/opened" 2>/dev/null)" = "$fixture/source/alpha.txt" ]' 60 ||
+      fail "the program got '$(cat "$work/opened" 2>/dev/null)'"
     close_app
     ;;
   share-email-fails)
@@ -286,7 +279,7 @@ EOF
     point_and_click "$(strip_button_x "$list_x" 3)" "$(strip_y "$alpha_y")"
     # The dialog opens with the keyboard on its first answer, Email (its
     # word on the button is not read back reliably; the option's is).
-    sleep 1
+    words_show contact || fail "the Share dialog did not open: $(window_words | cut -d' ' -f3- | tr '\n' ' ')"
     key Return
     wait_for_file "$work/emailed"
     grep -q -- "--attach $fixture/source/alpha.txt" "$work/emailed" || fail "xdg-email got '$(cat "$work/emailed")'"
@@ -296,13 +289,9 @@ EOF
     case "$words" in
       *shared*) fail "the item was reported as shared while the helper ran: $words" ;;
     esac
-    sleep 6
+    poll_until 'words=$(all_window_words) && [[ "$words" == *"couldn'"'"'t be sent"* ]]' 60 ||
+      fail "the dialog does not say the e-mail failed: $words"
     shoot "share-email-failed"
-    words=$(all_window_words)
-    case "$words" in
-      *"couldn't be sent"*) ;;
-      *) fail "the dialog does not say the e-mail failed: $words" ;;
-    esac
     case "$words" in
       *shared*) fail "the failure was reported as sharing: $words" ;;
     esac

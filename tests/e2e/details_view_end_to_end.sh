@@ -100,7 +100,7 @@ case "$case_name" in
     window_shot rename-field 16
     xdotool type --window "$(window_id)" --delay 30 "tiny"
     key Return
-    for _ in $(seq 1 30); do [ -f "$fixture/tiny.txt" ] && break; sleep 0.1; done
+    for _ in $(seq 1 300); do [ -f "$fixture/tiny.txt" ] && break; sleep 0.1; done
     [ -f "$fixture/tiny.txt" ] && [ ! -e "$fixture/small.txt" ] || fail "F2, a name and Enter did not rename in the row"
     # Renamed "tiny", the item stays the fourth row; Escape leaves its name.
     click_at 450 "$(row_y 3)"

@@ -27,8 +27,6 @@ start_app() {
   export XDG_DATA_HOME="$HOME/.local/share"
   mkdir -p "$HOME"
   start_app_window --theme "${THEME:-light}" "$1"
-  wait_for_drawn_window
-  sleep 1
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   centre_x=$((X + WIDTH / 2))
   centre_y=$((Y + HEIGHT / 2))
@@ -43,7 +41,7 @@ buttons() {
 }
 
 wait_for() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if eval "$1"; then return 0; fi
     sleep 0.1
   done
@@ -60,7 +58,7 @@ case "$case_name" in
     start_app "$folder"
     select_item report
     keys Delete
-    for _ in $(seq 1 20); do  # a busy machine draws the dialog later
+    for _ in $(seq 1 80); do  # a busy machine draws the dialog later
       shot asking 0.5
       mapfile -t found < <(buttons asking 0 240 110 | awk '$4 >= 22')
       [ "${#found[@]}" -lt 2 ] || break
@@ -95,7 +93,7 @@ case "$case_name" in
     sleep 1
     keys ctrl+v
     # The three choices are the 42-point-high buttons as wide as the content.
-    for _ in $(seq 1 20); do  # a busy machine draws the dialog later
+    for _ in $(seq 1 80); do  # a busy machine draws the dialog later
       shot asking 0.6
       mapfile -t found < <(buttons asking 0 240 380 300 | awk '$4 >= 34')
       [ "${#found[@]}" -lt 3 ] || break
@@ -180,15 +178,19 @@ case "$case_name" in
     xdotool mousemove $((row_x + 200)) $((row_y + 100))
     sleep 3.5
     import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/before-hover.png"
-    for i in $(seq 1 12); do xdotool mousemove $((row_x + i % 2)) "$row_y"; sleep 0.1; done
-    import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/hover.png"
+    # The pointer rests on the row (moving by a point now and then) until the
+    # hover text shows; then it leaves the window until the text is gone.
+    changed_pixels() {
+      import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/$1.png"
+      compare -metric AE "$work/before-hover.png" "$work/$1.png" null: 2>&1 || true
+    }
+    hover_step=0
+    poll_until 'hover_step=$((hover_step + 1)) && xdotool mousemove $((row_x + hover_step % 2)) "$row_y" &&
+      shown=$(changed_pixels hover) && [ "${shown%% *}" -gt 500 ]' 30 ||
+      fail "no hover text showed over the row ($shown pixels changed)"
     xdotool mousemove $((X - 40)) "$row_y"
-    sleep 0.8
-    import -window root -crop 320x110+$((row_x + 10))+$((row_y + 14)) "$work/left.png"
-    shown=$(compare -metric AE "$work/before-hover.png" "$work/hover.png" null: 2>&1 || true)
-    left=$(compare -metric AE "$work/before-hover.png" "$work/left.png" null: 2>&1 || true)
-    [ "${shown%% *}" -gt 500 ] || fail "no hover text showed over the row ($shown pixels changed)"
-    [ "${left%% *}" -lt 50 ] || fail "the hover text stayed after the pointer left the window ($left pixels)"
+    poll_until 'left=$(changed_pixels left) && [ "${left%% *}" -lt 50 ]' 30 ||
+      fail "the hover text stayed after the pointer left the window ($left pixels)"
 
     select_item notes
     keys ctrl+c

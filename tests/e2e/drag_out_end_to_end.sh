@@ -71,7 +71,7 @@ print("\n".join(sorted(uris[:-1])))'
 }
 
 wait_for_drops() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     [ "$(wc -l <"$received")" -lt "$1" ] || return 0
     sleep 0.1
   done
@@ -90,7 +90,7 @@ tile_y() { echo $((260 + 184 * $1)); }
 status_words() { python3 "$here/read_words.py" "$work/words.png" 100 860 1200 40 | cut -d' ' -f3- | tr '\n' ' '; }
 wait_for_status() {
   local text
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 120); do
     import -window root "$work/words.png"
     text=$(status_words)
     # shellcheck disable=SC2254
@@ -128,7 +128,7 @@ start_display 1920x1200
 helper_pids+=($!)
 xmessage -geometry 240x120+1500+600 "takes no drops" >/dev/null 2>&1 &
 helper_pids+=($!)
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   if xdotool search --name '^Drop here$' >/dev/null 2>&1 && xdotool search --name '^xmessage$' >/dev/null 2>&1; then
     break
   fi
@@ -171,7 +171,7 @@ wait_for_drops 2 "the drag from the icon view"
 # Let go over a window that takes no drops: the clipboard has the items.
 press_and_move "$(tile_x 1)" "$(tile_y 0)" "$plain_x" "$plain_y"
 let_go
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
   [ -z "$(clipboard text/uri-list)" ] || break
   sleep 0.1
 done
@@ -202,7 +202,7 @@ done
 xdotool mousemove --sync 500 $(($(row_y 0) + 1))
 sleep 0.3
 let_go
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   [ ! -e "$fixture/Reports/a b.txt" ] || break
   sleep 0.1
 done

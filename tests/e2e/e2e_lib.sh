@@ -1,6 +1,7 @@
-# Steps every end-to-end script shares: a private Xvfb, the program started
-# and its window waited for, keys and clicks sent to it, everything cleaned up
-# at the end. Source it after `set -euo pipefail`, with `app` set to the
+# Steps every end-to-end script shares: a private Xvfb, a D-Bus session and
+# XDG folders of the case's own, the program started and its window waited
+# for, keys and clicks sent to it, polls for what it shows, everything
+# cleaned up at the end. Source it after `set -euo pipefail`, with `app` set to the
 # program, then call `e2e_init NAME [PARENT]`.
 #
 # A script may define `e2e_extra_cleanup` (run first at exit) and
@@ -9,6 +10,50 @@
 
 e2e_pause=${e2e_pause:-0.3}
 
+# Every case runs in a D-Bus session of its own (the script runs itself again
+# under dbus-run-session): nothing it starts on the bus meets the user's
+# session or another case's, and the bus starts on demand only the services
+# the case gives it (e2e_bus_services). A script that makes its session
+# itself, with the desktop's services, sets QUILLMERE_E2E_BUS for it.
+if [ -z "${QUILLMERE_E2E_BUS:-}" ]; then
+  e2e_bus=$(mktemp -d /tmp/quillmere-bus-XXXXXX)
+  mkdir "$e2e_bus/services"
+  cat >"$e2e_bus/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=$e2e_bus</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$e2e_bus/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+  <limit name="service_start_timeout">120000</limit>
+</busconfig>
+EOF
+  trap 'rm -rf "$e2e_bus"' EXIT
+  e2e_status=0
+  env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS QUILLMERE_E2E_BUS="$e2e_bus" \
+    dbus-run-session --config-file="$e2e_bus/session.conf" -- "$BASH" "$0" "$@" || e2e_status=$?
+  exit "$e2e_status"
+fi
+
+# Lets the case's bus start the desktop's session services named (all of
+# them without a name), as the desktop's own session bus would.
+e2e_bus_services() {
+  local services="${QUILLMERE_E2E_BUS:-}/services" name
+  [ -d "$services" ] || return 0
+  if [ $# -eq 0 ]; then
+    ln -sf /usr/share/dbus-1/services/*.service "$services/"
+  else
+    for name in "$@"; do ln -sf "/usr/share/dbus-1/services/$name.service" "$services/"; done
+  fi
+}
+
 # Makes the script's working folder ($work) under PARENT (/tmp unless given)
 # and arranges the cleanup.
 e2e_init() {
@@ -16,6 +61,36 @@ e2e_init() {
   xvfb_pid=""
   app_pid=""
   trap e2e_cleanup EXIT
+  e2e_private_desktop
+}
+
+# The desktop a case sees is the one it makes: XDG data and configuration
+# folders of its own (no application, default or association of the
+# machine), holding only the system's MIME database, icon themes and settings
+# schemas, read-only through links; no desktop named. A case adds its own
+# desktop entries to $XDG_DATA_HOME/applications (or $e2e_data/applications).
+e2e_private_desktop() {
+  e2e_data="$work/xdg-data"
+  mkdir -p "$e2e_data/applications" "$work/xdg-config"
+  local shared
+  for shared in mime icons glib-2.0; do
+    if [ -e "/usr/share/$shared" ]; then ln -sfn "/usr/share/$shared" "$e2e_data/$shared"; fi
+  done
+  export XDG_DATA_DIRS="$e2e_data" XDG_CONFIG_DIRS="$work/xdg-config"
+  unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION \
+    XDG_MENU_PREFIX BROWSER
+}
+
+# What the session's bus starts on demand (dconf, the portal, gvfs) gets the
+# case's display, home and folders (called by start_display, once the script
+# has set them).
+e2e_share_environment() {
+  local names=() name
+  for name in DISPLAY HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR \
+    XDG_DATA_DIRS XDG_CONFIG_DIRS GSETTINGS_BACKEND; do
+    if [ -n "${!name:-}" ]; then names+=("$name"); fi
+  done
+  dbus-update-activation-environment "${names[@]}" 2>/dev/null || true
 }
 
 e2e_cleanup() {
@@ -26,8 +101,10 @@ e2e_cleanup() {
   # the document portal): they are let go before the folder is removed.
   local mount_point
   while read -r mount_point; do
+    mount_point=$(printf '%b' "$mount_point")  # findmnt writes a space as \x20
+    [[ "$mount_point" == "$work/"* ]] || continue
     fusermount -u -z "$mount_point" 2>/dev/null || umount -l "$mount_point" 2>/dev/null || true
-  done < <(findmnt -rn -o TARGET 2>/dev/null | grep -F "$work/" | sort -r || true)
+  done < <(findmnt -rn -o TARGET 2>/dev/null | sort -r || true)
   # Cases that take permissions away give them back, so everything goes.
   chmod -R u+rwx "$work" 2>/dev/null || true
   rm -rf "$work"
@@ -47,56 +124,89 @@ start_display() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if [ -s "$work/display" ]; then break; fi
     sleep 0.1
   done
   [ -s "$work/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
+  e2e_share_environment
 }
 
-# Runs the program with ARGS and waits until a window titled TITLE is there.
+# Waits for CONDITION (a command line, evaluated) to hold, trying again every
+# fifth of a second for up to SECONDS (60 unless given: a machine loaded by
+# other work answers late); fails with MESSAGE when given, else returns 1.
+# The condition sees the caller's variables but not its $1, $2, ….
+poll_until() {
+  local poll_condition=$1 poll_message=${3:-}
+  local poll_deadline=$((SECONDS + ${2:-60}))
+  while :; do
+    if eval "$poll_condition"; then return 0; fi
+    if [ "$SECONDS" -ge "$poll_deadline" ]; then
+      if [ -n "$poll_message" ]; then fail "$poll_message"; fi
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
+# Runs the program with ARGS, waits until a window titled TITLE is there and
+# then until it is drawn (wait_for_drawn_window); sets wid to the window.
 start_app_titled() {
   local title=$1
   shift
   "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
-  for _ in $(seq 1 200); do
-    if xdotool search --name "^${title}\$" >/dev/null 2>&1; then return 0; fi
+  wid=""
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    wid=$(xdotool search --name "^${title}\$" 2>/dev/null | tail -n1 || true)
+    if [ -n "$wid" ]; then
+      wait_for_drawn_window
+      return 0
+    fi
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
     sleep 0.1
   done
   fail "no window titled '$title' appeared"
 }
 
-# Runs the program with ARGS and waits until its window has a geometry; sets
-# wid to the window.
+# Runs the program with ARGS and waits until its window has a geometry and
+# is drawn (wait_for_drawn_window); sets wid to the window.
 start_app_window() {
   "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   wid=""
-  for _ in $(seq 1 200); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     wid=$(xdotool search --pid "$app_pid" 2>/dev/null | tail -n1 || true)
-    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then return 0; fi
+    if [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then
+      wait_for_drawn_window
+      return 0
+    fi
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
     sleep 0.1
   done
   fail "no window appeared"
 }
 
+# The number of colours in the window $wid (its top HEIGHT points, all of it
+# unless given), from a fresh screenshot; 0 when none could be taken.
+e2e_window_colours() {
+  local colours
+  eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" || { echo 0; return; }
+  colours=$(import -window root -crop "${WIDTH}x${1:-$HEIGHT}+${X}+${Y}" png:- 2>/dev/null |
+    convert - -format '%k' info: 2>/dev/null || true)
+  echo "${colours:-0}"
+}
+
 # Waits up to 60 seconds (a loaded machine draws the first frame late: with
 # every case starting at once, a window in a new D-Bus session took over 30)
-# until the window $wid shows more than a few colours: keys sent before that
-# are lost.
+# until the window $wid shows at least MIN_COLOURS colours (8 unless given):
+# keys sent before that are lost.
 wait_for_drawn_window() {
-  local colours
-  for _ in $(seq 1 240); do
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    colours=$(import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" png:- 2>/dev/null | convert - -format '%k' info: 2>/dev/null || echo 0)
-    if [ "${colours:-0}" -ge 8 ]; then return 0; fi
-    sleep 0.25
-  done
-  fail "the window was not drawn"
+  local least=${1:-8}
+  poll_until '[ "$(e2e_window_colours)" -ge "$least" ]' 60 || fail "the window was not drawn ($(e2e_window_colours) colours)"
 }
 
 # Asks the program to quit and checks that it ended well.
@@ -112,14 +222,11 @@ window_id() {
   xdotool search --pid "$app_pid" 2>/dev/null | tail -n1
 }
 
-# Waits up to five seconds for the window's title to be TITLE.
+# Waits up to 60 seconds for the window's title to be TITLE.
 wait_for_title() {
   local wanted=$1
-  for _ in $(seq 1 50); do
-    if [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$wanted" ]; then return 0; fi
-    sleep 0.1
-  done
-  fail "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'"
+  poll_until '[ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$wanted" ]' 60 ||
+    fail "the title is '$(xdotool getwindowname "$(window_id)" 2>/dev/null)', not '$wanted'"
 }
 
 # A click at X Y in window points (button 1 unless given).
@@ -174,14 +281,19 @@ shot() {
   if [ -n "${shots:-}" ]; then cp "$work/$1.png" "$shots/$case_name-$1.png"; fi
 }
 
-# The window's top HEIGHT points (all of it unless given) as $work/NAME.png;
-# fewer than MIN_COLOURS colours means nothing was drawn. Kept in
-# $QUILLMERE_E2E_SHOTS when that is set.
+# The window's top HEIGHT points (all of it unless given) as $work/NAME.png,
+# taken again (for up to 30 seconds) while it shows fewer than MIN_COLOURS
+# colours: that means nothing was drawn yet. Kept in $QUILLMERE_E2E_SHOTS when
+# that is set.
 window_shot() {
-  local name=$1 min_colours=$2 colours
-  eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
-  import -window root -crop "${WIDTH}x${3:-$HEIGHT}+${X}+${Y}" "$work/$name.png"
-  colours=$(convert "$work/$name.png" -format '%k' info:)
+  local name=$1 min_colours=$2 colours=0 deadline=$((SECONDS + 30))
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
+    import -window root -crop "${WIDTH}x${3:-$HEIGHT}+${X}+${Y}" "$work/$name.png"
+    colours=$(convert "$work/$name.png" -format '%k' info:)
+    if [ "$colours" -ge "$min_colours" ] || [ "$SECONDS" -ge "$deadline" ]; then break; fi
+    sleep 0.25
+  done
   [ "$colours" -ge "$min_colours" ] || fail "the window looks blank in $name ($colours colours)"
   if [ -n "${QUILLMERE_E2E_SHOTS:-}" ]; then
     mkdir -p "$QUILLMERE_E2E_SHOTS"
@@ -203,7 +315,7 @@ secret_service_running() {
 start_keyring() {
   printf 'keyring-pw' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
   keyring_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if secret_service_running; then return 0; fi
     sleep 0.1
   done
@@ -219,7 +331,7 @@ serve_webdav_folder() {
     >"$work/rclone.log" 2>&1 &
   dav_pid=$!
   dav_port=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     dav_port=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/rclone.log" | head -n1 | sed 's/.*://' || true)
     [ -n "$dav_port" ] && return 0
     sleep 0.1

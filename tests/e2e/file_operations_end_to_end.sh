@@ -34,13 +34,12 @@ click_yes() {
   local id shot="$work/yes.png"
   id=$(window_id)
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  sleep 0.5
-  import -window root "$shot"
   local cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
   local found
-  found=$(python3 "$(dirname "$0")/find_buttons.py" "$shot" $((cx - 240)) $((cy - 110)) 480 220 | awk '$4 >= 22' |
-    tail -n2 | head -n1)
-  [ -n "$found" ] || fail "the confirmation's Yes button was not found"
+  # Shot again until the confirmation is drawn (a busy machine draws it later).
+  poll_until 'import -window root "$shot" && found=$(python3 "$(dirname "$0")/find_buttons.py" "$shot" \
+    $((cx - 240)) $((cy - 110)) 480 220 | awk '"'"'$4 >= 22'"'"' | tail -n2 | head -n1) && [ -n "$found" ]' 60 ||
+    fail "the confirmation's Yes button was not found"
   local x y
   read -r x y _ _ <<<"$found"
   press_at "$x" "$y"
@@ -57,7 +56,7 @@ select_by_typing() {
 wait_for() {
   local what=$1
   shift
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if "$@"; then return 0; fi
     sleep 0.1
   done
@@ -87,7 +86,7 @@ click_at() {
 pick_from_menu() {
   local x=$1 y=$2 word=$3 at=""
   click_at "$x" "$y" 3
-  for _ in $(seq 1 10); do  # a busy machine draws the menu later
+  for _ in $(seq 1 60); do  # a busy machine draws the menu later
     sleep 0.4
     import -window root "$work/menu.png"
     eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
@@ -129,8 +128,8 @@ case "$case_name" in
     wait_for_title "Archive"
     key ctrl+v
     wait_for "the folder was not pasted" test -f "$parent/Archive/Reports/inner/deep.txt"
-    sleep 0.5
-    diff -r "$parent/Reports" "$parent/Archive/Reports" || fail "the copy differs from its source"
+    poll_until 'diff -r "$parent/Reports" "$parent/Archive/Reports" >/dev/null' 60 ||
+      fail "the copy differs from its source: $(diff -r "$parent/Reports" "$parent/Archive/Reports" 2>&1)"
     shot pasted
     key ctrl+z
     wait_for "Ctrl+Z left the copy" bash -c "[ ! -e '$parent/Archive/Reports' ]"

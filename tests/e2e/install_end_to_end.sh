@@ -1,39 +1,77 @@
 #!/usr/bin/env bash
-# An installed copy: `cmake --install` of this build into a temporary folder
-# (its path holding a space), then
-#   - everything the program needs at run time is there: the program, the HTML
-#     renderer, the modules, the icons at each size, the desktop entry (valid for
-#     desktop-file-validate) and the folder's mark listing each installed file
-#   - linked into the user's data folder as the README says, the desktop takes it
-#     as the folder handler (xdg-mime default, read back by xdg-mime and GIO)
-#   - started through its desktop entry (gio launch) on a folder holding an HTML
-#     page and a PDF, the installed program's preview pane makes both pictures in
-#     its thumbnail cache (their colours read back), with its own renderer and its
-#     own PDF module, never the build tree's
-# Usage: install_end_to_end.sh BUILD_FOLDER
+# An installed copy: the README's install steps, word for word, into its
+# folder (plain-prefix: the desktop entry names the program by its path) or
+# into one whose path holds a space (spaced-prefix: the steps' folder alone
+# replaced, quoted; the entry starts the launcher bin/quillmere), then
+#   - everything the program needs at run time is there: the program and its
+#     launcher, the HTML renderer, the modules, the icons at each size, the
+#     desktop entry (valid for desktop-file-validate) and the folder's mark
+#     listing each installed file
+#   - beside another file manager, listed first for folders in the desktop's
+#     MIME cache, the program stays the folder handler the README's step made
+#     it, read back by xdg-mime and GIO, and gio open and xdg-open both start
+#     the installed program on a folder (the other one never runs)
+#   - started by xdg-open on a folder holding an HTML page and a PDF, the
+#     installed program's preview pane makes both pictures in its thumbnail
+#     cache (their colours read back), with its own renderer and its own PDF
+#     module, never the build tree's
+# Usage: install_end_to_end.sh BUILD_FOLDER spaced-prefix|plain-prefix
 set -euo pipefail
 
 build=$1
+case_name=$2
 app=""
-source "$(dirname "$0")/e2e_lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
 e2e_init install
 
 sampler_pid=""
+opener_pid=""
 e2e_extra_cleanup() {
   if [ -n "$app_pid" ]; then kill -9 "$app_pid" 2>/dev/null || true; fi
   app_pid=""
   if [ -n "$sampler_pid" ]; then kill "$sampler_pid" 2>/dev/null || true; fi
+  if [ -n "$opener_pid" ]; then kill "$opener_pid" 2>/dev/null || true; fi
 }
 
-prefix="$work/installed program"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+# As Debian's ~/.profile does at login once the folder exists.
+export PATH="$HOME/.local/bin:$PATH"
+mkdir -p "$HOME"
+case "$case_name" in
+  plain-prefix) prefix="$HOME/.local/opt/quillmere" folder_words='~/.local/opt/quillmere' ;;
+  spaced-prefix) prefix="$HOME/.local/opt/Quillmere programs" folder_words='~/".local/opt/Quillmere programs"' ;;
+  *) fail "unknown case $case_name" ;;
+esac
 
-for part in bin/quillmere-native lib/quillmere/quillmere-html-renderer lib/quillmere/quillmere-pdf.so \
+# Another file manager, the first folder handler of the desktop's MIME cache:
+# the tools fall back on it when they cannot read the default's entry.
+printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/other-opened" >"$work/other-files.sh"
+chmod +x "$work/other-files.sh"
+printf '[Desktop Entry]\nType=Application\nName=Other Files\nExec=%s %%U\nMimeType=inode/directory;\n' \
+  "$work/other-files.sh" >"$e2e_data/applications/other-files.desktop"
+printf '[MIME Cache]\ninode/directory=other-files.desktop;\n' >"$e2e_data/applications/mimeinfo.cache"
+
+# The README's steps for one user (every block of its Installing section but
+# the one for the whole machine), run where `build` is this build.
+awk '/^## /{ inside = ($0 == "## Installing") } inside && /^```/{ block = !block; next } inside && block' \
+  "$here/../../README.md" | grep -v '^sudo ' | sed "s|~/\.local/opt/quillmere|$folder_words|g" >"$work/steps.sh" || true
+grep -q 'cmake --install build' "$work/steps.sh" || fail "the README has no install steps: $(cat "$work/steps.sh")"
+grep -qx 'xdg-mime default quillmere.desktop inode/directory' "$work/steps.sh" ||
+  fail "the README's steps do not make it the folder handler"
+mkdir -p "$work/clone"
+ln -s "$build" "$work/clone/build"
+(cd "$work/clone" && bash -euo pipefail "$work/steps.sh") >"$work/install.log" 2>&1 ||
+  fail "the README's steps failed: $(tail -n 5 "$work/install.log")"
+
+for part in bin/quillmere-native bin/quillmere lib/quillmere/quillmere-html-renderer lib/quillmere/quillmere-pdf.so \
   lib/quillmere/quillmere-svg.so lib/quillmere/quillmere-transfer.so share/applications/quillmere.desktop \
   share/icons/hicolor/scalable/apps/quillmere.svg; do
   [ -s "$prefix/$part" ] || fail "the install has no $part"
 done
 [ -x "$prefix/lib/quillmere/quillmere-html-renderer" ] || fail "the installed renderer cannot be run"
+[ -x "$prefix/bin/quillmere" ] || fail "the installed launcher cannot be run"
 for size in 16 22 24 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/quillmere.png"
   [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size}x${size} icon"
@@ -50,22 +88,55 @@ entry="$prefix/share/applications/quillmere.desktop"
 desktop-file-validate "$entry" >"$work/validate.log" 2>&1 || fail "desktop-file-validate: $(cat "$work/validate.log")"
 [ -z "$(cat "$work/validate.log")" ] || fail "desktop-file-validate warns: $(cat "$work/validate.log")"
 grep -qx 'MimeType=inode/directory;' "$entry" || fail "the entry does not open folders"
-grep -qxF "Exec=\"$prefix/bin/quillmere-native\" %f" "$entry" || fail "the entry's Exec is $(grep '^Exec=' "$entry")"
+exec_lines=$(grep -E '^(Try)?Exec=' "$entry" | tr '\n' ' ')
+if [ "$case_name" = spaced-prefix ]; then
+  [ "$exec_lines" = "TryExec=quillmere Exec=quillmere %f " ] || fail "the entry does not start the launcher: $exec_lines"
+else
+  [ "$exec_lines" = "Exec=$prefix/bin/quillmere-native %f " ] || fail "the entry's Exec is $exec_lines"
+fi
 
-# The folder is shown to the desktop as the README says (its entry and icon
-# linked into the user's data folder), and made the folder handler.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_DATA_DIRS=/usr/local/share:/usr/share
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/icons/hicolor/scalable/apps"
-ln -sf "$entry" "$XDG_DATA_HOME/applications/"
-ln -sf "$prefix/share/icons/hicolor/scalable/apps/quillmere.svg" "$XDG_DATA_HOME/icons/hicolor/scalable/apps/"
-xdg-mime default quillmere.desktop inode/directory || fail "xdg-mime could not make the program the folder handler"
+# The default sticks beside the other file manager.
 [ "$(xdg-mime query default inode/directory)" = quillmere.desktop ] ||
   fail "xdg-mime's folder handler is $(xdg-mime query default inode/directory)"
 gio mime inode/directory >"$work/gio-mime.txt" 2>&1 || true
 grep -qF "Default application for “inode/directory”: quillmere.desktop" "$work/gio-mime.txt" ||
   fail "GIO's folder handler: $(tr '\n' ' ' <"$work/gio-mime.txt")"
+grep -qF "other-files.desktop" "$work/gio-mime.txt" ||
+  fail "GIO does not see the other file manager: $(tr '\n' ' ' <"$work/gio-mime.txt")"
+
+# Waits (at most 60 s) for a window titled TITLE; sets wid and app_pid and
+# checks that the window is the installed program's.
+wait_for_installed_window() {
+  wid=""
+  for _ in $(seq 1 600); do
+    wid=$(xdotool search --name "^$1\$" 2>/dev/null || true)
+    wid=${wid##*$'\n'}
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "the installed program showed no window titled $1: $(cat "$work/opener.err" 2>/dev/null)"
+  app_pid=$(xdotool getwindowpid "$wid")
+  [ "$(readlink "/proc/$app_pid/exe")" = "$prefix/bin/quillmere-native" ] ||
+    fail "the window is not the installed program's: $(readlink "/proc/$app_pid/exe")"
+}
+
+# Asks the installed program to end and waits (at most 30 s) until it has.
+end_installed_program() {
+  kill -TERM "$app_pid"
+  for _ in $(seq 1 300); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then fail "the installed program did not end on SIGTERM"; fi
+  app_pid=""
+}
+
+start_display 1280x900
+# GIO opens a folder with the folder handler.
+mkdir -p "$work/opened-by-gio"
+gio open "$work/opened-by-gio" >"$work/opener.out" 2>"$work/opener.err" || fail "gio open failed: $(cat "$work/opener.err")"
+wait_for_installed_window opened-by-gio
+end_installed_program
 
 # A page of one colour and a one-page PDF of another.
 folder="$work/pages"
@@ -89,7 +160,6 @@ data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(
 open(sys.argv[1], "wb").write(data)
 PY
 
-start_display 1280x900
 # The programs running are sampled while the window works (the renderer runs
 # for over a second: WebKit's processes start with it); only the window's own
 # are looked at afterwards (other tests may run programs of the build tree).
@@ -99,20 +169,10 @@ while :; do
   sleep 0.2
 done >"$work/ps-all.log" 2>/dev/null &
 sampler_pid=$!
-# Started as the desktop starts it: its entry, the folder as its argument.
-gio launch "$XDG_DATA_HOME/applications/quillmere.desktop" "$folder" >"$work/app.out" 2>"$work/app.err" ||
-  fail "gio launch failed: $(cat "$work/app.err")"
-wid=""
-for _ in $(seq 1 300); do
-  wid=$(xdotool search --name '^pages$' 2>/dev/null || true)
-  wid=${wid##*$'\n'}
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "the installed program showed no window: $(cat "$work/app.err")"
-app_pid=$(xdotool getwindowpid "$wid")
-[ "$(readlink "/proc/$app_pid/exe")" = "$prefix/bin/quillmere-native" ] ||
-  fail "the window is not the installed program's: $(readlink "/proc/$app_pid/exe")"
+# xdg-open, as a desktop without GIO opens a folder (it waits for the program).
+xdg-open "$folder" >"$work/opener.out" 2>"$work/opener.err" &
+opener_pid=$!
+wait_for_installed_window pages
 
 wait_for_drawn_window
 
@@ -168,11 +228,6 @@ awk -v root="$app_pid" '
 grep -qF "$prefix/lib/quillmere/quillmere-html-renderer " "$work/ps.log" || fail "the installed renderer was not seen running"
 if grep -qF "$build/" "$work/ps.log"; then fail "a program of the build tree ran: $(grep -F "$build/" "$work/ps.log" | head -n 3)"; fi
 
-kill -TERM "$app_pid"
-for _ in $(seq 1 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the installed program did not end on SIGTERM"; fi
-app_pid=""
-echo "PASS: install"
+end_installed_program
+[ ! -e "$work/other-opened" ] || fail "the other file manager was started: $(cat "$work/other-opened")"
+echo "PASS: install $case_name"

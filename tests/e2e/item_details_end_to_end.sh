@@ -30,7 +30,6 @@ start_app() {
   export HOME="$work/home"
   mkdir -p "$HOME"
   start_app_window --theme "${THEME:-light}" "$@"
-  sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   # The right-hand pane: the right quarter of the window, below the top panel.
   pane_x=$((X + WIDTH - 440))
@@ -68,7 +67,7 @@ expect_pane_text() {
   local name=$1 what=$2
   shift 2
   local found="" attempt missing
-  for attempt in $(seq 1 20); do
+  for attempt in $(seq 1 60); do
     shot "$name" 0.6
     found=$(pane_words "$name" | text_of)
     missing=no
@@ -88,6 +87,23 @@ click_word() {
   [ -n "$at" ] || fail "no \"$word\" to click in: $(text_of <<<"$found")"
   read -r x y <<<"$at"
   press_at "$x" "$y" 0.6
+}
+
+# Takes shots of the dialog (shot NAME) until every wanted text is read (for
+# up to about a minute), then checks the last one; sets found to its words.
+expect_dialog_text() {
+  local name=$1 what=$2 attempt missing wanted
+  shift 2
+  for attempt in $(seq 1 60); do
+    shot "$name" 0.5
+    found=$(dialog_words "$name")
+    missing=no
+    for wanted in "$@"; do
+      case "$(text_of <<<"$found")" in *"$wanted"*) ;; *) missing=yes ;; esac
+    done
+    [ "$missing" = yes ] || break
+  done
+  expect_text "$(text_of <<<"$found")" "$what" "$@"
 }
 
 # Presses the dialog's lowest button, OK, found on the shot NAME (the reader
@@ -124,7 +140,7 @@ open_drive_properties() {
   start_app this-pc "$@"
   # Its tile: the topmost line that tells a volume's free space.
   # Only the left of the tiles is read: a small region reads quicker.
-  for attempt in $(seq 1 10); do
+  for attempt in $(seq 1 40); do
     shot "$name-page" 0.5
     at=$(words "$name-page" $((X + 440)) $((Y + 200)) 560 240 |
       awk '$3 == "free" || $3 ~ /GB/ { print $1, $2 }' | sort -k2,2n | head -n1)
@@ -134,7 +150,7 @@ open_drive_properties() {
   read -r x y <<<"$at"
   press_at "$x" "$y" 0.6
   keys alt+Return
-  for attempt in $(seq 1 10); do
+  for attempt in $(seq 1 40); do
     shot "$name" 0.5
     [ "$(usage_bar_pixels "$name")" -lt 500 ] || return 0
   done
@@ -204,7 +220,7 @@ PY
     contents="$(grouped "$files") files, $(grouped "$folders") folders"
     size="($(grouped "$bytes") bytes)"
     seen_calculating=no
-    for attempt in $(seq 1 40); do
+    for attempt in $(seq 1 100); do
       shot "information-$attempt" 0.2
       found=$(pane_words "information-$attempt" | text_of)
       case "$found" in *alculating*) seen_calculating=yes ;; esac
@@ -224,7 +240,7 @@ PY
     start_app "$folder"
     select_item report
     keys alt+Return
-    for attempt in $(seq 1 10); do  # a busy machine draws the dialog later
+    for attempt in $(seq 1 40); do  # a busy machine draws the dialog later
       shot general 0.5
       found=$(dialog_words general)
       case "$(text_of <<<"$found")" in *Permissions*) break ;; esac
@@ -233,18 +249,12 @@ PY
       Size "2 KB" Permissions 0644 "user.note" Normal Properties
     case "$(text_of <<<"$found")" in *Quarantine*) fail "the General tab has a Quarantine row" ;; esac
     click_word "$found" Security
-    shot security
-    found=$(dialog_words security)
-    expect_text "$(text_of <<<"$found")" "the Security tab" "Object name" "Permission mode" 0644 Read-only
+    expect_dialog_text security "the Security tab" "Object name" "Permission mode" 0644 Read-only
     click_word "$found" Details
-    shot details
-    found=$(dialog_words details)
-    expect_text "$(text_of <<<"$found")" "the Details tab" "Folder path" "Date created" "Date modified"
+    expect_dialog_text details "the Details tab" "Folder path" "Date created" "Date modified"
     click_ok details
-    shot closed
-    case "$(dialog_words closed | text_of)" in
-      *"Permission mode"* | *"Date accessed"*) fail "OK left the dialog open" ;;
-    esac
+    poll_until 'shot closed 0.3 && ! [[ "$(dialog_words closed | text_of)" == *"Permission mode"* ]] &&
+      ! [[ "$(dialog_words closed | text_of)" == *"Date accessed"* ]]' 60 || fail "OK left the dialog open"
     ;;
 
   properties-drive)
@@ -252,7 +262,7 @@ PY
     cd /
     start_app this-pc
     # Its tile: the topmost line that tells a volume's free space.
-    for attempt in $(seq 1 10); do
+    for attempt in $(seq 1 40); do
       shot page 0.5
       at=$(words page $((X + 440)) $((Y + 200)) $((WIDTH - 460)) 400 |
         awk '$3 == "free" { print $1, $2 }' | sort -k2,2n | head -n1)
@@ -262,7 +272,7 @@ PY
     read -r x y <<<"$at"
     press_at "$x" "$y" 0.6
     keys alt+Return
-    for attempt in $(seq 1 10); do
+    for attempt in $(seq 1 40); do
       shot drive 0.5
       found=$(dialog_words drive)
       case "$(text_of <<<"$found")" in *"Capacity"*) break ;; esac
@@ -277,8 +287,8 @@ PY
     echo "accent pixels of the usage bar: $accent"
     [ "$accent" -ge 500 ] || fail "no usage bar on the drive's General tab ($accent accent pixels)"
     click_ok drive
-    shot drive-closed
-    case "$(dialog_words drive-closed | text_of)" in *"Used space"*) fail "OK left the dialog open" ;; esac
+    poll_until 'shot drive-closed 0.3 && ! [[ "$(dialog_words drive-closed | text_of)" == *"Used space"* ]]' 60 ||
+      fail "OK left the dialog open"
     ;;
 
   looks-dark | looks-high-contrast | looks-japanese)
@@ -304,7 +314,7 @@ PY
         "Date modified" "Date accessed"
     fi
     keys alt+Return
-    for attempt in $(seq 1 10); do
+    for attempt in $(seq 1 40); do
       shot properties 0.5
       found=$(dialog_words properties | text_of)
       case "$found" in *0644*) break ;; esac

@@ -28,7 +28,6 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME/quillmere"
 
 start_app() {
   start_app_window --theme "${THEME:-light}" --window-size 1400x800 "$@"
-  sleep 1.5
 }
 
 # The words of the whole window in a shot, as running text.
@@ -42,7 +41,7 @@ expect_window_text() {
   local name=$1
   shift
   local found="" missing
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 60); do
     shot "$name" 0.6
     found=$(window_text "$name")
     missing=""

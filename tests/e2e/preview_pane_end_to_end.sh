@@ -35,7 +35,6 @@ mkdir -p "$HOME"
 
 start_app() {
   start_app_window --theme "${THEME:-light}" "$@"
-  sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   # The right-hand pane: its header and the preview area under it.
   pane_x=$((X + WIDTH - 440))
@@ -65,7 +64,7 @@ expect_pane_text() {
   shift 2
   local attempt missing
   found=""
-  for attempt in $(seq 1 20); do
+  for attempt in $(seq 1 80); do
     shot "$name" 0.6
     found=$(pane_words "$name")
     missing=no
@@ -87,7 +86,7 @@ colour_share() {
 # Shots until at least the share of the pane is the colour.
 expect_colour() {
   local name=$1 colour=$2 least=$3 what=$4 share=0 attempt
-  for attempt in $(seq 1 30); do
+  for attempt in $(seq 1 100); do
     shot "$name" 0.5
     share=$(colour_share "$name" "$colour")
     if python3 -c "import sys; sys.exit(0 if $share >= $least else 1)"; then
@@ -109,7 +108,7 @@ header_buttons() {
 # only the header's strip is read, where the label stands out.
 expect_text_size() {
   local name=$1 size=$2 read_back=""
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 80); do
     shot "$name" 0.5
     read_back=$(python3 "$here/read_words.py" "$work/$name.png" "$pane_x" $((Y + 85)) "$pane_w" 45 | text_of | tr -d ' ')
     case "$read_back" in *"${size}pt"*) return 0 ;; esac
@@ -136,7 +135,7 @@ divider_x() {
 # column within a pixel); echoes where it is.
 wait_for_divider() {
   local name=$1 wanted=$2 at=""
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 80); do
     shot "$name" 0.5
     at=$(divider_x "$name")
     if [ -n "$at" ] && { [ "$wanted" = any ] || [ "$((at - wanted))" -ge -1 -a "$((at - wanted))" -le 1 ]; }; then
@@ -226,15 +225,14 @@ case "$case_name" in
     xdotool mousemove "$name_x" "$name_y"
     sleep 0.3
     xdotool click 1
-    sleep 1
-    copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)
-    [ "$copied" = "alpha.txt" ] || fail "the name's click copied \"$copied\""
+    poll_until 'copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true) && [ "$copied" = "alpha.txt" ]' 60 ||
+      fail "the name's click copied \"$copied\""
     # The header's copy button, at the pane's right edge, copies every entry.
     label_y=$(awk 'NR == 1 { print $2 }' <<<"$found")
     xdotool mousemove $((X + WIDTH - 33)) "$label_y"
     sleep 0.3
     xdotool click 1
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 80); do
       copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)
       case "$copied" in Name*) break ;; esac
       sleep 0.3
@@ -270,7 +268,7 @@ case "$case_name" in
     keys alt+p
     select_item notes
     # The first lines, read alone (a small region reads quicker than the pane).
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 80); do
       shot small 0.5
       case "$(python3 "$here/read_words.py" "$work/small.png" "$pane_x" $((Y + 128)) 400 60 | text_of)" in
         *"Line 1"*) break ;;
@@ -303,7 +301,7 @@ case "$case_name" in
     xdotool mouseup 1
     sleep 0.3
     xdotool mousemove $((X + WIDTH - 100)) $((Y + HEIGHT / 2))
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 80); do
       shot dragged 0.5
       moved=$(divider_x dragged)
       [ -n "$moved" ] && [ "$moved" -ge $((divider + 60)) ] && break

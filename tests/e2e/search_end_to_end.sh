@@ -78,7 +78,7 @@ case "$case_name" in
     search_for needle
     wanted=$(printf '%s\n' "$fixture/Archive/old NEEDLE" "$fixture/Reports/2026/Needle report.txt" \
       "$fixture/Reports/needle.md" | sort)
-    wait_for_listed "$wanted" 10
+    wait_for_listed "$wanted" 60
     window_shot search-subfolders 8
     close_app
     ;;
@@ -96,7 +96,7 @@ case "$case_name" in
     start_app "$fixture"
     search_for needle
     wanted=$(printf '%s\n' "$fixture/deep/er/far needle.txt" "$fixture/near needle.txt" | sort)
-    wait_for_listed "$wanted" 15
+    wait_for_listed "$wanted" 60
     window_shot search-from-index 8
     close_app
     ;;

@@ -24,7 +24,7 @@ if [ -z "${QUILLMERE_KEYRING_SESSION:-}" ]; then
   # gvfs without its FUSE folder: the probe reaches the share through GIO alone.
   HOME="$session/home" XDG_RUNTIME_DIR="$session/run" XDG_DATA_HOME="$session/home/.local/share" \
     XDG_CONFIG_HOME="$session/home/.config" XDG_CACHE_HOME="$session/home/.cache" GVFS_DISABLE_FUSE=1 \
-    QUILLMERE_KEYRING_SESSION="$session" timeout 120 dbus-run-session -- "$0" "$@" >"$session/session.log" 2>&1 ||
+    QUILLMERE_KEYRING_SESSION="$session" QUILLMERE_E2E_BUS=1 timeout 120 dbus-run-session -- "$0" "$@" >"$session/session.log" 2>&1 ||
     status=$?
   if [ "$status" -eq 0 ]; then
     leaked=$(grep -rlF -f "$session/secret" --exclude=secret "$session" 2>/dev/null || true)

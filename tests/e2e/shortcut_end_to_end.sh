@@ -74,7 +74,7 @@ SCRIPT
     start_display
     start_app case "$work/case" --window-size 1200x800
     double_click_first_row
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 600); do
       [ -s "$opened" ] && break
       sleep 0.1
     done
@@ -88,12 +88,10 @@ SCRIPT
     sleep 1
     status_bar before
     double_click_first_row
-    sleep 1
-    status_bar after
-    [ "$(xdotool getwindowname "$window")" = case ] || fail "the window left its folder"
     # The error text appears after the item count.
-    difference=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
-    [ "${difference%% *}" -gt 50 ] 2>/dev/null || fail "no error appeared in the status bar ($difference)"
+    poll_until 'status_bar after && difference=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true) &&
+      [ "${difference%% *}" -gt 50 ] 2>/dev/null' 60 || fail "no error appeared in the status bar ($difference)"
+    [ "$(xdotool getwindowname "$window")" = case ] || fail "the window left its folder"
     ;;
   *)
     fail "unknown case $case_name"

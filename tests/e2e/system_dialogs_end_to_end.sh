@@ -53,7 +53,7 @@ if { [ "$case_name" = webdav-connect ] || [ "$case_name" = webdav-share-row ]; }
   chmod 700 "$session/run"
   head -c 18 /dev/urandom | base64 | tr -d '/+=' >"$session/secret"
   status=0
-  HOME="$session/home" XDG_RUNTIME_DIR="$session/run" QUILLMERE_E2E_SESSION="$session" \
+  HOME="$session/home" XDG_RUNTIME_DIR="$session/run" QUILLMERE_E2E_SESSION="$session" QUILLMERE_E2E_BUS=1 \
     timeout 270 dbus-run-session -- "$0" "$@" 2>"$session/session.log" || status=$?
   if [ "$status" -eq 0 ] && grep -rlF -f "$session/secret" --exclude=secret "$session" 2>/dev/null | grep -q .; then
     echo "FAIL: the password is in $(grep -rlF -f "$session/secret" --exclude=secret "$session" | tr '\n' ' ')" >&2
@@ -85,20 +85,20 @@ text_of() {
   words "$1" | cut -d' ' -f3- | tr '\n' ' '
 }
 
-# Shoots until the window shows TEXT (a line's words joined), at most ~10 s.
+# Shoots until the window shows TEXT (a line's words joined), at most ~40 s.
 wait_for_text() {
   local name=$1 text=$2
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 60); do
     shot "$name" 0.5
     if text_of "$name" | grep -qF -- "$text"; then return 0; fi
   done
   return 1
 }
 
-# Shoots until TEXT is gone from the window, at most ~10 s.
+# Shoots until TEXT is gone from the window, at most ~40 s.
 wait_for_no_text() {
   local name=$1 text=$2
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 60); do
     shot "$name" 0.5
     if ! text_of "$name" | grep -qF -- "$text"; then return 0; fi
   done
@@ -106,10 +106,10 @@ wait_for_no_text() {
 }
 
 # The centre of the last word WORD the window shows, as "X Y" (shot NAME,
-# taken again until the word is read, at most ~10 s).
+# taken again until the word is read, at most ~40 s).
 word_at() {
   local found
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 60); do
     shot "$1" 0.5
     found=$(words "$1" | awk -v w="$2" '$3 == w { x = $1; y = $2 } END { if (x != "") print x, y }')
     if [ -n "$found" ]; then
@@ -142,7 +142,7 @@ status_line_text() { region_text "$1" 0 $((HEIGHT - 40)) "$WIDTH" 40; }
 # TEXT on the shot NAME, at most ~15 tries.
 wait_for_region() {
   local reader=$1 name=$2 text=$3 absent=${4:-}
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 60); do
     shot "$name" 0.4
     if "$reader" "$name" | grep -qF -- "$text"; then
       [ -n "$absent" ] || return 0
@@ -168,7 +168,9 @@ wait_for_region_word() {
   shift 2
   at_x=""
   at_y=""
-  for _ in $(seq 1 10); do
+  # A deadline, not a count of shots: on a loaded machine each reading takes longer.
+  local deadline=$((SECONDS + 90))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     shot "$name" 0.4
     read -r at_x at_y <<<"$(region_word_at "$name" "$word" "$@")"
     [ -z "${at_x:-}" ] || return 0
@@ -190,7 +192,8 @@ open_disconnect_server() {
   # letters: a lower-case letter before "connect" is enough ("Connect to
   # Server..." has none).
   at_x=""
-  for _ in $(seq 1 10); do
+  local deadline=$((SECONDS + 90))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     shot menu 0.4
     read -r at_x at_y <<<"$(python3 "$here/read_words.py" "$work/menu.png" "$X" $((Y + 40)) 1000 600 |
       awk '$3 ~ /[a-z]connect$/ { print $1, $2; exit }')"
@@ -234,7 +237,7 @@ press_dialog_button() {
 
 # Shoots (NAME) until the dialog's buttons are gone, at most ~15 tries.
 wait_for_dialog_gone() {
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 60); do
     shot "$1" 0.4
     [ -n "$(dialog_buttons "$1")" ] || return 0
   done
@@ -252,9 +255,7 @@ press_dialog_word() {
 
 start_program() {
   start_app_window --theme "${THEME:-light}" ${start_location:+"$start_location"} "$work/folder"
-  sleep 1.5
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-  wait_for_drawn_window
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
@@ -292,7 +293,7 @@ os.rename(port_file + ".tmp", port_file)
 server.serve_forever()
 PY
   server_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     [ -s "$server/port" ] && break
     sleep 0.1
   done
@@ -363,7 +364,7 @@ if [ "$case_name" = disconnect ]; then
   echo "served" >"$work/served/far.txt"
   rclone mount "$work/served" "$work/farshare" --config /dev/null >"$work/rclone.log" 2>&1 &
   server_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     [ -e "$work/farshare/far.txt" ] && break
     sleep 0.1
   done
@@ -409,7 +410,7 @@ case "$case_name" in
     echo "hidden" >"$work/folder/.secret-notes"
     keys ctrl+j
     hidden_at="" status_at=""
-    for _ in $(seq 1 15); do
+    for _ in $(seq 1 60); do
       shot options 0.4
       hidden_at=$(dialog_word_at options hidden)
       status_at=$(dialog_word_at options status)
@@ -420,7 +421,7 @@ case "$case_name" in
     [ "$(wc -l <<<"$buttons")" -eq 3 ] || fail "View Options' buttons are not three: $buttons"
     press_at $hidden_at
     press_button_line "$buttons" 3
-    for _ in $(seq 1 15); do
+    for _ in $(seq 1 60); do
       shot applied 0.4
       case "$(first_rows_text applied)" in *[Ss]ecret*) break ;; esac
     done
@@ -434,7 +435,7 @@ case "$case_name" in
     first_rows_text cancelled | grep -qiF "secret" || fail "Cancel undid what Apply had applied"
     # The same change then OK: the status bar goes.
     keys ctrl+j
-    for _ in $(seq 1 15); do
+    for _ in $(seq 1 60); do
       shot again 0.4
       [ -z "$(dialog_buttons again)" ] || break
     done

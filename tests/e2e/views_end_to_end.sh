@@ -47,7 +47,7 @@ start_app() {
   "$app" "$@" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   local id=""
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1 || true)
     if [ -n "$id" ]; then break; fi
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
@@ -68,11 +68,11 @@ window_colours() {
 
 # The window has drawn its first frames: more than a flat area.
 wait_until_drawn() {
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     if [ "$(window_colours)" -ge 20 ]; then return 0; fi
     sleep 0.2
   done
-  fail "the window drew nothing within 30 seconds"
+  fail "the window drew nothing within a minute"
 }
 
 # A checksum of the window's area of $1 (WxH+X+Y in the window's points).
@@ -85,7 +85,7 @@ area_sum() {
 
 # Waits until the area $1 no longer shows the picture of checksum $2.
 wait_for_area_change() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if [ "$(area_sum "$1")" != "$2" ]; then return 0; fi
     sleep 0.2
   done
@@ -122,7 +122,7 @@ status_bar_words() {
 # Waits until the status bar reads $1 somewhere in its words.
 wait_for_status_words() {
   local words=""
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 200); do
     words=$(status_bar_words)
     case "$words" in *"$1"*) return 0 ;; esac
     sleep 0.3
@@ -177,7 +177,7 @@ wait_for_file() {
 # Waits until the clipboard names $1 (space-separated, sorted).
 wait_for_clipboard() {
   local got=""
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     got=$(clipboard_names | tr '\n' ' ')
     if [ "$got" = "$1" ]; then return 0; fi
     sleep 0.2
@@ -213,7 +213,7 @@ wait_for_pixel() {
 }
 
 wait_for_status_bar() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     if [ "$(status_bar_sum)" = "$1" ]; then return 0; fi
     sleep 0.2
   done
@@ -320,7 +320,7 @@ EOF
     # The folder opens in place.
     for _ in 1 2 3; do
       double_click "$(tile_x 0)" "$(tile_y 0)"
-      for _ in $(seq 1 50); do
+      for _ in $(seq 1 300); do
         [ "$(window_title)" = "sub" ] && break
         sleep 0.1
       done

@@ -23,21 +23,15 @@ set -euo pipefail
 
 app=$1
 case_name=$2
-# The colour-scheme case runs itself again in a D-Bus session of its own.
-if [ "$case_name" = follows-desktop-colour-scheme ] && [ -z "${QUILLMERE_E2E_SESSION:-}" ]; then
-  exec env QUILLMERE_E2E_SESSION=1 dbus-run-session -- "$0" "$@"
-fi
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_init e2e
 
-# A screenshot that shows more than a flat frame: text and lines give many colours.
+# A screenshot that shows more than a flat frame (text and lines give many
+# colours), taken again until it does (for up to 60 seconds).
 check_not_blank() {
   local shot="$work/$1.png"
-  sleep 1
-  import -window root "$shot"
-  local colours
-  colours=$(convert "$shot" -format '%k' info:)
-  [ "$colours" -ge 20 ] || fail "the screenshot looks blank ($colours colours)"
+  poll_until 'import -window root "$shot" && [ "$(convert "$shot" -format "%k" info:)" -ge 20 ]' 60 ||
+    fail "the screenshot looks blank ($(convert "$shot" -format '%k' info:) colours)"
 }
 
 # A checksum of the window's lowest 40 rows: the status bar.
@@ -134,8 +128,7 @@ case "$case_name" in
     sleep 0.4
     [ "$(status_bar_sum)" = "$before" ] || fail "an unbound key changed the status bar"
     xdotool key --window "$id" F5
-    sleep 0.4
-    [ "$(status_bar_sum)" != "$before" ] || fail "F5 left the status bar as it was"
+    poll_until '[ "$(status_bar_sum)" != "$before" ]' 30 "F5 left the status bar as it was"
     # Alt+Up goes up, Alt+Left back; chords typed 12 ms apart all act.
     xdotool key --window "$id" alt+Up
     wait_for_title "parent"
@@ -157,18 +150,16 @@ case "$case_name" in
     fixture="$work/themed"
     mkdir -p "$fixture"
     start_app_titled "themed" "$fixture" --theme dark --window-size 900x760
-    sleep 0.5
+    poll_until '[ "$(window_brightness)" -lt 40 ]' 30 || fail "the window is not dark ($(window_brightness))"
     dark=$(window_brightness)
     close_app
     grep -qx "native_theme_mode=dark" "$settings" || fail "the dark theme was not stored"
     start_app_titled "themed" --window-size 900x760
-    sleep 0.5
-    [ "$(window_brightness)" -le "$((dark + 5))" ] || fail "a plain start did not show the stored dark theme"
-    [ "$(window_brightness)" -lt 40 ] || fail "the window is not dark ($(window_brightness))"
+    poll_until '[ "$(window_brightness)" -le "$((dark + 5))" ] && [ "$(window_brightness)" -lt 40 ]' 30 ||
+      fail "a plain start did not show the stored dark theme ($(window_brightness), stored $dark)"
     close_app
     start_app_titled "themed" "$fixture" --theme light --window-size 900x760
-    sleep 0.5
-    [ "$(window_brightness)" -gt 60 ] || fail "the command line's light theme did not hold"
+    poll_until '[ "$(window_brightness)" -gt 60 ]' 30 "the command line's light theme did not hold"
     close_app
     ;;
   relative-start-folder)
@@ -263,21 +254,16 @@ case "$case_name" in
     # The window's network places start gvfs, whose FUSE mount sits in it.
     e2e_extra_cleanup() { fusermount -u "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null || true; }
     dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP
+    e2e_bus_services
     gsettings set org.gnome.desktop.interface color-scheme default
     fixture="$work/desktop-themed"
     mkdir -p "$fixture"
     start_app_titled "desktop-themed" "$fixture" --window-size 900x760
-    sleep 0.5
-    [ "$(window_brightness)" -gt 60 ] || fail "the window is not light at the start ($(window_brightness))"
-    # Waits up to ten seconds for the window's brightness to pass the test.
+    poll_until '[ "$(window_brightness)" -gt 60 ]' 30 || fail "the window is not light at the start ($(window_brightness))"
+    # Waits up to 60 seconds for the window's brightness to pass the test.
     wait_for_brightness() {
       local test=$1 value=$2 what=$3
-      for _ in $(seq 1 40); do
-        now=$(window_brightness)
-        [ "$now" "$test" "$value" ] && return 0
-        sleep 0.25
-      done
-      fail "$what (brightness $now)"
+      poll_until 'now=$(window_brightness) && [ "$now" "$test" "$value" ]' 60 || fail "$what (brightness $now)"
     }
     gsettings set org.gnome.desktop.interface color-scheme prefer-dark
     wait_for_brightness -lt 40 "the window did not turn dark with the desktop"

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,8 +257,45 @@ AccessibleTreeSnapshot window_with_a_row(bool row_focused) {
   field.role = AccessibleRole::Text;
   field.text = "/home/ana";
   field.text_editable = true;
-  snapshot.objects = {row, border, field};
+  // A list of two items, the second selected.
+  AccessibleObject list;
+  list.id = 0x14;
+  list.role = AccessibleRole::List;
+  list.selection = true;
+  AccessibleObject first;
+  first.id = 0x15;
+  first.parent = 0x14;
+  first.role = AccessibleRole::ListItem;
+  first.states.set(AccessibleState::Selectable);
+  AccessibleObject second = first;
+  second.id = 0x16;
+  second.states.set(AccessibleState::Selected);
+  snapshot.objects = {row, border, field, list, first, second};
   return snapshot;
+}
+
+// A call whose reply waits for the window: made beside the test, which takes
+// the requests it leads to and answers each with `carried_out`. The reply's
+// boolean, or none when the call failed.
+std::optional<bool> answered_call(AccessibilityBus& bus, Client& client, const std::string& path, const char* interface,
+                                  const char* method, GVariant* parameters, bool carried_out,
+                                  std::vector<AccessibleRequest>& taken) {
+  if (parameters != nullptr) g_variant_ref_sink(parameters);
+  std::future<GVariant*> reply =
+      std::async(std::launch::async, [&] { return client.call(path, interface, method, parameters); });
+  const std::size_t before = taken.size();
+  eventually([&] {
+    for (AccessibleRequest& request : bus.take_requests()) taken.push_back(std::move(request));
+    return taken.size() > before || reply.wait_for(0s) == std::future_status::ready;
+  });
+  for (std::size_t i = before; i < taken.size(); ++i) bus.answer(taken[i].serial, carried_out);
+  GVariant* answer = reply.get();
+  if (parameters != nullptr) g_variant_unref(parameters);
+  if (answer == nullptr) return std::nullopt;
+  gboolean value = FALSE;
+  g_variant_get(answer, "(b)", &value);
+  g_variant_unref(answer);
+  return value != FALSE;
 }
 
 TEST(AccessibilityBus, ServesTheWindowWhileAssistiveTechnologyIsOnAndTakesItsRequests) {
@@ -283,33 +321,65 @@ TEST(AccessibilityBus, ServesTheWindowWhileAssistiveTechnologyIsOnAndTakesItsReq
     Client client(address, application);
     const std::vector<std::string> windows = client.children(root);
     ASSERT_EQ(windows.size(), 1u);
-    ASSERT_TRUE(eventually([&] { return client.children(windows[0]).size() == 3; }));
+    ASSERT_TRUE(eventually([&] { return client.children(windows[0]).size() == 4; }));
     EXPECT_EQ(client.name(root), "Quillmere");
     EXPECT_EQ(client.name(windows[0]), "Shelf");
     const std::vector<std::string> objects = client.children(windows[0]);
     EXPECT_EQ(client.name(objects[0]), "apple");
 
-    // Requests come back in order, each as the window will take it; a value
-    // that is no number and an action past the list are refused.
-    GVariant* done = client.call(objects[0], "org.a11y.atspi.Action", "DoAction", g_variant_new("(i)", 0));
-    ASSERT_NE(done, nullptr);
-    g_variant_unref(done);
+    // Requests come back in order, each as the window will take it; an
+    // action, a text and a selection are answered as the window answers
+    // them (true only when it carried them out). A value that is no number,
+    // an action past the list and a child that cannot be selected are
+    // refused at once.
+    std::vector<AccessibleRequest> taken;
+    const char* action = "org.a11y.atspi.Action";
+    EXPECT_EQ(answered_call(*bus, client, objects[0], action, "DoAction", g_variant_new("(i)", 0), true, taken), true);
+    EXPECT_EQ(answered_call(*bus, client, objects[0], action, "DoAction", g_variant_new("(i)", 0), false, taken),
+              false);
     EXPECT_TRUE(client.set_value(objects[1], 300));
     EXPECT_FALSE(client.set_value(objects[1], std::nan("")));
+    for (AccessibleRequest& request : bus->take_requests()) taken.push_back(std::move(request));
     std::string error;
-    EXPECT_EQ(client.call(objects[0], "org.a11y.atspi.Action", "DoAction", g_variant_new("(i)", 5), &error), nullptr);
+    EXPECT_EQ(client.call(objects[0], action, "DoAction", g_variant_new("(i)", 5), &error), nullptr);
     EXPECT_FALSE(error.empty());
-    GVariant* set =
-        client.call(objects[2], "org.a11y.atspi.EditableText", "InsertText", g_variant_new("(isi)", 9, "/Bilder", -1));
-    ASSERT_NE(set, nullptr);
-    g_variant_unref(set);
+    EXPECT_EQ(answered_call(*bus, client, objects[2], "org.a11y.atspi.EditableText", "InsertText",
+                            g_variant_new("(isi)", 9, "/Bilder", -1), true, taken),
+              true);
+    const char* selection = "org.a11y.atspi.Selection";
+    EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "SelectChild", g_variant_new("(i)", 0), true, taken),
+              true);
+    EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "DeselectSelectedChild", g_variant_new("(i)", 0), true,
+                            taken),
+              true);
+    EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "ClearSelection", nullptr, true, taken), true);
+    EXPECT_EQ(answered_call(*bus, client, objects[3], selection, "SelectChild", g_variant_new("(i)", 7), true, taken),
+              false);
+    for (AccessibleRequest& request : taken) {
+      EXPECT_EQ(request.serial != 0, request.kind != AccessibleRequest::Kind::SetValue);
+      request.serial = 0;
+    }
     const std::vector<AccessibleRequest> expected = {
+        {0x11, AccessibleRequest::Kind::Action, 0x10001, 0, {}},
         {0x11, AccessibleRequest::Kind::Action, 0x10001, 0, {}},
         {0x12, AccessibleRequest::Kind::SetValue, 0, 300, {}},
         {0x13, AccessibleRequest::Kind::SetText, 0, 0, "/home/ana/Bilder"},
+        {0x15, AccessibleRequest::Kind::Select, 0, 0, {}},
+        {0x16, AccessibleRequest::Kind::Deselect, 0, 0, {}},
+        {0x14, AccessibleRequest::Kind::ClearSelection, 0, 0, {}},
     };
-    EXPECT_EQ(bus->take_requests(), expected);
+    EXPECT_EQ(taken, expected);
     EXPECT_GE(changes.load(), 3);
+    // What the list says of its selection, from the tree served.
+    const auto selection_property = [&](const char* method, gint32 index) {
+      GVariant* reply = client.call(objects[3], selection, method, g_variant_new("(i)", index));
+      gboolean value = FALSE;
+      if (reply != nullptr) g_variant_get(reply, "(b)", &value);
+      if (reply != nullptr) g_variant_unref(reply);
+      return value != FALSE;
+    };
+    EXPECT_FALSE(selection_property("IsChildSelected", 0));
+    EXPECT_TRUE(selection_property("IsChildSelected", 1));
 
     // The next snapshot's change is sent as an event.
     client.listen();

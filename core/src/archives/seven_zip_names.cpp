@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "archives/seven_zip_lzma_decoder.h"
+#include "text/utf8.h"
 
 namespace quillmere {
 namespace {
@@ -542,24 +543,6 @@ Result<std::vector<std::uint8_t>> decode_header(const RandomAccessSource& archiv
   lzma_end(&stream);
   if (!whole) return bad_header();
   return out;
-}
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 Result<std::vector<std::string>> read_names(std::span<const std::uint8_t> data, std::uint64_t files) {

@@ -8,6 +8,12 @@ namespace quillmere {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// The character at `at` (advanced past it); U+FFFD for a broken sequence,
+// one byte consumed.
+char32_t decode_utf8_character(std::string_view text, std::size_t& at);
+// The character's UTF-8 bytes at the end of `out`.
+void append_utf8(std::string& out, char32_t c);
+
 // Every maximal invalid sequence becomes one U+FFFD, so the result is always
 // valid UTF-8.
 std::string lossy_utf8(std::string_view bytes);

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -33,6 +35,10 @@ constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kValue = "org.a11y.atspi.Value";
 constexpr const char* kText = "org.a11y.atspi.Text";
 constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
+constexpr const char* kSelection = "org.a11y.atspi.Selection";
+constexpr const char* kTable = "org.a11y.atspi.Table";
+constexpr const char* kComponent = "org.a11y.atspi.Component";
+constexpr const char* kTableCell = "org.a11y.atspi.TableCell";
 constexpr const char* kCache = "org.a11y.atspi.Cache";
 
 // The interfaces served, as the AT-SPI 2 interface descriptions give them
@@ -110,6 +116,67 @@ constexpr const char* kInterfacesXml = R"(<node>
     <arg direction='out' type='b'/></method>
   <method name='DeleteText'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
 </interface>
+<interface name='org.a11y.atspi.Selection'>
+  <property name='NSelectedChildren' type='i' access='read'/>
+  <method name='GetSelectedChild'><arg direction='in' type='i'/><arg direction='out' type='(so)'/></method>
+  <method name='SelectChild'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='DeselectSelectedChild'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='IsChildSelected'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='SelectAll'><arg direction='out' type='b'/></method>
+  <method name='ClearSelection'><arg direction='out' type='b'/></method>
+  <method name='DeselectChild'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+</interface>
+<interface name='org.a11y.atspi.Component'>
+  <method name='Contains'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='in' type='u'/>
+    <arg direction='out' type='b'/></method>
+  <method name='GetAccessibleAtPoint'><arg direction='in' type='i'/><arg direction='in' type='i'/>
+    <arg direction='in' type='u'/><arg direction='out' type='(so)'/></method>
+  <method name='GetExtents'><arg direction='in' type='u'/><arg direction='out' type='(iiii)'/></method>
+  <method name='GetPosition'><arg direction='in' type='u'/><arg direction='out' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetSize'><arg direction='out' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetLayer'><arg direction='out' type='u'/></method>
+  <method name='GetMDIZOrder'><arg direction='out' type='n'/></method>
+  <method name='GrabFocus'><arg direction='out' type='b'/></method>
+  <method name='GetAlpha'><arg direction='out' type='d'/></method>
+</interface>
+<interface name='org.a11y.atspi.Table'>
+  <property name='NRows' type='i' access='read'/>
+  <property name='NColumns' type='i' access='read'/>
+  <property name='Caption' type='(so)' access='read'/>
+  <property name='Summary' type='(so)' access='read'/>
+  <property name='NSelectedRows' type='i' access='read'/>
+  <property name='NSelectedColumns' type='i' access='read'/>
+  <method name='GetAccessibleAt'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='(so)'/></method>
+  <method name='GetIndexAt'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetRowAtIndex'><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetColumnAtIndex'><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetRowDescription'><arg direction='in' type='i'/><arg direction='out' type='s'/></method>
+  <method name='GetColumnDescription'><arg direction='in' type='i'/><arg direction='out' type='s'/></method>
+  <method name='GetRowExtentAt'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetColumnExtentAt'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='i'/></method>
+  <method name='GetRowHeader'><arg direction='in' type='i'/><arg direction='out' type='(so)'/></method>
+  <method name='GetColumnHeader'><arg direction='in' type='i'/><arg direction='out' type='(so)'/></method>
+  <method name='GetSelectedRows'><arg direction='out' type='ai'/></method>
+  <method name='GetSelectedColumns'><arg direction='out' type='ai'/></method>
+  <method name='IsRowSelected'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='IsColumnSelected'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='IsSelected'><arg direction='in' type='i'/><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='AddRowSelection'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='AddColumnSelection'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='RemoveRowSelection'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='RemoveColumnSelection'><arg direction='in' type='i'/><arg direction='out' type='b'/></method>
+  <method name='GetRowColumnExtentsAtIndex'><arg direction='in' type='i'/><arg direction='out' type='b'/>
+    <arg direction='out' type='i'/><arg direction='out' type='i'/><arg direction='out' type='i'/>
+    <arg direction='out' type='i'/><arg direction='out' type='b'/></method>
+</interface>
+<interface name='org.a11y.atspi.TableCell'>
+  <property name='ColumnSpan' type='i' access='read'/>
+  <property name='RowSpan' type='i' access='read'/>
+  <property name='Position' type='(ii)' access='read'/>
+  <property name='Table' type='(so)' access='read'/>
+  <method name='GetRowColumnSpan'><arg direction='out' type='i'/><arg direction='out' type='i'/>
+    <arg direction='out' type='i'/><arg direction='out' type='i'/></method>
+</interface>
 <interface name='org.a11y.atspi.Cache'>
   <method name='GetItems'><arg direction='out' type='a((so)(so)(so)iiassusau)'/></method>
 </interface>
@@ -120,15 +187,24 @@ struct ServedTree {
   AccessibleTreeSnapshot snapshot;
   std::unordered_map<AccessibleId, std::size_t> positions;
   std::unordered_map<AccessibleId, std::vector<AccessibleId>> children;
+  // The tables' cells in view, by their table and place.
+  std::map<std::tuple<AccessibleId, std::int32_t, std::int32_t>, AccessibleId> cells;
 
   void assign(AccessibleTreeSnapshot next) {
     snapshot = std::move(next);
     positions.clear();
     children.clear();
+    cells.clear();
     for (std::size_t i = 0; i < snapshot.objects.size(); ++i) {
-      positions.emplace(snapshot.objects[i].id, i);
-      children[snapshot.objects[i].parent].push_back(snapshot.objects[i].id);
+      const AccessibleObject& object = snapshot.objects[i];
+      positions.emplace(object.id, i);
+      children[object.parent].push_back(object.id);
+      if (object.cell) cells.emplace(std::tuple(object.cell->table, object.cell->row, object.cell->column), object.id);
     }
+  }
+  const AccessibleObject* cell_at(AccessibleId table, std::int32_t row, std::int32_t column) const {
+    const auto found = cells.find(std::tuple(table, row, column));
+    return found == cells.end() ? nullptr : find(found->second);
   }
   const AccessibleObject* find(AccessibleId id) const {
     const auto found = positions.find(id);
@@ -215,6 +291,10 @@ void run_in_loop(GMainContext* context, GSourceFunc function, gpointer data) {
   g_source_unref(source);
 }
 
+// How long a client waits for the window to say whether it carried a request
+// out: a window that draws no frame (stopped, or leaving the bus) answers no.
+constexpr guint kAnswerTimeoutMs = 5000;
+
 void return_error(GDBusMethodInvocation* invocation, const char* message) {
   g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs", message);
 }
@@ -234,6 +314,8 @@ struct AccessibilityBus::Server {
   std::optional<AccessibleTreeSnapshot> latest;
   bool snapshot_wake_pending = false;
   std::vector<AccessibleRequest> requests;
+  std::vector<std::pair<std::uint64_t, bool>> answers;
+  bool answer_wake_pending = false;
 
   GMainContext* context = g_main_context_new();
   GMainLoop* loop = g_main_loop_new(context, FALSE);
@@ -256,6 +338,9 @@ struct AccessibilityBus::Server {
   std::string desktop_path = kNullPath;
   gint32 application_id = 0;
   ServedTree served;
+  // The calls waiting for the window's answer, by their request's serial.
+  std::uint64_t next_serial = 1;
+  std::unordered_map<std::uint64_t, GDBusMethodInvocation*> awaiting;
   // Callbacks still to come: the thread waits for them before it lets go.
   int pending = 0;
 
@@ -437,6 +522,10 @@ struct AccessibilityBus::Server {
   }
 
   void leave_accessibility_bus() {
+    // Nothing asked of this window is carried out once it has left.
+    for (const auto& [serial, invocation] : std::exchange(awaiting, {})) {
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+    }
     if (stay != nullptr) {
       g_cancellable_cancel(stay);
       g_object_unref(stay);
@@ -506,6 +595,47 @@ struct AccessibilityBus::Server {
     if (on_change) on_change();
   }
 
+  // A request whose caller hears whether the window carried it out.
+  void queue_awaited(AccessibleRequest request, GDBusMethodInvocation* invocation) {
+    request.serial = next_serial++;
+    awaiting.emplace(request.serial, invocation);
+    struct Timeout {
+      Server* server;
+      std::uint64_t serial;
+    };
+    GSource* source = g_timeout_source_new(kAnswerTimeoutMs);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          const auto* timeout = static_cast<Timeout*>(data);
+          timeout->server->reply(timeout->serial, false);
+          return G_SOURCE_REMOVE;
+        },
+        new Timeout{this, request.serial}, [](gpointer data) { delete static_cast<Timeout*>(data); });
+    g_source_attach(source, context);
+    g_source_unref(source);
+    queue(std::move(request));
+  }
+
+  void reply(std::uint64_t serial, bool carried_out) {
+    const auto found = awaiting.find(serial);
+    if (found == awaiting.end()) return;
+    g_dbus_method_invocation_return_value(found->second, g_variant_new("(b)", carried_out ? TRUE : FALSE));
+    awaiting.erase(found);
+  }
+
+  static gboolean take_answers(gpointer data) {
+    auto* self = static_cast<Server*>(data);
+    std::vector<std::pair<std::uint64_t, bool>> taken;
+    {
+      std::lock_guard lock(self->mutex);
+      taken = std::exchange(self->answers, {});
+      self->answer_wake_pending = false;
+    }
+    for (const auto& [serial, carried_out] : taken) self->reply(serial, carried_out);
+    return G_SOURCE_REMOVE;
+  }
+
   // -- The objects.
 
   std::optional<Target> target_of(const gchar* node) const {
@@ -532,6 +662,7 @@ struct AccessibilityBus::Server {
   std::vector<const char*> interfaces_of(const Target& target) const {
     std::vector<const char*> names = {kAccessible};
     if (target.kind == Target::Kind::Application) names.push_back(kApplication);
+    if (target.kind == Target::Kind::Window) names.push_back(kComponent);
     if (target.object == nullptr) return names;
     if (!target.object->actions.empty()) names.push_back(kAction);
     if (target.object->value) names.push_back(kValue);
@@ -539,6 +670,10 @@ struct AccessibilityBus::Server {
       names.push_back(kText);
       if (target.object->text_editable) names.push_back(kEditableText);
     }
+    if (target.object->selection) names.push_back(kSelection);
+    if (target.object->extents) names.push_back(kComponent);
+    if (target.object->table) names.push_back(kTable);
+    if (target.object->cell) names.push_back(kTableCell);
     return names;
   }
 
@@ -645,11 +780,22 @@ struct AccessibilityBus::Server {
       // No bus of its own: clients talk to it over the accessibility bus.
       return g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", ""));
     }
+    if (g_strcmp0(interface, kComponent) == 0) return self->component_call(*target, name, parameters, invocation);
     if (target->object == nullptr) return return_error(invocation, "The object has no such interface.");
     if (g_strcmp0(interface, kAction) == 0) return self->action_call(*target->object, name, parameters, invocation);
     if (g_strcmp0(interface, kText) == 0) return self->text_call(*target->object, name, parameters, invocation);
     if (g_strcmp0(interface, kEditableText) == 0) {
       return self->editable_text_call(*target->object, name, parameters, invocation);
+    }
+    if (g_strcmp0(interface, kSelection) == 0 && target->object->selection) {
+      return self->selection_call(*target->object, name, parameters, invocation);
+    }
+    if (g_strcmp0(interface, kTable) == 0 && target->object->table) {
+      return self->table_call(*target->object, name, parameters, invocation);
+    }
+    if (g_strcmp0(interface, kTableCell) == 0 && target->object->cell && name == "GetRowColumnSpan") {
+      const AccessibleObject::Cell& cell = *target->object->cell;
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(iiii)", cell.row, cell.column, 1, 1));
     }
     return_error(invocation, "The object has no such method.");
   }
@@ -701,7 +847,14 @@ struct AccessibilityBus::Server {
                                                    g_variant_new("(@au)", states_variant(states_of(target))));
     }
     if (name == "GetAttributes") {
-      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a{ss})", empty_attributes()));
+      GVariantBuilder builder;
+      g_variant_builder_init(&builder, G_VARIANT_TYPE("a{ss}"));
+      if (target.object != nullptr) {
+        for (const auto& [key, value] : target.object->attributes) {
+          g_variant_builder_add(&builder, "{ss}", key.c_str(), value.c_str());
+        }
+      }
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{ss})", &builder));
     }
     if (name == "GetApplication") {
       return g_dbus_method_invocation_return_value(
@@ -733,8 +886,7 @@ struct AccessibilityBus::Server {
     }
     const AccessibleAction& action = object.actions[static_cast<std::size_t>(index)];
     if (name == "DoAction") {
-      queue({object.id, AccessibleRequest::Kind::Action, action.tag, 0, {}});
-      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", TRUE));
+      return queue_awaited({object.id, AccessibleRequest::Kind::Action, action.tag, 0, {}}, invocation);
     }
     const char* text = "";
     if (name == "GetName" || name == "GetLocalizedName") text = action.name.c_str();
@@ -817,8 +969,211 @@ struct AccessibilityBus::Server {
       if (start < 0) start = 0;
       next = accessible_text_range(text, 0, start) + (end < 0 ? std::string() : accessible_text_range(text, end, -1));
     }
-    queue({object.id, AccessibleRequest::Kind::SetText, 0, 0, std::move(next)});
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", TRUE));
+    queue_awaited({object.id, AccessibleRequest::Kind::SetText, 0, 0, std::move(next)}, invocation);
+  }
+
+  // The target's rectangle in the window's coordinates, or none.
+  std::optional<AccessibleExtents> extents_of(const Target& target) const {
+    if (target.kind == Target::Kind::Window) {
+      return AccessibleExtents{0, 0, served.snapshot.window_width, served.snapshot.window_height};
+    }
+    if (target.object != nullptr) return target.object->extents;
+    return std::nullopt;
+  }
+
+  // Window coordinates as the coordinate type asks (0 the screen, 1 the
+  // window, 2 the parent).
+  AccessibleExtents in_coordinates(const Target& target, AccessibleExtents extents, guint32 type) const {
+    if (type == 0) {
+      extents.x += served.snapshot.window_x;
+      extents.y += served.snapshot.window_y;
+    } else if (type == 2 && target.object != nullptr && target.object->parent != 0) {
+      if (const AccessibleObject* parent = served.find(target.object->parent); parent && parent->extents) {
+        extents.x -= parent->extents->x;
+        extents.y -= parent->extents->y;
+      }
+    }
+    return extents;
+  }
+
+  void component_call(const Target& target, std::string_view name, GVariant* parameters,
+                      GDBusMethodInvocation* invocation) {
+    const auto reply = [&](GVariant* value) { g_dbus_method_invocation_return_value(invocation, value); };
+    const std::optional<AccessibleExtents> own = extents_of(target);
+    if (!own) return return_error(invocation, "The object has no such interface.");
+    if (name == "GetExtents" || name == "GetPosition") {
+      guint32 type = 0;
+      g_variant_get(parameters, "(u)", &type);
+      const AccessibleExtents at = in_coordinates(target, *own, type);
+      if (name == "GetPosition") return reply(g_variant_new("(ii)", at.x, at.y));
+      return reply(g_variant_new("((iiii))", at.x, at.y, at.width, at.height));
+    }
+    if (name == "GetSize") return reply(g_variant_new("(ii)", own->width, own->height));
+    if (name == "Contains" || name == "GetAccessibleAtPoint") {
+      gint32 x = 0;
+      gint32 y = 0;
+      guint32 type = 0;
+      g_variant_get(parameters, "(iiu)", &x, &y, &type);
+      const auto inside = [&](const Target& of, const AccessibleExtents& extents) {
+        const AccessibleExtents at = in_coordinates(of, extents, type);
+        return x >= at.x && y >= at.y && x < at.x + at.width && y < at.y + at.height;
+      };
+      if (name == "Contains") return reply(g_variant_new("(b)", inside(target, *own) ? TRUE : FALSE));
+      // The deepest child there, drawn last (over the others).
+      const AccessibleId from = target.object != nullptr ? target.object->id : 0;
+      std::optional<AccessibleId> found;
+      for (AccessibleId parent = from;;) {
+        std::optional<AccessibleId> hit;
+        for (const AccessibleId child : served.children_of(parent)) {
+          const AccessibleObject* object = served.find(child);
+          if (object != nullptr && object->extents && inside(Target{Target::Kind::Object, object}, *object->extents)) {
+            hit = child;
+          }
+        }
+        if (!hit) break;
+        found = parent = *hit;
+      }
+      return reply(g_variant_new("(@(so))", found ? reference(*found) : null_reference()));
+    }
+    if (name == "GetLayer") return reply(g_variant_new("(u)", 3u));  // a widget's layer
+    if (name == "GetMDIZOrder") return reply(g_variant_new("(n)", static_cast<gint16>(0)));
+    if (name == "GrabFocus") return reply(g_variant_new("(b)", FALSE));
+    if (name == "GetAlpha") return reply(g_variant_new("(d)", 1.0));
+    return_error(invocation, "The object has no such method.");
+  }
+
+  GVariant* null_reference() const { return g_variant_new("(so)", g_dbus_connection_get_unique_name(bus), kNullPath); }
+
+  // Whether the table's row is selected: its cells' row object (those in view).
+  bool row_selected(const AccessibleObject& table, std::int32_t row) const {
+    for (std::int32_t column = 0; column < table.table->columns; ++column) {
+      const AccessibleObject* cell = served.cell_at(table.id, row, column);
+      if (cell == nullptr) continue;
+      const AccessibleObject* holder = served.find(cell->parent);
+      return holder != nullptr && holder->states.has(AccessibleState::Selected);
+    }
+    return false;
+  }
+
+  std::vector<std::int32_t> selected_rows(const AccessibleObject& table) const {
+    std::vector<std::int32_t> rows;
+    for (const auto& [place, id] : served.cells) {
+      const auto& [owner, row, column] = place;
+      if (owner != table.id || column != 0 || !row_selected(table, row)) continue;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  void table_call(const AccessibleObject& object, std::string_view name, GVariant* parameters,
+                  GDBusMethodInvocation* invocation) {
+    const AccessibleObject::Table& table = *object.table;
+    const std::int32_t columns = std::max(table.columns, 1);
+    if (name == "GetSelectedRows" || name == "GetSelectedColumns") {
+      GVariantBuilder builder;
+      g_variant_builder_init(&builder, G_VARIANT_TYPE("ai"));
+      if (name == "GetSelectedRows") {
+        for (const std::int32_t row : selected_rows(object)) g_variant_builder_add(&builder, "i", row);
+      }
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &builder));
+    }
+    const bool two = g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ii)"));
+    gint32 first = 0;
+    gint32 second = 0;
+    if (two) {
+      g_variant_get(parameters, "(ii)", &first, &second);
+    } else if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(i)"))) {
+      g_variant_get(parameters, "(i)", &first);
+    }
+    const auto reply = [&](GVariant* value) { g_dbus_method_invocation_return_value(invocation, value); };
+    if (name == "GetAccessibleAt") {
+      const AccessibleObject* cell = served.cell_at(object.id, first, second);
+      return reply(g_variant_new("(@(so))", cell != nullptr ? reference(cell->id) : null_reference()));
+    }
+    if (name == "GetIndexAt") return reply(g_variant_new("(i)", first * columns + second));
+    if (name == "GetRowAtIndex") return reply(g_variant_new("(i)", first / columns));
+    if (name == "GetColumnAtIndex") return reply(g_variant_new("(i)", first % columns));
+    if (name == "GetRowExtentAt" || name == "GetColumnExtentAt") return reply(g_variant_new("(i)", 1));
+    const bool header_known = first >= 0 && static_cast<std::size_t>(first) < table.column_headers.size();
+    const AccessibleObject* header = header_known ? served.find(table.column_headers[first]) : nullptr;
+    if (name == "GetColumnHeader") {
+      return reply(g_variant_new("(@(so))", header != nullptr ? reference(header->id) : null_reference()));
+    }
+    if (name == "GetColumnDescription")
+      return reply(g_variant_new("(s)", header != nullptr ? header->name.c_str() : ""));
+    if (name == "GetRowHeader") return reply(g_variant_new("(@(so))", null_reference()));
+    if (name == "GetRowDescription") return reply(g_variant_new("(s)", ""));
+    if (name == "IsRowSelected" || name == "IsSelected") {
+      return reply(g_variant_new("(b)", row_selected(object, first) ? TRUE : FALSE));
+    }
+    if (name == "GetRowColumnExtentsAtIndex") {
+      const std::int32_t row = first / columns;
+      const std::int32_t column = first % columns;
+      const bool known = first >= 0 && row < table.rows && column < table.columns;
+      return reply(g_variant_new("(biiiib)", known ? TRUE : FALSE, row, column, 1, 1,
+                                 known && row_selected(object, row) ? TRUE : FALSE));
+    }
+    // A column is never selected, and rows are selected through Selection.
+    if (name == "IsColumnSelected" || name == "AddRowSelection" || name == "AddColumnSelection" ||
+        name == "RemoveRowSelection" || name == "RemoveColumnSelection") {
+      return reply(g_variant_new("(b)", FALSE));
+    }
+    return_error(invocation, "The object has no such method.");
+  }
+
+  // The container's children that can be selected, and those selected.
+  std::vector<const AccessibleObject*> selectable_children(const AccessibleObject& object, bool selected_only) const {
+    std::vector<const AccessibleObject*> found;
+    for (const AccessibleId id : served.children_of(object.id)) {
+      const AccessibleObject* child = served.find(id);
+      if (child == nullptr) continue;
+      if (selected_only ? child->states.has(AccessibleState::Selected)
+                        : child->states.has(AccessibleState::Selectable)) {
+        found.push_back(child);
+      }
+    }
+    return found;
+  }
+
+  void selection_call(const AccessibleObject& object, std::string_view name, GVariant* parameters,
+                      GDBusMethodInvocation* invocation) {
+    using Kind = AccessibleRequest::Kind;
+    if (name == "SelectAll") return queue_awaited({object.id, Kind::SelectAll, 0, 0, {}}, invocation);
+    if (name == "ClearSelection") return queue_awaited({object.id, Kind::ClearSelection, 0, 0, {}}, invocation);
+    gint32 index = 0;
+    g_variant_get(parameters, "(i)", &index);
+    const std::vector<AccessibleId>& children = served.children_of(object.id);
+    // A child by its index among all the children.
+    const AccessibleObject* child = index >= 0 && static_cast<std::size_t>(index) < children.size()
+                                        ? served.find(children[static_cast<std::size_t>(index)])
+                                        : nullptr;
+    if (name == "GetSelectedChild" || name == "DeselectSelectedChild") {
+      // Here the index counts the selected children only.
+      const std::vector<const AccessibleObject*> selected = selectable_children(object, true);
+      child = index >= 0 && static_cast<std::size_t>(index) < selected.size()
+                  ? selected[static_cast<std::size_t>(index)]
+                  : nullptr;
+      if (name == "GetSelectedChild") {
+        if (child == nullptr) {
+          return g_dbus_method_invocation_return_value(
+              invocation, g_variant_new("((so))", g_dbus_connection_get_unique_name(bus), kNullPath));
+        }
+        return g_dbus_method_invocation_return_value(invocation, g_variant_new("(@(so))", reference(child->id)));
+      }
+    }
+    if (name == "IsChildSelected") {
+      const bool selected = child != nullptr && child->states.has(AccessibleState::Selected);
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", selected ? TRUE : FALSE));
+    }
+    const bool select = name == "SelectChild";
+    if (!select && name != "DeselectChild" && name != "DeselectSelectedChild") {
+      return return_error(invocation, "The object has no such method.");
+    }
+    // A child that cannot be selected is refused at once.
+    if (child == nullptr || !child->states.has(AccessibleState::Selectable)) {
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+    }
+    queue_awaited({child->id, select ? Kind::Select : Kind::Deselect, 0, 0, {}}, invocation);
   }
 
   static GVariant* get_property(GDBusConnection*, const gchar*, const gchar* path, const gchar* interface,
@@ -861,6 +1216,21 @@ struct AccessibilityBus::Server {
       if (property == "MinimumIncrement") return g_variant_new_double(object->value->step);
       if (property == "CurrentValue") return g_variant_new_double(object->value->current);
       if (property == "Text") return g_variant_new_string("");
+    }
+    if (interface == kTable && object->table) {
+      if (property == "NRows") return g_variant_new_int32(object->table->rows);
+      if (property == "NColumns") return g_variant_new_int32(object->table->columns);
+      if (property == "Caption" || property == "Summary") return null_reference();
+      if (property == "NSelectedRows") return g_variant_new_int32(static_cast<gint32>(selected_rows(*object).size()));
+      if (property == "NSelectedColumns") return g_variant_new_int32(0);
+    }
+    if (interface == kTableCell && object->cell) {
+      if (property == "ColumnSpan" || property == "RowSpan") return g_variant_new_int32(1);
+      if (property == "Position") return g_variant_new("(ii)", object->cell->row, object->cell->column);
+      if (property == "Table") return reference(object->cell->table);
+    }
+    if (interface == kSelection && object->selection && property == "NSelectedChildren") {
+      return g_variant_new_int32(static_cast<gint32>(selectable_children(*object, true).size()));
     }
     if (interface == kText && object->text) {
       if (property == "CharacterCount") return g_variant_new_int32(accessible_text_length(*object->text));
@@ -934,6 +1304,17 @@ void AccessibilityBus::publish(AccessibleTreeSnapshot snapshot) {
 std::vector<AccessibleRequest> AccessibilityBus::take_requests() {
   std::lock_guard lock(server_->mutex);
   return std::exchange(server_->requests, {});
+}
+
+void AccessibilityBus::answer(std::uint64_t serial, bool carried_out) {
+  if (serial == 0) return;
+  bool wake = false;
+  {
+    std::lock_guard lock(server_->mutex);
+    server_->answers.emplace_back(serial, carried_out);
+    wake = !std::exchange(server_->answer_wake_pending, true);
+  }
+  if (wake) run_in_loop(server_->context, &Server::take_answers, server_.get());
 }
 
 }  // namespace quillmere::platform

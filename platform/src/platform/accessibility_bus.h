@@ -6,7 +6,7 @@
 // interface org.a11y.Status: IsEnabled, ScreenReaderEnabled). While either is
 // true it connects to the accessibility bus the launcher names, serves the
 // window's objects there (org.a11y.atspi.Accessible, Application, Action,
-// Value, Text, EditableText), embeds the application in the registry and
+// Value, Text, EditableText, Selection), embeds the application in the registry and
 // sends the events of each change; when both turn false it leaves the bus
 // again. A launcher that is not running is never started.
 //
@@ -48,6 +48,11 @@ class AccessibilityBus {
 
   // The requests that came in since the last call, oldest first.
   std::vector<AccessibleRequest> take_requests();
+
+  // Whether the window carried out the request with this serial: the client
+  // that asked gets it as its answer. A request not answered within a few
+  // seconds is answered false.
+  void answer(std::uint64_t serial, bool carried_out);
 
   struct Server;
 

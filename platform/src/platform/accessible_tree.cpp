@@ -87,6 +87,7 @@ std::string_view accessible_role_name(AccessibleRole role) {
     case AccessibleRole::CheckBox: return "check box";
     case AccessibleRole::Dialog: return "dialog";
     case AccessibleRole::Frame: return "frame";
+    case AccessibleRole::Image: return "image";
     case AccessibleRole::Label: return "label";
     case AccessibleRole::List: return "list";
     case AccessibleRole::ListItem: return "list item";
@@ -97,9 +98,14 @@ std::string_view accessible_role_name(AccessibleRole role) {
     case AccessibleRole::PopupMenu: return "popup menu";
     case AccessibleRole::PushButton: return "push button";
     case AccessibleRole::RadioButton: return "radio button";
+    case AccessibleRole::RadioMenuItem: return "radio menu item";
     case AccessibleRole::Slider: return "slider";
+    case AccessibleRole::StatusBar: return "status bar";
+    case AccessibleRole::Table: return "table";
     case AccessibleRole::TableCell: return "table cell";
+    case AccessibleRole::TableColumnHeader: return "table column header";
     case AccessibleRole::Text: return "text";
+    case AccessibleRole::Tree: return "tree";
     case AccessibleRole::Unknown: return "unknown";
     case AccessibleRole::Application: return "application";
     case AccessibleRole::TableRow: return "table row";

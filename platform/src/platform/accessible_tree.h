@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,6 +22,7 @@ enum class AccessibleRole : std::uint32_t {
   CheckBox = 7,
   Dialog = 16,
   Frame = 23,
+  Image = 27,
   Label = 29,
   List = 31,
   ListItem = 32,
@@ -31,9 +33,14 @@ enum class AccessibleRole : std::uint32_t {
   PopupMenu = 41,
   PushButton = 43,
   RadioButton = 44,
+  RadioMenuItem = 45,
   Slider = 51,
+  StatusBar = 54,
+  Table = 55,
   TableCell = 56,
+  TableColumnHeader = 57,
   Text = 61,
+  Tree = 65,
   Unknown = 67,
   Application = 75,
   TableRow = 90,
@@ -96,6 +103,15 @@ struct AccessibleAction {
   bool operator==(const AccessibleAction&) const = default;
 };
 
+// A rectangle in the window's coordinates (its client area's top left is 0, 0).
+struct AccessibleExtents {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool operator==(const AccessibleExtents&) const = default;
+};
+
 struct AccessibleObject {
   AccessibleId id = 0;      // never 0
   AccessibleId parent = 0;  // 0: a child of the window
@@ -108,6 +124,31 @@ struct AccessibleObject {
   // The Text interface's content (a text field); editable adds EditableText.
   std::optional<std::string> text;
   bool text_editable = false;
+  // A container whose children can be selected (a list): the Selection
+  // interface, over the children that have the selectable state.
+  bool selection = false;
+  // A table (the Table interface): its rows and columns as the list it shows
+  // counts them (its objects are only the rows in view), and its column
+  // headers' objects in column order.
+  struct Table {
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+    std::vector<AccessibleId> column_headers;
+    bool operator==(const Table&) const = default;
+  };
+  std::optional<Table> table;
+  // A cell of a table (the TableCell interface): its table and place.
+  struct Cell {
+    AccessibleId table = 0;
+    std::int32_t row = 0;
+    std::int32_t column = 0;
+    bool operator==(const Cell&) const = default;
+  };
+  std::optional<Cell> cell;
+  // Where it is drawn (the Component interface); none: nowhere known.
+  std::optional<AccessibleExtents> extents;
+  // What GetAttributes reports ("level", "posinset", "setsize" of a tree item).
+  std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<AccessibleAction> actions;
   bool operator==(const AccessibleObject&) const = default;
 };
@@ -119,19 +160,28 @@ struct AccessibleTreeSnapshot {
   std::string locale;  // the interface's language ("en", "ja")
   std::string window_title;
   AccessibleStates window_states;
+  // The window's client area on the screen: its top left and size.
+  std::int32_t window_x = 0;
+  std::int32_t window_y = 0;
+  std::int32_t window_width = 0;
+  std::int32_t window_height = 0;
   std::vector<AccessibleObject> objects;
   bool operator==(const AccessibleTreeSnapshot&) const = default;
 };
 
 // What an assistive technology asked of an object. The window carries it out
-// in its next frame.
+// in its next frame. Selecting and deselecting a child is addressed to the
+// child; selecting all and clearing to the container.
 struct AccessibleRequest {
-  enum class Kind : std::uint8_t { Action, SetValue, SetText };
+  enum class Kind : std::uint8_t { Action, SetValue, SetText, Select, Deselect, SelectAll, ClearSelection };
   AccessibleId target = 0;
   Kind kind = Kind::Action;
   std::uint32_t action_tag = 0;  // Action
   double number = 0;             // SetValue
   std::string text;              // SetText
+  // Not 0: the client waits for the window to say whether it carried the
+  // request out (AccessibilityBus::answer).
+  std::uint64_t serial = 0;
   bool operator==(const AccessibleRequest&) const = default;
 };
 

@@ -83,13 +83,18 @@ std::expected<void, GioLaunchFailure> gio_launch_application(const fs::path& des
   return std::unexpected(GioLaunchFailure{std::move(message), needs_terminal});
 }
 
-std::vector<fs::path> xdg_applications_folders() {
-  std::vector<fs::path> folders;
-  if (const char* user = g_get_user_data_dir()) folders.push_back(fs::path(user) / "applications");
-  for (const char* const* system = g_get_system_data_dirs(); system && *system; ++system) {
-    folders.push_back(fs::path(*system) / "applications");
+std::vector<GioApplication> gio_applications_in_menus() {
+  std::vector<GioApplication> shown;
+  GList* all = g_app_info_get_all();
+  for (GList* item = all; item != nullptr; item = item->next) {
+    GAppInfo* info = G_APP_INFO(item->data);
+    if (!g_app_info_should_show(info)) continue;
+    // A settings panel or a game is shown but takes nothing to open.
+    if (!g_app_info_supports_files(info) && !g_app_info_supports_uris(info)) continue;
+    if (std::optional<GioApplication> application = from_app_info(info)) shown.push_back(std::move(*application));
   }
-  return folders;
+  g_list_free_full(all, g_object_unref);
+  return shown;
 }
 
 }  // namespace quillmere::platform

@@ -47,7 +47,8 @@ struct GioLaunchFailure {
 std::expected<void, GioLaunchFailure> gio_launch_application(const std::filesystem::path& desktop_entry,
                                                              const std::filesystem::path& file);
 
-// The "applications" folders of the XDG data folders, the user's first.
-std::vector<std::filesystem::path> xdg_applications_folders();
+// The applications the desktop's menus show (g_app_info_should_show: no
+// NoDisplay, Hidden or other desktops' entries) that take files or URIs.
+std::vector<GioApplication> gio_applications_in_menus();
 
 }  // namespace quillmere::platform

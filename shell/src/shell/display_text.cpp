@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace quillmere::shell {
 
 namespace {
@@ -23,52 +25,12 @@ bool is_right_to_left_character(char32_t c) {
 
 bool is_tag_character(char32_t c) { return c >= 0xE0000 && c <= 0xE007F; }
 
-// Decodes one UTF-8 character at `at` (advanced past it); U+FFFD for a
-// broken sequence, one byte consumed.
-char32_t decode(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (byte(at + i) & 0x3F);
-  }
-  at += static_cast<std::size_t>(length);
-  return c;
-}
-
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string make_line_display_form(std::string_view text) {
   std::vector<FriBidiChar> characters;
   characters.reserve(text.size());
   bool right_to_left = false;
   for (std::size_t at = 0; at < text.size();) {
-    const char32_t c = decode(text, at);
+    const char32_t c = decode_utf8_character(text, at);
     if (is_tag_character(c)) continue;
     right_to_left = right_to_left || is_right_to_left_character(c);
     characters.push_back(c);
@@ -88,13 +50,13 @@ std::string make_line_display_form(std::string_view text) {
       if (fribidi_reorder_line(flags, types.data(), length, 0, direction, levels.data(), characters.data(), nullptr) ==
           0) {
         characters.clear();
-        for (std::size_t at = 0; at < text.size();) characters.push_back(decode(text, at));
+        for (std::size_t at = 0; at < text.size();) characters.push_back(decode_utf8_character(text, at));
       }
     }
   }
   std::string form;
   form.reserve(text.size());
-  for (const char32_t c : characters) encode(c, form);
+  for (const char32_t c : characters) append_utf8(form, c);
   return form;
 }
 
@@ -128,8 +90,18 @@ bool needs_display_form(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0xD6) continue;
     std::size_t next = at;
-    const char32_t c = decode(text, next);
+    const char32_t c = decode_utf8_character(text, next);
     if (is_right_to_left_character(c) || is_tag_character(c)) return true;
+    at = next - 1;
+  }
+  return false;
+}
+
+bool contains_right_to_left(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) < 0xD6) continue;
+    std::size_t next = at;
+    if (is_right_to_left_character(decode_utf8_character(text, next))) return true;
     at = next - 1;
   }
   return false;

@@ -18,6 +18,10 @@ namespace quillmere::shell {
 // its bytes, for the many texts that do not).
 bool needs_display_form(std::string_view text);
 
+// Whether the text holds a Hebrew or Arabic letter (or another of a
+// right-to-left script).
+bool contains_right_to_left(std::string_view text);
+
 // The text's display form: `text` itself when it needs none, else a form
 // kept from the first time it was asked for (the view stays valid until the
 // next call).

@@ -10,6 +10,7 @@
 
 #include "shell/text_shaping.h"
 #include "shell/window_fonts.h"
+#include "text/utf8.h"
 
 namespace quillmere::shell {
 
@@ -37,24 +38,6 @@ KeptTexts& kept(ShapedFont font) {
   static KeptTexts regular;
   static KeptTexts bold;
   return font == ShapedFont::Bold ? bold : regular;
-}
-
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Appends a line's glyphs to `shaped`; false when it cannot be shaped yet.
@@ -89,7 +72,7 @@ bool shape_into(std::string_view line, const ImFont& font, ShapedFont which, Sha
     } else if (glyph.glyph == 0) {
       // No glyph in the face: what the atlas draws for no glyph.
       if (glyph.advance == 0) continue;
-      encode(0xFFFD, shaped.drawn);
+      append_utf8(shaped.drawn, 0xFFFD);
       width = font.GetCharAdvance(0xFFFD);
     } else {
       const ShapingSource& source = sources[glyph.source];
@@ -97,7 +80,7 @@ bool shape_into(std::string_view line, const ImFont& font, ShapedFont which, Sha
                                                    glyph.x_offset, glyph.y_offset, glyph.advance});
       if (c == 0) return false;
       highest = std::max(highest, c);
-      encode(c, shaped.drawn);
+      append_utf8(shaped.drawn, c);
       width = static_cast<float>(glyph.advance);
     }
     widths[glyph.cluster] += width;

@@ -8,7 +8,9 @@
 // It is also where right-to-left text takes its display form (display_text.h),
 // so that labels, menus, tooltips, dialogs and the window's own drawing alike
 // show it in visual order; a text field's contents are the exception, drawn in
-// the order they are written, as the field edits them.
+// the order they are written, as the field edits them: shaped where shaping
+// keeps that order (text without right-to-left letters), else character by
+// character (text_field_caret.h measures a field's text as drawn here).
 // Text that needs shaping is drawn shaped here (shaped_text.h), and the
 // toolkit's measuring of text (ImFont::CalcTextSizeA, wrapped as well) gives
 // the shaped text's width, so that alignment, clipping and the "…" of a name
@@ -37,7 +39,10 @@ bool drawing_text_field() {
   return context != nullptr && (context->LastItemData.InFlags & ImGuiItemFlags_Inputable) != 0;
 }
 
-bool as_written() { return drawing_text_field() && !quillmere::shell::DisplayFormRequired::held(); }
+bool in_text_field() { return drawing_text_field() && !quillmere::shell::DisplayFormRequired::held(); }
+
+// A field's text that shaping would reorder is drawn as it is written.
+bool as_written(std::string_view text) { return in_text_field() && quillmere::shell::contains_right_to_left(text); }
 
 std::string_view text_of(const char* begin, const char* end) {
   if (begin == nullptr) return {};
@@ -50,14 +55,14 @@ const ImFont* drawing_font(const ImDrawList* list, const ImFont* font) {
 }
 
 // The text to draw: shaped where it needs it, else its display form; a text
-// field's as it is written.
+// field's in the order it is written.
 std::string_view drawn_form(const ImDrawList* list, const ImFont* font, const char* begin, const char* end) {
   const std::string_view text = text_of(begin, end);
-  if (text.empty() || as_written()) return text;
+  if (text.empty() || as_written(text)) return text;
   if (const quillmere::shell::ShapedText* shaped = quillmere::shell::shaped_text(text, drawing_font(list, font))) {
     return shaped->drawn;
   }
-  return quillmere::shell::display_form(text);
+  return in_text_field() ? text : quillmere::shell::display_form(text);
 }
 
 }  // namespace
@@ -80,15 +85,15 @@ void wrapped_add_text(ImDrawList* list, const ImVec2& pos, ImU32 col, const char
 ImVec2 real_calc_text_size(const ImFont* font, float size, float max_width, float wrap_width, const char* text_begin,
                            const char* text_end,
                            const char** remaining) __asm__("__real__ZNK6ImFont13CalcTextSizeAEfffPKcS1_PS1_");
-ImVec2 wrapped_calc_text_size(const ImFont* font, float size, float max_width, float wrap_width,
-                              const char* text_begin, const char* text_end,
+ImVec2 wrapped_calc_text_size(const ImFont* font, float size, float max_width, float wrap_width, const char* text_begin,
+                              const char* text_end,
                               const char** remaining) __asm__("__wrap__ZNK6ImFont13CalcTextSizeAEfffPKcS1_PS1_");
 
-ImVec2 wrapped_calc_text_size(const ImFont* font, float size, float max_width, float wrap_width,
-                              const char* text_begin, const char* text_end, const char** remaining) {
+ImVec2 wrapped_calc_text_size(const ImFont* font, float size, float max_width, float wrap_width, const char* text_begin,
+                              const char* text_end, const char** remaining) {
   const std::string_view text = text_of(text_begin, text_end);
   const quillmere::shell::ShapedText* shaped =
-      text.empty() || as_written() ? nullptr : quillmere::shell::shaped_text(text, font);
+      text.empty() || as_written(text) ? nullptr : quillmere::shell::shaped_text(text, font);
   if (shaped == nullptr) return real_calc_text_size(font, size, max_width, wrap_width, text_begin, text_end, remaining);
   const char* drawn = shaped->drawn.data();
   if (remaining == nullptr) {

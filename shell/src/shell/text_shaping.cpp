@@ -13,31 +13,11 @@
 #include <memory>
 #include <tuple>
 
+#include "text/utf8.h"
+
 namespace quillmere::shell {
 
 namespace {
-
-// Decodes one UTF-8 character at `at` (advanced past it); U+FFFD for a
-// broken sequence, one byte consumed.
-char32_t decode(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (byte(at + i) & 0x3F);
-  }
-  at += static_cast<std::size_t>(length);
-  return c;
-}
 
 // Characters drawn one after another as well as a shaper would: no marks,
 // joiners, selectors or modifiers among them, and no letters that change
@@ -258,7 +238,7 @@ bool needs_shaping(std::string_view text) {
     // Below U+0300 every character is drawn alone.
     if (static_cast<unsigned char>(text[at]) < 0xCC) continue;
     std::size_t next = at;
-    const char32_t c = decode(text, next);
+    const char32_t c = decode_utf8_character(text, next);
     if (!drawn_alone(c)) return true;
     at = next - 1;
   }
@@ -278,7 +258,7 @@ std::optional<std::vector<ShapedGlyph>> shape_line(std::string_view line, std::s
   for (std::size_t at = 0; at < line.size();) {
     Character character;
     character.offset = static_cast<std::uint32_t>(at);
-    character.c = decode(line, at);
+    character.c = decode_utf8_character(line, at);
     character.length = static_cast<std::uint32_t>(at) - character.offset;
     characters.push_back(character);
   }

@@ -31,6 +31,7 @@
 #include "shell/outside_drag_hover.h"
 #include "shell/pointer_hand_off.h"
 #include "shell/text_drawing.h"
+#include "shell/text_field_caret.h"
 #include "shell/window_fonts.h"
 #include "shell/window_icon.h"
 #include "shell/window_placement.h"
@@ -577,6 +578,7 @@ Status run_window(const std::string& application_name, const WindowOptions& opti
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   session.imgui = true;
+  install_text_field_hooks();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;

@@ -142,6 +142,9 @@ TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThe
       {kMenuItem, AccessibleRequest::Kind::Action, tag_of(object_of(snapshot, kMenuItem), "click"), 0, {}},
       // An action tag no object gives is dropped.
       {kRow, AccessibleRequest::Kind::Action, 4242, 0, {}},
+      // The list's selection: a child selected, the whole list cleared.
+      {kRow, AccessibleRequest::Kind::Select, 0, 0, {}, 7},
+      {kItemsWindow, AccessibleRequest::Kind::ClearSelection, 0, 0, {}, 8},
   };
   NativeAccessibilityTree tree;
   tree.set_active(true);
@@ -158,9 +161,77 @@ TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThe
   // for the toolkit's activation after the frame.
   EXPECT_TRUE(native_text_field_confirm_requested(tree, kAddress));
   EXPECT_FALSE(native_text_field_confirm_requested(tree, kAddress));
+  EXPECT_EQ(native_take_accessibility_requests(tree, kRow, NativeAccessibilityAction::Select), 1);
+  EXPECT_EQ(native_take_accessibility_requests(tree, kItemsWindow, NativeAccessibilityAction::ClearSelection), 1);
+  EXPECT_EQ(native_take_accessibility_requests(tree, kItemsWindow, NativeAccessibilityAction::SelectAll), 0);
   ASSERT_EQ(tree.frame_requests().size(), 1u);
   EXPECT_EQ(tree.frame_requests()[0].target, kMenuItem);
   EXPECT_EQ(tree.frame_requests()[0].action, NativeAccessibilityAction::Click);
+  // The frame remembers whose askers wait for an answer, taken or not.
+  EXPECT_TRUE(tree.frame_had_requests());
+  EXPECT_EQ(tree.frame_serials(), (std::vector<std::uint64_t>{7, 8}));
+}
+
+TEST(NativeAccessibleTreeSnapshot, OneNodeHasTheFocus) {
+  // The row is drawn with the ring, then a dialog's button over the window:
+  // the one drawn last has the focus; a field being edited has it before all.
+  NativeAccessibilityTree tree = drawn_tree();
+  tree.node(kMenuItem).focused = true;
+  const auto focused = [](const platform::AccessibleTreeSnapshot& snapshot) {
+    std::vector<NativeAccessibilityNodeId> ids;
+    for (const AccessibleObject& object : snapshot.objects) {
+      if (object.states.has(AccessibleState::Focused)) ids.push_back(object.id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(focused(native_accessible_tree_snapshot(tree, kWindows, {})), std::vector{kMenuItem});
+  NativeAccessibleWindowFacts editing;
+  editing.active_widget = kAddress;
+  EXPECT_EQ(focused(native_accessible_tree_snapshot(tree, kWindows, editing)), std::vector{kAddress});
+  // A node that is not focusable of itself (the list) is, while it has it.
+  tree.node(kRow).focused = tree.node(kMenuItem).focused = false;
+  tree.node(kItemsWindow).focused = true;
+  const auto snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
+  EXPECT_EQ(focused(snapshot), std::vector{kItemsWindow});
+  EXPECT_TRUE(object_of(snapshot, kItemsWindow).states.has(AccessibleState::Focusable));
+}
+
+TEST(NativeAccessibleTreeSnapshot, ATableCountsItsListAndItsCellsReadTheirText) {
+  NativeAccessibilityTree tree = drawn_tree();
+  constexpr NativeAccessibilityNodeId kHeader = 0x30, kCell = 0x31;
+  NativeAccessibilityNode& table = tree.node(kItemsWindow);
+  table.role = NativeAccessibilityRole::Table;
+  // A hundred thousand rows listed, one of them drawn.
+  table.table = NativeAccessibilityNode::Table{100000, 1, {kHeader}};
+  tree.node(kHeader).role = NativeAccessibilityRole::ColumnHeader;
+  tree.node(kHeader).window = kItemsWindow;
+  tree.node(kRow).role = NativeAccessibilityRole::Row;
+  NativeAccessibilityNode& cell = tree.node(kCell);
+  cell.role = NativeAccessibilityRole::TableCell;
+  cell.parent = kRow;
+  cell.label = "2 KB";
+  cell.cell = NativeAccessibilityNode::Cell{kItemsWindow, 2, 0};
+  const auto snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
+  EXPECT_EQ(object_of(snapshot, kItemsWindow).role, AccessibleRole::Table);
+  EXPECT_EQ(object_of(snapshot, kItemsWindow).table, (platform::AccessibleObject::Table{100000, 1, {kHeader}}));
+  EXPECT_EQ(object_of(snapshot, kHeader).role, AccessibleRole::TableColumnHeader);
+  EXPECT_EQ(object_of(snapshot, kRow).role, AccessibleRole::TableRow);
+  const AccessibleObject& drawn = object_of(snapshot, kCell);
+  EXPECT_EQ(drawn.role, AccessibleRole::TableCell);
+  EXPECT_EQ(drawn.parent, kRow);
+  EXPECT_EQ(drawn.text, "2 KB");
+  EXPECT_FALSE(drawn.text_editable);
+  EXPECT_EQ(drawn.cell, (platform::AccessibleObject::Cell{kItemsWindow, 2, 0}));
+}
+
+TEST(NativeAccessibleTreeSnapshot, ADisabledControlOffersNoActionAndAListItsSelection) {
+  NativeAccessibilityTree tree = drawn_tree();
+  tree.node(kMenuItem).enabled = false;
+  tree.node(kItemsWindow).selection_container = true;
+  const auto snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
+  EXPECT_TRUE(object_of(snapshot, kMenuItem).actions.empty());
+  EXPECT_TRUE(object_of(snapshot, kItemsWindow).selection);
+  EXPECT_FALSE(object_of(snapshot, kRow).selection);
 }
 
 TEST(NativeAccessibilityBridge, WithoutTheBusTheTreeStaysOffAndNothingIsPublished) {

@@ -231,6 +231,13 @@ TEST(CommandDispatch, SelectionClipboardTextAndCancel) {
          EXPECT_EQ(status_of(w), "3 items selected.");
          EXPECT_EQ(w.app->items_view.file_list_keyboard_focus, w.app->state.focus_path);
        }},
+      {"Select all keeps the keyboard on its item", [](Window& w) { w.app->items_view.file_list_keyboard_focus = w.b; },
+       K::SelectAll, std::nullopt,
+       [](Window& w) {
+         EXPECT_EQ(w.app->state.selected_paths.size(), 3u);
+         EXPECT_EQ(w.app->items_view.file_list_keyboard_focus, w.b);
+         EXPECT_EQ(w.app->state.focus_path, w.b);
+       }},
       {"Copy as path of the folder shown", nullptr, K::CopyAsPath, std::nullopt,
        [](Window& w) {
          EXPECT_EQ(w.clipboard, std::vector<std::string>{"\"" + w.temp.path().string() + "\""});
@@ -256,10 +263,15 @@ TEST(CommandDispatch, SelectionClipboardTextAndCancel) {
          };
        },
        K::CopyAsPath, "failed to write the clipboard", nullptr},
-      {"Cancel clears the selection", [](Window& w) { w.app->state.select_paths({w.a}); }, K::CancelLatestPending,
-       std::nullopt,
+      {"Cancel clears the selection and leaves the keyboard on its item",
+       [](Window& w) {
+         w.app->state.select_paths({w.a});
+         w.app->items_view.file_list_keyboard_focus = w.a;
+       },
+       K::CancelLatestPending, std::nullopt,
        [](Window& w) {
          EXPECT_TRUE(w.app->state.selected_paths.empty());
+         EXPECT_EQ(w.app->items_view.file_list_keyboard_focus, w.a);
          EXPECT_EQ(status_of(w), native_text("status.selection_cleared"));
        }},
       {"Cancel drops a cut before the selection",

@@ -599,8 +599,8 @@ TEST_F(CommandSurfaceFrames, TheColumnMenuHidesAColumnAndMovesItsOwn) {
   ASSERT_NE(name, nullptr);
   EXPECT_TRUE(name->selected);
   EXPECT_FALSE(name->enabled);
-  ASSERT_NE(node_with_role("Move left", R::Button), nullptr);
-  ASSERT_NE(node_with_role("Move right", R::Button), nullptr);
+  ASSERT_NE(node_with_role("Move left", R::MenuItem), nullptr);
+  ASSERT_NE(node_with_role("Move right", R::MenuItem), nullptr);
   // Clearing Size hides it and closes the menu.
   const NativeAccessibilityNode* size = node_with_role("Size", R::CheckBox);
   ASSERT_NE(size, nullptr);
@@ -612,7 +612,7 @@ TEST_F(CommandSurfaceFrames, TheColumnMenuHidesAColumnAndMovesItsOwn) {
   EXPECT_EQ(node_with_role("Size", R::CheckBox), nullptr);
   // Move left acts on the column the menu was opened on.
   column_menu_frame(*w.app, C::Type, true);
-  click(node_with_role("Move left", R::Button));
+  click(node_with_role("Move left", R::MenuItem));
   column_menu_frame(*w.app, C::Type);
   const std::array<C, 4> moved{C::Name, C::Type, C::DateModified, C::Size};
   EXPECT_EQ(w.app->details_columns.details_column_order.columns, moved);

@@ -81,11 +81,6 @@ void desktops_applications_for_a_file_and_a_launch_without_a_shell() {
   EXPECT_EQ(native_open_with_application_name(applications / "alpha-notes.desktop"), "alpha-notes");
   EXPECT_EQ(native_open_with_application_name(folder.path() / "gone.desktop"), "gone");
 
-  // Share lists the entries of the folders it is given.
-  const std::vector<NativeOpenWithApplication> listed = native_open_with_applications_from_roots({applications});
-  ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed[0].name, "alpha-notes");
-
   ASSERT_TRUE(native_open_with_application(applications / "alpha-notes.desktop", file));
   for (int i = 0; i < 100 && !fs::exists(folder.path() / "arguments"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -111,6 +106,62 @@ void desktops_applications_for_a_file_and_a_launch_without_a_shell() {
   EXPECT_TRUE(unknown.error().message().starts_with("\u201Cindent.txt\u201D could not be opened with gone. ("))
       << unknown.error().message();
   EXPECT_EQ(unknown.error().message().find(folder.path().string()), std::string::npos);
+}
+
+// Share's list from a desktop of its own: the data folders hold only these
+// entries and the system's MIME database.
+void share_lists_what_the_menus_show_with_the_types_takers_first() {
+  quillmere::testing::TempFolder folder;
+  const fs::path data = folder.path() / "data";
+  const fs::path system = folder.path() / "system";
+  const fs::path applications = data / "applications";
+  fs::create_directories(applications);
+  fs::create_directories(system / "applications");
+  fs::create_directory_symlink("/usr/share/mime", system / "mime");
+  const auto entry = [&](const fs::path& where, const std::string& id, const std::string& keys) {
+    std::ofstream(where / (id + ".desktop")) << "[Desktop Entry]\nType=Application\n" << keys;
+  };
+  entry(applications, "zed-notes", "Name=Zed Notes\nExec=true %f\nMimeType=text/plain;\n");
+  entry(applications, "alpha-viewer", "Name=Alpha Viewer\nExec=true %U\nMimeType=image/png;\n");
+  entry(system / "applications", "beta-player", "Name=Beta Player\nExec=true %F\n");
+  // Not in the menus: a prompt marked NoDisplay (though it takes the type),
+  // a hidden entry, another desktop's tool and a settings panel that takes
+  // no file.
+  entry(applications, "access-prompt", "Name=Access Prompt\nExec=true %f\nNoDisplay=true\nMimeType=text/plain;\n");
+  entry(applications, "gone-editor", "Name=Gone Editor\nExec=true %f\nHidden=true\nMimeType=text/plain;\n");
+  entry(applications, "other-desktop", "Name=Other Desktop Tool\nExec=true %f\nOnlyShowIn=KDE;\n");
+  entry(system / "applications", "sound-panel", "Name=Sound\nExec=true\nCategories=Settings;\n");
+  ASSERT_EQ(std::system(("update-desktop-database '" + applications.string() + "'").c_str()), 0);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::setenv("XDG_DATA_DIRS", system.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+  ::setenv("XDG_CONFIG_DIRS", (folder.path() / "config-dirs").c_str(), 1);
+  ::unsetenv("XDG_CURRENT_DESKTOP");
+
+  const fs::path note = folder.path() / "note.txt";
+  const fs::path other = folder.path() / "other.txt";
+  std::ofstream(note) << "plain text\n";
+  std::ofstream(other) << "more text\n";
+  const auto names = [](const std::vector<NativeOpenWithApplication>& listed) {
+    std::vector<std::string> found;
+    for (const NativeOpenWithApplication& application : listed) found.push_back(application.name);
+    return found;
+  };
+  EXPECT_EQ(names(native_share_applications_for_paths({note})),
+            (std::vector<std::string>{"Zed Notes", "Alpha Viewer", "Beta Player"}));
+  EXPECT_EQ(names(native_share_applications_for_paths({note, other})),
+            (std::vector<std::string>{"Alpha Viewer", "Beta Player", "Zed Notes"}));
+  EXPECT_EQ(native_share_applications_for_paths({note}).front().path, applications / "zed-notes.desktop");
+}
+
+TEST(OpenWith, ShareListsWhatTheMenusShowWithTheTypesTakersFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        share_lists_what_the_menus_show_with_the_types_takers_first();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OpenWith, TheDesktopsApplicationsForAFileAndALaunchWithoutAShell) {

@@ -79,7 +79,7 @@ std::multiset<std::string> placeholders_of(std::string_view text) {
 
 TEST(NativeLanguageTables, SameKeysAndPlaceholdersInEveryLanguage) {
   const auto english_keys = keys_of(NativeLanguage::English);
-  EXPECT_EQ(english_keys.size(), 791u);
+  EXPECT_EQ(english_keys.size(), 794u);
   for (const auto language : all_languages) {
     SCOPED_TRACE(static_cast<int>(language));
     EXPECT_EQ(keys_of(language), english_keys);
@@ -97,7 +97,7 @@ TEST(NativeLanguageTables, FormatOfTheBuiltInText) {
     const std::string_view table = native_language_resource(language);
     EXPECT_TRUE(table.starts_with("# Quillmere native UI strings\n"));
     const auto lines = native_language_resource_lines(table);
-    EXPECT_EQ(lines.size(), 792u);  // one key is written twice; the later line wins
+    EXPECT_EQ(lines.size(), 795u);  // one key is written twice; the later line wins
     std::size_t twice = 0;
     for (const auto& [key, text] : lines) twice += key == "window.open_or_drag_tab";
     EXPECT_EQ(twice, 2u);

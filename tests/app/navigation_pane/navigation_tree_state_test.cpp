@@ -64,7 +64,8 @@ TEST(NavigationTreeState, TypeAheadLandsAfterTheActiveRowAndKeepsAMatchingOne) {
 TEST(NavigationTreeState, WhatAssistiveTechnologyReads) {
   FolderTreeRow documents = row("Documents", "/home/Documents", 1, true);
   documents.expanded = true;
-  EXPECT_EQ(native_folder_tree_row_accessibility_label(documents), "Documents, selected, expanded, Folder");
+  // Selected and expanded are the tree item's states, not its name.
+  EXPECT_EQ(native_folder_tree_row_accessibility_label(documents), "Documents, Folder");
   EXPECT_EQ(native_folder_tree_disclosure_accessibility_label(documents), "Collapse Documents");
   documents.expanded = false;
   EXPECT_EQ(native_folder_tree_disclosure_accessibility_label(documents), "Expand Documents");
@@ -73,6 +74,13 @@ TEST(NavigationTreeState, WhatAssistiveTechnologyReads) {
   EXPECT_EQ(native_folder_tree_row_accessibility_label(documents), "Documents, Folder");
   EXPECT_EQ(native_folder_tree_disclosure_accessibility_label(documents), std::nullopt);
   EXPECT_EQ(native_navigation_tree_status_title("/home", "/home"), "Root");
+  // Each row's place among its parent's rows: the root alone, then a folder
+  // of three whose second is expanded with two of its own.
+  const std::vector<FolderTreeRow> rows = {row("home", "/home", 0, false),   row("a", "/home/a", 1, false),
+                                           row("b", "/home/b", 1, false),    row("b1", "/home/b/1", 2, false),
+                                           row("b2", "/home/b/2", 2, false), row("c", "/home/c", 1, false)};
+  const std::vector<std::pair<int, int>> places = {{1, 1}, {1, 3}, {2, 3}, {1, 2}, {2, 2}, {3, 3}};
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(native_folder_tree_row_position(rows, i), places[i]) << i;
   EXPECT_EQ(native_navigation_tree_status_title("/home", "/home/Music"), "Music");
   EXPECT_EQ(native_navigation_tree_status_title("/home", "/"), "/");
 }

@@ -110,6 +110,18 @@ TEST(UpdateInstall, TheStagedDesktopEntryStartsTheProgramWhereTheSwapPutsIt) {
   EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
+  // With the launcher beside the program, a path that needs quoting is left
+  // to it, as the install does; a plain path is named again, without it.
+  write(staged / "bin" / "quillmere", "#!/bin/sh\n");
+  ASSERT_TRUE(native_point_desktop_entry_at(staged, "/home/u/My Apps/bin/quillmere-native"));
+  EXPECT_EQ(read(entry),
+            "[Desktop Entry]\nType=Application\nName=Quillmere\nTryExec=quillmere\nExec=quillmere %f\n"
+            "MimeType=inode/directory;\n[Desktop Action other]\nExec=/elsewhere --other\n");
+  ASSERT_TRUE(native_point_desktop_entry_at(staged, "/home/u/opt/quillmere/bin/quillmere-native"));
+  EXPECT_EQ(read(entry),
+            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/home/u/opt/quillmere/bin/quillmere-native %f\n"
+            "MimeType=inode/directory;\n[Desktop Action other]\nExec=/elsewhere --other\n");
+
   // A folder without an entry is left as it is; an entry that is a link is refused.
   const fs::path bare = folder.path() / "bare";
   fs::create_directories(bare);

@@ -71,11 +71,16 @@ bool native_apply_accessibility_text_value(bool enabled, NativeAccessibilityNode
   return true;
 }
 
+int native_take_accessibility_requests(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+                                       NativeAccessibilityAction action) {
+  return static_cast<int>(std::erase_if(tree.frame_requests(), [&](const NativeAccessibilityRequest& request) {
+    return request.target == id && request.action == action;
+  }));
+}
+
 bool native_text_field_confirm_requested(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id) {
   // Taken here, a click is not also the toolkit's activation after the frame.
-  return std::erase_if(tree.frame_requests(), [&](const NativeAccessibilityRequest& request) {
-           return request.target == id && request.action == NativeAccessibilityAction::Click;
-         }) > 0;
+  return native_take_accessibility_requests(tree, id, NativeAccessibilityAction::Click) > 0;
 }
 
 bool native_file_entry_accessibility_open_requested(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id) {

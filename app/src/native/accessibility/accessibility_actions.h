@@ -23,6 +23,11 @@ bool native_apply_accessibility_text_value(NativeAccessibilityTree& tree, bool e
 // gets the new text and the cursor at the end.
 bool native_apply_accessibility_text_value(bool enabled, NativeAccessibilityNodeId id, std::string& text);
 
+// Takes this frame's requests of `action` addressed to the node; gives how
+// many there were (a widget that takes one carries it out).
+int native_take_accessibility_requests(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
+                                       NativeAccessibilityAction action);
+
 // Takes this frame's click requests addressed to a text field: true when
 // assistive technology asked the field to carry out what it holds, as Enter.
 bool native_text_field_confirm_requested(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id);

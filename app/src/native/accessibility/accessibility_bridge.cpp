@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 #include <utility>
 
@@ -35,6 +36,14 @@ AccessibleRole bus_role(NativeAccessibilityRole role) {
     case NativeAccessibilityRole::RadioButton: return AccessibleRole::RadioButton;
     case NativeAccessibilityRole::Dialog: return AccessibleRole::Dialog;
     case NativeAccessibilityRole::Menu: return AccessibleRole::Menu;
+    case NativeAccessibilityRole::StatusBar: return AccessibleRole::StatusBar;
+    case NativeAccessibilityRole::Image: return AccessibleRole::Image;
+    case NativeAccessibilityRole::TextView: return AccessibleRole::Text;
+    case NativeAccessibilityRole::RadioMenuItem: return AccessibleRole::RadioMenuItem;
+    case NativeAccessibilityRole::Tree: return AccessibleRole::Tree;
+    case NativeAccessibilityRole::Table: return AccessibleRole::Table;
+    case NativeAccessibilityRole::ColumnHeader: return AccessibleRole::TableColumnHeader;
+    case NativeAccessibilityRole::TableCell: return AccessibleRole::TableCell;
   }
   return AccessibleRole::Unknown;
 }
@@ -43,7 +52,7 @@ bool offers(const NativeAccessibilityNode& node, NativeAccessibilityAction actio
   return std::find(node.actions.begin(), node.actions.end(), action) != node.actions.end();
 }
 
-platform::AccessibleStates bus_states(const NativeAccessibilityNode& node, bool focused_by_toolkit) {
+platform::AccessibleStates bus_states(const NativeAccessibilityNode& node) {
   using R = NativeAccessibilityRole;
   platform::AccessibleStates states;
   // Every node kept this frame is drawn.
@@ -58,6 +67,7 @@ platform::AccessibleStates bus_states(const NativeAccessibilityNode& node, bool 
       break;
     case R::CheckBox:
     case R::RadioButton:
+    case R::RadioMenuItem:
       states.set(AccessibleState::Focusable).set(AccessibleState::Checkable);
       states.set(AccessibleState::Checked, node.selected);
       break;
@@ -79,12 +89,13 @@ platform::AccessibleStates bus_states(const NativeAccessibilityNode& node, bool 
     states.set(AccessibleState::Expandable);
     states.set(*node.expanded ? AccessibleState::Expanded : AccessibleState::Collapsed);
   }
-  states.set(AccessibleState::Focused, node.focused || focused_by_toolkit);
   return states;
 }
 
 std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNode& node) {
   std::vector<platform::AccessibleAction> actions;
+  // A disabled control does nothing asked of it, so it offers nothing.
+  if (!node.enabled) return actions;
   // An item's own action (open) first: a screen reader's default is the first.
   for (std::size_t i = 0; i < node.custom_actions.size(); ++i) {
     const std::uint32_t number = node.custom_actions[i];
@@ -101,6 +112,8 @@ std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNod
         break;
       case NativeAccessibilityAction::Increment: name = "increment"; break;
       case NativeAccessibilityAction::Decrement: name = "decrement"; break;
+      case NativeAccessibilityAction::Expand: name = "expand"; break;
+      case NativeAccessibilityAction::Collapse: name = "collapse"; break;
       // A value and a text are set through the Value and EditableText
       // interfaces; nothing takes a focus request.
       default: break;
@@ -110,8 +123,7 @@ std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNod
   return actions;
 }
 
-platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, NativeAccessibilityNodeId parent,
-                                      bool focused_by_toolkit) {
+platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, NativeAccessibilityNodeId parent) {
   platform::AccessibleObject object;
   object.id = node.id;
   object.parent = parent;
@@ -119,7 +131,7 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
   object.name = node.label;
   object.description = node.hint.value_or("");
   object.accessible_id = node.identifier;
-  object.states = bus_states(node, focused_by_toolkit);
+  object.states = bus_states(node);
   if (node.numeric_value) {
     object.value = platform::AccessibleValue{*node.numeric_value, node.min_value.value_or(*node.numeric_value),
                                              node.max_value.value_or(*node.numeric_value), node.step.value_or(0),
@@ -128,6 +140,26 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
   if (node.role == NativeAccessibilityRole::TextField) {
     object.text = node.text_value.value_or("");
     object.text_editable = node.enabled && offers(node, NativeAccessibilityAction::SetValue);
+  }
+  // A preview's text and a cell's are read, never set.
+  if (node.role == NativeAccessibilityRole::TextView || node.role == NativeAccessibilityRole::TableCell) {
+    object.text = node.text_value.value_or(node.label);
+  }
+  if (node.table) {
+    object.table = platform::AccessibleObject::Table{node.table->rows, node.table->columns, node.table->column_headers};
+  }
+  if (node.cell) object.cell = platform::AccessibleObject::Cell{node.cell->table, node.cell->row, node.cell->column};
+  object.selection = node.selection_container;
+  if (node.rect) {
+    const auto& [left, top, right, bottom] = *node.rect;
+    object.extents = platform::AccessibleExtents{
+        static_cast<std::int32_t>(std::lround(left)), static_cast<std::int32_t>(std::lround(top)),
+        static_cast<std::int32_t>(std::lround(right - left)), static_cast<std::int32_t>(std::lround(bottom - top))};
+  }
+  if (node.level) object.attributes.emplace_back("level", std::to_string(*node.level));
+  if (node.position) {
+    object.attributes.emplace_back("posinset", std::to_string(node.position->first));
+    object.attributes.emplace_back("setsize", std::to_string(node.position->second));
   }
   object.actions = bus_actions(node);
   return object;
@@ -142,6 +174,10 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
   snapshot.application_name = facts.application_name;
   snapshot.locale = facts.locale;
   snapshot.window_title = facts.title;
+  snapshot.window_x = facts.x;
+  snapshot.window_y = facts.y;
+  snapshot.window_width = facts.width;
+  snapshot.window_height = facts.height;
   snapshot.window_states.set(AccessibleState::Enabled)
       .set(AccessibleState::Sensitive)
       .set(AccessibleState::Visible)
@@ -176,14 +212,37 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
     }
     return NativeAccessibilityNodeId{0};
   };
+  // One node has the focus: the text field being edited, else the last one
+  // drawn with the ring (a dialog is drawn over the window, after it).
+  NativeAccessibilityNodeId focus = 0;
+  for (const NativeAccessibilityNode& node : tree.nodes()) {
+    if (!kept.contains(node.id)) continue;
+    if (node.role == NativeAccessibilityRole::TextField && facts.active_widget != 0 && node.id == facts.active_widget) {
+      focus = node.id;
+      break;
+    }
+    if (node.focused) focus = node.id;
+  }
   for (const NativeAccessibilityNode& node : tree.nodes()) {
     if (!kept.contains(node.id)) continue;
     const NativeAccessibilityNodeId parent = node.parent != 0 && node.parent != node.id && kept.contains(node.parent)
                                                  ? node.parent
                                                  : container_from(node.window, node.id);
-    const bool editing =
-        node.role == NativeAccessibilityRole::TextField && facts.active_widget != 0 && node.id == facts.active_widget;
-    snapshot.objects.push_back(bus_object(node, parent, editing));
+    platform::AccessibleObject object = bus_object(node, parent);
+    if (node.id == focus) object.states.set(AccessibleState::Focused).set(AccessibleState::Focusable);
+    snapshot.objects.push_back(std::move(object));
+  }
+  // A node with no place of its own (a cell, a menu) is where its parent is.
+  std::unordered_map<NativeAccessibilityNodeId, std::size_t> at;
+  for (std::size_t i = 0; i < snapshot.objects.size(); ++i) at.emplace(snapshot.objects[i].id, i);
+  for (platform::AccessibleObject& object : snapshot.objects) {
+    NativeAccessibilityNodeId up = object.parent;
+    for (int depth = 0; !object.extents && up != 0 && depth < 64; ++depth) {
+      const auto found = at.find(up);
+      if (found == at.end()) break;
+      object.extents = snapshot.objects[found->second].extents;
+      up = snapshot.objects[found->second].parent;
+    }
   }
   return snapshot;
 }
@@ -197,6 +256,7 @@ std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<p
       NativeAccessibilityRequest& added = converted.emplace_back();
       added.target = request.target;
       added.action = action;
+      added.serial = request.serial;
       return added;
     };
     switch (request.kind) {
@@ -204,8 +264,10 @@ std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<p
         if (request.action_tag >= kCustomActionTag) {
           add(NativeAccessibilityAction::CustomAction).data =
               static_cast<std::uint32_t>(request.action_tag - kCustomActionTag);
-        } else if (request.action_tag <= static_cast<std::uint32_t>(NativeAccessibilityAction::Decrement)) {
-          add(static_cast<NativeAccessibilityAction>(request.action_tag));
+        } else if (const auto action = static_cast<NativeAccessibilityAction>(request.action_tag);
+                   request.action_tag <= static_cast<std::uint32_t>(NativeAccessibilityAction::Decrement) ||
+                   action == NativeAccessibilityAction::Expand || action == NativeAccessibilityAction::Collapse) {
+          add(action);
         }
         break;
       case platform::AccessibleRequest::Kind::SetValue:
@@ -214,6 +276,10 @@ std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<p
       case platform::AccessibleRequest::Kind::SetText:
         add(NativeAccessibilityAction::SetValue).data = request.text;
         break;
+      case platform::AccessibleRequest::Kind::Select: add(NativeAccessibilityAction::Select); break;
+      case platform::AccessibleRequest::Kind::Deselect: add(NativeAccessibilityAction::Deselect); break;
+      case platform::AccessibleRequest::Kind::SelectAll: add(NativeAccessibilityAction::SelectAll); break;
+      case platform::AccessibleRequest::Kind::ClearSelection: add(NativeAccessibilityAction::ClearSelection); break;
     }
   }
   return converted;
@@ -226,6 +292,7 @@ void native_accessibility_bridge_before_frame(NativeAccessibilityBridgeState& br
     tree.set_active(on);
     bridge.published.reset();
     bridge.waiting_activations.clear();
+    bridge.activation_in_flight.reset();
   }
   if (!on) return;
   for (NativeAccessibilityRequest& request : native_tree_requests(bridge.bus->take_requests())) {
@@ -238,14 +305,39 @@ bool native_accessibility_bridge_after_frame(NativeAccessibilityBridgeState& bri
   const bool starting = !std::exchange(bridge.first_frame_drawn, true) && bridge.start_bus;
   if (!tree.active() || bridge.bus == nullptr) return starting;
 
-  for (const NativeAccessibilityRequest& request : tree.frame_requests()) {
-    if (request.action == NativeAccessibilityAction::Click) bridge.waiting_activations.push_back(request);
+  const bool toolkit = ImGui::GetCurrentContext() != nullptr;
+  // The activation handed to the toolkit before this frame was carried out
+  // when the toolkit pressed its widget.
+  if (std::optional<NativeAccessibilityRequest> activation = std::exchange(bridge.activation_in_flight, {})) {
+    bridge.bus->answer(activation->serial, toolkit && GImGui->LastActiveId == activation->target);
   }
-  bool again = false;
-  if (!bridge.waiting_activations.empty() && ImGui::GetCurrentContext() != nullptr) {
-    // The toolkit's own activation: the widget acts as clicked next frame.
-    ImGui::ActivateItem(bridge.waiting_activations.front().target);
+  std::unordered_set<std::uint64_t> left;
+  for (const NativeAccessibilityRequest& request : tree.frame_requests()) {
+    left.insert(request.serial);
+    if (request.action == NativeAccessibilityAction::Click) {
+      bridge.waiting_activations.push_back(request);
+    } else {
+      // No widget took it: nothing was done.
+      bridge.bus->answer(request.serial, false);
+    }
+  }
+  for (const std::uint64_t serial : tree.frame_serials()) {
+    if (!left.contains(serial)) bridge.bus->answer(serial, true);
+  }
+  // What the requests changed is drawn, and published, in the next frame.
+  bool again = tree.frame_had_requests();
+  if (!bridge.waiting_activations.empty() && toolkit) {
+    NativeAccessibilityRequest activation = bridge.waiting_activations.front();
     bridge.waiting_activations.erase(bridge.waiting_activations.begin());
+    const NativeAccessibilityNode* node = tree.find(activation.target);
+    if (node != nullptr && node->enabled && offers(*node, NativeAccessibilityAction::Click)) {
+      // The toolkit's own activation: the widget acts as clicked next frame.
+      GImGui->LastActiveId = 0;
+      ImGui::ActivateItem(activation.target);
+      bridge.activation_in_flight = std::move(activation);
+    } else {
+      bridge.bus->answer(activation.serial, false);
+    }
     again = true;
   }
 

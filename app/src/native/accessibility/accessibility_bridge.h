@@ -34,6 +34,11 @@ struct NativeAccessibleWindowFacts {
   bool focused = true;  // the window has the keyboard
   // The toolkit widget being edited: a text field with this id has the focus.
   NativeAccessibilityNodeId active_widget = 0;
+  // The window's client area: its top left on the screen and its size.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
 };
 
 // The tree as the bus's objects. A node belongs to its parent when it names
@@ -58,6 +63,9 @@ struct NativeAccessibilityBridgeState {
   std::optional<platform::AccessibleTreeSnapshot> published;
   // Clicks no widget took, handed to the toolkit as activations one a frame.
   std::vector<NativeAccessibilityRequest> waiting_activations;
+  // The activation the toolkit carries out in the frame being drawn: its
+  // asker hears after that frame whether the widget was pressed.
+  std::optional<NativeAccessibilityRequest> activation_in_flight;
 };
 
 // Before a frame is drawn: the bus starts once the first frame is there;
@@ -65,10 +73,12 @@ struct NativeAccessibilityBridgeState {
 // this frame's.
 void native_accessibility_bridge_before_frame(NativeAccessibilityBridgeState& bridge, NativeAccessibilityTree& tree);
 
-// After the frame is drawn: a click that no widget took activates the
-// toolkit widget it was meant for in the next frame, and the tree is
-// published when it changed. True when another frame should follow at once
-// (the bus to start, an activation to carry out).
+// After the frame is drawn: each request a widget took this frame is answered
+// as carried out, one nobody took as not; a click that no widget took
+// activates the toolkit widget it was meant for in the next frame (answered
+// by whether the toolkit pressed it), and the tree is published when it
+// changed. True when another frame should follow at once (the bus to start,
+// an activation to carry out, what this frame's requests changed to show).
 bool native_accessibility_bridge_after_frame(NativeAccessibilityBridgeState& bridge, NativeAccessibilityTree& tree,
                                              NativeAccessibleWindowFacts facts);
 

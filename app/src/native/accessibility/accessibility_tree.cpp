@@ -12,8 +12,14 @@ namespace quillmere::native {
 
 void NativeAccessibilityTree::begin_frame() {
   nodes_.clear();
+  positions_.clear();
   frame_requests_ = std::move(pending_requests_);
   pending_requests_.clear();
+  frame_had_requests_ = !frame_requests_.empty();
+  frame_serials_.clear();
+  for (const NativeAccessibilityRequest& request : frame_requests_) {
+    if (request.serial != 0) frame_serials_.push_back(request.serial);
+  }
 }
 
 NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId id) {
@@ -25,20 +31,33 @@ NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId
     scratch.id = id;
     return scratch;
   }
-  for (auto& existing : nodes_) {
-    if (existing.id == id) return existing;
-  }
+  // Where the node is drawn: the toolkit item just added with its id, or the
+  // window it is.
+  const auto place = [&](NativeAccessibilityNode& node) -> NativeAccessibilityNode& {
+    if (ImGui::GetCurrentContext() == nullptr || GImGui->CurrentWindow == nullptr) return node;
+    const ImGuiWindow* window = GImGui->CurrentWindow;
+    if (window->ID == id) {
+      node.rect =
+          std::array{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x, window->Pos.y + window->Size.y};
+    } else if (GImGui->LastItemData.ID == id) {
+      const ImRect& rect = GImGui->LastItemData.Rect;
+      node.rect = std::array{rect.Min.x, rect.Min.y, rect.Max.x, rect.Max.y};
+    }
+    return node;
+  };
+  if (const auto found = positions_.find(id); found != positions_.end()) return place(nodes_[found->second]);
+  positions_.emplace(id, nodes_.size());
   nodes_.push_back({});
   nodes_.back().id = id;
   if (ImGui::GetCurrentContext() != nullptr && GImGui->CurrentWindow != nullptr) {
     nodes_.back().window = GImGui->CurrentWindow->ID;
   }
-  return nodes_.back();
+  return place(nodes_.back());
 }
 
 const NativeAccessibilityNode* NativeAccessibilityTree::find(NativeAccessibilityNodeId id) const {
-  const auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& node) { return node.id == id; });
-  return it == nodes_.end() ? nullptr : &*it;
+  const auto found = positions_.find(id);
+  return found == positions_.end() ? nullptr : &nodes_[found->second];
 }
 
 const NativeAccessibilityNode* NativeAccessibilityTree::find_by_identifier(std::string_view identifier) const {
@@ -74,6 +93,35 @@ bool native_text_edit_accessibility(NativeAccessibilityTree& tree, NativeAccessi
   node.actions = {NativeAccessibilityAction::Focus};
   if (enabled) node.actions.push_back(NativeAccessibilityAction::SetValue);
   if (enabled && confirmable) node.actions.push_back(NativeAccessibilityAction::Click);
+  return true;
+}
+
+bool native_menu_accessibility(NativeAccessibilityTree& tree, std::string title) {
+  if (!tree.active() || ImGui::GetCurrentContext() == nullptr || GImGui->CurrentWindow == nullptr) return false;
+  NativeAccessibilityNode& node = tree.node(GImGui->CurrentWindow->ID);
+  node.role = NativeAccessibilityRole::Menu;
+  node.label = std::move(title);
+  return true;
+}
+
+NativeAccessibilityNode* native_static_text_accessibility(NativeAccessibilityTree& tree, std::string_view text) {
+  if (!tree.active() || text.empty() || ImGui::GetCurrentContext() == nullptr) return nullptr;
+  const ImGuiID id = ImHashStr(text.data(), text.size(), ImGui::GetID("##spoken-text"));
+  NativeAccessibilityNode& node = tree.node(id);
+  node.role = NativeAccessibilityRole::StaticText;
+  node.label = std::string(text);
+  // The text drawn just before.
+  const ImRect& drawn = GImGui->LastItemData.Rect;
+  node.rect = std::array{drawn.Min.x, drawn.Min.y, drawn.Max.x, drawn.Max.y};
+  return &node;
+}
+
+bool native_fact_accessibility(NativeAccessibilityTree& tree, std::string_view label, std::string_view value) {
+  if (native_static_text_accessibility(tree, label) == nullptr) return false;
+  // The value's id apart from the same text elsewhere (two facts may share a value).
+  ImGui::PushID(label.data(), label.data() + label.size());
+  if (NativeAccessibilityNode* node = native_static_text_accessibility(tree, value)) node->hint = std::string(label);
+  ImGui::PopID();
   return true;
 }
 

@@ -9,10 +9,12 @@
 // Nodes are kept only while assistive technology is attached (a bridge says so);
 // without it the node writers below write nothing and answer false, and the
 // window draws as it would with no bridge at all.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -38,9 +40,32 @@ enum class NativeAccessibilityRole : std::uint8_t {
   RadioButton,
   Dialog,
   Menu,
+  StatusBar,
+  Image,
+  TextView,  // a read-only text of several lines (a preview)
+  RadioMenuItem,
+  Tree,
+  Table,
+  ColumnHeader,
+  TableCell,  // a cell of a table's row, its text read as Text
 };
 
-enum class NativeAccessibilityAction : std::uint8_t { Click, Focus, Increment, Decrement, SetValue, CustomAction };
+// Select and Deselect are addressed to a child of a list, SelectAll and
+// ClearSelection to the list.
+enum class NativeAccessibilityAction : std::uint8_t {
+  Click,
+  Focus,
+  Increment,
+  Decrement,
+  SetValue,
+  CustomAction,
+  Select,
+  Deselect,
+  SelectAll,
+  ClearSelection,
+  Expand,  // a tree item's
+  Collapse,
+};
 
 // The custom action number of an item row that opens it.
 inline constexpr std::uint32_t native_accessibility_open_action = 1;
@@ -65,6 +90,31 @@ struct NativeAccessibilityNode {
   bool focused = false;
   bool hidden = false;  // drawn, but nothing a screen reader should stop on
   std::optional<bool> expanded;
+  // A list whose selectable children assistive technology may select (it
+  // takes SelectAll and ClearSelection, its children Select and Deselect).
+  bool selection_container = false;
+  // A tree item's place: its level (1 at the top) and its place among its
+  // siblings (1-based) of how many.
+  std::optional<int> level;
+  std::optional<std::pair<int, int>> position;
+  // A table: its rows and columns as the list it shows counts them, and its
+  // column headers' nodes in column order.
+  struct Table {
+    int rows = 0;
+    int columns = 0;
+    std::vector<NativeAccessibilityNodeId> column_headers;
+  };
+  std::optional<Table> table;
+  // A cell: its table's node and its row and column there.
+  struct Cell {
+    NativeAccessibilityNodeId table = 0;
+    int row = 0;
+    int column = 0;
+  };
+  std::optional<Cell> cell;
+  // Where it is drawn, in the window's coordinates (left, top, right,
+  // bottom): the toolkit item or window of the same id, when there is one.
+  std::optional<std::array<float, 4>> rect;
   std::vector<NativeAccessibilityAction> actions;
   std::vector<std::uint32_t> custom_actions;
   // The spoken description of each custom action, in the same order.
@@ -76,6 +126,9 @@ struct NativeAccessibilityRequest {
   NativeAccessibilityAction action = NativeAccessibilityAction::Click;
   // A set-value request carries a text or a number; a custom action its number.
   std::variant<std::monostate, std::string, double, std::uint32_t> data;
+  // The bus's number for the request whose asker waits to hear whether it
+  // was carried out (0: nobody waits).
+  std::uint64_t serial = 0;
 };
 
 class NativeAccessibilityTree {
@@ -100,11 +153,22 @@ class NativeAccessibilityTree {
 
   // This frame's requests, in order; widgets remove the ones they take.
   std::vector<NativeAccessibilityRequest>& frame_requests() { return frame_requests_; }
+  // The serials of the requests this frame began with (those a widget took
+  // are no longer among frame_requests()).
+  const std::vector<std::uint64_t>& frame_serials() const { return frame_serials_; }
+  // Whether the frame began with requests: what they changed is drawn in the
+  // frame after.
+  bool frame_had_requests() const { return frame_had_requests_; }
 
  private:
   std::vector<NativeAccessibilityNode> nodes_;
+  // Each node's place in nodes_: a frame writes hundreds of nodes, each
+  // several times.
+  std::unordered_map<NativeAccessibilityNodeId, std::size_t> positions_;
   std::vector<NativeAccessibilityRequest> pending_requests_;
   std::vector<NativeAccessibilityRequest> frame_requests_;
+  std::vector<std::uint64_t> frame_serials_;
+  bool frame_had_requests_ = false;
   bool active_ = false;
 };
 
@@ -136,6 +200,19 @@ bool native_file_entry_accessibility(NativeAccessibilityTree& tree, NativeAccess
 bool native_pane_resize_accessibility(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,
                                       std::string_view pane_key, std::string label, float width, float min_width,
                                       float max_width, bool enabled);
+
+// The pop-up being drawn (the current toolkit window) as a menu named by its
+// title: its rows are the menu's items.
+bool native_menu_accessibility(NativeAccessibilityTree& tree, std::string title);
+
+// A text drawn in the current toolkit window: a label node named by it, its
+// id made from the text (apart from the ids of widgets labelled the same).
+// None while the tree is off or for an empty text.
+NativeAccessibilityNode* native_static_text_accessibility(NativeAccessibilityTree& tree, std::string_view text);
+
+// A fact shown as a label and its value: two label nodes in that order, the
+// value described by its label.
+bool native_fact_accessibility(NativeAccessibilityTree& tree, std::string_view label, std::string_view value);
 
 // "file-entry-" followed by the 16 hexadecimal digits of the path's FNV-1a
 // hash (never 0: a hash of 0 becomes 1).

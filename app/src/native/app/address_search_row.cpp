@@ -151,6 +151,8 @@ bool take_resting_address_field_requests(NativeQuillmereApp& app) {
   const ImGuiID id = ImGui::GetID(kAddressFieldLabel);
   std::string text = native_location_text(app.state.current_path);
   native_text_edit_accessibility(tree, id, "address-input", text, true, true);
+  // Named at rest as while it is edited.
+  native_apply_widget_info(tree, id, native_address_bar_text_edit_widget_info_with_text(text));
   NativeTextEditState caret;
   const bool text_set = native_apply_accessibility_text_value(tree, true, id, text, caret);
   const bool confirmed = native_text_field_confirm_requested(tree, id);
@@ -440,6 +442,7 @@ void NativeQuillmereApp::show_editable_address_bar(float width) {
   const bool confirmed_by_bus = native_text_field_confirm_requested(tree, id);
   native_apply_widget_info(tree, id, native_address_bar_text_edit_widget_info_with_text(address_bar.address_text));
   paint_native_focus_indicator(*ImGui::GetWindowDrawList(), rect, focused || focus_pending);
+  if (tree.active()) tree.node(id).focused = focused || focus_pending;
   // Escape ends editing through the window's CancelLatestPending, read
   // after this row, which says so in the status line.
   const bool escape_pressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);

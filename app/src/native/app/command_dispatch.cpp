@@ -298,8 +298,8 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
           status.status_message = native_text("status.address_edit_cancelled");
           break;
         }
+        // The keyboard stays on its item when the selection goes, as in Windows.
         if (Status done = cancel_latest_pending_file_work(); !done) return std::unexpected(done.error());
-        if (state.selected_paths.empty()) items_view.file_list_keyboard_focus.reset();
         break;
       case K::Refresh:
         switch (location_kind) {

@@ -276,11 +276,11 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
 }
 
 void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereCommand>& raised) {
-  // The layouts, the current one ticked.
+  // The layouts, the current one ticked: one choice of several.
   for (const NativeFileViewModeMenuItem& item : native_file_view_mode_menu_items(file_view.view_mode)) {
     if (native_command_bar_menu_button_widget(native_command_bar_checked_label(item.label, item.selected),
                                               item.shortcut, item.enabled, item.selected,
-                                              NativeAccessibilityRole::Button, item.label)) {
+                                              NativeAccessibilityRole::RadioMenuItem, item.label)) {
       raised.push_back(native_file_view_mode_command(item.mode));
       ImGui::CloseCurrentPopup();
     }
@@ -308,7 +308,7 @@ void NativeQuillmereApp::show_command_bar_view_menu(std::vector<NativeQuillmereC
       ImGui::PopStyleColor(2);
       const NativeMenuKeyboardScope::Row keys = native_menu_keyboard_row(true);
       if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
-      native_button_accessibility(ImGui::GetItemID(), text, true);
+      native_button_accessibility(ImGui::GetItemID(), text, true, std::nullopt, {}, NativeAccessibilityRole::MenuItem);
       native_accessibility_tree().node(ImGui::GetItemID()).focused = keys.highlighted;
       const bool picked = keys.activated || clicked;
       ImGui::PopID();
@@ -383,7 +383,7 @@ void NativeQuillmereApp::show_command_bar_filter_menu() {
   for (const NativeCommandBarFilterMenuItem& item : native_command_bar_filter_menu_items(file_view.content_filter)) {
     if (!native_command_bar_menu_button_widget(native_command_bar_checked_label(item.label, item.selected),
                                                std::nullopt, item.enabled, item.selected,
-                                               NativeAccessibilityRole::Button, item.label)) {
+                                               NativeAccessibilityRole::RadioMenuItem, item.label)) {
       continue;
     }
     if (Status set = set_content_filter(item.filter); !set) status.error_message = set.error().display_text();

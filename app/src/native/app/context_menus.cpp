@@ -120,6 +120,7 @@ void NativeQuillmereApp::show_context_menu_for_response(bool secondary_clicked,
     flags.reset();
     return;
   }
+  native_menu_accessibility(native_accessibility_tree(), native_text("menu.context"));
   const bool same_selection = flags && flags->selection_count == state.selected_paths.size() &&
                               (state.selected_paths.empty() || flags->first_selected == state.selected_paths.front());
   if (!same_selection || flags->location_kind != location_kind) {

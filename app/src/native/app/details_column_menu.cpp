@@ -28,6 +28,7 @@ void NativeQuillmereApp::show_details_column_context_menu_for_response(bool seco
   const bool open = ImGui::BeginPopup(kColumnMenuId);
   look.end();
   if (!open) return;
+  native_menu_accessibility(native_accessibility_tree(), native_text("menu.columns"));
   NativeMenuKeyboardScope menu_keys(command_surface.menu_keyboard);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
@@ -49,12 +50,12 @@ void NativeQuillmereApp::show_details_column_context_menu_for_response(bool seco
   }
   ImGui::Separator();
   if (native_command_bar_menu_button_widget(native_text("command.move_left"), std::nullopt, true, std::nullopt,
-                                            NativeAccessibilityRole::Button)) {
+                                            NativeAccessibilityRole::MenuItem)) {
     move_details_column_left(key);
     ImGui::CloseCurrentPopup();
   }
   if (native_command_bar_menu_button_widget(native_text("command.move_right"), std::nullopt, true, std::nullopt,
-                                            NativeAccessibilityRole::Button)) {
+                                            NativeAccessibilityRole::MenuItem)) {
     move_details_column_right(key);
     ImGui::CloseCurrentPopup();
   }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "native/accessibility/accessibility_actions.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/details_colors.h"
@@ -93,8 +94,11 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       const bool on_handle = ImGui::IsItemHovered() || ImGui::IsItemActive();
       const bool handle_in_use = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
       if (tree.active()) {
+        // The column is spoken once, by its header; its width is the
+        // pointer's to drag (the column menu's Size to fit is the keyboard's).
         NativeAccessibilityNode& node = tree.node(handle_id);
         node.label = title;
+        node.hidden = true;
         native_accessibility_id(tree, handle_id, "column-resize-" + key_name);
       }
       if (on_handle) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
@@ -123,9 +127,20 @@ void NativeQuillmereApp::show_details_header_row(const std::vector<NativeDetails
       const ImGuiID button_id = ImGui::GetItemID();
       if (tree.active()) {
         NativeAccessibilityNode& node = tree.node(button_id);
-        node.role = NativeAccessibilityRole::Button;
+        node.role = NativeAccessibilityRole::ColumnHeader;
+        if (const NativeAccessibilityNode* table = tree.find(items_view_accessible_list); table && table->table) {
+          // The table's header of this column, in column order.
+          NativeAccessibilityNode::Table& info = *tree.node(items_view_accessible_list).table;
+          info.column_headers.push_back(button_id);
+          info.columns = static_cast<int>(info.column_headers.size());
+        }
         node.label =
             native_details_sort_header_accessibility_label(title, key, file_view.sort_descending, file_view.sort_key);
+        node.actions = {NativeAccessibilityAction::Click};
+        // A screen reader's click sorts by the column, as the pointer's does.
+        if (native_take_accessibility_requests(tree, button_id, NativeAccessibilityAction::Click) > 0) {
+          sort_request = cell_sort;
+        }
       }
       if (ImGui::IsItemHovered() && !on_handle) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -52,13 +52,13 @@ void NativeQuillmereApp::show_details_pane_contents() {
     ImGui::PushTextWrapPos(0);
     if (entry_is_git_checkout_excluded(path)) {
       native_dialog_strong_text(native_text("git.checkout_excluded.type"));
-      ImGui::TextUnformatted(native_text("preview.git_checkout_excluded_unavailable").c_str());
+      native_dialog_text(native_text("preview.git_checkout_excluded_unavailable"));
     } else if (const std::optional<FileEntry> entry = selected_entry()) {
       ImGui::BeginGroup();
       show_details_pane(details_pane_view(), *entry, native_file_icon_for_kind(entry->kind).label);
       ImGui::EndGroup();
     } else {
-      ImGui::TextUnformatted(native_text("preview.selected_item_missing").c_str());
+      native_dialog_text(native_text("preview.selected_item_missing"));
     }
     ImGui::PopTextWrapPos();
   } else {
@@ -73,10 +73,10 @@ void NativeQuillmereApp::show_details_selection_summary() {
   ImGui::PushTextWrapPos(0);
   native_dialog_strong_text(native_selection_kinds_text(kinds, state.selected_paths.size()));
   if (kinds.size) {
-    ImGui::TextUnformatted(
-        native_format_text("dialog.properties.total_size", {{"size", format_optional_size(*kinds.size)}}).c_str());
+    native_dialog_text(
+        native_format_text("dialog.properties.total_size", {{"size", format_optional_size(*kinds.size)}}));
   }
-  ImGui::TextUnformatted(native_visible_name_text(native_location_text(state.current_path)).c_str());
+  native_dialog_text(native_visible_name_text(native_location_text(state.current_path)));
   ImGui::PopTextWrapPos();
 }
 

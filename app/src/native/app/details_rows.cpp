@@ -132,6 +132,7 @@ void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>
   float y = origin.y;
   const float pitch = frame.metrics.pitch();
   const ImVec4 strong = ImGui::GetStyle().Colors[ImGuiCol_Text];
+  std::size_t row_index = 0;
   for (const NativeEntryGroup& group : shown->groups) {
     if (!group.label.empty()) {
       const std::string header = native_group_header_text(group.label, group.entries.size());
@@ -144,7 +145,7 @@ void NativeQuillmereApp::show_file_list_rows(std::vector<NativeQuillmereCommand>
     }
     for (const FileEntry& entry : group.entries) {
       ImGui::SetCursorScreenPos(vec(origin.x, y));
-      show_details_entry_row(frame, entry);
+      show_details_entry_row(frame, entry, row_index++);
       y += pitch;
     }
   }
@@ -210,7 +211,7 @@ void NativeQuillmereApp::show_file_list_rows_virtualized(std::vector<NativeQuill
   marquee.file_list_first_drawn_row = range.first;
   for (std::size_t i = range.first; i < range.end; ++i) {
     ImGui::SetCursorScreenPos(vec(top.x, content_top + static_cast<float>(i) * pitch));
-    show_details_entry_row(frame, entries[i]);
+    show_details_entry_row(frame, entries[i], i);
   }
   finish_details_scroll_area_marquee(frame.runs_marquee, content_height);
   items_view.details_scroll_x = ImGui::GetScrollX();
@@ -250,17 +251,19 @@ void NativeQuillmereApp::finish_details_scroll_area_marquee(bool runs_marquee, f
   open_pending_file_view_entry();
 }
 
-void NativeQuillmereApp::show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry) {
+void NativeQuillmereApp::show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry,
+                                                std::size_t row_index) {
   const fs::path path = entry.path();
   const std::string& path_text = path.native();
   ImGui::PushID("file-details-row");
   ImGui::PushID(path_text.data(), path_text.data() + path_text.size());
-  show_details_entry_row_inner(frame, entry);
+  show_details_entry_row_inner(frame, entry, row_index);
   ImGui::PopID();
   ImGui::PopID();
 }
 
-void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry) {
+void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry,
+                                                      std::size_t row_index) {
   const fs::path path = entry.path();
   const NativeViewOptions& options = folder_options.folder_options_view;
   const NativeDetailsColumnWidths& widths = frame.widths;
@@ -416,8 +419,13 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     if (native_file_entry_accessibility(tree, row_id, path.native(),
                                         native_file_item_accessibility_label(entry, options, selected), selected)) {
       tree.node(row_id).focused = keyboard_row;
+      // Its part in view (a row wider than the view goes on past it).
+      tree.node(row_id).rect = std::array{std::max(row.min_x, clip_min.x), std::max(row.min_y, clip_min.y),
+                                          std::min(row.max_x, clip_max.x), std::min(row.max_y, clip_max.y)};
     }
     open_requested = native_file_entry_accessibility_open_requested(tree, row_id);
+    take_file_entry_selection_requests(tree, row_id, path, selected);
+    describe_details_row_cells(frame, entry, row_id, row_index, row.min_x);
   }
 
   // The keyboard: the first row drawn after the Items view was asked for takes it.
@@ -485,6 +493,39 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   }
   ImGui::SetCursorScreenPos(top_left);
   ImGui::Dummy(vec(row_width, metrics.row_height));
+}
+
+void NativeQuillmereApp::describe_details_row_cells(const DetailsRowFrame& frame, const FileEntry& entry,
+                                                    ImGuiID row_id, std::size_t row_index, float row_left) {
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  const NativeAccessibilityNode* table = tree.find(items_view_accessible_list);
+  if (table == nullptr || !table->table) return;
+  // The row of a table; each column's cell under it, holding its text.
+  NativeAccessibilityNode& row = tree.node(row_id);
+  row.role = NativeAccessibilityRole::Row;
+  const std::optional<std::array<float, 4>> row_rect = row.rect;
+  // The cells from the row's start, which may lie left of the view.
+  float left = row_left;
+  int column = 0;
+  for (const NativeDetailsColumnKey key : *frame.columns) {
+    ImGui::PushID(static_cast<int>(key));
+    const ImGuiID cell_id = ImGui::GetID("accessible-cell");
+    ImGui::PopID();
+    NativeAccessibilityNode& cell = tree.node(cell_id);
+    cell.role = NativeAccessibilityRole::TableCell;
+    cell.parent = row_id;
+    cell.label = key == NativeDetailsColumnKey::Name
+                     ? native_details_name_cell_text(entry, folder_options.folder_options_view)
+                     : details_text_cell_text(key, entry);
+    cell.text_value = cell.label;
+    cell.cell = NativeAccessibilityNode::Cell{items_view_accessible_list, static_cast<int>(row_index), column++};
+    const float width = std::max(frame.widths.of(key), 0.0f);
+    if (row_rect) {
+      cell.rect = std::array{std::clamp(left, (*row_rect)[0], (*row_rect)[2]), (*row_rect)[1],
+                             std::clamp(left + width, (*row_rect)[0], (*row_rect)[2]), (*row_rect)[3]};
+    }
+    left += width;
+  }
 }
 
 void NativeQuillmereApp::handle_details_row_part_drag(const DetailsRowFrame& frame, const FileEntry& entry,

@@ -122,10 +122,14 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
       native_file_entry_accessibility(
           tree, node_id, path.native(),
           native_file_item_accessibility_label(entry, folder_options.folder_options_view, selected), selected);
-      tree.node(node_id).focused = keyboard_item;
+      // The node with the ring (the first item takes a focus request).
+      tree.node(node_id).focused = keyboard_item || took_focus_request;
+      tree.node(node_id).rect =
+          std::array{response.rect.Min.x, response.rect.Min.y, response.rect.Max.x, response.rect.Max.y};
       if (native_file_entry_accessibility_open_requested(tree, node_id)) {
         item_interaction.pending_open = path;
       }
+      take_file_entry_selection_requests(tree, node_id, path, selected);
     }
     if (response.clicked) {
       keyboard_focus.focus_region = NativeFocusRegion::ItemsView;
@@ -243,6 +247,28 @@ void NativeQuillmereApp::handle_file_view_response_with_drag_sources(const FileE
   if (response.drag_stopped) {
     marquee.file_list_mouse_range_anchor.reset();
     item_interaction.drag_stopped_in_frame = true;
+  }
+}
+
+// -- What assistive technology asks of an item
+
+void NativeQuillmereApp::take_file_entry_selection_requests(NativeAccessibilityTree& tree, ImGuiID node_id,
+                                                            const fs::path& path, bool selected) {
+  using Action = NativeAccessibilityAction;
+  // A click selects the item alone and gives it the keyboard, as the
+  // pointer's does (without the pointer's slow second click that renames).
+  const bool clicked = native_take_accessibility_requests(tree, node_id, Action::Click) > 0;
+  const bool select = native_take_accessibility_requests(tree, node_id, Action::Select) > 0;
+  const bool deselect = native_take_accessibility_requests(tree, node_id, Action::Deselect) > 0;
+  if (clicked) {
+    state.select_path_with_mode(path, NativeSelectionMode::Replace);
+  } else if ((select && !selected) || (deselect && selected)) {
+    // The selection interface adds and takes away one item, the others stay.
+    state.select_path_with_mode(path, NativeSelectionMode::Toggle);
+  }
+  if (clicked || select) {
+    keyboard_focus.focus_region = NativeFocusRegion::ItemsView;
+    items_view.file_list_keyboard_focus = path;
   }
 }
 

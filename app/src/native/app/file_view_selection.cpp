@@ -110,9 +110,19 @@ Result<std::size_t> NativeQuillmereApp::select_all_displayed_entries() {
   paths.reserve(shown->entries.size());
   for (const FileEntry& entry : shown->entries) paths.push_back(entry.path());
   const std::size_t count = paths.size();
+  // The keyboard's item keeps the focus, as in Windows; with none on a
+  // listed item it goes to the first.
+  const std::optional<std::filesystem::path> kept = items_view.file_list_keyboard_focus;
+  const bool kept_listed =
+      kept && std::ranges::any_of(paths, [&](const auto& path) { return paths_equal(path, *kept); });
   state.select_paths(std::move(paths));
-  items_view.file_list_keyboard_focus = state.focus_path;
-  items_view.file_list_scroll_target = state.focus_path;
+  if (kept_listed) {
+    state.focus_path = state.anchor_path = kept;
+    items_view.file_list_keyboard_focus = kept;
+  } else {
+    items_view.file_list_keyboard_focus = state.focus_path;
+    items_view.file_list_scroll_target = state.focus_path;
+  }
   status.show_status(format_item_count(count, "status.action.selected"));
   return count;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "native/accessibility/accessibility_actions.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/details_row_geometry.h"
@@ -103,6 +104,33 @@ void NativeQuillmereApp::show_details_workspace(std::vector<NativeQuillmereComma
   show_details_header_row(columns, width, items_view.details_scroll_x);
   ImGui::SetCursorScreenPos(after_rows);
   show_items_area_context_menu(view_min, vec(view_min.x + avail.x, view_min.y + avail.y), raised);
+}
+
+void NativeQuillmereApp::describe_items_view_list(ImGuiID id, std::vector<NativeQuillmereCommand>& raised) {
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  items_view_accessible_list = 0;
+  if (!tree.active()) return;
+  items_view_accessible_list = id;
+  NativeAccessibilityNode& node = tree.node(id);
+  node.role = NativeAccessibilityRole::List;
+  node.selection_container = true;
+  // Details is a table: its rows as the displayed list counts them (rows out
+  // of view have no node), its columns as its headers draw them.
+  if (file_view.view_mode == NativeFileViewMode::Details) {
+    node.role = NativeAccessibilityRole::Table;
+    auto shown = displayed_entries_view();
+    node.table = NativeAccessibilityNode::Table{shown ? static_cast<int>(shown->entries.size()) : 0, 0, {}};
+  }
+  // With the keyboard in the view and on no item, the list itself has it.
+  node.focused = keyboard_focus.focus_region == NativeFocusRegion::ItemsView && !items_view.file_list_keyboard_focus;
+  if (native_take_accessibility_requests(tree, id, NativeAccessibilityAction::SelectAll) > 0) {
+    raised.push_back(NativeCommandKind::SelectAll);
+  }
+  if (native_take_accessibility_requests(tree, id, NativeAccessibilityAction::ClearSelection) > 0) {
+    if (Status cleared = handle_file_list_empty_space_click(); !cleared) {
+      status.error_message = cleared.error().display_text();
+    }
+  }
 }
 
 void NativeQuillmereApp::show_empty_folder_content_message(const std::string& message) {

@@ -148,6 +148,7 @@ void NativeQuillmereApp::show_menu_bar(shell::WindowFrame& frame) {
   const bool open = ImGui::BeginPopup(popup_id(menu).c_str());
   look.end();
   if (!open) return;
+  native_menu_accessibility(native_accessibility_tree(), groups[menu].title);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
   std::optional<NativeQuillmereCommand> picked;

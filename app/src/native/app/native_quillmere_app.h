@@ -852,8 +852,13 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_file_list_rows_virtualized(std::vector<NativeQuillmereCommand>& raised,
                                        const std::vector<NativeDetailsColumnKey>& columns, float available_width,
                                        float available_height, float bottom_padding);
-  void show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry);
-  void show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry);
+  // `row_index`: the row's place in the displayed list (its table row).
+  void show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry, std::size_t row_index);
+  void show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry, std::size_t row_index);
+  // A Details row's cells for assistive technology, under its row's node.
+  // `row_left`: where the row starts, in view or left of it.
+  void describe_details_row_cells(const DetailsRowFrame& frame, const FileEntry& entry, ImGuiID row_id,
+                                  std::size_t row_index, float row_left);
   // A drag that starts on a part of a row just drawn (its icon and name, or
   // a text cell): a range with Shift; from the name the selection moves; from
   // a text cell a marquee, or with Alt or the command key the selection.
@@ -1205,6 +1210,13 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // on a quick drag.
   void handle_file_view_response_with_drag_sources(const FileEntry& entry, NativeFileItemResponse& response,
                                                    bool icon_tile);
+  // An item's node's click (selects it alone) and its list's Select and
+  // Deselect (add it to the selection, take it out).
+  void take_file_entry_selection_requests(NativeAccessibilityTree& tree, ImGuiID node_id,
+                                          const std::filesystem::path& path, bool selected);
+  // The items view's list node: SelectAll and ClearSelection, as Ctrl+A and a
+  // click on empty space.
+  void describe_items_view_list(ImGuiID id, std::vector<NativeQuillmereCommand>& raised);
   // A double-click: an archive is extracted, a folder opened (in place, or
   // in a new window by the folder options), a file started in its default
   // application on a helper thread.
@@ -1328,6 +1340,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   NativeDesktopColorSchemeState desktop_color_scheme;
   // The accessibility tree on the desktop's accessibility bus (AT-SPI).
   NativeAccessibilityBridgeState accessibility_bridge;
+  // The items view's list (or, in Details, table) node of this frame: its
+  // column headers and cells name it.
+  ImGuiID items_view_accessible_list = 0;
   NativeFolderOptionsState folder_options;
 
   // -- Clipboard, drag and drop

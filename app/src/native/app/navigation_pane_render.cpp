@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "native/accessibility/accessibility_actions.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/app/native_quillmere_app.h"
 #include "native/file_list/listing/fast_directory_listing.h"
@@ -110,8 +111,10 @@ void show_quick_access_pin(ImDrawList& draw, const ImRect& row, const std::optio
   }
   const std::string label = native_text("navigation.pinned_quick_access");
   if (ImGui::IsMouseHoveringRect(min, max) && ImGui::IsWindowHovered()) ImGui::SetTooltip("%s", label.c_str());
+  // The pin is the row's look: nothing a screen reader stops on.
   const ImGuiID id = ImGui::GetID("quick-access-pin");
   describe(id, NativeAccessibilityRole::StaticText, label, "navigation-quick-access-pin");
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) tree.node(id).hidden = true;
 }
 
 // A glyph for each fixed location, painted in the text colour.
@@ -191,15 +194,27 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
       vec(std::max(strip_left - native_scaled(6), rect.Min.x + inset + 1), rect.Max.y - native_scaled(4)));
   ImGui::PushID(title.c_str());
   ImGui::SetCursorScreenPos(title_rect.Min);
-  if (ImGui::InvisibleButton("navigation-section-header-title", title_rect.GetSize())) {
-    result = static_cast<std::uint8_t>(mode == NativeNavigationSectionMode::Expanded
-                                           ? NativeNavigationSectionMode::Compact
-                                           : NativeNavigationSectionMode::Expanded);
-  }
+  const bool expanded = mode == NativeNavigationSectionMode::Expanded;
+  bool toggled = ImGui::InvisibleButton("navigation-section-header-title", title_rect.GetSize());
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, title,
-           "navigation-section-" + hex_id(ImGui::GetID(title.c_str())), std::nullopt,
-           mode == NativeNavigationSectionMode::Expanded);
+  // A section is a tree item at the top level that expands and collapses.
+  describe(ImGui::GetItemID(), NativeAccessibilityRole::TreeItem, title,
+           "navigation-section-" + hex_id(ImGui::GetID(title.c_str())), std::nullopt, expanded);
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+    const ImGuiID id = ImGui::GetItemID();
+    const NativeAccessibilityAction toggle =
+        expanded ? NativeAccessibilityAction::Collapse : NativeAccessibilityAction::Expand;
+    NativeAccessibilityNode& node = tree.node(id);
+    node.actions = {NativeAccessibilityAction::Click, toggle};
+    node.level = 1;
+    const bool clicked = native_take_accessibility_requests(tree, id, NativeAccessibilityAction::Click) > 0;
+    const bool folded = native_take_accessibility_requests(tree, id, toggle) > 0;
+    toggled = clicked || folded || toggled;
+  }
+  if (toggled) {
+    result = static_cast<std::uint8_t>(expanded ? NativeNavigationSectionMode::Compact
+                                                : NativeNavigationSectionMode::Expanded);
+  }
   const float text_y = rect.Min.y + (header_height - ImGui::GetTextLineHeight()) / 2;
   draw.PushClipRect(title_rect.Min, title_rect.Max, true);
   shell::draw_text(draw, vec(title_rect.Min.x, text_y), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
@@ -247,8 +262,12 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
         break;
     }
     grow.reset();
-    describe(ImGui::GetItemID(), NativeAccessibilityRole::Button,
+    // One of the section's three modes, the current one checked.
+    describe(ImGui::GetItemID(), NativeAccessibilityRole::RadioButton,
              native_format_text(control.action_key, {{"title", title}}), {}, selected);
+    if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+      tree.node(ImGui::GetItemID()).actions = {NativeAccessibilityAction::Click};
+    }
     ImGui::PopID();
     right -= control_size.x + 1;
   }
@@ -258,6 +277,7 @@ std::uint8_t show_section_header(const std::string& title, NativeNavigationSecti
 }
 
 struct RowResponse {
+  ImGuiID id = 0;
   bool clicked = false;
   bool hovered = false;
   ImRect rect;
@@ -278,6 +298,13 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
   response.clicked = ImGui::InvisibleButton("row", vec(width, height));
   response.hovered = ImGui::IsItemHovered();
   const ImGuiID item = ImGui::GetItemID();
+  response.id = item;
+  // A screen reader's click (or open) goes where the pointer's does.
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+    const bool clicked = native_take_accessibility_requests(tree, item, NativeAccessibilityAction::Click) > 0;
+    const bool opened = native_file_entry_accessibility_open_requested(tree, item);
+    response.clicked = clicked || opened || response.clicked;
+  }
   ImGui::PopID();
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const NativeWindows11Visuals& visuals = native_current_windows11_visuals();
@@ -306,8 +333,15 @@ RowResponse show_section_row(const char* id, const std::string& label, const std
   shell::draw_text(draw, vec(x, at.y + (height - ImGui::GetTextLineHeight()) / 2), ink, label.c_str());
   draw.PopClipRect();
   if (response.hovered && !hint.empty()) ImGui::SetTooltip("%s", hint.c_str());
-  describe(item, NativeAccessibilityRole::Button, label, "navigation-location-" + hex_id(ImGui::GetID(label.c_str())),
+  describe(item, NativeAccessibilityRole::TreeItem, label, "navigation-location-" + hex_id(ImGui::GetID(label.c_str())),
            selected);
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+    NativeAccessibilityNode& node = tree.node(item);
+    node.level = 2;  // under its section
+    node.actions = {NativeAccessibilityAction::Click};
+    node.custom_actions = {native_accessibility_open_action};
+    node.custom_action_descriptions = {native_text("command.open")};
+  }
   return response;
 }
 
@@ -377,6 +411,8 @@ void NativeQuillmereApp::show_navigation_pane_body(float min_width, float width,
           (focus_requested || (keyboard_focus.focus_region == NativeFocusRegion::NavigationPane &&
                                !navigation_tree.keyboard_on_tree_row && ImGui::IsItemFocused()))) {
         paint_native_focus_indicator(*ImGui::GetWindowDrawList(), native_rect(row.rect), true);
+        if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active())
+          tree.node(row.id).focused = true;
       }
       if (row.clicked) {
         claim_navigation_pane_focus_from_click();
@@ -692,9 +728,10 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       ImGui::PushID(i);
       const ImVec2 at(left, ImGui::GetCursorScreenPos().y);
       // The current folder is filled; the keyboard's row, while the tree has
-      // the keyboard, is ringed, so that the two are told apart.
-      const bool focused_row =
-          tree_has_focus && navigation_tree.tree_focus_path && paths_equal(*navigation_tree.tree_focus_path, path);
+      // the keyboard, is ringed, so that the two are told apart. The pane
+      // has one ring: while the keyboard is on Home, no row has it.
+      const bool focused_row = tree_has_focus && navigation_tree.keyboard_on_tree_row &&
+                               navigation_tree.tree_focus_path && paths_equal(*navigation_tree.tree_focus_path, path);
       const bool highlighted = row.selected;
       const ImVec2 fill_min(at.x + 4, at.y + 1);
       const ImVec2 fill_max(at.x + std::max(width - 4, 4.0f), at.y + row_h - 1);
@@ -718,6 +755,10 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
           ImGui::SetTooltip("%s", native_text("navigation.expand_or_collapse_folder").c_str());
         if (auto label = native_folder_tree_disclosure_accessibility_label(row)) {
           describe(ImGui::GetItemID(), NativeAccessibilityRole::Button, *label, {});
+          // The row expands and collapses itself: its disclosure is not spoken apart.
+          if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+            tree.node(ImGui::GetItemID()).hidden = true;
+          }
         }
         const ImVec2 c(x + row_h / 2, at.y + row_h / 2);
         // High contrast's selection is yellow: the light disclosure would vanish on it, so it takes the row's text.
@@ -758,14 +799,34 @@ void NativeQuillmereApp::show_navigation_folder_tree() {
       if (focused_row) {
         paint_native_focus_indicator(draw, {fill_min.x + 3, fill_min.y + 3, fill_max.x - 3, fill_max.y - 3}, true);
       }
-      describe(label_id, NativeAccessibilityRole::Button, native_folder_tree_row_accessibility_label(row),
+      describe(label_id, NativeAccessibilityRole::TreeItem, native_folder_tree_row_accessibility_label(row),
                "navigation-folder-" +
                    hex_id(ImGui::GetID(row.path.native().data(), row.path.native().data() + row.path.native().size())),
                row.selected, row.has_children ? std::optional(row.expanded) : std::nullopt);
+      bool clicked_by_bus = false;
+      if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+        NativeAccessibilityNode& node = tree.node(label_id);
+        node.focused = focused_row;
+        node.level = static_cast<int>(row.depth) + 1;
+        node.position = native_folder_tree_row_position(*rows, static_cast<std::size_t>(i));
+        node.actions = {NativeAccessibilityAction::Click};
+        node.custom_actions = {native_accessibility_open_action};
+        node.custom_action_descriptions = {native_text("command.open")};
+        const NativeAccessibilityAction fold =
+            row.expanded ? NativeAccessibilityAction::Collapse : NativeAccessibilityAction::Expand;
+        if (row.has_children) node.actions.push_back(fold);
+        const bool clicked_row =
+            native_take_accessibility_requests(tree, label_id, NativeAccessibilityAction::Click) > 0;
+        const bool opened_row = native_file_entry_accessibility_open_requested(tree, label_id);
+        clicked_by_bus = clicked_row || opened_row;
+        if (row.has_children && native_take_accessibility_requests(tree, label_id, fold) > 0) toggle = path;
+      }
       show_folder_navigation_context_menu_for_response(path, true);
-      if (clicked) {
+      if (clicked || clicked_by_bus) {
         claim_navigation_pane_focus_from_click();
         navigation_tree.tree_focus_path = path;
+        // The clicked row has the keyboard (and the pane's one ring).
+        navigation_tree.keyboard_on_tree_row = true;
         open = path;
       }
       const ImVec2 row_max(at.x + width, at.y + row_h);

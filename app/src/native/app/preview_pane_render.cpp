@@ -20,8 +20,9 @@
 
 #include "native/app/native_quillmere_app.h"
 #include "native/app_state/native_quillmere_state.h"
-#include "native/formatting_files/item_counts.h"
 #include "native/dialogs/dialog_frame.h"
+#include "native/formatting_files/display_names.h"
+#include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "native/preview_details/thumbnail_requests.h"
 #include "native/theme/text_size_scope.h"
@@ -491,8 +492,16 @@ void NativeQuillmereApp::show_text_preview(const FileEntry& entry) {
   }
   const std::string& text = (*sample)->text;
   if (text.empty()) {
-    ImGui::TextUnformatted(native_text("preview.empty_file").c_str());
+    native_dialog_text(native_text("preview.empty_file"));
     return;
+  }
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+    // The preview as a text a screen reader reads line by line, named by its item.
+    NativeAccessibilityNode& node = tree.node(ImGui::GetID("preview-text"));
+    node.role = NativeAccessibilityRole::TextView;
+    node.label = native_display_name_for_entry(entry, folder_options.folder_options_view);
+    node.identifier = "preview-text";
+    node.text_value = text;
   }
   const std::filesystem::path path = entry.path();
   if (native_markdown_preview_supported_for_path(path)) {

@@ -80,6 +80,13 @@ float NativeQuillmereApp::preview_pixels_per_point() {
 }
 
 void NativeQuillmereApp::show_image_preview(const FileEntry& entry, const NativeThumbnailRequest& small_request) {
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+    // The picture is spoken by the item's name.
+    NativeAccessibilityNode& node = tree.node(ImGui::GetID("preview-picture"));
+    node.role = NativeAccessibilityRole::Image;
+    node.label = native_display_name_for_entry(entry, folder_options.folder_options_view);
+    node.identifier = "preview-picture";
+  }
   const std::optional<std::pair<std::size_t, std::size_t>> pages = sync_preview_pdf_page(entry);
   ImDrawList& parent_draw = *ImGui::GetWindowDrawList();
   ImVec2 area = ImGui::GetContentRegionAvail();

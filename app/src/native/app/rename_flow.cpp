@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "native/accessibility/accessibility_actions.h"
 #include "native/accessibility/accessibility_tree.h"
 #include "native/address_search/text_field_accessibility.h"
 #include "native/app/native_quillmere_app.h"
@@ -227,15 +228,31 @@ bool NativeQuillmereApp::show_inline_rename_field(const fs::path& path, float wi
     inline_rename.select_name_to = stem_length(rename.path, rename.text);
   }
   ImGui::SetNextItemWidth(width);
+  // A text set by assistive technology goes into the field before it is drawn.
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  if (tree.active()) native_apply_accessibility_text_value(true, ImGui::GetID("##inline-rename"), rename.text);
   rename.text.reserve(rename.text.size() + 1);
   ImGui::InputText("##inline-rename", rename.text.data(), rename.text.capacity() + 1,
                    ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, rename_field_callback,
                    &field);
-  // A screen reader hears a "File name" field holding the name being edited.
-  NativeAccessibilityTree& tree = native_accessibility_tree();
+  // A screen reader hears a "File name" field holding the name being edited,
+  // sets its text and confirms it ("activate", its Enter).
   const ImGuiID id = ImGui::GetItemID();
-  native_apply_widget_info(tree, id, native_inline_rename_text_edit_widget_info(rename.text.c_str()));
-  native_accessibility_id(tree, id, "rename-input");
+  if (tree.active()) {
+    const std::string text = rename.text.c_str();
+    native_text_edit_accessibility(tree, id, "rename-input", text, true, true);
+    NativeAccessibilityNode& node = tree.node(id);
+    const NativeWidgetInfo info = native_inline_rename_text_edit_widget_info(rename.text.c_str());
+    node.label = info.label;
+    node.hint = info.hint;
+    node.focused = true;
+    if (native_text_field_confirm_requested(tree, id)) {
+      if (Result<fs::path> committed = commit_active_rename_from_editor_enter(); !committed) {
+        status.error_message = committed.error().display_text();
+      }
+      return true;
+    }
+  }
   if (ImGui::IsItemDeactivated() && inline_rename.rename) {
     // The keyboard went elsewhere (a click away): commit, or cancel an
     // unchanged name. A failure keeps the field with its text, focused again.

@@ -42,6 +42,9 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
       (keyboard_focus.focus_region == NativeFocusRegion::PreviewOrDetailsPane && ImGui::IsItemFocused())) {
     paint_native_focus_indicator(*ImGui::GetWindowDrawList(),
                                  NativeRect{header.min.x, header.min.y, header.max.x, header.max.y}, true);
+    if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+      tree.node(header.id).focused = true;
+    }
   }
   if (details) {
     show_details_pane_contents();
@@ -62,11 +65,11 @@ void NativeQuillmereApp::show_side_pane_body(float min_width, float width) {
   ImGui::PushTextWrapPos(0);
   if (selected > 1) {
     native_dialog_strong_text(format_item_count(selected, "status.action.selected"));
-    ImGui::TextUnformatted(native_text("preview.one_item_only").c_str());
+    native_dialog_text(native_text("preview.one_item_only"));
   } else if (placeholder) {
-    ImGui::TextUnformatted(native_text("preview.git_checkout_excluded_unavailable").c_str());
+    native_dialog_text(native_text("preview.git_checkout_excluded_unavailable"));
   } else {
-    ImGui::TextUnformatted(native_text("preview.selected_item_missing").c_str());
+    native_dialog_text(native_text("preview.selected_item_missing"));
   }
   ImGui::PopTextWrapPos();
 }

@@ -124,6 +124,10 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   }
   ImGui::SetCursorScreenPos(ImVec2(view_left, text_top));
   ImGui::TextUnformatted(view_label.c_str());
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  native_static_text_accessibility(tree, view_label);
+  // The bar's node reads its whole summary, also what the bar cut short.
+  std::string spoken;
 
   // The summary from the left, before the link or the view's part; a text
   // that does not fit ends in "…" there and what follows it is left out.
@@ -132,6 +136,7 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   ImGui::SetCursorScreenPos(ImVec2(left, text_top));
   bool room = true;
   const auto summary_text = [&](const std::string& text) {
+    if (tree.active()) spoken += spoken.empty() ? text : ", " + text;
     if (!room) return;
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 size = ImGui::CalcTextSize(text.c_str());
@@ -146,21 +151,27 @@ void NativeQuillmereApp::show_status_bar(std::vector<NativeQuillmereCommand>& ra
   std::size_t displayed_count = state.entries.size();
   if (auto shown = displayed_entries_view()) displayed_count = shown->entries.size();
   summary_text(selection_count_text(displayed_count));
-  if (const std::optional<NativeActiveDrag> drag = active_drag(); drag && room) {
-    status_separator();
+  if (const std::optional<NativeActiveDrag> drag = active_drag()) {
+    if (room) status_separator();
     summary_text(native_active_drag_status_text(drag->effect, drag->count));
   }
-  if (status.status_message && room) {
-    status_separator();
+  if (status.status_message) {
+    if (room) status_separator();
     summary_text(*status.status_message);
   }
-  if (status.error_message && room) {
-    status_separator();
+  if (status.error_message) {
+    if (room) status_separator();
     ImGui::PushStyleColor(ImGuiCol_Text, native_imgui_color(native_status_error_color(visuals.panel_fill)));
     summary_text(*status.error_message);
     ImGui::PopStyleColor();
   }
   ImGui::PopClipRect();
+  if (tree.active()) {
+    NativeAccessibilityNode& node = tree.node(window->ID);
+    node.role = NativeAccessibilityRole::StatusBar;
+    node.label = std::move(spoken);
+    node.identifier = "status-bar";
+  }
   (void)raised;
 }
 

@@ -12,7 +12,6 @@
 #include "native/formatting_files/item_counts.h"
 #include "native/localization/localization.h"
 #include "paths/path_parts.h"
-#include "platform/gio_applications.h"
 #include "text/unicode_text.h"
 
 namespace quillmere::native {
@@ -75,7 +74,7 @@ void NativeQuillmereApp::finish_open_with_dialog(bool open, bool cancel) {
 
 Status NativeQuillmereApp::begin_share_for_selection() {
   Result<NativeShareDialog> dialog = native_share_dialog_for_paths(
-      state.selected_paths, native_open_with_applications_from_roots(platform::xdg_applications_folders()));
+      state.selected_paths, native_share_applications_for_paths(state.selected_paths));
   if (!dialog) return std::unexpected(dialog.error());
   system_dialogs.share_dialog = std::move(*dialog);
   status.status_message = native_text("status.share_opened");

@@ -183,6 +183,8 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
     }
     native_button_accessibility(tab.id, item.title, true, item.active, "tab-" + std::to_string(item.id),
                                 NativeAccessibilityRole::Tab);
+    // A screen reader's click switches to the tab as the pointer's does.
+    const bool click_requested = native_take_accessibility_click(tab.id);
     if (tab.visible) {
       if (item.active) {
         draw.AddRectFilled(ImVec2(tab.min.x, tab.min.y + 2), tab.max, ImGui::GetColorU32(ImGuiCol_FrameBg), 6,
@@ -199,7 +201,7 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
                        ImGui::GetColorU32(ImGuiCol_Text), shown.c_str());
     }
     if (tab.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !just_focused) toggle_maximized();
-    if (tab.clicked && !item.active) activate_id = item.id;
+    if ((tab.clicked || click_requested) && !item.active) activate_id = item.id;
     if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && tab_bar.dragged_tab_id != item.id) {
       start_tab_drag(item.id);
     }
@@ -212,7 +214,9 @@ void NativeQuillmereApp::show_tab_bar(shell::WindowFrame& frame, std::vector<Nat
       centre(native_scaled(24));
       const NativeWidgetResponse close = native_add_tab_bar_icon_button(
           close_label, icon_textures.texture_for_asset(NativeTabBarIconAssetId::CloseTab));
-      native_button_accessibility(close.id, close_label, true, std::nullopt, "close-tab-" + std::to_string(item.id));
+      // Spoken with its tab: "Close tab alpha", one apart from the other.
+      native_button_accessibility(close.id, native_format_text("window.close_named_tab", {{"name", item.title}}), true,
+                                  std::nullopt, "close-tab-" + std::to_string(item.id));
       if (close.clicked) close_id = item.id;
     }
     ImGui::PopID();

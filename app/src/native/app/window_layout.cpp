@@ -134,10 +134,15 @@ void NativeQuillmereApp::draw(shell::WindowFrame& frame) {
 
 NativeAccessibleWindowFacts NativeQuillmereApp::accessible_window_facts() const {
   static constexpr const char* kLocales[] = {"en", "ko", "ja", "zh_CN"};
+  const ImVec2 size = ImGui::GetMainViewport()->Size;
   return {.application_name = kNativeApplicationName,
           .locale = kLocales[static_cast<std::size_t>(native_system_language())],
           .title = window.window_title_sent.value_or(kNativeApplicationName),
-          .focused = accessibility_bridge.window_focused};
+          .focused = accessibility_bridge.window_focused,
+          .x = window.position ? window.position->first : 0,
+          .y = window.position ? window.position->second : 0,
+          .width = static_cast<int>(size.x),
+          .height = static_cast<int>(size.y)};
 }
 
 void NativeQuillmereApp::run_frame_keyboard(shell::WindowFrame& frame) {
@@ -287,6 +292,10 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
     rect.max_x = std::max(rect.max_x - half, rect.min_x + 1);
     if (begin_pane("native_navigation_manual_pane", rect, vec(8, 2), panel_fill)) {
       describe_region(ImGui::GetCurrentWindow()->ID, native_text("focus.navigation_pane"), "navigation-pane");
+      // The pane is one tree: its sections and the folder tree's rows.
+      if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+        tree.node(ImGui::GetCurrentWindow()->ID).role = NativeAccessibilityRole::Tree;
+      }
       show_navigation_pane_body(navigation_spec->min_size, navigation_size.value_or(0), thickness);
     }
     ImGui::EndChild();
@@ -310,6 +319,9 @@ void NativeQuillmereApp::show_contents(shell::WindowFrame& frame, std::vector<Na
     if (geometry.right) rect.max_x = std::max(rect.max_x - half, rect.min_x + 1);
     if (begin_pane("native_file_workspace_manual_pane", rect, vec(8, 0), workspace_fill)) {
       describe_region(ImGui::GetCurrentWindow()->ID, native_text("focus.items_view"), "file-workspace");
+      if (!layout.expanded_text_preview && location_kind == NativeLocationKind::Folder) {
+        describe_items_view_list(ImGui::GetCurrentWindow()->ID, raised);
+      }
       if (layout.expanded_text_preview) {
         show_expanded_text_preview_workspace(raised);
       } else {

@@ -168,6 +168,7 @@ NativeWidgetResponse native_add_command_bar_vector_menu_button(const NativeComma
   const bool open = ImGui::BeginPopup(popup.c_str());
   look.end();
   if (open) {
+    native_menu_accessibility(native_accessibility_tree(), item.label);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
     contents();
@@ -312,6 +313,7 @@ void native_command_bar_submenu_row(std::string_view label, const std::function<
   const bool open = ImGui::BeginPopup(popup.c_str());
   look.end();
   if (!open) return;
+  native_menu_accessibility(native_accessibility_tree(), std::string(label));
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1));
   contents();

@@ -39,7 +39,7 @@ bool hyperlink(const std::string& address) {
 NativeAboutDialogAnswer show_about_dialog(const NativeAboutDialogValues& values) {
   NativeAboutDialogAnswer answer;
   native_dialog_strong_text(native_text("app.name"));
-  ImGui::TextUnformatted(native_about_version_text().c_str());
+  native_dialog_text(native_about_version_text());
   wrapped(native_text("dialog.about.description"));
   wrapped(native_text("dialog.about.tech_stack"));
   if (!values.website.empty()) answer.website_clicked = hyperlink(values.website);

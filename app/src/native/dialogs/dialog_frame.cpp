@@ -318,10 +318,35 @@ void native_dialog_section_break(const NativeDialogLayout& layout) {
   ImGui::Dummy(ImVec2(0, half));
 }
 
-void native_dialog_wrapped_text(const std::string& text, float width) {
+void native_describe_dialog_text(std::string_view text, bool message) {
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  if (native_static_text_accessibility(tree, text) == nullptr || !message) return;
+  // The dialog's node is its outermost window's.
+  const ImGuiWindow* window = ImGui::GetCurrentWindow()->RootWindow;
+  if (window == nullptr || tree.find(window->ID) == nullptr) return;
+  std::optional<std::string>& description = tree.node(window->ID).hint;
+  if (!description || description->empty()) {
+    description = std::string(text);
+  } else if (description->find(text) == std::string::npos) {
+    *description += "\n";
+    *description += text;
+  }
+}
+
+void native_describe_dialog_fact(std::string_view label, std::string_view value) {
+  native_fact_accessibility(native_accessibility_tree(), label, value);
+}
+
+void native_dialog_text(std::string_view text) {
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  native_describe_dialog_text(text);
+}
+
+void native_dialog_wrapped_text(const std::string& text, float width, bool message) {
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
+  native_describe_dialog_text(text, message);
 }
 
 ImFont* native_dialog_strong_font() {
@@ -338,6 +363,7 @@ void native_dialog_strong_text(const std::string& text, float wrap_width) {
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
   }
   if (strong != nullptr) ImGui::PopFont();
+  native_describe_dialog_text(text, true);
 }
 
 bool native_take_accessibility_click(ImGuiID id) {

@@ -160,9 +160,20 @@ void native_end_dialog_body();
 // Half the section gap, a separator, half the gap again.
 void native_dialog_section_break(const NativeDialogLayout& layout);
 
-// Text wrapped at the content width (or a given width).
-void native_dialog_wrapped_text(const std::string& text, float width);
-// Strong text: the bold font when the atlas has one.
+// What a screen reader reads of a dialog's text: a label in the dialog's
+// node; a message is also the dialog's description. A fact (a label and its
+// value) is two labels, the value described by its label. Nothing while
+// assistive technology is off.
+void native_describe_dialog_text(std::string_view text, bool message = false);
+void native_describe_dialog_fact(std::string_view label, std::string_view value);
+
+// A line of plain text, drawn and described.
+void native_dialog_text(std::string_view text);
+// Text wrapped at the content width (or a given width); a message is the
+// dialog's description as well.
+void native_dialog_wrapped_text(const std::string& text, float width, bool message = false);
+// Strong text: the bold font when the atlas has one. It is the dialog's
+// message (its description).
 void native_dialog_strong_text(const std::string& text, float wrap_width = 0);
 // The atlas's bold font (its second one), or none.
 ImFont* native_dialog_strong_font();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "native/accessibility/accessibility_tree.h"
 #include "native/theme/focus_indicator.h"
 
 namespace quillmere::native {
@@ -188,6 +189,8 @@ NativeDialogKeyboardScope::Control NativeDialogKeyboardScope::add_control(ImGuiI
   control.focused = state_.focused == id;
   control.pressed = enabled && pressed_ == id;
   if (!control.focused) return control;
+  // The control with the ring is the one a screen reader is on.
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) tree.node(id).focused = true;
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   paint_native_focus_indicator(*ImGui::GetWindowDrawList(), {min.x, min.y, max.x, max.y}, true);

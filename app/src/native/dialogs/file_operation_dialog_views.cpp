@@ -21,10 +21,11 @@ constexpr float kProgressGridRows = 4;
 constexpr float kErrorGridColumns = 14;
 constexpr float kErrorGridRows = 6;
 
-void wrapped(std::string_view text, float width) {
+void wrapped(std::string_view text, float width, bool message = false) {
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
+  native_describe_dialog_text(text, message);
 }
 
 // The "!" in its cell, centred.
@@ -39,14 +40,16 @@ void warning_glyph(float cell_width) {
   shell::draw_text(*ImGui::GetWindowDrawList(), font, size, at, native_delete_warning_glyph_colour, "!");
 }
 
-// A choice as wide as the content, reported to the bridge with its label.
-bool full_width_button(const std::string& label, float width, float height) {
+// A choice as wide as the content, reported to the bridge with its label
+// and what it does as its description.
+bool full_width_button(const std::string& label, const std::string& description, float width, float height) {
   const ImGuiID id = ImGui::GetID(label.c_str());
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
   const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, height));
   ImGui::PopStyleVar();
   const bool keyed = native_dialog_control(id, NativeDialogControlRole::ChoiceButton, true).pressed;
   native_describe_dialog_button(id, label, true);
+  native_accessibility_tree().node(id).hint = description;
   return native_take_accessibility_click(id) || clicked || keyed;
 }
 
@@ -67,6 +70,7 @@ void native_dialog_label_value_grid(const char* id, std::span<const NativeDialog
       ImGui::PushTextWrapPos(0.0f);
       ImGui::TextUnformatted(row.value.data(), row.value.data() + row.value.size());
       ImGui::PopTextWrapPos();
+      native_describe_dialog_fact(row.label, row.value);
     }
     ImGui::EndTable();
   }
@@ -83,7 +87,8 @@ NativeDeleteConfirmationAnswer show_delete_confirmation_dialog(const NativeDialo
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(text_width, 0));
   native_dialog_strong_text(summary.message, text_width);
-  wrapped(summary.detail, text_width);
+  // What goes (the item's name) is part of the question.
+  wrapped(summary.detail, text_width, true);
   ImGui::EndGroup();
   native_dialog_section_break(layout);
 
@@ -103,11 +108,12 @@ NativePasteConflictAnswer show_paste_conflict_dialog(const NativeDialogLayout& l
   NativePasteConflictAnswer answer;
   native_begin_dialog_body(layout);
   native_dialog_strong_text(summary.message, layout.content_width);
-  wrapped(summary.detail, layout.content_width);
+  wrapped(summary.detail, layout.content_width, true);
   native_dialog_section_break(layout);
 
   for (const NativePasteConflictActionOption& option : native_paste_conflict_action_options()) {
-    if (full_width_button(option.title, layout.content_width, layout.option_height) && !answer.choice) {
+    if (full_width_button(option.title, option.description, layout.content_width, layout.option_height) &&
+        !answer.choice) {
       answer.choice = option.choice;
     }
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
@@ -183,7 +189,7 @@ std::optional<std::string> show_error_dialog(const NativeDialogLayout& layout, c
                                              std::span<const NativeDialogButton> buttons) {
   native_begin_dialog_body(layout);
   native_dialog_strong_text(std::string(view.heading), layout.content_width);
-  wrapped(view.message, layout.content_width);
+  wrapped(view.message, layout.content_width, true);
   native_dialog_section_break(layout);
   const std::string error_label = native_text("common.error");
   const NativeDialogGridRow rows[] = {{view.target_label, view.target_text}, {error_label, view.error_text}};

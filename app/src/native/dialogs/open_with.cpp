@@ -64,21 +64,18 @@ NativeOpenWithApplications native_open_with_applications_for_content_type(const 
   return from_found(platform::gio_applications_for_content_type(content_type));
 }
 
-std::vector<NativeOpenWithApplication> native_open_with_applications_from_roots(std::vector<fs::path> roots) {
+std::vector<NativeOpenWithApplication> native_share_applications_for_paths(const std::vector<fs::path>& paths) {
   std::vector<NativeOpenWithApplication> applications;
-  for (const fs::path& root : roots) {
-    std::error_code error;
-    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-      if (it->path().extension() != ".desktop") continue;
-      std::error_code type_error;
-      if (!it->is_regular_file(type_error)) continue;
-      if (std::optional<platform::GioApplication> application =
-              platform::gio_application_from_desktop_entry(it->path())) {
-        applications.push_back(from_gio(*application));
-      }
-    }
+  for (const platform::GioApplication& application : platform::gio_applications_in_menus()) {
+    applications.push_back(from_gio(application));
   }
   native_sort_and_deduplicate_applications(applications);
+  if (paths.size() != 1) return applications;
+  const NativeOpenWithApplications takers = native_open_with_applications_for_path(paths.front());
+  std::stable_partition(applications.begin(), applications.end(), [&](const NativeOpenWithApplication& shown) {
+    return std::any_of(takers.applications.begin(), takers.applications.end(),
+                       [&](const NativeOpenWithApplication& taker) { return paths_equal(taker.path, shown.path); });
+  });
   return applications;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Open with: the applications that can open a file (the desktop's through
-// GIO, or the desktop entries of given folders for Share), their one order
-// and de-duplication, the dialog's model, and starting a chosen one.
+// GIO; for Share, those its menus show), their one order and
+// de-duplication, the dialog's model, and starting a chosen one.
 
 #include <filesystem>
 #include <optional>
@@ -32,10 +32,11 @@ struct NativeOpenWithApplications {
 // What the desktop registers for the file's content type, and its default.
 NativeOpenWithApplications native_open_with_applications_for_path(const std::filesystem::path& file);
 NativeOpenWithApplications native_open_with_applications_for_content_type(const std::string& content_type);
-// The desktop entries directly inside the folders that GIO accepts as
-// applications; unreadable folders and entries are skipped.
-std::vector<NativeOpenWithApplication> native_open_with_applications_from_roots(
-    std::vector<std::filesystem::path> roots);
+// Share's list: the applications the desktop's menus show that take files,
+// in the one order; for one item those that take its content type come
+// first (each part in that order).
+std::vector<NativeOpenWithApplication> native_share_applications_for_paths(
+    const std::vector<std::filesystem::path>& paths);
 
 // The entry's Name, Hangul composed; without one, the file's stem.
 std::string native_open_with_application_name(const std::filesystem::path& application);

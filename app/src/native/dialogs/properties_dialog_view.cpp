@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "native/accessibility/accessibility_tree.h"
+#include "native/dialogs/dialog_frame.h"
 #include "native/dialogs/dialog_keyboard.h"
 #include "native/dialogs/drive_usage.h"
 #include "native/localization/localization.h"
@@ -48,7 +49,7 @@ std::optional<std::string> show_tab_strip(const NativePropertiesSummary& summary
     const auto tab = native_properties_tab_from_label(label);
     if (!tab) {
       ImGui::AlignTextToFramePadding();
-      ImGui::TextUnformatted(label.c_str());
+      native_dialog_text(label);
       continue;
     }
     const bool selected = *tab == current;
@@ -90,6 +91,7 @@ void show_rows(const NativePropertiesSummary& summary, NativePropertiesTab tab) 
       ImGui::TextUnformatted(row.label.c_str());
       ImGui::TableSetColumnIndex(1);
       ImGui::TextUnformatted(row.value.c_str());
+      native_describe_dialog_fact(row.label, row.value);
     }
     ImGui::EndTable();
   }
@@ -152,6 +154,7 @@ NativePropertiesDialogAnswer show_properties_dialog(const NativePropertiesSummar
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + native_properties_content_width);
   ImGui::TextUnformatted(summary.name.c_str());
   ImGui::PopTextWrapPos();
+  native_describe_dialog_text(summary.name, true);
   if (strong_font != nullptr) ImGui::PopFont();
 
   if (current_tab == NativePropertiesTab::General) {

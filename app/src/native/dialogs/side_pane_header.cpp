@@ -14,6 +14,7 @@ NativeSidePaneHeaderResponse show_native_side_pane_header(const std::string& tit
   if (!(width > 0) || !std::isfinite(width)) width = 0;
   const ImVec2 size(width, native_side_pane_header_height);
   const ImGuiID id = ImGui::GetID("native_side_pane_header");
+  response.id = id;
   if (width > 0) {
     response.clicked = ImGui::InvisibleButton("native_side_pane_header", size);
   } else {

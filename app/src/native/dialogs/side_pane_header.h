@@ -9,6 +9,7 @@
 namespace quillmere::native {
 
 struct NativeSidePaneHeaderResponse {
+  ImGuiID id = 0;  // its accessibility node's
   bool clicked = false;
   bool hovered = false;
   ImVec2 min{};

@@ -98,12 +98,12 @@ void application_choice_rows(const std::vector<NativeOpenWithApplication>& appli
 NativeOpenWithDialogAnswer show_open_with_dialog(const NativeDialogLayout& layout, NativeOpenWithDialog& dialog) {
   NativeOpenWithDialogAnswer answer;
   native_begin_dialog_body(layout);
-  ImGui::TextUnformatted(native_text("dialog.open_with.choose").c_str());
+  native_dialog_text(native_text("dialog.open_with.choose"));
   native_dialog_strong_text(last_component(dialog.path));
   native_dialog_wrapped_text(native_location_text(dialog.path), layout.content_width);
   native_dialog_section_break(layout);
   if (dialog.applications.empty()) {
-    ImGui::TextUnformatted(native_text("dialog.open_with.no_apps").c_str());
+    native_dialog_text(native_text("dialog.open_with.no_apps"));
   } else {
     const float height = std::min(layout.body_height, 28.0f * static_cast<float>(dialog.applications.size()) + 8);
     ImGui::BeginChild("open_with_applications", ImVec2(std::max(layout.content_width, 64.0f), std::max(64.0f, height)),
@@ -126,11 +126,11 @@ NativeOpenWithDialogAnswer show_open_with_dialog(const NativeDialogLayout& layou
 NativeShareDialogAnswer show_share_dialog(const NativeDialogLayout& layout, NativeShareDialog& dialog, bool busy) {
   NativeShareDialogAnswer answer;
   native_begin_dialog_body(layout);
-  ImGui::TextUnformatted(native_text("dialog.share.choose").c_str());
+  native_dialog_text(native_text("dialog.share.choose"));
   native_dialog_strong_text(format_item_count(dialog.paths.size(), "status.action.selected"));
   ImGui::BeginChild("share_items", ImVec2(layout.content_width, std::clamp(20.0f * dialog.paths.size(), 64.0f, 72.0f)),
                     false);
-  for (const fs::path& path : dialog.paths) ImGui::TextUnformatted(last_component(path).c_str());
+  for (const fs::path& path : dialog.paths) native_dialog_text(last_component(path));
   ImGui::EndChild();
   native_dialog_section_break(layout);
   for (const NativeShareOption& option : dialog.options) {
@@ -173,7 +173,7 @@ NativeConfirmCancelAnswer show_map_network_drive_dialog(const NativeDialogLayout
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(native_text("common.folder").c_str());
+    native_dialog_text(native_text("common.folder"));
     ImGui::TableSetColumnIndex(1);
     text_field("##network-folder-input", dialog.folder_text, "\\\\server\\share",
                ImVec2(layout.content_width - 90, 24), 0,
@@ -210,7 +210,7 @@ NativeConfirmCancelAnswer show_network_credential_dialog(const NativeDialogLayou
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(native_text("common.user_name").c_str());
+    native_dialog_text(native_text("common.user_name"));
     ImGui::TableSetColumnIndex(1);
     text_field("##network-user-name-input", dialog.user_name, "", ImVec2(260, 24), 0,
                native_network_credential_user_name_text_edit_widget_info(dialog.user_name), "network-user-name-input",
@@ -218,7 +218,7 @@ NativeConfirmCancelAnswer show_network_credential_dialog(const NativeDialogLayou
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(native_text("common.password").c_str());
+    native_dialog_text(native_text("common.password"));
     ImGui::TableSetColumnIndex(1);
     // The bridge never sets this field nor reads its value.
     g_password_field_id = ImGui::GetID(kPasswordFieldId);
@@ -247,7 +247,7 @@ NativeConfirmCancelAnswer show_disconnect_network_drive_dialog(const NativeDialo
   native_dialog_wrapped_text(native_text("dialog.disconnect_network_drive.choose"), layout.content_width);
   native_dialog_section_break(layout);
   if (dialog.items.empty()) {
-    ImGui::TextUnformatted(native_text("dialog.disconnect_network_drive.empty").c_str());
+    native_dialog_text(native_text("dialog.disconnect_network_drive.empty"));
   } else {
     const float height = std::min(layout.body_height, 28.0f * static_cast<float>(dialog.items.size()) + 8);
     ImGui::BeginChild("disconnect_servers", ImVec2(layout.content_width, std::max(64.0f, height)), true);

@@ -9,24 +9,6 @@
 namespace quillmere::native {
 namespace {
 
-void append_code_point(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // The next code point of valid UTF-8 at `i` and its length; 0 when the
 // bytes there are not one (overlong forms and surrogates included).
 std::size_t decode_at(std::string_view text, std::size_t i, char32_t& c) {
@@ -66,18 +48,18 @@ std::string native_visible_name_text(std::string_view name) {
     char32_t c = 0;
     const std::size_t length = decode_at(name, i, c);
     if (length == 0) {
-      append_code_point(out, 0xFFFD);
+      append_utf8(out, 0xFFFD);
       ++i;
       continue;
     }
     if (c < 0x20) {
-      append_code_point(out, 0x2400 + c);
+      append_utf8(out, 0x2400 + c);
     } else if (c == 0x7F) {
-      append_code_point(out, 0x2421);
+      append_utf8(out, 0x2421);
     } else if (c >= 0x80 && c <= 0x9F) {
-      append_code_point(out, 0xFFFD);
+      append_utf8(out, 0xFFFD);
     } else if (c == 0x2028 || c == 0x2029) {
-      append_code_point(out, 0x2424);
+      append_utf8(out, 0x2424);
     } else {
       out.append(name.substr(i, length));
     }

@@ -16,9 +16,11 @@ NativeResizablePaneLook native_resizable_pane_look(bool hovered, bool dragged) {
 }
 
 std::string native_resizable_pane_accessibility_label(std::string_view pane_id) {
-  if (pane_id == "navigation_tree_split") return native_text("focus.navigation_pane");
-  if (pane_id == "details_preview_split") return native_text("command.details_pane");
-  return native_text("focus.items_view");
+  // Named as a splitter of its pane, never as the pane itself.
+  const char* pane = "focus.items_view";
+  if (pane_id == "navigation_tree_split") pane = "focus.navigation_pane";
+  if (pane_id == "details_preview_split") pane = "command.details_pane";
+  return native_format_text("view.pane_splitter", {{"pane", native_text(pane)}});
 }
 
 std::optional<float> native_take_resizable_pane_requests(NativeAccessibilityTree& tree, NativeAccessibilityNodeId id,

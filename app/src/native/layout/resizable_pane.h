@@ -42,8 +42,8 @@ struct NativeResizablePaneLook {
 // Idle, hovered or dragged (dragged wins); the same in every theme mode.
 NativeResizablePaneLook native_resizable_pane_look(bool hovered, bool dragged);
 
-// The label of a splitter's resize handle: the navigation pane, the details
-// pane, or the items view.
+// The label of a splitter's resize handle: the splitter of the navigation
+// pane, of the details pane, or of the items view.
 std::string native_resizable_pane_accessibility_label(std::string_view pane_id);
 
 // Takes this frame's increment, decrement and set-value (finite number) requests

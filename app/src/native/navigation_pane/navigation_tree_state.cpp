@@ -57,11 +57,18 @@ std::string native_navigation_tree_status_title(const std::filesystem::path& tre
 }
 
 std::string native_folder_tree_row_accessibility_label(const FolderTreeRow& row) {
-  std::string label = row.label;
-  if (row.selected) label += ", " + native_text("common.selected");
-  if (row.has_children) label += ", " + native_text(row.expanded ? "common.expanded" : "common.collapsed");
-  label += ", " + native_text("common.folder");
-  return label;
+  return row.label + ", " + native_text("common.folder");
+}
+
+std::pair<int, int> native_folder_tree_row_position(std::span<const FolderTreeRow> rows, std::size_t at) {
+  if (at >= rows.size()) return {0, 0};
+  const std::uint64_t depth = rows[at].depth;
+  // The siblings are the rows of the same depth until a shallower row.
+  int before = 0;
+  for (std::size_t i = at; i-- > 0 && rows[i].depth >= depth;) before += rows[i].depth == depth ? 1 : 0;
+  int after = 0;
+  for (std::size_t i = at + 1; i < rows.size() && rows[i].depth >= depth; ++i) after += rows[i].depth == depth ? 1 : 0;
+  return {before + 1, before + 1 + after};
 }
 
 std::optional<std::string> native_folder_tree_disclosure_accessibility_label(const FolderTreeRow& row) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "model/file_entry.h"
 #include "native/file_list/items_view_state.h"
@@ -71,8 +72,13 @@ std::optional<std::size_t> native_navigation_tree_typeahead_row(std::span<const 
 std::string native_navigation_tree_status_title(const std::filesystem::path& tree_root,
                                                 const std::filesystem::path& path);
 
-// What assistive technology reads for a row and for its disclosure button.
+// What assistive technology reads for a row (its name and kind: whether it
+// is selected and expanded its tree item's states say) and for its
+// disclosure button.
 std::string native_folder_tree_row_accessibility_label(const FolderTreeRow& row);
+// A row's place among the rows of its parent folder: its 1-based position
+// and how many they are.
+std::pair<int, int> native_folder_tree_row_position(std::span<const FolderTreeRow> rows, std::size_t at);
 std::optional<std::string> native_folder_tree_disclosure_accessibility_label(const FolderTreeRow& row);
 
 }  // namespace quillmere::native

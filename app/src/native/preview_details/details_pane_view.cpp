@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "native/accessibility/accessibility_tree.h"
 #include "native/file_list/row_icons.h"
 #include "native/formatting_files/display_names.h"
 #include "native/preview_details/details_sections.h"
@@ -47,6 +48,7 @@ void show_kind_line(const std::string& kind_label) {
   space(kTitleKindGap);
   NativeTextSizeScope size(kKindLinePoints);
   ImGui::TextColored(native_weak_text_color(), "%s", kind_label.c_str());
+  native_static_text_accessibility(native_accessibility_tree(), kind_label);
 }
 
 std::optional<NativeDetailsIconTexture> icon_for(const NativeDetailsPaneView& view, FileKind kind) {
@@ -66,6 +68,7 @@ void show_section_title(const std::string& title, ImFont* bold_font) {
     NativeTextSizeScope size(kSectionTitlePoints, bold_font);
     ImGui::TextUnformatted(title.c_str());
   }
+  native_static_text_accessibility(native_accessibility_tree(), title);
   ImGui::Separator();
 }
 
@@ -124,6 +127,7 @@ void show_details_pane_title_row_with_text(const std::optional<NativeDetailsIcon
         ImVec2(ImGui::GetCursorScreenPos().x, start.y + std::max(0.0f, (row_height - ImGui::GetTextLineHeight()) / 2)));
     ImGui::TextUnformatted(name.c_str());
   }
+  native_static_text_accessibility(native_accessibility_tree(), name);
   ImGui::PopStyleVar();
 }
 
@@ -185,6 +189,7 @@ void show_details_pane_property_grid(const char* identifier, std::optional<int> 
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + value_width);
       ImGui::TextUnformatted(row.value.c_str());
       ImGui::PopTextWrapPos();
+      native_fact_accessibility(native_accessibility_tree(), row.label, row.value);
     }
     ImGui::EndTable();
   }
@@ -214,6 +219,9 @@ void show_details_empty_selection_message(const std::string& title, const std::s
     }
   }
   ImGui::EndGroup();
+  NativeAccessibilityTree& tree = native_accessibility_tree();
+  native_static_text_accessibility(tree, title);
+  native_static_text_accessibility(tree, body);
 }
 
 }  // namespace quillmere::native

@@ -151,14 +151,22 @@ Status native_point_desktop_entry_at(const fs::path& staged, const fs::path& pro
   if (!file) return fail(ErrorKind::Other, "cannot read the update's desktop entry");
   std::stringstream text;
   text << file.rdbuf();
+  // As the install writes it: a path that needs quoting, which the desktop's
+  // own tools misread, is left to the launcher beside the program, named
+  // alone (an archive made before there was one keeps the quoted path).
+  const std::string exec = native_desktop_entry_exec(program);
+  std::error_code launcher_error;
+  const bool by_launcher = exec.starts_with('"') && fs::is_regular_file(staged / "bin" / "quillmere", launcher_error);
   std::string rewritten;
   bool in_main_group = false;
   std::string line;
   std::istringstream lines(text.str());
   while (std::getline(lines, line)) {
     if (line.starts_with("[")) in_main_group = line == "[Desktop Entry]";
+    if (in_main_group && line.starts_with("TryExec=")) continue;
     if (in_main_group && line.starts_with("Exec=")) {
-      line = "Exec=" + native_desktop_entry_exec(program) + std::string(exec_arguments(line.substr(5)));
+      const std::string arguments(exec_arguments(line.substr(5)));
+      line = by_launcher ? "TryExec=quillmere\nExec=quillmere" + arguments : "Exec=" + exec + arguments;
     }
     rewritten += line + "\n";
   }

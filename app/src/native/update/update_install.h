@@ -58,8 +58,11 @@ std::string native_desktop_entry_exec(const std::filesystem::path& program);
 
 // Points the Exec of the staged folder's desktop entry at `program`, the
 // path the swap puts it at (an archive's entry names the folder it was
-// installed into when it was made), keeping the entry's field codes. The
-// entry is replaced whole or not at all; a folder without one is left alone.
+// installed into when it was made), keeping the entry's field codes; where
+// that path needs quoting and the folder has the launcher bin/quillmere, as
+// the install does: "TryExec=quillmere" and "Exec=quillmere" with the field
+// codes. The entry is replaced whole or not at all; a folder without one is
+// left alone.
 Status native_point_desktop_entry_at(const std::filesystem::path& staged, const std::filesystem::path& program);
 
 // Writes the script (mode 0700) and starts bash on it, detached.

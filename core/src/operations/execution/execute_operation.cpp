@@ -67,14 +67,16 @@ Result<std::optional<FileCopyPlan>> trash_step(const FileOperation& operation, c
   auto name = reserve_trash_name(home, source, path_file_name(source).value_or(std::string()), status->is_directory());
   if (!name) return std::unexpected(name.error());
   final_destination = home.files() / *name;
+  // The record waits for its item while the copy is planned, which for a
+  // large folder can take long: the journal says it is not left over.
+  const std::uint64_t waiting = journal.announce_trash_record(final_destination);
   // A move never carries a mounted volume's files along with its folder.
   const CopyOptions options{
       .stay_on_device = true, .hidden_until_complete = true, .journal = &journal, .helpers = helpers};
   auto plan = copy_path_with_options(source, final_destination, cancel, progress, options);
-  if (!plan) {
-    remove_trash_record(home, *name);
-    return std::unexpected(plan.error());
-  }
+  if (!plan) remove_trash_record(home, *name);
+  journal.resolve(waiting, false);
+  if (!plan) return std::unexpected(plan.error());
   return std::optional<FileCopyPlan>(std::move(*plan));
 }
 
@@ -98,11 +100,13 @@ Result<std::optional<FileCopyPlan>> move_step(const FileOperation& operation, co
       .stay_on_device = true, .hidden_until_complete = true, .journal = &journal, .helpers = helpers};
   auto prepared = prepare_trash_origin(operation.source, operation.destination);
   if (!prepared) return std::unexpected(prepared.error());
+  // Into a trash: its record waits for the copy, as the Trash's own does.
+  const std::optional<std::uint64_t> waiting =
+      *prepared ? std::optional(journal.announce_trash_record(operation.destination)) : std::nullopt;
   auto plan = copy_path_with_options(operation.source, operation.destination, cancel, progress, options);
-  if (!plan) {
-    if (*prepared) take_back_trash_origin(operation.destination);
-    return std::unexpected(plan.error());
-  }
+  if (!plan && *prepared) take_back_trash_origin(operation.destination);
+  if (waiting) journal.resolve(*waiting, false);
+  if (!plan) return std::unexpected(plan.error());
   return std::optional<FileCopyPlan>(std::move(*plan));
 }
 
@@ -278,7 +282,7 @@ Result<FileOperationOutcome> execute_operation_with_progress(const FileOperation
   if (moved_by_copy) {
     auto announce = [&] {
       if (auto item = platform::link_status(operation.source)) {
-        removal = journal.announce_source_removal({item->device, item->inode}, operation.source);
+        removal = journal.announce_source_removal({item->device, item->inode}, operation.source, final_destination);
       }
     };
     if (auto removed = remove_copied_source(*moved_by_copy, cancel, announce); !removed) {

@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "operations/execution/delete_tree.h"
 #include "operations/execution/exclusive_rename.h"
 #include "operations/execution/replace_destination.h"
 #include "operations/execution/temporary_names.h"
 #include "paths/path_parts.h"
+#include "platform/directory_reader.h"
 #include "platform/file_status.h"
+#include "platform/file_system.h"
 #include "platform/journal_file.h"
 #include "platform_result.h"
 #include "trash/trash_folders.h"
@@ -157,6 +160,94 @@ Outcome recover_set_aside(const JournalRecord& record, const JournalTrust& trust
   return Outcome::Done;
 }
 
+// Whether `copy` holds the same item as the source's `item`: one of its kind
+// (a file of its size).
+Result<bool> has_its_copy(const platform::FileStatus& item, const fs::path& copy) {
+  auto copied = status_if_there(copy);
+  if (!copied) return std::unexpected(copied.error());
+  if (!*copied || (*copied)->file_type() != item.file_type()) return false;
+  return !item.is_regular_file() || (*copied)->size == item.size;
+}
+
+IoError concerning(int error, const fs::path& path) { return error_concerning(io_error_from_platform(error), path); }
+
+// Inside the open source folder `folder` (at `source`, for messages): removes
+// each entry whose copy under `copy` holds the same item, by name from the
+// folder it was listed in, links never followed. Answers whether all of them
+// went; what has no copy (put there after the copy was made, by another
+// program or by the user after the crash) stays, and so does what changed
+// while it was looked at.
+Result<bool> remove_copied_entries(int folder, const fs::path& source, const fs::path& copy) {
+  auto reader = platform::DirectoryReader::open_in(folder, ".");
+  if (!reader) return std::unexpected(concerning(reader.error(), source));
+  std::vector<std::string> names;
+  while (auto entry = reader->next()) {
+    if (!*entry) return std::unexpected(concerning(entry->error(), source));
+    names.push_back(std::move((*entry)->name));
+  }
+  bool all_gone = true;
+  for (const std::string& name : names) {
+    auto item = platform::status_in_directory(folder, name);
+    if (!item && item.error() == ENOENT) continue;
+    if (!item) return std::unexpected(concerning(item.error(), source / name));
+    auto copied = has_its_copy(*item, copy / name);
+    if (!copied) return std::unexpected(copied.error());
+    if (!*copied) {
+      all_gone = false;
+      continue;
+    }
+    if (item->is_directory()) {
+      auto inside = platform::open_directory_in(folder, name);
+      if (!inside) return std::unexpected(concerning(inside.error(), source / name));
+      auto opened = platform::handle_status(inside->get());
+      if (!opened || !opened->same_identity(*item)) {
+        all_gone = false;
+        continue;
+      }
+      auto emptied = remove_copied_entries(inside->get(), source / name, copy / name);
+      if (!emptied) return emptied;
+      if (!*emptied) {
+        all_gone = false;
+        continue;
+      }
+    }
+    if (auto gone = platform::remove_in_directory(folder, name, item->is_directory()); !gone) {
+      const int error = gone.error();
+      if (error == ENOENT) continue;
+      if (error != ENOTEMPTY && error != EEXIST && error != EISDIR && error != ENOTDIR) {
+        return std::unexpected(concerning(error, source / name));
+      }
+      all_gone = false;
+    }
+  }
+  return all_gone;
+}
+
+// What is left of a moved source at `source` (its status `item`) goes where
+// its copy at `copy` holds the same item. Answers whether all of it went.
+Result<bool> remove_copied_part(const fs::path& source, const platform::FileStatus& item, const fs::path& copy) {
+  auto copied = has_its_copy(item, copy);
+  if (!copied || !*copied) return copied;
+  if (!item.is_directory()) {
+    if (auto gone = platform::remove_file(source); !gone && gone.error() != ENOENT) {
+      return std::unexpected(concerning(gone.error(), source));
+    }
+    return true;
+  }
+  auto folder = platform::open_directory(source);
+  if (!folder) return std::unexpected(concerning(folder.error(), source));
+  auto opened = platform::handle_status(folder->get());
+  if (!opened || !opened->same_identity(item)) return false;
+  auto emptied = remove_copied_entries(folder->get(), source, copy);
+  if (!emptied || !*emptied) return emptied;
+  // Empty now, unless something came meanwhile: that stays too.
+  if (auto gone = platform::remove_empty_directory(source); !gone) {
+    if (gone.error() == ENOTEMPTY || gone.error() == EEXIST) return false;
+    if (gone.error() != ENOENT) return std::unexpected(concerning(gone.error(), source));
+  }
+  return true;
+}
+
 // A move across volumes was removing its source, its copy whole in place:
 // what is left of the source goes, and for an item of a trash its record,
 // so that no half item stays under its name or is listed in the Trash.
@@ -168,14 +259,44 @@ Outcome recover_source_removal(const JournalRecord& record, const JournalTrust& 
     if (const char* why = why_not_ours(record, **there, trust, true)) {
       return kept(record.path, left_alone(why), report);
     }
-    if (auto removed = remove_path_without_following(record.path); !removed) {
-      return kept(record.path, removed.error(), report);
+    if (record.destination.empty()) {
+      // A record that does not say where the copy is.
+      return kept(record.path, left_alone("its operation did not record where its copy is"), report);
     }
+    // The copy is another item, in a folder of the operation: never the
+    // source itself, or inside it, which would make the source its own copy.
+    if (!lies_in_a_folder_of(record.destination, trust) || path_starts_with(record.destination, record.path) ||
+        path_starts_with(record.path, record.destination)) {
+      return kept(record.path, left_alone("its copy is not a separate item in its operation's folders"), report);
+    }
+    auto removed = remove_copied_part(record.path, **there, record.destination);
+    if (!removed) return kept(record.path, removed.error(), report);
+    if (!*removed) return kept(record.path, left_alone("it holds items that are not in its copy"), report);
     report.recovered.push_back({RecoveredItem::Action::RemovedMovedSource, record.path});
   }
   if (auto trash = desktop_trash_holding(record.path); trash && lies_in_a_folder_of(record.path, trust)) {
     remove_trash_record(*trash, path_file_name(record.path).value_or(std::string()));
   }
+  return Outcome::Done;
+}
+
+// An item of another volume was being copied into a trash, its record
+// written: when the item never arrived (the copy's own leftovers are gone by
+// now, its later records finished first), its record goes, so that no record
+// without an item is listed as a trashed item.
+Outcome recover_trash_record(const JournalRecord& record, const JournalTrust& trust) {
+  auto there = status_if_there(record.path);
+  if (!there || *there || !lies_in_a_folder_of(record.path, trust)) return Outcome::Done;
+  const auto trash = desktop_trash_holding(record.path);
+  const auto folder = path_parent(record.path);
+  const auto name = path_file_name(record.path);
+  if (!trash || !folder || !name) return Outcome::Done;
+  std::error_code ec;
+  fs::directory_iterator it(*folder, ec);
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    if (may_be_temporary_copy_of(it->path().filename().native(), *name)) return Outcome::Done;
+  }
+  if (!ec) remove_trash_record(*trash, *name);
   return Outcome::Done;
 }
 
@@ -218,6 +339,7 @@ bool recover_journal(platform::JournalFile& journal, const JournalContents& cont
       case JournalRecord::Kind::PartialCopy: outcome = recover_partial_copy(*record, trust, report); break;
       case JournalRecord::Kind::SetAside: outcome = recover_set_aside(*record, trust, trash_folder, report); break;
       case JournalRecord::Kind::SourceRemoval: outcome = recover_source_removal(*record, trust, report); break;
+      case JournalRecord::Kind::TrashRecord: outcome = recover_trash_record(*record, trust); break;
     }
     if (outcome == Outcome::Kept) {
       all_done = false;

@@ -84,13 +84,20 @@ void read_record(const std::vector<std::string_view>& fields, bool current, std:
         break;
       }
     }
-  } else if (current && kind == "remove" && fields.size() == 5) {
+  } else if (current && kind == "record" && fields.size() == 3) {
+    records.push_back({.id = *id,
+                       .kind = JournalRecord::Kind::TrashRecord,
+                       .path = percent_decode_path(fields[2]),
+                       .destination = {},
+                       .trash_folder = std::nullopt,
+                       .identity = std::nullopt});
+  } else if (current && kind == "remove" && (fields.size() == 5 || fields.size() == 6)) {
     const auto identity = identity_of(fields[2], fields[3]);
     if (!identity) return;
     records.push_back({.id = *id,
                        .kind = JournalRecord::Kind::SourceRemoval,
                        .path = percent_decode_path(fields[4]),
-                       .destination = {},
+                       .destination = fields.size() == 6 ? percent_decode_path(fields[5]) : fs::path(),
                        .trash_folder = std::nullopt,
                        .identity = identity});
   } else if (kind == "aside") {
@@ -241,14 +248,27 @@ std::uint64_t OperationJournal::announce_set_aside(ItemIdentity item, const fs::
   return id;
 }
 
-std::uint64_t OperationJournal::announce_source_removal(ItemIdentity item, const fs::path& source) {
+std::uint64_t OperationJournal::announce_source_removal(ItemIdentity item, const fs::path& source,
+                                                        const fs::path& copy) {
   std::uint64_t id = 0;
   {
     std::lock_guard lock(mutex_);
     id = next_id_++;
-    const std::string line = line_of(
-        "remove", {std::to_string(id), std::to_string(item.device), std::to_string(item.inode), encoded(source)});
+    const std::string line = line_of("remove", {std::to_string(id), std::to_string(item.device),
+                                                std::to_string(item.inode), encoded(source), encoded(copy)});
     if (!write_line(line, true)) return id;
+    ++open_records_;
+  }
+  reach_crash_point(CrashPoint::JournalRecordWritten);
+  return id;
+}
+
+std::uint64_t OperationJournal::announce_trash_record(const fs::path& item) {
+  std::uint64_t id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = next_id_++;
+    if (!write_line(line_of("record", {std::to_string(id), encoded(item)}), true)) return id;
     ++open_records_;
   }
   reach_crash_point(CrashPoint::JournalRecordWritten);

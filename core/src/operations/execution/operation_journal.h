@@ -19,8 +19,11 @@
 //   partial <n> <path>                 a copy is about to be made at <path>
 //   made <n> <device> <inode>          ... and this is the item made there
 //   aside <n> <device> <inode> <destination> <path> [<trash folder>]
-//   remove <n> <device> <inode> <path>  the copy of <path> is in place: <path>
-//                                      is being removed (with its trash record)
+//   record <n> <path>                  the trash record of <path> is written,
+//                                      the item is on its way in
+//   remove <n> <device> <inode> <path> <copy>  the copy of <path> is in place
+//                                      at <copy>: <path> is being removed (with
+//                                      its trash record)
 //   done <n>
 //
 // Paths are percent-encoded bytes. Journals of the first format ("journal
@@ -51,9 +54,13 @@ struct JournalRecord {
   enum class Kind : std::uint8_t {
     PartialCopy,  // a copy is being made under the temporary name `path`
     SetAside,     // `destination`'s old item waits at `path` while it is replaced
-    // A move across volumes placed its copy whole and is removing the source
-    // at `path` (and, for an item of a trash, its record).
+    // A move across volumes placed its copy whole at `destination` (empty in
+    // records that did not say) and is removing the source at `path` (and,
+    // for an item of a trash, its record).
     SourceRemoval,
+    // The record of the item `path` in a trash is written and the item is
+    // being copied in.
+    TrashRecord,
   };
   std::uint64_t id = 0;
   Kind kind = Kind::PartialCopy;
@@ -115,9 +122,13 @@ class OperationJournal {
   std::uint64_t announce_set_aside(ItemIdentity item, const std::filesystem::path& destination,
                                    const std::filesystem::path& set_aside,
                                    const std::optional<std::filesystem::path>& trash_folder);
-  // Announced once a move's copy is in place and verified, before the
-  // first item of its source at `source` (the item `item`) is removed.
-  std::uint64_t announce_source_removal(ItemIdentity item, const std::filesystem::path& source);
+  // Announced once a move's copy at `copy` is in place and verified, before
+  // the first item of its source at `source` (the item `item`) is removed.
+  std::uint64_t announce_source_removal(ItemIdentity item, const std::filesystem::path& source,
+                                        const std::filesystem::path& copy);
+  // Announced once the trash record of `item` (in a trash's "files") is
+  // written, before the item is copied in.
+  std::uint64_t announce_trash_record(const std::filesystem::path& item);
   // The step is over; `flush` makes that durable before this returns.
   void resolve(std::uint64_t id, bool flush);
 

@@ -283,10 +283,10 @@ TEST(FaultMatrix, KilledTrashAcrossVolumesLeavesNoHalfSource) {
         EXPECT_TRUE(left.empty() || left == source) << "half of the source is left under its name";
         EXPECT_TRUE(trashed.empty() || trashed == source) << "a half item is in the Trash";
         EXPECT_FALSE(left.empty() && trashed.empty()) << "the item is lost";
-        if (!trashed.empty()) {
-          EXPECT_TRUE(fs::exists(trash_record_path(home, "src")));
-        }
-        // A later start takes a record whose item never arrived.
+        // The start's recovery takes a record whose item never arrived, its
+        // journal saying the item was on its way.
+        EXPECT_EQ(fs::exists(trash_record_path(home, "src")), !trashed.empty())
+            << "the record does not follow its item";
         (void)remove_records_without_items(std::span(&home, 1), trash_time_now() + std::chrono::minutes(2));
         if (fs::exists(home.info())) {
           EXPECT_EQ(names_in(home.info()),

@@ -171,6 +171,54 @@ TEST(InterruptedOperations, JournalOfARunningProcessIsLeftAlone) {
   ::close(ready[1]);
 }
 
+// A move across volumes died while removing its source, its copy whole at
+// the destination. The next start removes what has its copy there; what was
+// put into the source since (by another program, or by the user after the
+// crash) has none, stays where it is, and is reported.
+TEST(InterruptedOperations, AnInterruptedSourceRemovalRemovesOnlyWhatWasCopied) {
+  TempFolder temp;
+  for (const fs::path& side : {temp / "from" / "src", temp / "to" / "src"}) {
+    write_file(side / "a.txt", "a");
+    write_file(side / "sub" / "b.txt", "b");
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    OperationJournal journal({temp / "from", temp / "to"}, temp / "journal");
+    journal.announce_source_removal(identity_of(temp / "from" / "src"), temp / "from" / "src", temp / "to" / "src");
+    ::raise(SIGKILL);
+  }
+  ::waitpid(child, nullptr, 0);
+  write_file(temp / "from" / "src" / "sub" / "new.txt", "written after the copy");
+  // Changed since the copy, or a link in the place of a copied folder.
+  write_file(temp / "to" / "src" / "c.txt", "c");
+  write_file(temp / "from" / "src" / "c.txt", "c, longer now");
+  write_file(temp / "to" / "src" / "linked" / "a.txt", "a");
+  write_file(temp / "outside" / "a.txt", "a");
+  fs::create_directory_symlink(temp / "outside", temp / "from" / "src" / "linked");
+  const auto copy = tree_checksums(temp / "to");
+
+  const auto report = recover_interrupted_operations(temp / "Trash", temp / "journal");
+  EXPECT_EQ(read_file(temp / "from" / "src" / "sub" / "new.txt"), "written after the copy");
+  EXPECT_EQ(read_file(temp / "from" / "src" / "c.txt"), "c, longer now");
+  EXPECT_EQ(read_file(temp / "outside" / "a.txt"), "a");
+  EXPECT_FALSE(fs::exists(temp / "from" / "src" / "a.txt"));
+  EXPECT_FALSE(fs::exists(temp / "from" / "src" / "sub" / "b.txt"));
+  EXPECT_EQ(tree_checksums(temp / "to"), copy);
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].first, temp / "from" / "src");
+  EXPECT_EQ(report.kept_journals, 1u);
+
+  // Once the user has moved them, the next start finishes.
+  fs::rename(temp / "from" / "src" / "sub" / "new.txt", temp / "new.txt");
+  fs::rename(temp / "from" / "src" / "c.txt", temp / "c.txt");
+  fs::remove(temp / "from" / "src" / "linked");
+  const auto later = recover_interrupted_operations(temp / "Trash", temp / "journal");
+  EXPECT_TRUE(later.failures.empty());
+  EXPECT_EQ(later.recovered, (std::vector<RecoveredItem>{{Action::RemovedMovedSource, temp / "from" / "src"}}));
+  EXPECT_FALSE(fs::exists(temp / "from" / "src"));
+  EXPECT_TRUE(names_in(temp / "journal").empty());
+}
+
 // Records left by an operation that died, one of each outcome.
 TEST(InterruptedOperations, EachLeftoverIsFinishedAsItsOperationWould) {
   TempFolder temp;
@@ -300,6 +348,18 @@ TEST(InterruptedOperations, ForgedJournalsTouchNothing) {
       {"a source removal whose identity is not the item's",
        [&](const Scene& s) { return s.header(uid, machine) + "remove 1 1 2 " + encoded(s.victims / ".ssh") + "\n"; },
        "left alone: it is not the item its operation made"},
+      {"a source removal whose copy is the item itself",
+       [&](const Scene& s) {
+         return s.header(uid, machine) + "remove 1 " + id(s.victims / ".ssh") + " " + encoded(s.victims / ".ssh") +
+                " " + encoded(s.victims / ".ssh") + "\n";
+       },
+       "left alone: its copy is not a separate item in its operation's folders"},
+      {"a source removal whose copy lies inside the item",
+       [&](const Scene& s) {
+         return s.header(uid, machine) + "remove 1 " + id(s.victims / ".ssh") + " " + encoded(s.victims / ".ssh") +
+                " " + encoded(s.victims / ".ssh" / "id") + "\n";
+       },
+       "left alone: its copy is not a separate item in its operation's folders"},
       {"a source removal outside the folders of its operation",
        [&](const Scene& s) {
          const fs::path folder = s.outside / ".x.zqm-partial-0123456789abcdef-00000000";

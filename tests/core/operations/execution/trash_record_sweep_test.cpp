@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/support/file_fixtures.h"
+#include "operations/execution/execute_operation.h"
 #include "operations/execution/temporary_names.h"
 #include "trash/trash_records.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::names_in;
+using testing::ScopedTmpfs;
 using testing::TempFolder;
 using testing::write_file;
 
@@ -65,6 +67,41 @@ TEST(TrashRecordSweep, RecordsWithoutItemsGoOthersStay) {
   fs::create_directory_symlink(temp / "elsewhere", linked.files());
   write_record(linked, "a.txt", old);
   EXPECT_EQ(remove_records_without_items(std::span(&linked, 1), trash_time_now()), 0u);
+}
+
+// An item of another volume goes into the home trash by a copy, its record
+// written first: moved to the Trash, or moved into it as a plain move (the
+// undo of a restore). Planning a large folder (on a slow share) can take
+// longer than the grace before the copy's first name appears; a sweep then
+// (Empty Trash, another window's start) must leave the record of the item on
+// its way, or the item arrives with no record of where it came from.
+TEST(TrashRecordSweep, TheRecordOfAnItemStillBeingPlannedStays) {
+  ScopedTmpfs volume("16m");
+  QUILLMERE_REQUIRE_TMPFS(volume);
+  for (const FileOperationKind kind : {FileOperationKind::Trash, FileOperationKind::Move}) {
+    SCOPED_TRACE(kind == FileOperationKind::Trash ? "moved to the Trash" : "moved into the trash");
+    TempFolder temp;
+    fs::remove_all(volume / "src");
+    for (int i = 0; i < 300; ++i) write_file(volume / "src" / ("f" + std::to_string(i)), "x");
+    // The volume's own trash is not a folder: the item goes home.
+    write_file(volume / (".Trash-" + std::to_string(::getuid())), "not a trash");
+    const TrashDirectory home{temp / "Trash", std::nullopt};
+    fs::create_directories(home.files());
+    fs::create_directories(home.info());
+    std::optional<std::size_t> swept;
+    const CancelFlag never{false};
+    auto moved = execute_file_operation_with_outcome(
+        {volume / "src", home.files() / "src", kind}, home.root, never, [&](FileOperationProgress) {
+          if (swept || !fs::exists(trash_record_path(home, "src")) || !names_in(home.files()).empty()) return;
+          // As a sweep long after the record was written.
+          swept = remove_records_without_items(std::span(&home, 1), trash_time_now() + std::chrono::minutes(2));
+        });
+    ASSERT_TRUE(moved) << moved.error().message();
+    ASSERT_TRUE(swept) << "no sweep ran while the copy was planned";
+    EXPECT_EQ(*swept, 0u);
+    EXPECT_TRUE(fs::exists(home.files() / "src" / "f299"));
+    EXPECT_TRUE(fs::exists(trash_record_path(home, "src")));
+  }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ menu.help=Help
 menu.recent_folders=Recent folders
 menu.display=Show
 menu.columns=Choose columns
+menu.context=Context menu
 menu.group_by=Group by
 
 command.back=Back
@@ -140,6 +141,7 @@ command.more.tooltip=More commands
 
 window.new_tab=New tab
 window.close_tab=Close tab
+window.close_named_tab=Close tab {name}
 window.reopen_closed_tab=Reopen closed tab
 window.next_tab=Next tab
 window.previous_tab=Previous tab
@@ -167,6 +169,7 @@ view.status_large_icons=Large icons view
 view.status_icons=Icons view
 view.sort_or_drag_column=Sort or drag {label}
 view.resize_column=Resize column
+view.pane_splitter={pane} splitter
 
 sort.name=Name
 sort.date_modified=Date modified

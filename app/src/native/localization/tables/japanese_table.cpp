@@ -63,6 +63,7 @@ menu.help=ヘルプ
 menu.recent_folders=最近使ったフォルダー
 menu.display=表示
 menu.columns=列の選択
+menu.context=コンテキスト メニュー
 menu.group_by=グループで表示
 
 command.back=戻る
@@ -140,6 +141,7 @@ command.more.tooltip=その他のコマンド
 
 window.new_tab=新しいタブ
 window.close_tab=タブを閉じる
+window.close_named_tab=タブ {name} を閉じる
 window.reopen_closed_tab=閉じたタブを再度開く
 window.next_tab=次のタブ
 window.previous_tab=前のタブ
@@ -167,6 +169,7 @@ view.status_large_icons=大アイコン表示
 view.status_icons=アイコン表示
 view.sort_or_drag_column={label} で並べ替えまたはドラッグ
 view.resize_column=列のサイズ変更
+view.pane_splitter={pane} の分割バー
 
 sort.name=名前
 sort.date_modified=更新日時

@@ -63,6 +63,7 @@ menu.help=도움말
 menu.recent_folders=최근 폴더
 menu.display=표시
 menu.columns=열 선택
+menu.context=상황에 맞는 메뉴
 menu.group_by=분류 방법
 
 command.back=뒤로
@@ -140,6 +141,7 @@ command.more.tooltip=추가 명령
 
 window.new_tab=새 탭
 window.close_tab=탭 닫기
+window.close_named_tab={name} 탭 닫기
 window.reopen_closed_tab=닫은 탭 다시 열기
 window.next_tab=다음 탭
 window.previous_tab=이전 탭
@@ -167,6 +169,7 @@ view.status_large_icons=큰 아이콘 보기
 view.status_icons=아이콘 보기
 view.sort_or_drag_column={label} 정렬 또는 끌기
 view.resize_column=열 크기 조정
+view.pane_splitter={pane} 분할선
 
 sort.name=이름
 sort.date_modified=수정한 날짜

@@ -63,6 +63,7 @@ menu.help=帮助
 menu.recent_folders=最近的文件夹
 menu.display=显示
 menu.columns=选择列
+menu.context=上下文菜单
 menu.group_by=分组依据
 
 command.back=后退
@@ -140,6 +141,7 @@ command.more.tooltip=更多命令
 
 window.new_tab=新建标签页
 window.close_tab=关闭标签页
+window.close_named_tab=关闭标签页 {name}
 window.reopen_closed_tab=重新打开关闭的标签页
 window.next_tab=下一个标签页
 window.previous_tab=上一个标签页
@@ -167,6 +169,7 @@ view.status_large_icons=大图标视图
 view.status_icons=图标视图
 view.sort_or_drag_column=排序或拖动 {label}
 view.resize_column=调整列宽
+view.pane_splitter={pane}分隔条
 
 sort.name=名称
 sort.date_modified=修改日期
