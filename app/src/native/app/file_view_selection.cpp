@@ -3,6 +3,10 @@
 // native/file_list on the folder state's selection and the view's cursors.
 
 #include "native/app/native_quillmere_app.h"
+
+#include <functional>
+#include <span>
+
 #include "native/file_list/keyboard_commands.h"
 #include "native/file_list/typeahead_selection.h"
 #include "native/formatting_files/item_counts.h"
@@ -108,9 +112,18 @@ Result<std::size_t> NativeQuillmereApp::select_all_displayed_entries() {
   if (!shown) return std::unexpected(shown.error());
   std::vector<std::filesystem::path> paths;
   paths.reserve(shown->entries.size());
-  for (const FileEntry& entry : shown->entries) paths.push_back(entry.path());
+  // Whether every shown entry is one of the folder's own (no placeholder,
+  // no search hit): their paths are then listed as they are spelled.
+  const std::span<const FileEntry> own = state.entries.list();
+  bool all_own = location_kind == NativeLocationKind::Folder;
+  for (const FileEntry& entry : shown->entries) {
+    paths.push_back(entry.path());
+    all_own = all_own && !std::less<const FileEntry*>{}(&entry, own.data()) &&
+              std::less<const FileEntry*>{}(&entry, own.data() + own.size());
+  }
   const std::size_t count = paths.size();
   state.select_paths(std::move(paths));
+  if (all_own) state.note_selection_listed();
   items_view.file_list_keyboard_focus = state.focus_path;
   items_view.file_list_scroll_target = state.focus_path;
   status.show_status(format_item_count(count, "status.action.selected"));

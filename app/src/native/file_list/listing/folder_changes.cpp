@@ -68,8 +68,9 @@ void native_add_folder_change_event(NativeFolderChangeBatch& batch, const Native
 
 bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<const fs::path> changed_children,
                                  const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order,
-                                 NativeFolderMergeMoves* moves) {
+                                 NativeFolderMergeMoves* moves, NativeFolderMergeDelta* delta) {
   if (moves != nullptr) *moves = {};
+  if (delta != nullptr) *delta = {};
   if (changed_children.empty()) return false;
   struct Fresh {
     std::optional<FileEntry> entry;  // none: the item is gone
@@ -105,6 +106,10 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     if (found == fresh.end()) continue;
     // A gone item, or a second entry of the same item, leaves the list.
     if (found->second.seen || !found->second.entry) {
+      if (delta != nullptr) {
+        if (found->second.entry) delta->complete = false;
+        delta->removed.push_back(entries[i]);
+      }
       if (gone.empty()) gone.resize(entries.size());
       gone[i] = true;
       changed = true;
@@ -119,6 +124,10 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
       fresh_entry.is_alias = entries[i].is_alias;
     }
     if (!native_file_entries_equal(entries[i], fresh_entry)) {
+      if (delta != nullptr) {
+        delta->refreshed_before.push_back(entries[i]);
+        delta->refreshed_after.push_back(fresh_entry);
+      }
       entries[i] = fresh_entry;
       if (moves != nullptr) origin[i] = kNone;
       changed = true;
@@ -132,6 +141,7 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     found->second.seen = true;
     added.push_back(std::move(*found->second.entry));
   }
+  if (delta != nullptr) delta->added = added;
   const std::size_t size_before = entries.size();
   const auto report_moves = [&] {
     if (moves == nullptr) return;
