@@ -230,9 +230,11 @@ std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_
   NativeFolderMergeMoves moves;
   NativeFolderMergeDelta delta;
   const std::uint64_t generation_before = state.entries.generation();
+  const bool in_listing_order = state.entries.in_listing_order();
   const bool merged = state.entries.change([&](std::vector<FileEntry>& entries) {
     return native_merge_folder_changes(entries, batch.changed_children, native_read_changed_entry,
-                                       native_listing_order_less, view_orders != nullptr ? &moves : nullptr, &delta);
+                                       native_listing_order_less, view_orders != nullptr ? &moves : nullptr, &delta,
+                                       in_listing_order);
   });
   if (!merged) return next_frame;
   if (view_orders != nullptr) {

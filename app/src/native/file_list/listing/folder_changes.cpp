@@ -68,7 +68,8 @@ void native_add_folder_change_event(NativeFolderChangeBatch& batch, const Native
 
 bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<const fs::path> changed_children,
                                  const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order,
-                                 NativeFolderMergeMoves* moves, NativeFolderMergeDelta* delta) {
+                                 NativeFolderMergeMoves* moves, NativeFolderMergeDelta* delta,
+                                 bool entries_in_order) {
   if (moves != nullptr) *moves = {};
   if (delta != nullptr) *delta = {};
   if (changed_children.empty()) return false;
@@ -100,10 +101,12 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     origin.resize(entries.size());
     for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = static_cast<std::uint32_t>(i);
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!candidates.test(fingerprint(entries[i].name))) continue;
+  // Refreshed entries whose place in `order` moved (a file replaced by a
+  // folder of its name): taken out and put in again with the new ones.
+  std::vector<FileEntry> moved_in;
+  const auto visit = [&](std::size_t i) {
     auto found = fresh.find(tail_name(entries[i].path()));
-    if (found == fresh.end()) continue;
+    if (found == fresh.end()) return;
     // A gone item, or a second entry of the same item, leaves the list.
     if (found->second.seen || !found->second.entry) {
       if (delta != nullptr) {
@@ -114,7 +117,7 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
       gone[i] = true;
       changed = true;
       found->second.seen = true;
-      continue;
+      return;
     }
     found->second.seen = true;
     // The re-read runs in a frame and reads no item's bytes: an alias file
@@ -128,9 +131,39 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
         delta->refreshed_before.push_back(entries[i]);
         delta->refreshed_after.push_back(fresh_entry);
       }
+      changed = true;
+      if (order(entries[i], fresh_entry) || order(fresh_entry, entries[i])) {
+        if (gone.empty()) gone.resize(entries.size());
+        gone[i] = true;
+        moved_in.push_back(fresh_entry);
+        return;
+      }
       entries[i] = fresh_entry;
       if (moves != nullptr) origin[i] = kNone;
-      changed = true;
+    }
+  };
+  if (entries_in_order) {
+    // The entries are in `order`: each changed item's entries are found by
+    // binary search (as a folder and as a file), so the merge reads a few
+    // entries instead of all of them.
+    std::vector<std::size_t> hits;
+    for (const auto& [name, item] : fresh) {
+      for (const bool is_dir : {true, false}) {
+        FileEntry probe;
+        probe.name = lossy_utf8(name);
+        probe.is_dir = is_dir;
+        for (auto at = std::lower_bound(entries.begin(), entries.end(), probe, order);
+             at != entries.end() && !order(probe, *at); ++at) {
+          hits.push_back(static_cast<std::size_t>(at - entries.begin()));
+        }
+      }
+    }
+    std::ranges::sort(hits);
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    for (const std::size_t i : hits) visit(i);
+  } else {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (candidates.test(fingerprint(entries[i].name))) visit(i);
     }
   }
 
@@ -142,6 +175,7 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     added.push_back(std::move(*found->second.entry));
   }
   if (delta != nullptr) delta->added = added;
+  for (FileEntry& entry : moved_in) added.push_back(std::move(entry));
   const std::size_t size_before = entries.size();
   const auto report_moves = [&] {
     if (moves == nullptr) return;
