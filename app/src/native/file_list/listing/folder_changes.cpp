@@ -10,6 +10,7 @@
 #include "native/file_list/listing/folder_entries.h"
 #include "native/shortcuts_drag/finder_alias.h"
 #include "paths/path_parts.h"
+#include "platform/background_job.h"
 #include "platform/directory_reader.h"
 #include "text/utf8.h"
 
@@ -288,16 +289,22 @@ std::shared_ptr<const NativeEntryViewOrders> native_view_orders_after_merge(cons
     };
     if (ties(at + 1) || (at > 0 && ties(at - 1))) return nullptr;
   }
-  for (const NativeSortKey key : {NativeSortKey::DateModified, NativeSortKey::Type, NativeSortKey::Size}) {
-    const NativeViewSort sort{.key = key, .descending = false, .kind_ranks = before.kind_ranks};
-    std::vector<std::uint32_t> order = order_after_merge(*before.ascending(key), sort, moves, after);
-    if (order.size() != after.size()) return nullptr;
-    switch (key) {
-      case NativeSortKey::DateModified: orders->by_date_modified = std::move(order); break;
-      case NativeSortKey::Type: orders->by_type = std::move(order); break;
-      case NativeSortKey::Size: orders->by_size = std::move(order); break;
-      case NativeSortKey::Name: break;
-    }
+  // The three orders at once, each on a thread of its own for a large
+  // folder: each is a pass over its million places in the frame that merges.
+  constexpr NativeSortKey kKeys[] = {NativeSortKey::DateModified, NativeSortKey::Type, NativeSortKey::Size};
+  std::vector<std::uint32_t>* const outputs[] = {&orders->by_date_modified, &orders->by_type, &orders->by_size};
+  const auto make = [&](std::size_t share) {
+    const NativeViewSort sort{.key = kKeys[share], .descending = false, .kind_ranks = before.kind_ranks};
+    *outputs[share] = order_after_merge(*before.ascending(kKeys[share]), sort, moves, after);
+  };
+  constexpr std::size_t kOnThreadsFrom = 65'536;
+  if (after.size() >= kOnThreadsFrom) {
+    platform::run_on_helper_threads(std::size(kKeys), make);
+  } else {
+    for (std::size_t share = 0; share < std::size(kKeys); ++share) make(share);
+  }
+  for (const std::vector<std::uint32_t>* order : outputs) {
+    if (order->size() != after.size()) return nullptr;
   }
   return orders;
 }
