@@ -3,6 +3,10 @@
 // native/file_list on the folder state's selection and the view's cursors.
 
 #include "native/app/native_quillmere_app.h"
+
+#include <functional>
+#include <span>
+
 #include "native/file_list/keyboard_commands.h"
 #include "native/file_list/typeahead_selection.h"
 #include "native/formatting_files/item_counts.h"
@@ -108,7 +112,15 @@ Result<std::size_t> NativeQuillmereApp::select_all_displayed_entries() {
   if (!shown) return std::unexpected(shown.error());
   std::vector<std::filesystem::path> paths;
   paths.reserve(shown->entries.size());
-  for (const FileEntry& entry : shown->entries) paths.push_back(entry.path());
+  // Whether every shown entry is one of the folder's own (no placeholder,
+  // no search hit): their paths are then listed as they are spelled.
+  const std::span<const FileEntry> own = state.entries.list();
+  bool all_own = location_kind == NativeLocationKind::Folder;
+  for (const FileEntry& entry : shown->entries) {
+    paths.push_back(entry.path());
+    all_own = all_own && !std::less<const FileEntry*>{}(&entry, own.data()) &&
+              std::less<const FileEntry*>{}(&entry, own.data() + own.size());
+  }
   const std::size_t count = paths.size();
   // The keyboard's item keeps the focus, as in Windows; with none on a
   // listed item it goes to the first.
@@ -116,6 +128,7 @@ Result<std::size_t> NativeQuillmereApp::select_all_displayed_entries() {
   const bool kept_listed =
       kept && std::ranges::any_of(paths, [&](const auto& path) { return paths_equal(path, *kept); });
   state.select_paths(std::move(paths));
+  if (all_own) state.note_selection_listed();
   if (kept_listed) {
     state.focus_path = state.anchor_path = kept;
     items_view.file_list_keyboard_focus = kept;

@@ -16,6 +16,8 @@
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/folder_entries.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/file_list/listing/folder_changes.h"
+#include "native/file_list/listing/selection_after_merge.h"
 #include "native/localization/localization.h"
 #include "native/navigation/navigation_rules.h"
 #include "paths/path_parts.h"
@@ -172,6 +174,27 @@ bool only_access_times_differ(const NativeFolderEntries& shown, const std::vecto
 
 }  // namespace
 
+void NativeQuillmereApp::follow_merge_in_selection(const NativeFolderMergeDelta& delta,
+                                                   std::uint64_t generation_before) {
+  const std::uint64_t revision_before = state.selection_revision();
+  const std::size_t size_before = state.selected_paths.size();
+  const std::uint64_t lookup_revision_before = selected_lookup.large_selection_revision();
+  // A whole selection listed before the merge follows the items it changed
+  // alone, and so do the lookup and the sums of its sizes, with no walk of a
+  // large folder; otherwise they are worked out again as after a listing.
+  const std::optional<std::vector<fs::path>> gone = state.retain_selection_after_merge(delta, generation_before);
+  if (!gone) return;
+  if (!selected_lookup.follow_removal(state.selected_paths, revision_before, state.selection_revision(), *gone)) {
+    return;
+  }
+  const NativeSelectedEntriesChange change = native_selected_entries_change(
+      delta, *gone, [&](const fs::path& path) { return selected_lookup.contains(path); });
+  selection_count.follow_merge(change, lookup_revision_before, generation_before, selected_lookup, state.entries,
+                               state.selected_paths.size());
+  selection_kinds.follow_merge(change, revision_before, size_before, generation_before, state.selected_paths,
+                               state.selection_revision(), state.entries);
+}
+
 std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_events(NativeInstant now) {
   if (location_kind != NativeLocationKind::Folder || !folder_watch.folder_change_receiver) return std::nullopt;
   platform::Receiver<NativeFolderChangeEvent>& receiver = *folder_watch.folder_change_receiver;
@@ -205,15 +228,19 @@ std::optional<std::chrono::milliseconds> NativeQuillmereApp::take_folder_change_
   // sorted again for a few changed items.
   const std::shared_ptr<const NativeEntryViewOrders> view_orders = state.entries.view_orders();
   NativeFolderMergeMoves moves;
+  NativeFolderMergeDelta delta;
+  const std::uint64_t generation_before = state.entries.generation();
+  const bool in_listing_order = state.entries.in_listing_order();
   const bool merged = state.entries.change([&](std::vector<FileEntry>& entries) {
     return native_merge_folder_changes(entries, batch.changed_children, native_read_changed_entry,
-                                       native_listing_order_less, view_orders != nullptr ? &moves : nullptr);
+                                       native_listing_order_less, view_orders != nullptr ? &moves : nullptr, &delta,
+                                       in_listing_order);
   });
   if (!merged) return next_frame;
   if (view_orders != nullptr) {
     state.entries.keep_view_orders(native_view_orders_after_merge(*view_orders, moves, state.entries.list()));
   }
-  state.retain_selection_to_current_entries();
+  follow_merge_in_selection(delta, generation_before);
   // A listing under way read the folder before these changes.
   if (listing.awaits(state.current_path)) start_background_directory_entries_load(state.current_path);
   clear_git_checkout_excluded_entries_snapshot();

@@ -250,6 +250,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // frame takes, or a backlog not merged yet), then the periodic rescans (the
   // folder's as a background listing) and the rescan's result.
   std::optional<std::chrono::milliseconds> take_folder_change_events(NativeInstant now);
+  // Brings the selection, its lookup and the sums of its sizes up to date
+  // after a merge of the watch's changes (the entries had `generation_before`).
+  void follow_merge_in_selection(const NativeFolderMergeDelta& delta, std::uint64_t generation_before);
   void run_periodic_rescans(NativeInstant now);
   void accept_folder_rescan_result();
   // GIO's answer about its network shares, merged into Network when it

@@ -9,6 +9,8 @@
 
 #include "native/file_list/listing/directory_listing.h"
 #include "native/file_list/listing/fast_directory_listing.h"
+#include "native/file_list/listing/folder_changes.h"
+#include "native/file_list/listing/selection_after_merge.h"
 #include "native/file_list/listing/selection_in_listing_order.h"
 #include "native/formatting_files/item_error_text.h"
 #include "paths/file_url.h"
@@ -307,6 +309,7 @@ void NativeQuillmereState::retain_selection_to_current_entries() {
       native_selection_in_listing_order(entries.list(), selected_paths)) {
     focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
     if (anchor_path && !native_listing_position_of(entries.list(), *anchor_path)) anchor_path = focus_path;
+    note_selection_listed();
     return;
   }
   const bool searched = entries.in_listing_order() && asked <= kSearchedPaths;
@@ -334,6 +337,34 @@ void NativeQuillmereState::retain_selection_to_current_entries() {
   }
   focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
   if (anchor_path && !found.back()) anchor_path = focus_path;
+  note_selection_listed();
+}
+
+void NativeQuillmereState::note_selection_listed() {
+  listed_selection_ = ListedSelection{selection_revision_, entries.generation()};
+}
+
+std::optional<std::vector<std::filesystem::path>> NativeQuillmereState::retain_selection_after_merge(
+    const NativeFolderMergeDelta& delta, std::uint64_t generation_before) {
+  if (!delta.complete || listed_selection_ != ListedSelection{selection_revision_, generation_before}) {
+    retain_selection_to_current_entries();
+    return std::nullopt;
+  }
+  // Every selected path was listed: a new item is not among them, a
+  // refreshed one stays, and only a removed one can leave.
+  std::vector<std::filesystem::path> removed;
+  removed.reserve(delta.removed.size());
+  for (const FileEntry& entry : delta.removed) removed.push_back(entry.path());
+  std::vector<std::filesystem::path> gone = native_erase_gone_paths(selected_paths, removed);
+  if (!gone.empty()) note_selection_changed();
+  focus_path = selected_paths.empty() ? std::nullopt : std::optional(selected_paths.front());
+  if (anchor_path && std::ranges::any_of(removed, [&](const std::filesystem::path& path) {
+        return paths_equal(path, *anchor_path);
+      })) {
+    anchor_path = focus_path;
+  }
+  note_selection_listed();
+  return gone;
 }
 
 void NativeQuillmereState::expand_tree_path(const std::filesystem::path& path) {

@@ -26,6 +26,8 @@
 
 namespace quillmere::native {
 
+struct NativeFolderMergeDelta;
+
 // What cancel_or_clear_interaction did.
 struct NativeCancelInteractionOutcome {
   enum class Kind : std::uint8_t { PendingOperationCancelled = 0, CutCancelled = 1, SelectionCleared = 2 };
@@ -108,6 +110,17 @@ class NativeQuillmereState {
   std::uint64_t selection_revision() const { return selection_revision_; }
   void note_selection_changed();
   void retain_selection_to_current_entries();
+  // Marks that every selected path is a listed entry's own (a Select all of
+  // the folder's entries), so that a merge after it needs no walk.
+  void note_selection_listed();
+  // After a merge of the watch's changes (`delta`; the entries had
+  // `generation_before`): where the whole selection was listed before it,
+  // only the items it removed can leave the selection, so those alone are
+  // taken out, and the selected paths they took are answered. Otherwise the
+  // selection is kept as retain_selection_to_current_entries keeps it, and
+  // nothing is answered.
+  std::optional<std::vector<std::filesystem::path>> retain_selection_after_merge(const NativeFolderMergeDelta& delta,
+                                                                                 std::uint64_t generation_before);
 
   // -- Folder-tree expansion
   void expand_tree_path(const std::filesystem::path& path);
@@ -185,6 +198,14 @@ class NativeQuillmereState {
 
  private:
   std::uint64_t selection_revision_ = 0;
+  // The selection's revision and the entries' generation when every
+  // selected path was last known to be listed.
+  struct ListedSelection {
+    std::uint64_t selection_revision = 0;
+    std::uint64_t entries_generation = 0;
+    bool operator==(const ListedSelection&) const = default;
+  };
+  std::optional<ListedSelection> listed_selection_;
 };
 
 // Whether the extract command has an extractor for the name (uu, 7z, rar,

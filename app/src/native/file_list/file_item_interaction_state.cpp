@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "native/file_list/listing/selection_after_merge.h"
+
 namespace quillmere::native {
 namespace {
 
@@ -33,6 +35,29 @@ void NativeSelectedPathLookup::refresh(const std::vector<std::filesystem::path>&
   set_.clear();
   set_.reserve(copy_.size());
   for (const std::filesystem::path& path : copy_) set_.insert(path.native());
+}
+
+bool NativeSelectedPathLookup::follow_removal(const std::vector<std::filesystem::path>& selected,
+                                              std::uint64_t revision_before, std::uint64_t selection_revision,
+                                              std::span<const std::filesystem::path> gone) {
+  if (selected.size() <= kDirectSearchLimit || copy_.empty() || !seen_ ||
+      seen_->selection_revision != revision_before || copy_.size() != selected.size() + gone.size()) {
+    return false;
+  }
+  if (!gone.empty()) {
+    native_erase_gone_paths(copy_, gone);
+    for (const std::filesystem::path& path : gone) set_.erase(path.native());
+    ++large_revision_;
+  }
+  if (copy_.size() != selected.size()) {
+    // The paths differed otherwise too: worked out afresh by the next refresh.
+    copy_.clear();
+    set_.clear();
+    seen_.reset();
+    return false;
+  }
+  seen_ = Seen{selection_revision, selected.data(), selected.size()};
+  return true;
 }
 
 bool NativeSelectedPathLookup::contains_text(const std::string& path_text) const {

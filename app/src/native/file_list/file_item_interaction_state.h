@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -46,6 +47,12 @@ class NativeSelectedPathLookup {
   // it and the list's place and length stay, a large selection is not
   // compared again (100,000 paths take milliseconds to compare each frame).
   void refresh(const std::vector<std::filesystem::path>& selected, std::uint64_t selection_revision);
+  // Follows the selection after `gone` (paths it held) left it, without
+  // copying and hashing the rest again; false when the lookup did not hold
+  // the selection as it was before (the next refresh then works it out).
+  // `revision_before` is the selection's revision before they left.
+  bool follow_removal(const std::vector<std::filesystem::path>& selected, std::uint64_t revision_before,
+                      std::uint64_t selection_revision, std::span<const std::filesystem::path> gone);
   bool contains(const std::filesystem::path& path) const;
   // The same for a path's text, spelled byte for byte.
   bool contains_text(const std::string& path_text) const;

@@ -35,6 +35,18 @@ std::string count_of(std::size_t count, const char* one, const char* many) {
 
 NativeSelectionKinds native_selection_kinds(std::span<const std::filesystem::path> selected,
                                             const NativeFolderEntries& folder_entries) {
+  return native_selection_kinds(selected, folder_entries, nullptr);
+}
+
+NativeSelectionKinds native_selection_kinds(std::span<const std::filesystem::path> selected,
+                                            const NativeFolderEntries& folder_entries, std::size_t* sized) {
+  std::size_t counted = 0;
+  const auto add_entry = [&](NativeSelectionKinds& kinds, const FileEntry& entry) {
+    quillmere::native::add_entry(kinds, entry);
+    if (!entry.is_dir && entry.size) ++counted;
+    if (sized != nullptr) *sized = counted;
+  };
+  if (sized != nullptr) *sized = 0;
   NativeSelectionKinds kinds;
   constexpr std::size_t kSearchedPaths = 1024;
   if (folder_entries.in_listing_order() && selected.size() <= kSearchedPaths) {
@@ -96,8 +108,36 @@ const NativeSelectionKinds& NativeSelectionKindsCache::kinds(std::span<const std
   const Key key{selection_revision, selected.data(), selected.size(), folder_entries.generation()};
   if (key_ == key) return kinds_;
   key_ = key;
-  kinds_ = native_selection_kinds(selected, folder_entries);
+  kinds_ = native_selection_kinds(selected, folder_entries, &sized_);
   return kinds_;
+}
+
+void NativeSelectionKindsCache::follow_merge(const NativeSelectedEntriesChange& change, std::uint64_t revision_before,
+                                             std::size_t size_before, std::uint64_t generation_before,
+                                             std::span<const std::filesystem::path> selected,
+                                             std::uint64_t selection_revision,
+                                             const NativeFolderEntries& folder_entries) {
+  if (key_ != Key{revision_before, selected.data(), size_before, generation_before}) return;
+  // A sum that overflowed cannot be taken from.
+  if (kinds_.size == std::numeric_limits<std::uint64_t>::max()) {
+    key_.reset();
+    return;
+  }
+  for (const FileEntry* entry : change.left) {
+    if (entry->is_dir) {
+      if (kinds_.folders > 0) --kinds_.folders;
+      continue;
+    }
+    if (kinds_.files > 0) --kinds_.files;
+    if (!entry->size || !kinds_.size) continue;
+    *kinds_.size -= std::min(*kinds_.size, static_cast<std::uint64_t>(*entry->size));
+    if (sized_ > 0 && --sized_ == 0) kinds_.size.reset();
+  }
+  for (const FileEntry* entry : change.came) {
+    add_entry(kinds_, *entry);
+    if (!entry->is_dir && entry->size) ++sized_;
+  }
+  key_ = Key{selection_revision, selected.data(), selected.size(), folder_entries.generation()};
 }
 
 }  // namespace quillmere::native

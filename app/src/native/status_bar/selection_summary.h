@@ -11,6 +11,7 @@
 #include <string>
 
 #include "native/file_list/listing/folder_entries.h"
+#include "native/file_list/listing/selection_after_merge.h"
 
 namespace quillmere::native {
 
@@ -27,6 +28,9 @@ struct NativeSelectionKinds {
 // once however often it is selected.
 NativeSelectionKinds native_selection_kinds(std::span<const std::filesystem::path> selected,
                                             const NativeFolderEntries& folder_entries);
+// The same, telling in `sized` how many of the files summed have a size.
+NativeSelectionKinds native_selection_kinds(std::span<const std::filesystem::path> selected,
+                                            const NativeFolderEntries& folder_entries, std::size_t* sized);
 
 // "{files} {file_noun} and {folders} {folder_noun} selected" when both are
 // selected, "{count} {noun} selected" of files or of folders when only one
@@ -41,6 +45,15 @@ class NativeSelectionKindsCache {
  public:
   const NativeSelectionKinds& kinds(std::span<const std::filesystem::path> selected, std::uint64_t selection_revision,
                                     const NativeFolderEntries& folder_entries);
+  // Follows a merge of the watch's changes through the selected entries it
+  // took away and put back (`change`), without a pass: the summary kept was
+  // of the selection's revision `revision_before` with `size_before` paths
+  // (in the same storage as `selected` now) and the entries'
+  // `generation_before`. A summary of anything else is left to the next
+  // kinds().
+  void follow_merge(const NativeSelectedEntriesChange& change, std::uint64_t revision_before, std::size_t size_before,
+                    std::uint64_t generation_before, std::span<const std::filesystem::path> selected,
+                    std::uint64_t selection_revision, const NativeFolderEntries& folder_entries);
 
  private:
   struct Key {
@@ -52,6 +65,7 @@ class NativeSelectionKindsCache {
   };
   std::optional<Key> key_;
   NativeSelectionKinds kinds_;
+  std::size_t sized_ = 0;  // how many of the files summed have a size
 };
 
 }  // namespace quillmere::native

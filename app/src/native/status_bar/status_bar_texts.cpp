@@ -92,34 +92,58 @@ const std::string& NativeSelectionCountText::text(std::span<const std::filesyste
   const Key key{lookup.large_selection_revision(), folder_entries.generation()};
   if (key_ == key) return text_;
   key_ = key;
-  std::uint64_t total = 0;
-  bool any_size = false;
+  total_ = 0;
+  sized_ = 0;
+  const auto add = [&](const FileEntry& entry) {
+    if (entry.is_dir || !entry.size) return;
+    total_ = saturating_add(total_, *entry.size);
+    ++sized_;
+  };
   // A selection in the listing's order: its entries by one walk in step.
+  bool walked = false;
   if (folder_entries.in_listing_order()) {
     if (auto positions = native_selection_in_listing_order(folder_entries.list(), selected)) {
-      for (const std::size_t at : *positions) {
-        const FileEntry& entry = folder_entries.list()[at];
-        if (entry.is_dir || !entry.size) continue;
-        total = saturating_add(total, *entry.size);
-        any_size = true;
-      }
-      text_ = selected_count_text(selected.size(), total, any_size);
-      return text_;
+      for (const std::size_t at : *positions) add(folder_entries.list()[at]);
+      walked = true;
     }
   }
-  // Else one pass over the listing against the lookup's set, each path's
-  // text made in one buffer.
-  std::string path_text;
-  for (const FileEntry& entry : folder_entries.list()) {
-    if (entry.is_dir || !entry.size) continue;
-    path_text.clear();
-    entry.append_path_text(path_text);
-    if (!lookup.contains_text(path_text)) continue;
-    total = saturating_add(total, *entry.size);
-    any_size = true;
+  if (!walked) {
+    // Else one pass over the listing against the lookup's set, each path's
+    // text made in one buffer.
+    std::string path_text;
+    for (const FileEntry& entry : folder_entries.list()) {
+      if (entry.is_dir || !entry.size) continue;
+      path_text.clear();
+      entry.append_path_text(path_text);
+      if (lookup.contains_text(path_text)) add(entry);
+    }
   }
-  text_ = selected_count_text(selected.size(), total, any_size);
+  text_ = selected_count_text(selected.size(), total_, sized_ > 0);
   return text_;
+}
+
+void NativeSelectionCountText::follow_merge(const NativeSelectedEntriesChange& change,
+                                            std::uint64_t lookup_revision_before, std::uint64_t generation_before,
+                                            const NativeSelectedPathLookup& lookup,
+                                            const NativeFolderEntries& folder_entries, std::size_t selected_count) {
+  if (key_ != Key{lookup_revision_before, generation_before}) return;
+  // A sum that overflowed cannot be taken from.
+  if (total_ == std::numeric_limits<std::uint64_t>::max()) {
+    key_.reset();
+    return;
+  }
+  for (const FileEntry* entry : change.left) {
+    if (entry->is_dir || !entry->size) continue;
+    total_ -= std::min(total_, static_cast<std::uint64_t>(*entry->size));
+    if (sized_ > 0) --sized_;
+  }
+  for (const FileEntry* entry : change.came) {
+    if (entry->is_dir || !entry->size) continue;
+    total_ = saturating_add(total_, *entry->size);
+    ++sized_;
+  }
+  key_ = Key{lookup.large_selection_revision(), folder_entries.generation()};
+  text_ = selected_count_text(selected_count, total_, sized_ > 0);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "native/file_list/entry_list.h"
 #include "native/file_list/file_item_interaction_state.h"
 #include "native/file_list/listing/folder_entries.h"
+#include "native/file_list/listing/selection_after_merge.h"
 #include "native/theme/visuals.h"
 
 namespace quillmere::native {
@@ -41,6 +42,15 @@ class NativeSelectionCountText {
   // `selected` is the selection `lookup` was refreshed with.
   const std::string& text(std::span<const std::filesystem::path> selected, const NativeSelectedPathLookup& lookup,
                           const NativeFolderEntries& folder_entries, std::size_t displayed_count);
+  // Follows a merge of the watch's changes through the selected entries it
+  // took away and put back (`change`), without a pass: the text kept was of
+  // the lookup's revision `lookup_revision_before` and the entries'
+  // `generation_before`, and is now of `lookup` (refreshed with the
+  // selection of `selected_count` paths) and the entries as they are. A text
+  // of anything else is left to be worked out by the next text().
+  void follow_merge(const NativeSelectedEntriesChange& change, std::uint64_t lookup_revision_before,
+                    std::uint64_t generation_before, const NativeSelectedPathLookup& lookup,
+                    const NativeFolderEntries& folder_entries, std::size_t selected_count);
 
  private:
   struct Key {
@@ -50,6 +60,10 @@ class NativeSelectionCountText {
   };
   std::optional<Key> key_;
   std::string text_;
+  // The sum the text shows (the largest number once it overflowed) and how
+  // many selected files have a size.
+  std::uint64_t total_ = 0;
+  std::size_t sized_ = 0;
 };
 
 // The activities that ran 120 ms or more (those that finished sooner never

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <set>
 
 #include "core/support/temp_folder.h"
@@ -218,6 +219,79 @@ TEST(FolderChangeMerge, AnUnreadableItemKeepsItsEntryAndARepeatIsRemoved) {
   EXPECT_TRUE(native_merge_folder_changes(entries, changed, reader, by_name));
   EXPECT_EQ(paths_of(entries), (std::set<fs::path>{"/d/a", "/d/b"}));
   EXPECT_EQ(entries.size(), 2u);
+}
+
+// Found by binary search in a listing or by the pass, a merge ends the same:
+// the same entries in listing order and the same items reported.
+TEST(FolderChangeMerge, ABinarySearchInTheListingFindsWhatThePassFinds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> gone;
+    std::vector<std::string> made_folders;  // an item (new or a file before) that is now a folder
+    std::vector<std::string> written;       // a file given another size
+    std::vector<std::string> made_files;
+  };
+  const std::vector<Case> cases = {
+      {"a new file before, among and after the others", {}, {}, {}, {"A0", "f0500x", "zz"}},
+      {"files and a folder gone", {"f0000", "f0999", "d03"}, {}, {}, {}},
+      {"a file replaced by a folder of its name", {}, {"f0400"}, {}, {}},
+      {"a folder replaced by a file of its name", {"d05"}, {}, {}, {"d05"}},
+      {"written, gone, made and a name in another case", {"f0002"}, {"newdir"}, {"f0003", "F0700"}, {"F0004"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, FileEntry> disk;
+    const auto put = [&](const std::string& name, bool is_dir, std::uint64_t size) {
+      FileEntry entry = entry_of("/d/" + name, is_dir);
+      if (!is_dir) entry.size = size;
+      disk.insert_or_assign(name, entry);
+    };
+    for (int i = 0; i < 10; ++i) put("d0" + std::to_string(i), true, 0);
+    for (int i = 0; i < 1000; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%04d", i);
+      put(name, false, 1);
+    }
+    put("F0700", false, 1);
+    std::vector<FileEntry> listed;
+    for (const auto& [name, entry] : disk) listed.push_back(entry);
+    std::ranges::sort(listed, native_listing_order_less);
+
+    std::vector<fs::path> changed;
+    for (const auto& name : c.gone) disk.erase(name), changed.push_back("/d/" + name);
+    for (const auto& name : c.made_folders) put(name, true, 0), changed.push_back("/d/" + name);
+    for (const auto& name : c.written) put(name, false, 77), changed.push_back("/d/" + name);
+    for (const auto& name : c.made_files) put(name, false, 5), changed.push_back("/d/" + name);
+    const auto reader = [&](const fs::path& path) -> Result<std::optional<FileEntry>> {
+      const auto found = disk.find(path.filename().string());
+      if (found == disk.end()) return std::optional<FileEntry>();
+      return std::optional(found->second);
+    };
+
+    std::vector<FileEntry> passed = listed;
+    std::vector<FileEntry> searched = listed;
+    NativeFolderMergeDelta passed_delta;
+    NativeFolderMergeDelta searched_delta;
+    EXPECT_TRUE(native_merge_folder_changes(passed, changed, reader, native_listing_order_less, nullptr, &passed_delta));
+    EXPECT_TRUE(native_merge_folder_changes(searched, changed, reader, native_listing_order_less, nullptr,
+                                            &searched_delta, true));
+    std::vector<FileEntry> expected;
+    for (const auto& [name, entry] : disk) expected.push_back(entry);
+    std::ranges::sort(expected, native_listing_order_less);
+    const auto texts = [](const std::vector<FileEntry>& entries) {
+      std::vector<std::string> out;
+      for (const FileEntry& e : entries) {
+        out.push_back(e.path().native() + (e.is_dir ? "/" : "") + std::to_string(e.size.value_or(0)));
+      }
+      return out;
+    };
+    EXPECT_EQ(texts(searched), texts(expected));
+    EXPECT_EQ(texts(passed), texts(expected));
+    EXPECT_EQ(texts(searched_delta.removed), texts(passed_delta.removed));
+    EXPECT_EQ(texts(searched_delta.added), texts(passed_delta.added));
+    EXPECT_EQ(texts(searched_delta.refreshed_before), texts(passed_delta.refreshed_before));
+    EXPECT_EQ(texts(searched_delta.refreshed_after), texts(passed_delta.refreshed_after));
+  }
 }
 
 }  // namespace

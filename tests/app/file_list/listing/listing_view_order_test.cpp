@@ -190,14 +190,17 @@ FileEntry entry_at(const std::string& name, std::uint64_t size, std::int64_t mod
   return entry;
 }
 
-TEST(ListingViewOrder, AMergeOfChangedItemsCarriesTheViewOrderAlong) {
+// `count` items, so that a large folder's orders (made on threads) are
+// carried as a small one's.
+void expect_a_merge_carries_the_view_orders(int count) {
+  SCOPED_TRACE(count);
   // A fake disk: name -> (size, time).
   struct Item {
     std::uint64_t size;
     std::int64_t modified;
   };
   std::map<std::string, Item> disk;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < count; ++i) {
     const std::string name = "item" + std::to_string(i) + (i % 3 == 0 ? ".png" : ".txt");
     disk[name] = {static_cast<std::uint64_t>((i * 37) % 50), (i * 11) % 40};
   }
@@ -261,6 +264,11 @@ TEST(ListingViewOrder, AMergeOfChangedItemsCarriesTheViewOrderAlong) {
   for (std::uint32_t i = 0; i < after.size(); ++i) twin_moves.place_of_old.push_back(i <= twin_at ? i : i + 1);
   twin_moves.placed = {twin_at + 1};
   EXPECT_EQ(native_view_orders_after_merge(*carried, twin_moves, with_twin), nullptr);
+}
+
+TEST(ListingViewOrder, AMergeOfChangedItemsCarriesTheViewOrderAlong) {
+  expect_a_merge_carries_the_view_orders(300);
+  expect_a_merge_carries_the_view_orders(70'000);
 }
 
 TEST(ListingViewOrder, AnEntryIsFoundInTheListingByItsName) {

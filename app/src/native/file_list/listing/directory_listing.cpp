@@ -197,8 +197,12 @@ Result<std::vector<FileEntry>> read_listing(const std::filesystem::path& folder,
   // whole path.
   const SharedFolderPath shared[2] = {SharedFolderPath(folders[0] != nullptr ? *folders[0] : folder),
                                       SharedFolderPath(folders[1] != nullptr ? *folders[1] : std::filesystem::path())};
+  // Room for the items the watch adds later (a sixty-fourth more, left
+  // untouched until then, so not resident): the first of them are put in
+  // place instead of moving a large folder's entries to new storage in a
+  // frame.
   std::vector<FileEntry> entries;
-  entries.reserve(pending.size());
+  entries.reserve(pending.size() + pending.size() / 64 + 16);
   for (std::size_t at = 0; at < order.size(); ++at) {
     // The pending entries are visited in sorted order: fetched ahead.
     if (at + 2 * native_fetch_ahead < order.size()) __builtin_prefetch(&pending[order[at + 2 * native_fetch_ahead]]);

@@ -10,6 +10,7 @@
 #include "native/file_list/listing/folder_entries.h"
 #include "native/shortcuts_drag/finder_alias.h"
 #include "paths/path_parts.h"
+#include "platform/background_job.h"
 #include "platform/directory_reader.h"
 #include "text/utf8.h"
 
@@ -68,8 +69,10 @@ void native_add_folder_change_event(NativeFolderChangeBatch& batch, const Native
 
 bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<const fs::path> changed_children,
                                  const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order,
-                                 NativeFolderMergeMoves* moves) {
+                                 NativeFolderMergeMoves* moves, NativeFolderMergeDelta* delta,
+                                 bool entries_in_order) {
   if (moves != nullptr) *moves = {};
+  if (delta != nullptr) *delta = {};
   if (changed_children.empty()) return false;
   struct Fresh {
     std::optional<FileEntry> entry;  // none: the item is gone
@@ -99,17 +102,23 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     origin.resize(entries.size());
     for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = static_cast<std::uint32_t>(i);
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!candidates.test(fingerprint(entries[i].name))) continue;
+  // Refreshed entries whose place in `order` moved (a file replaced by a
+  // folder of its name): taken out and put in again with the new ones.
+  std::vector<FileEntry> moved_in;
+  const auto visit = [&](std::size_t i) {
     auto found = fresh.find(tail_name(entries[i].path()));
-    if (found == fresh.end()) continue;
+    if (found == fresh.end()) return;
     // A gone item, or a second entry of the same item, leaves the list.
     if (found->second.seen || !found->second.entry) {
+      if (delta != nullptr) {
+        if (found->second.entry) delta->complete = false;
+        delta->removed.push_back(entries[i]);
+      }
       if (gone.empty()) gone.resize(entries.size());
       gone[i] = true;
       changed = true;
       found->second.seen = true;
-      continue;
+      return;
     }
     found->second.seen = true;
     // The re-read runs in a frame and reads no item's bytes: an alias file
@@ -119,9 +128,43 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
       fresh_entry.is_alias = entries[i].is_alias;
     }
     if (!native_file_entries_equal(entries[i], fresh_entry)) {
+      if (delta != nullptr) {
+        delta->refreshed_before.push_back(entries[i]);
+        delta->refreshed_after.push_back(fresh_entry);
+      }
+      changed = true;
+      if (order(entries[i], fresh_entry) || order(fresh_entry, entries[i])) {
+        if (gone.empty()) gone.resize(entries.size());
+        gone[i] = true;
+        moved_in.push_back(fresh_entry);
+        return;
+      }
       entries[i] = fresh_entry;
       if (moves != nullptr) origin[i] = kNone;
-      changed = true;
+    }
+  };
+  if (entries_in_order) {
+    // The entries are in `order`: each changed item's entries are found by
+    // binary search (as a folder and as a file), so the merge reads a few
+    // entries instead of all of them.
+    std::vector<std::size_t> hits;
+    for (const auto& [name, item] : fresh) {
+      for (const bool is_dir : {true, false}) {
+        FileEntry probe;
+        probe.name = lossy_utf8(name);
+        probe.is_dir = is_dir;
+        for (auto at = std::lower_bound(entries.begin(), entries.end(), probe, order);
+             at != entries.end() && !order(probe, *at); ++at) {
+          hits.push_back(static_cast<std::size_t>(at - entries.begin()));
+        }
+      }
+    }
+    std::ranges::sort(hits);
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    for (const std::size_t i : hits) visit(i);
+  } else {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (candidates.test(fingerprint(entries[i].name))) visit(i);
     }
   }
 
@@ -132,6 +175,8 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     found->second.seen = true;
     added.push_back(std::move(*found->second.entry));
   }
+  if (delta != nullptr) delta->added = added;
+  for (FileEntry& entry : moved_in) added.push_back(std::move(entry));
   const std::size_t size_before = entries.size();
   const auto report_moves = [&] {
     if (moves == nullptr) return;
@@ -244,16 +289,22 @@ std::shared_ptr<const NativeEntryViewOrders> native_view_orders_after_merge(cons
     };
     if (ties(at + 1) || (at > 0 && ties(at - 1))) return nullptr;
   }
-  for (const NativeSortKey key : {NativeSortKey::DateModified, NativeSortKey::Type, NativeSortKey::Size}) {
-    const NativeViewSort sort{.key = key, .descending = false, .kind_ranks = before.kind_ranks};
-    std::vector<std::uint32_t> order = order_after_merge(*before.ascending(key), sort, moves, after);
-    if (order.size() != after.size()) return nullptr;
-    switch (key) {
-      case NativeSortKey::DateModified: orders->by_date_modified = std::move(order); break;
-      case NativeSortKey::Type: orders->by_type = std::move(order); break;
-      case NativeSortKey::Size: orders->by_size = std::move(order); break;
-      case NativeSortKey::Name: break;
-    }
+  // The three orders at once, each on a thread of its own for a large
+  // folder: each is a pass over its million places in the frame that merges.
+  constexpr NativeSortKey kKeys[] = {NativeSortKey::DateModified, NativeSortKey::Type, NativeSortKey::Size};
+  std::vector<std::uint32_t>* const outputs[] = {&orders->by_date_modified, &orders->by_type, &orders->by_size};
+  const auto make = [&](std::size_t share) {
+    const NativeViewSort sort{.key = kKeys[share], .descending = false, .kind_ranks = before.kind_ranks};
+    *outputs[share] = order_after_merge(*before.ascending(kKeys[share]), sort, moves, after);
+  };
+  constexpr std::size_t kOnThreadsFrom = 65'536;
+  if (after.size() >= kOnThreadsFrom) {
+    platform::run_on_helper_threads(std::size(kKeys), make);
+  } else {
+    for (std::size_t share = 0; share < std::size(kKeys); ++share) make(share);
+  }
+  for (const std::vector<std::uint32_t>* order : outputs) {
+    if (order->size() != after.size()) return nullptr;
   }
   return orders;
 }

@@ -68,7 +68,7 @@ using NativeEntryOrder = std::function<bool(const FileEntry& a, const FileEntry&
 // date with the changed children: a gone item is removed, an existing one
 // gets its fresh entry, a new one is inserted where `order` puts it. An
 // entry's name must be its directory entry's name as text (invalid UTF-8
-// replaced), as every listing gives it. One pass
+// replaced), as every listing gives it. At most one pass
 // over the entries, so that it stays cheap for large folders. Answers whether
 // anything changed.
 //
@@ -82,10 +82,28 @@ struct NativeFolderMergeMoves {
   // The places after the merge of the fresh and the new entries.
   std::vector<std::uint32_t> placed;
 };
+// With `entries_in_order` (the entries are known to be in `order`, a
+// listing's) the changed items' entries are found by binary search instead
+// of the pass. A refreshed entry whose place in `order` moved (a file
+// replaced by a folder of its name) is put in again where it belongs.
+//
+// Where asked, it tells which items it changed, so that what is worked out
+// from the entries (the selection, its size) follows those alone instead of
+// walking all of them again.
+struct NativeFolderMergeDelta {
+  std::vector<FileEntry> removed;           // the entries of items gone
+  std::vector<FileEntry> refreshed_before;  // entries given a fresh one, as they were
+  std::vector<FileEntry> refreshed_after;   // and as they are, in the same order
+  std::vector<FileEntry> added;             // the entries of new items
+  // False when an entry left for another reason than its item going (a
+  // second entry of one item): only a walk of the entries tells then.
+  bool complete = true;
+};
 bool native_merge_folder_changes(std::vector<FileEntry>& entries,
                                  std::span<const std::filesystem::path> changed_children,
                                  const NativeChangedEntryReader& read_entry, const NativeEntryOrder& order,
-                                 NativeFolderMergeMoves* moves = nullptr);
+                                 NativeFolderMergeMoves* moves = nullptr, NativeFolderMergeDelta* delta = nullptr,
+                                 bool entries_in_order = false);
 
 // The view orders `before` of the entries as a merge left them (`after`, as
 // `moves` says): the entries it kept keep their order among themselves, and
