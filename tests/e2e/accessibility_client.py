@@ -359,6 +359,48 @@ def check_every_name(app, window, language):
     wait_for("one tab", lambda: len(page_tabs(app)) == 1)
 
 
+class CaretEvents:
+    """Where the bus said a text's caret went, and its selection changes."""
+
+    def __init__(self):
+        self.moved = []
+        self.selections = 0
+        pyatspi.Registry.registerEventListener(self.on_event, "object:text-caret-moved",
+                                               "object:text-selection-changed")
+
+    def on_event(self, event):
+        if event.type == "object:text-caret-moved":
+            self.moved.append(event.detail1)
+        else:
+            self.selections += 1
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self.on_event, "object:text-caret-moved",
+                                                 "object:text-selection-changed")
+
+
+def check_caret(field, window, stem):
+    """A field being edited gives its caret and selection in characters: the
+    rename starts with the name before its extension selected; End and
+    Shift+Home move them, and the bus says so."""
+    text = field.queryText()
+    def caret():
+        selections = [tuple(text.getSelection(i)) for i in range(text.getNSelections())]
+        return text.caretOffset, selections
+    whole = len(text.getText(0, -1))
+    offset, selections = wait_for("the rename field's selection", lambda: caret() if caret()[1] else None)
+    if selections != [(0, len(stem))] or offset not in (0, len(stem)):
+        fail(f"the rename field's caret is at {offset}, its selection {selections}, not {stem!r} selected")
+    events = CaretEvents()
+    key(window, "End")
+    wait_for("the caret at the end, nothing selected", lambda: caret() == (whole, []))
+    wait_for("the caret's move said", lambda: whole in events.moved and events.selections >= 1, seconds=10)
+    key(window, "shift+Home")
+    wait_for("everything selected from the start", lambda: caret() == (0, [(0, whole)]))
+    wait_for("the caret's move to the start said", lambda: events.moved[-1:] == [0], seconds=10)
+    events.close()
+
+
 def check_rename(app, window, name):
     """The rename field is editable over the bus; its activate renames."""
     row = next(r for r in rows(app) if row_name(r) == name)
@@ -370,6 +412,7 @@ def check_rename(app, window, name):
         fail("the rename field is not editable")
     if not field.name:
         fail("the rename field has no name")
+    check_caret(field, window, name)
     wanted = name + "-renamed.txt"
     if not field.queryEditableText().setTextContents(wanted):
         fail("the rename field refused the text")
@@ -432,6 +475,11 @@ def check_dialogs_speak(app, window, expected):
     # Closed, the focus is back in the window, on one node.
     wait_for("one focused node after Properties closed", lambda: len(focused_nodes(app)) == 1)
     check_focus_follows_keys(app, window, ["F6", "F6", "F6"], "in the window")
+    # Tab walks the controls of the regions, Shift+Tab back to where it began.
+    start = focused_nodes(app)[0]
+    check_focus_follows_keys(app, window, ["Tab", "Tab", "Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
+                             "on Tab in the window")
+    wait_for("the focus back where Tab began", lambda: focused_nodes(app) == [start])
 
 
 def attributes(obj):

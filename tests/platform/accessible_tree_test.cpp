@@ -121,6 +121,37 @@ TEST(AccessibleTreeChanges, AFieldEmptiedOrFilledIsOneDeleteOrOneInsert) {
             (std::vector<AccessibleEvent>{{8, Kind::TextChanged, "delete", 0, 3, std::string("日本語")}}));
 }
 
+TEST(AccessibleTreeChanges, ACaretMovedOrASelectionChangedIsSaid) {
+  AccessibleObject field = object(1, 0, "Address");
+  field.text = "caf\xC3\xA9 au lait";  // 12 characters in 13 bytes
+  AccessibleTreeSnapshot before = tree({field});
+  // Taking the keyboard puts the caret where the toolkit has it (the end: no event).
+  AccessibleTreeSnapshot after = before;
+  after.objects[0].caret = AccessibleObject::Caret{12, 12, 12};
+  EXPECT_TRUE(accessible_tree_changes(before, after).empty());
+
+  before = after;
+  after.objects[0].caret = AccessibleObject::Caret{4, 4, 4};
+  EXPECT_EQ(accessible_tree_changes(before, after),
+            (std::vector<AccessibleEvent>{{1, Kind::TextCaretMoved, "", 4, 0, {}}}));
+  // Shift+Home: the caret moves and the selection changes; the ends given either way round.
+  before = after;
+  after.objects[0].caret = AccessibleObject::Caret{0, 4, 0};
+  EXPECT_EQ(accessible_tree_changes(before, after),
+            (std::vector<AccessibleEvent>{{1, Kind::TextCaretMoved, "", 0, 0, {}},
+                                          {1, Kind::TextSelectionChanged, "", 0, 0, {}}}));
+  EXPECT_EQ(accessible_caret_of(after.objects[0]), (AccessibleObject::Caret{0, 0, 4}));
+  // The field left: the caret goes back to its end and the selection away.
+  before = after;
+  after.objects[0].caret.reset();
+  EXPECT_EQ(accessible_tree_changes(before, after),
+            (std::vector<AccessibleEvent>{{1, Kind::TextCaretMoved, "", 12, 0, {}},
+                                          {1, Kind::TextSelectionChanged, "", 0, 0, {}}}));
+  // What the window says never reaches past the text; an empty selection is at the caret.
+  after.objects[0].caret = AccessibleObject::Caret{40, -3, -3};
+  EXPECT_EQ(accessible_caret_of(after.objects[0]), (AccessibleObject::Caret{12, 12, 12}));
+}
+
 TEST(AccessibleText, CountsAndCutsByCharacterNotByte) {
   const std::string text = "Über 日本";  // 7 characters, 12 bytes
   EXPECT_EQ(accessible_text_length(text), 7);

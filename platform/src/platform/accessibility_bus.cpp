@@ -570,8 +570,9 @@ struct AccessibilityBus::Server {
   }
 
   void emit(const AccessibleEvent& event) {
-    static constexpr const char* kMembers[] = {"ChildrenChanged", "StateChanged", "PropertyChange", "SelectionChanged",
-                                               "TextChanged"};
+    static constexpr const char* kMembers[] = {"ChildrenChanged", "StateChanged",   "PropertyChange",
+                                               "SelectionChanged", "TextChanged",    "TextCaretMoved",
+                                               "TextSelectionChanged"};
     GVariant* value = nullptr;
     if (const auto* text = std::get_if<std::string>(&event.value)) {
       value = g_variant_new_string(text->c_str());
@@ -930,8 +931,18 @@ struct AccessibilityBus::Server {
       const gunichar code = character.empty() ? 0 : g_utf8_get_char(character.c_str());
       return g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", static_cast<gint32>(code)));
     }
-    if (name == "GetNSelections") return g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", 0));
-    if (name == "GetSelection") return g_dbus_method_invocation_return_value(invocation, g_variant_new("(ii)", 0, 0));
+    const AccessibleObject::Caret caret = accessible_caret_of(object);
+    const bool selected = caret.selection_start < caret.selection_end;
+    if (name == "GetNSelections") {
+      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", selected ? 1 : 0));
+    }
+    if (name == "GetSelection") {
+      gint32 index = 0;
+      g_variant_get(parameters, "(i)", &index);
+      const bool first = selected && index == 0;
+      return g_dbus_method_invocation_return_value(
+          invocation, g_variant_new("(ii)", first ? caret.selection_start : 0, first ? caret.selection_end : 0));
+    }
     if (name == "GetAttributes" || name == "GetAttributeRun") {
       // One run of plain text over the whole field.
       return g_dbus_method_invocation_return_value(
@@ -1234,8 +1245,7 @@ struct AccessibilityBus::Server {
     }
     if (interface == kText && object->text) {
       if (property == "CharacterCount") return g_variant_new_int32(accessible_text_length(*object->text));
-      // The caret is at the end, where setting a text leaves it.
-      if (property == "CaretOffset") return g_variant_new_int32(accessible_text_length(*object->text));
+      if (property == "CaretOffset") return g_variant_new_int32(accessible_caret_of(*object).offset);
     }
     return nullptr;
   }

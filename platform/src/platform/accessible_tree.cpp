@@ -193,6 +193,23 @@ std::vector<AccessibleEvent> accessible_tree_changes(const AccessibleTreeSnapsho
       events.push_back({object.id, Kind::PropertyChange, "accessible-value", 0, 0, object.value->current});
     }
     if (old.text != object.text) text_events(object.id, old.text.value_or(""), object.text.value_or(""), events);
+    // The caret of a field being edited, or of one that just was; a text the
+    // window set in a field nobody edits moves no caret anyone follows.
+    if (object.text && old.text && (object.caret || old.caret)) {
+      const AccessibleObject::Caret was_at = accessible_caret_of(old);
+      const AccessibleObject::Caret now_at = accessible_caret_of(object);
+      if (was_at.offset != now_at.offset) {
+        events.push_back({object.id, Kind::TextCaretMoved, "", now_at.offset, 0, {}});
+      }
+      auto selected = [](const AccessibleObject::Caret& caret) {
+        return caret.selection_start < caret.selection_end
+                   ? std::pair{caret.selection_start, caret.selection_end}
+                   : std::pair{0, 0};
+      };
+      if (selected(was_at) != selected(now_at)) {
+        events.push_back({object.id, Kind::TextSelectionChanged, "", 0, 0, {}});
+      }
+    }
     for (const AccessibleState state : kAnnouncedStates) {
       const bool on = object.states.has(state);
       if (old.states.has(state) == on) continue;
@@ -219,6 +236,18 @@ std::vector<AccessibleEvent> accessible_tree_changes(const AccessibleTreeSnapsho
 
 std::int32_t accessible_text_length(std::string_view text) {
   return static_cast<std::int32_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(c); }));
+}
+
+AccessibleObject::Caret accessible_caret_of(const AccessibleObject& object) {
+  const std::int32_t length = object.text ? accessible_text_length(*object.text) : 0;
+  if (!object.caret) return {length, length, length};
+  // Never past the text, whatever the window said; an empty selection sits at the caret.
+  auto clamp = [&](std::int32_t at) { return std::clamp(at, 0, length); };
+  AccessibleObject::Caret caret{clamp(object.caret->offset), clamp(object.caret->selection_start),
+                                clamp(object.caret->selection_end)};
+  if (caret.selection_start > caret.selection_end) std::swap(caret.selection_start, caret.selection_end);
+  if (caret.selection_start == caret.selection_end) caret.selection_start = caret.selection_end = caret.offset;
+  return caret;
 }
 
 std::string accessible_text_range(std::string_view text, std::int32_t start, std::int32_t end) {

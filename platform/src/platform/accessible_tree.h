@@ -124,6 +124,16 @@ struct AccessibleObject {
   // The Text interface's content (a text field); editable adds EditableText.
   std::optional<std::string> text;
   bool text_editable = false;
+  // Where the caret is in `text` and which characters [start, end) are
+  // selected (start == end: none), counted as AT-SPI counts them; none: a
+  // field not being edited, its caret at its end.
+  struct Caret {
+    std::int32_t offset = 0;
+    std::int32_t selection_start = 0;
+    std::int32_t selection_end = 0;
+    bool operator==(const Caret&) const = default;
+  };
+  std::optional<Caret> caret;
   // A container whose children can be selected (a list): the Selection
   // interface, over the children that have the selectable state.
   bool selection = false;
@@ -187,7 +197,15 @@ struct AccessibleRequest {
 
 // One AT-SPI event of the org.a11y.atspi.Event.Object interface.
 struct AccessibleEvent {
-  enum class Kind : std::uint8_t { ChildrenChanged, StateChanged, PropertyChange, SelectionChanged, TextChanged };
+  enum class Kind : std::uint8_t {
+    ChildrenChanged,
+    StateChanged,
+    PropertyChange,
+    SelectionChanged,
+    TextChanged,
+    TextCaretMoved,
+    TextSelectionChanged,
+  };
   AccessibleId source = 0;
   Kind kind = Kind::StateChanged;
   std::string detail;  // "add", "focused", "accessible-name", "insert"
@@ -203,14 +221,19 @@ struct AccessibleEvent {
 };
 
 // The events that bring a client who saw `before` up to `after`: children
-// removed and added, names, descriptions, values and texts changed, states
-// changed (focus last, so a screen reader speaks the object as it is now),
+// removed and added, names, descriptions, values and texts changed, a text
+// field's caret moved and its selection changed, states changed (focus last,
+// so a screen reader speaks the object as it is now),
 // and a selection change on each container whose children's selection moved.
 std::vector<AccessibleEvent> accessible_tree_changes(const AccessibleTreeSnapshot& before,
                                                      const AccessibleTreeSnapshot& after);
 
 // A text counted in characters (Unicode scalar values), as AT-SPI offsets are.
 std::int32_t accessible_text_length(std::string_view text);
+
+// A text object's caret as the Text interface reports it: where the window
+// put it, else at the end of the text.
+AccessibleObject::Caret accessible_caret_of(const AccessibleObject& object);
 // The characters [start, end) of the text; an end past it (or -1) stops at its end.
 std::string accessible_text_range(std::string_view text, std::int32_t start, std::int32_t end);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/support/headless_toolkit.h"
 #include "native/accessibility/accessibility_actions.h"
 #include "native/layout/resizable_pane.h"
 
@@ -129,6 +130,60 @@ TEST(NativeAccessibleTreeSnapshot, TheFieldBeingEditedHasTheFocusAndADisabledOne
   snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
   EXPECT_FALSE(object_of(snapshot, kAddress).text_editable);
   EXPECT_FALSE(object_of(snapshot, kAddress).states.has(AccessibleState::Enabled));
+}
+
+// A toolkit field being edited, its caret moved by the keys: the bus reads
+// its caret and selection in code points, on that field only.
+TEST(NativeAccessibleTreeSnapshot, TheFieldBeingEditedGivesItsCaretAndSelectionInCharacters) {
+  ImGui::CreateContext();
+  ImGuiIO& io = quillmere::testing::prepare_headless_toolkit_io({400, 300});
+  constexpr int kLeft = 1;
+  constexpr int kRight = 2;
+  io.KeyMap[ImGuiKey_LeftArrow] = kLeft;
+  io.KeyMap[ImGuiKey_RightArrow] = kRight;
+  char buffer[64] = "a\xC3\xB1\xE2\x82\xAC\xF0\x9F\x98\x80" "b";  // a, n with tilde, euro, a face, b
+  ImGuiID id = 0;
+  auto frame = [&](bool focus, int key = -1, bool shift = false) {
+    io.KeysDown[kLeft] = key == kLeft;
+    io.KeysDown[kRight] = key == kRight;
+    io.KeyShift = shift;
+    ImGui::NewFrame();
+    ImGui::Begin("w");
+    id = ImGui::GetID("##field");
+    if (focus) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##field", buffer, sizeof buffer);
+    ImGui::End();
+    ImGui::Render();
+  };
+  auto press = [&](int key, bool shift = false) {
+    frame(false, key, shift);
+    frame(false);
+  };
+  EXPECT_EQ(native_toolkit_text_caret(), std::nullopt);
+  frame(true);
+  frame(false);
+  // Taken by the keyboard, the field's five characters (11 bytes) are all selected.
+  EXPECT_EQ(native_toolkit_text_caret(), (AccessibleObject::Caret{5, 0, 5}));
+  press(kLeft);  // to the start
+  press(kRight);
+  press(kRight);
+  press(kRight, true);  // Shift+Right selects the euro
+  press(kRight, true);  // and the face
+  const std::optional<AccessibleObject::Caret> caret = native_toolkit_text_caret();
+  EXPECT_EQ(caret, (AccessibleObject::Caret{4, 2, 4}));
+
+  NativeAccessibilityTree tree = drawn_tree();
+  NativeAccessibleWindowFacts editing;
+  editing.active_widget = kAddress;
+  editing.active_caret = caret;
+  auto snapshot = native_accessible_tree_snapshot(tree, kWindows, editing);
+  EXPECT_EQ(object_of(snapshot, kAddress).caret, caret);
+  EXPECT_EQ(object_of(snapshot, kRow).caret, std::nullopt);
+  // Not being edited, the field has no caret of its own: the bus puts it at the end.
+  snapshot = native_accessible_tree_snapshot(tree, kWindows, {});
+  EXPECT_EQ(object_of(snapshot, kAddress).caret, std::nullopt);
+  ImGui::DestroyContext();
+  EXPECT_EQ(native_toolkit_text_caret(), std::nullopt);
 }
 
 TEST(NativeAccessibilityBridgeRequests, TheBusRequestsReachTheWidgetsThatTakeThem) {

@@ -19,16 +19,16 @@ TEST(NativeQuillmereCommand, FixedOrderAndNames) {
   } anchors[] = {{0, "Back"},           {12, "SwitchToTab"},       {25, "SelectNextItem"},
                  {44, "MoveFileListFocus"}, {53, "SelectAll"},     {62, "Delete"},
                  {80, "ExtractAll"},    {90, "CancelLatestPending"}, {100, "SetDetailsView"},
-                 {107, "SetContentView"}};
+                 {107, "SetContentView"}, {108, "FocusNextControl"}, {109, "FocusPreviousControl"}};
   for (const auto& anchor : anchors) {
     const auto kind = native_command_kind_at(anchor.position);
     ASSERT_TRUE(kind) << anchor.position;
     EXPECT_EQ(native_command_kind_name(*kind), anchor.name);
   }
-  EXPECT_FALSE(native_command_kind_at(108));
+  EXPECT_FALSE(native_command_kind_at(110));
   std::set<std::string_view> names;
   for (const auto kind : native_all_command_kinds()) names.insert(native_command_kind_name(kind));
-  EXPECT_EQ(names.size(), 108u);
+  EXPECT_EQ(names.size(), 110u);
 }
 
 TEST(NativeQuillmereCommand, ValuesAndDebugText) {

@@ -142,5 +142,41 @@ TEST(FocusRegions, TheCycleSkipsHiddenPanesAndWraps) {
   }
 }
 
+TEST(FocusRegions, TabWalksTheControlsWithTheSearchBoxAfterTheAddressBar) {
+  using S = NativeTabStop;
+  struct Case {
+    S from;
+    bool navigation, right;
+    S next, previous;  // Tab, Shift+Tab
+  };
+  const Case cases[] = {
+      {S::CommandBar, true, true, S::AddressBar, S::PreviewOrDetailsPane},
+      {S::AddressBar, true, true, S::SearchBox, S::CommandBar},
+      {S::SearchBox, true, true, S::NavigationPane, S::AddressBar},
+      {S::NavigationPane, true, true, S::ItemsView, S::SearchBox},
+      {S::ItemsView, true, true, S::PreviewOrDetailsPane, S::NavigationPane},
+      {S::PreviewOrDetailsPane, true, true, S::CommandBar, S::ItemsView},
+      // Hidden panes are passed over.
+      {S::SearchBox, false, false, S::ItemsView, S::AddressBar},
+      {S::ItemsView, false, false, S::CommandBar, S::SearchBox},
+      {S::CommandBar, true, false, S::AddressBar, S::ItemsView},
+      // From a pane that was hidden the move starts at the Items view.
+      {S::NavigationPane, false, true, S::PreviewOrDetailsPane, S::SearchBox},
+      {S::PreviewOrDetailsPane, true, false, S::CommandBar, S::NavigationPane},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.from));
+    EXPECT_EQ(native_next_tab_stop(c.from, true, c.navigation, c.right), c.next);
+    EXPECT_EQ(native_next_tab_stop(c.from, false, c.navigation, c.right), c.previous);
+  }
+  // The search box lies in the address bar's row; every region is a stop of its own.
+  EXPECT_EQ(native_focus_region_of(S::SearchBox), NativeFocusRegion::AddressBar);
+  for (const NativeFocusRegion region :
+       {NativeFocusRegion::CommandBar, NativeFocusRegion::AddressBar, NativeFocusRegion::NavigationPane,
+        NativeFocusRegion::ItemsView, NativeFocusRegion::PreviewOrDetailsPane}) {
+    EXPECT_EQ(native_focus_region_of(native_tab_stop_of(region)), region);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::native

@@ -167,6 +167,16 @@ platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, Nativ
 
 }  // namespace
 
+std::optional<platform::AccessibleObject::Caret> native_toolkit_text_caret() {
+  if (ImGui::GetCurrentContext() == nullptr || ImGui::GetActiveID() == 0) return std::nullopt;
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+  if (state == nullptr) return std::nullopt;
+  // The toolkit counts in wide characters, which are code points here, as
+  // the bus counts.
+  static_assert(sizeof(ImWchar) == 4);
+  return platform::AccessibleObject::Caret{state->Stb.cursor, state->Stb.select_start, state->Stb.select_end};
+}
+
 platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAccessibilityTree& tree,
                                                                  const NativeToolkitWindows& windows,
                                                                  const NativeAccessibleWindowFacts& facts) {
@@ -230,6 +240,7 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
                                                  : container_from(node.window, node.id);
     platform::AccessibleObject object = bus_object(node, parent);
     if (node.id == focus) object.states.set(AccessibleState::Focused).set(AccessibleState::Focusable);
+    if (object.text && node.id == facts.active_widget) object.caret = facts.active_caret;
     snapshot.objects.push_back(std::move(object));
   }
   // A node with no place of its own (a cell, a menu) is where its parent is.
@@ -344,6 +355,7 @@ bool native_accessibility_bridge_after_frame(NativeAccessibilityBridgeState& bri
   NativeToolkitWindows windows;
   if (ImGui::GetCurrentContext() != nullptr) {
     facts.active_widget = ImGui::GetActiveID();
+    facts.active_caret = native_toolkit_text_caret();
     for (const NativeAccessibilityNode& node : tree.nodes()) {
       for (NativeAccessibilityNodeId id = node.window; id != 0 && !windows.contains(id);) {
         const ImGuiWindow* window = ImGui::FindWindowByID(id);

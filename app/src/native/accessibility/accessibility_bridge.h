@@ -34,6 +34,8 @@ struct NativeAccessibleWindowFacts {
   bool focused = true;  // the window has the keyboard
   // The toolkit widget being edited: a text field with this id has the focus.
   NativeAccessibilityNodeId active_widget = 0;
+  // Its caret and selection while it is a text field being edited.
+  std::optional<platform::AccessibleObject::Caret> active_caret = std::nullopt;
   // The window's client area: its top left on the screen and its size.
   int x = 0;
   int y = 0;
@@ -48,6 +50,10 @@ struct NativeAccessibleWindowFacts {
 platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAccessibilityTree& tree,
                                                                  const NativeToolkitWindows& windows,
                                                                  const NativeAccessibleWindowFacts& facts);
+
+// The caret and selection of the toolkit's text field being edited; none
+// when no text field is.
+std::optional<platform::AccessibleObject::Caret> native_toolkit_text_caret();
 
 // The bus's requests as the tree's: actions by the tag their object gave
 // them, a value as a number, a text as a text value.

@@ -548,6 +548,10 @@ void NativeQuillmereApp::show_search_box_with_history(shell::InputEventList& eve
   }
   native_apply_widget_info(native_accessibility_tree(), field,
                            native_search_box_widget_info_with_text(location_kind, placeholder, text));
+  // The field being edited has the focus, as the address field has.
+  if (NativeAccessibilityTree& tree = native_accessibility_tree(); tree.active()) {
+    tree.node(field).focused = ImGui::GetActiveID() == field;
+  }
 
   NativeSearchBoxFrame frame;
   frame.text = std::move(text);

@@ -421,6 +421,8 @@ Result<NativeCommandOutcome> NativeQuillmereApp::perform_command_without_search_
         break;
       case K::FocusNextRegion: move_focus_region(true); break;
       case K::FocusPreviousRegion: move_focus_region(false); break;
+      case K::FocusNextControl: move_tab_stop(true); break;
+      case K::FocusPreviousControl: move_tab_stop(false); break;
       case K::ToggleStatusBar: {
         bool& shown = folder_options.folder_options_view.show_status_bar;
         shown = !shown;

@@ -189,6 +189,9 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
     buttons.push_back({items[i].enabled && drawn, 0});
   }
   keys.focused_button = native_keyboard_row_settled(buttons, keys.focused_button);
+  if (std::exchange(keys.start_at_end, false) && keys.focused_button) {
+    keys.focused_button = native_keyboard_row_after(buttons, std::nullopt, NativeSurfaceKey::End);
+  }
   std::optional<std::size_t> pressed;
   if (const std::optional<NativeSurfaceKey> key = std::exchange(keys.pending, std::nullopt);
       key && keys.focused_button) {
@@ -198,12 +201,20 @@ std::pair<float, float> NativeQuillmereApp::show_command_bar(shell::WindowFrame&
       case NativeSurfaceKey::Down:
         if (menu_button) pressed = keys.focused_button;
         break;
+      // Tab walks the buttons and, past the last (Shift+Tab the first), goes
+      // on to the next control of the window.
       case NativeSurfaceKey::Next:
-        keys.focused_button = native_keyboard_row_after(buttons, keys.focused_button, NativeSurfaceKey::Right);
+      case NativeSurfaceKey::Previous: {
+        const bool forward = *key == NativeSurfaceKey::Next;
+        const std::optional<std::size_t> after = native_keyboard_row_after(
+            buttons, keys.focused_button, forward ? NativeSurfaceKey::Right : NativeSurfaceKey::Left);
+        if (after == keys.focused_button) {
+          raised.push_back(forward ? NativeCommandKind::FocusNextControl : NativeCommandKind::FocusPreviousControl);
+        } else {
+          keys.focused_button = after;
+        }
         break;
-      case NativeSurfaceKey::Previous:
-        keys.focused_button = native_keyboard_row_after(buttons, keys.focused_button, NativeSurfaceKey::Left);
-        break;
+      }
       default: keys.focused_button = native_keyboard_row_after(buttons, keys.focused_button, *key); break;
     }
   }

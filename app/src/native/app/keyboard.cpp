@@ -304,6 +304,8 @@ std::optional<NativeQuillmereCommand> NativeQuillmereApp::handle_keyboard_shortc
   if (take(events, plain(Key::F2))) return K::StartRename;
   if (!context.query_focus && take(events, plain(Key::Escape))) return K::CancelLatestPending;
   if (take(events, plain(Key::F5))) return K::Refresh;
+  if (take(events, {.key = Key::Tab, .shift = true})) return K::FocusPreviousControl;
+  if (take(events, plain(Key::Tab))) return K::FocusNextControl;
   if (take(events, {.key = Key::F6, .shift = true})) return K::FocusPreviousRegion;
   if (take(events, plain(Key::F6))) return K::FocusNextRegion;
   if (take(events, {.key = Key::P, .shift = true, .option = true})) return K::ToggleDetailsPane;

@@ -928,6 +928,9 @@ class NativeQuillmereApp final : public shell::WindowApp {
   // each reports the region in the status line.
   void set_focus_region(NativeFocusRegion region);
   void move_focus_region(bool forward);
+  // Tab and Shift+Tab: on to the next or previous control of the regions.
+  void move_tab_stop(bool forward);
+  void leave_address_editing();
   // The right-hand pane's body: the details or the preview of the selection.
   void show_side_pane_body(float min_width, float width);
   // The preview above, the item's information below, a splitter between

@@ -370,18 +370,45 @@ void NativeQuillmereApp::set_focus_region(NativeFocusRegion region) {
     keyboard_focus.focus_request.reset();
     start_address_editing();
   } else {
-    // Leaving the address bar while it is edited gives up the edit.
-    if (address_bar.address_editing) {
-      sync_address_bar_to_current_path();
-      address_bar.address_list_selection = 0;
-      address_bar.clear_flags();
+    leave_address_editing();
+    // A text field that has the keyboard (the search box) gives it up.
+    if (ImGui::GetCurrentContext() != nullptr && ImGui::GetActiveID() != 0 &&
+        ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr) {
+      ImGui::ClearActiveID();
     }
+    search_box.search_field_focus = false;
     keyboard_focus.focus_request = region;
   }
   status.status_message = native_format_text(
       "status.focused",
       {{"name", native_focus_region_accessibility_label(region, right_pane.right_pane_shows_details)}});
   status.error_message.reset();
+}
+
+void NativeQuillmereApp::leave_address_editing() {
+  // Leaving the address bar while it is edited gives up the edit.
+  if (!address_bar.address_editing) return;
+  sync_address_bar_to_current_path();
+  address_bar.address_list_selection = 0;
+  address_bar.clear_flags();
+}
+
+void NativeQuillmereApp::move_tab_stop(bool forward) {
+  const NativeTabStop from =
+      search_box.search_field_focus ? NativeTabStop::SearchBox : native_tab_stop_of(keyboard_focus.focus_region);
+  const NativeTabStop to =
+      native_next_tab_stop(from, forward, navigation_pane.navigation_pane_visible, right_pane.right_pane_visible);
+  if (to != NativeTabStop::SearchBox) {
+    if (to == NativeTabStop::CommandBar) command_surface.bar_keyboard.start_at_end = !forward;
+    set_focus_region(native_focus_region_of(to));
+    return;
+  }
+  // The search box lies in the address bar's row: F6 from it goes on to
+  // the navigation pane.
+  leave_address_editing();
+  keyboard_focus.focus_region = NativeFocusRegion::AddressBar;
+  keyboard_focus.focus_request.reset();
+  focus_search_box();
 }
 
 void NativeQuillmereApp::move_focus_region(bool forward) {

@@ -48,6 +48,7 @@ struct NativeOpenContextMenuFlags {
 struct NativeCommandBarKeyboardFocus {
   std::optional<std::size_t> focused_button;  // among the bar's ten items
   std::optional<NativeSurfaceKey> pending;
+  bool start_at_end = false;  // Shift+Tab came in: the last button takes the keyboard
 };
 
 // The window's menu bar: where the keyboard is in it, and the menu whose

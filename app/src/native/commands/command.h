@@ -34,7 +34,8 @@ namespace quillmere::native {
   X(CancelLatestPending) X(Refresh) X(ToggleNavigationPane) X(ToggleStatusBar) X(TogglePreviewPane)                \
   X(ToggleDetailsPane) X(ToggleHiddenItems) X(AutoFitDetailsColumns) X(IncreaseFileViewSize)                       \
   X(DecreaseFileViewSize) X(SetDetailsView) X(SetListView) X(SetExtraLargeIconsView) X(SetLargeIconsView)          \
-  X(SetMediumIconsView) X(SetSmallIconsView) X(SetTilesView) X(SetContentView)
+  X(SetMediumIconsView) X(SetSmallIconsView) X(SetTilesView) X(SetContentView)                                     \
+  X(FocusNextControl) X(FocusPreviousControl)
 
 enum class NativeCommandKind : std::uint8_t {
 #define QUILLMERE_NATIVE_COMMAND_ENUMERATOR(name) name,
@@ -42,8 +43,8 @@ enum class NativeCommandKind : std::uint8_t {
 #undef QUILLMERE_NATIVE_COMMAND_ENUMERATOR
 };
 
-inline constexpr std::size_t native_command_kind_count = 108;
-static_assert(static_cast<std::size_t>(NativeCommandKind::SetContentView) + 1 == native_command_kind_count);
+inline constexpr std::size_t native_command_kind_count = 110;
+static_assert(static_cast<std::size_t>(NativeCommandKind::FocusPreviousControl) + 1 == native_command_kind_count);
 
 // A command: its kind and, for SwitchToTab (the tab number from 1) and the three
 // focus moves (a direction or edge flag, 1 or 0), one value. Every other kind
