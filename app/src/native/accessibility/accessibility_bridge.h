@@ -49,6 +49,12 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
                                                                  const NativeToolkitWindows& windows,
                                                                  const NativeAccessibleWindowFacts& facts);
 
+// The same written over `snapshot`, whose objects keep the storage of their
+// texts and lists: a frame like the last allocates nothing for it.
+void native_fill_accessible_tree_snapshot(const NativeAccessibilityTree& tree, const NativeToolkitWindows& windows,
+                                          const NativeAccessibleWindowFacts& facts,
+                                          platform::AccessibleTreeSnapshot& snapshot);
+
 // The bus's requests as the tree's: actions by the tag their object gave
 // them, a value as a number, a text as a text value.
 std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<platform::AccessibleRequest>& requests);
@@ -61,6 +67,8 @@ struct NativeAccessibilityBridgeState {
   bool window_focused = true;
   // What was published last: an unchanged frame publishes nothing.
   std::optional<platform::AccessibleTreeSnapshot> published;
+  // The snapshot each frame is written into: one the bus has done with.
+  platform::AccessibleTreeSnapshot building;
   // Clicks no widget took, handed to the toolkit as activations one a frame.
   std::vector<NativeAccessibilityRequest> waiting_activations;
   // The activation the toolkit carries out in the frame being drawn: its
