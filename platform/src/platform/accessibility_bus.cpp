@@ -312,6 +312,8 @@ struct AccessibilityBus::Server {
   // Shared with the window's thread.
   std::mutex mutex;
   std::optional<AccessibleTreeSnapshot> latest;
+  // The snapshot served before the last one taken, handed back to the window.
+  std::optional<AccessibleTreeSnapshot> spent;
   bool snapshot_wake_pending = false;
   std::vector<AccessibleRequest> requests;
   std::vector<std::pair<std::uint64_t, bool>> answers;
@@ -561,7 +563,14 @@ struct AccessibilityBus::Server {
     if (self->registered.load()) {
       for (const AccessibleEvent& event : accessible_tree_changes(self->served.snapshot, *next)) self->emit(event);
     }
+    AccessibleTreeSnapshot done = std::exchange(self->served.snapshot, {});
     self->served.assign(std::move(*next));
+    // Freed here, off the window's thread, when the window has not taken the last one back.
+    std::optional<AccessibleTreeSnapshot> unclaimed;
+    {
+      std::lock_guard lock(self->mutex);
+      unclaimed = std::exchange(self->spent, std::move(done));
+    }
     return G_SOURCE_REMOVE;
   }
 
@@ -1309,6 +1318,11 @@ void AccessibilityBus::publish(AccessibleTreeSnapshot snapshot) {
     wake = !std::exchange(server_->snapshot_wake_pending, true);
   }
   if (wake) run_in_loop(server_->context, &Server::take_snapshot, server_.get());
+}
+
+std::optional<AccessibleTreeSnapshot> AccessibilityBus::take_spent_snapshot() {
+  std::lock_guard lock(server_->mutex);
+  return std::exchange(server_->spent, std::nullopt);
 }
 
 std::vector<AccessibleRequest> AccessibilityBus::take_requests() {

@@ -45,6 +45,10 @@ class AccessibilityBus {
   // The tree as it is now; the bus thread serves it and sends the events
   // that lead there from the one before.
   void publish(AccessibleTreeSnapshot snapshot);
+  // A snapshot the bus thread has done with (the one it served before the
+  // last it took), for the window to write its next one over: its texts keep
+  // their storage. None while the bus still holds them.
+  std::optional<AccessibleTreeSnapshot> take_spent_snapshot();
 
   // The requests that came in since the last call, oldest first.
   std::vector<AccessibleRequest> take_requests();

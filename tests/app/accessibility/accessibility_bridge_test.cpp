@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "app/support/headless_toolkit.h"
 #include "native/accessibility/accessibility_actions.h"
@@ -69,6 +70,50 @@ std::uint32_t tag_of(const AccessibleObject& object, std::string_view name) {
   }
   ADD_FAILURE() << object.name << " has no action " << name;
   return 0;
+}
+
+// A frame keeps the storage of the one before (its nodes, and the snapshot
+// written over the last): nothing of the earlier frame may show through.
+TEST(NativeAccessibleTreeSnapshot, AFrameWrittenOverAnEarlierOneIsAsIfWrittenFresh) {
+  const auto write_later_frame = [](NativeAccessibilityTree& tree) {
+    tree.begin_frame();
+    // The border's id now a plain button, the row's id a cell, in another order.
+    NativeAccessibilityNode& button = tree.node(kBorder);
+    button.role = NativeAccessibilityRole::Button;
+    button.label = "Back";
+    native_text_edit_accessibility(tree, kAddress, "search-input", "", false);
+    NativeAccessibilityNode& cell = tree.node(kRow);
+    cell.role = NativeAccessibilityRole::TableCell;
+    cell.label = "2 KB";
+    cell.cell = NativeAccessibilityNode::Cell{kList, 3, 2};
+    // Enough nodes to grow the id index past its first size.
+    for (NativeAccessibilityNodeId id = 0x1000; id < 0x1000 + 700; ++id) {
+      NativeAccessibilityNode& label = tree.node(id);
+      label.role = NativeAccessibilityRole::StaticText;
+      label.label = "fact " + std::to_string(id);
+      label.parent = kBorder;
+    }
+  };
+  NativeAccessibilityTree reused = drawn_tree();
+  platform::AccessibleTreeSnapshot written = native_accessible_tree_snapshot(reused, kWindows, {.application_name = "Quillmere", .locale = "en", .title = "Earlier"});
+  write_later_frame(reused);
+  native_fill_accessible_tree_snapshot(reused, kWindows, {.application_name = "Quillmere", .locale = "en", .title = "Later"}, written);
+
+  NativeAccessibilityTree fresh;
+  fresh.set_active(true);
+  write_later_frame(fresh);
+  EXPECT_EQ(written, native_accessible_tree_snapshot(fresh, kWindows, {.application_name = "Quillmere", .locale = "en", .title = "Later"}));
+
+  ASSERT_EQ(reused.nodes().size(), 703u);
+  for (NativeAccessibilityNodeId id = 0x1000; id < 0x1000 + 700; ++id) {
+    ASSERT_NE(reused.find(id), nullptr) << id;
+    EXPECT_EQ(reused.find(id)->id, id);
+  }
+  EXPECT_EQ(reused.find(kRow)->role, NativeAccessibilityRole::TableCell);
+  // Written in the earlier frame only.
+  EXPECT_EQ(reused.find(kMenuItem), nullptr);
+  EXPECT_EQ(reused.find(kDecoration), nullptr);
+  EXPECT_EQ(reused.find_by_identifier("pane-resize-navigation"), nullptr);
 }
 
 TEST(NativeAccessibleTreeSnapshot, NodesBecomeObjectsUnderTheirRegionOrMenu) {

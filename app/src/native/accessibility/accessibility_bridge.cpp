@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
+#include <limits>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -92,77 +95,132 @@ platform::AccessibleStates bus_states(const NativeAccessibilityNode& node) {
   return states;
 }
 
-std::vector<platform::AccessibleAction> bus_actions(const NativeAccessibilityNode& node) {
-  std::vector<platform::AccessibleAction> actions;
-  // A disabled control does nothing asked of it, so it offers nothing.
-  if (!node.enabled) return actions;
-  // An item's own action (open) first: a screen reader's default is the first.
-  for (std::size_t i = 0; i < node.custom_actions.size(); ++i) {
-    const std::uint32_t number = node.custom_actions[i];
-    std::string description = i < node.custom_action_descriptions.size() ? node.custom_action_descriptions[i] : "";
-    std::string name = number == native_accessibility_open_action ? "open" : description;
-    actions.push_back({std::move(name), std::move(description), kCustomActionTag + number});
-  }
-  for (const NativeAccessibilityAction action : node.actions) {
-    const char* name = nullptr;
-    switch (action) {
-      // A text field's click is its Enter.
-      case NativeAccessibilityAction::Click:
-        name = node.role == NativeAccessibilityRole::TextField ? "activate" : "click";
-        break;
-      case NativeAccessibilityAction::Increment: name = "increment"; break;
-      case NativeAccessibilityAction::Decrement: name = "decrement"; break;
-      case NativeAccessibilityAction::Expand: name = "expand"; break;
-      case NativeAccessibilityAction::Collapse: name = "collapse"; break;
-      // A value and a text are set through the Value and EditableText
-      // interfaces; nothing takes a focus request.
-      default: break;
-    }
-    if (name != nullptr) actions.push_back({name, "", static_cast<std::uint32_t>(action)});
-  }
-  return actions;
+// Sets `action` to its name, description and tag, in the storage it has.
+void assign_action(platform::AccessibleAction& action, std::string_view name, std::string_view description,
+                   std::uint32_t tag) {
+  action.name.assign(name);
+  action.description.assign(description);
+  action.tag = tag;
 }
 
-platform::AccessibleObject bus_object(const NativeAccessibilityNode& node, NativeAccessibilityNodeId parent) {
-  platform::AccessibleObject object;
+void fill_bus_actions(const NativeAccessibilityNode& node, std::vector<platform::AccessibleAction>& actions) {
+  std::size_t count = 0;
+  const auto next = [&]() -> platform::AccessibleAction& {
+    if (count == actions.size()) actions.emplace_back();
+    return actions[count++];
+  };
+  // A disabled control does nothing asked of it, so it offers nothing.
+  if (node.enabled) {
+    // An item's own action (open) first: a screen reader's default is the first.
+    for (std::size_t i = 0; i < node.custom_actions.size(); ++i) {
+      const std::uint32_t number = node.custom_actions[i];
+      const std::string_view description =
+          i < node.custom_action_descriptions.size() ? std::string_view(node.custom_action_descriptions[i]) : "";
+      assign_action(next(), number == native_accessibility_open_action ? "open" : description, description,
+                    kCustomActionTag + number);
+    }
+    for (const NativeAccessibilityAction action : node.actions) {
+      const char* name = nullptr;
+      switch (action) {
+        // A text field's click is its Enter.
+        case NativeAccessibilityAction::Click:
+          name = node.role == NativeAccessibilityRole::TextField ? "activate" : "click";
+          break;
+        case NativeAccessibilityAction::Increment: name = "increment"; break;
+        case NativeAccessibilityAction::Decrement: name = "decrement"; break;
+        case NativeAccessibilityAction::Expand: name = "expand"; break;
+        case NativeAccessibilityAction::Collapse: name = "collapse"; break;
+        // A value and a text are set through the Value and EditableText
+        // interfaces; nothing takes a focus request.
+        default: break;
+      }
+      if (name != nullptr) assign_action(next(), name, "", static_cast<std::uint32_t>(action));
+    }
+  }
+  actions.resize(count);
+}
+
+// Sets an optional text to `text`, in the storage it had.
+void assign_text(std::optional<std::string>& target, std::string_view text) {
+  if (target) {
+    target->assign(text);
+  } else {
+    target.emplace(text);
+  }
+}
+
+void assign_attribute(std::vector<std::pair<std::string, std::string>>& attributes, std::size_t& count,
+                      std::string_view key, int value) {
+  if (count == attributes.size()) attributes.emplace_back();
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  attributes[count].first.assign(key);
+  attributes[count].second.assign(digits, static_cast<std::size_t>(end - digits));
+  ++count;
+}
+
+// The node as the bus's object, written over `object` (an earlier frame's
+// object keeps the storage of its texts: an unchanged node allocates nothing).
+void fill_bus_object(const NativeAccessibilityNode& node, NativeAccessibilityNodeId parent,
+                     platform::AccessibleObject& object) {
   object.id = node.id;
   object.parent = parent;
   object.role = bus_role(node.role);
-  object.name = node.label;
-  object.description = node.hint.value_or("");
-  object.accessible_id = node.identifier;
+  object.name.assign(node.label);
+  if (node.hint) {
+    object.description.assign(*node.hint);
+  } else {
+    object.description.clear();
+  }
+  object.accessible_id.assign(node.identifier);
   object.states = bus_states(node);
   if (node.numeric_value) {
     object.value = platform::AccessibleValue{*node.numeric_value, node.min_value.value_or(*node.numeric_value),
                                              node.max_value.value_or(*node.numeric_value), node.step.value_or(0),
                                              node.enabled && offers(node, NativeAccessibilityAction::SetValue)};
+  } else {
+    object.value.reset();
   }
+  object.text_editable = false;
   if (node.role == NativeAccessibilityRole::TextField) {
-    object.text = node.text_value.value_or("");
+    assign_text(object.text, node.text_value ? std::string_view(*node.text_value) : std::string_view());
     object.text_editable = node.enabled && offers(node, NativeAccessibilityAction::SetValue);
-  }
-  // A preview's text and a cell's are read, never set.
-  if (node.role == NativeAccessibilityRole::TextView || node.role == NativeAccessibilityRole::TableCell) {
-    object.text = node.text_value.value_or(node.label);
+  } else if (node.role == NativeAccessibilityRole::TextView || node.role == NativeAccessibilityRole::TableCell) {
+    // A preview's text and a cell's are read, never set.
+    assign_text(object.text, node.text_value ? std::string_view(*node.text_value) : std::string_view(node.label));
+  } else {
+    object.text.reset();
   }
   if (node.table) {
-    object.table = platform::AccessibleObject::Table{node.table->rows, node.table->columns, node.table->column_headers};
+    if (!object.table) object.table.emplace();
+    object.table->rows = node.table->rows;
+    object.table->columns = node.table->columns;
+    object.table->column_headers.assign(node.table->column_headers.begin(), node.table->column_headers.end());
+  } else {
+    object.table.reset();
   }
-  if (node.cell) object.cell = platform::AccessibleObject::Cell{node.cell->table, node.cell->row, node.cell->column};
+  if (node.cell) {
+    object.cell = platform::AccessibleObject::Cell{node.cell->table, node.cell->row, node.cell->column};
+  } else {
+    object.cell.reset();
+  }
   object.selection = node.selection_container;
   if (node.rect) {
     const auto& [left, top, right, bottom] = *node.rect;
     object.extents = platform::AccessibleExtents{
         static_cast<std::int32_t>(std::lround(left)), static_cast<std::int32_t>(std::lround(top)),
         static_cast<std::int32_t>(std::lround(right - left)), static_cast<std::int32_t>(std::lround(bottom - top))};
+  } else {
+    object.extents.reset();
   }
-  if (node.level) object.attributes.emplace_back("level", std::to_string(*node.level));
+  std::size_t attributes = 0;
+  if (node.level) assign_attribute(object.attributes, attributes, "level", *node.level);
   if (node.position) {
-    object.attributes.emplace_back("posinset", std::to_string(node.position->first));
-    object.attributes.emplace_back("setsize", std::to_string(node.position->second));
+    assign_attribute(object.attributes, attributes, "posinset", node.position->first);
+    assign_attribute(object.attributes, attributes, "setsize", node.position->second);
   }
-  object.actions = bus_actions(node);
-  return object;
+  object.attributes.resize(attributes);
+  fill_bus_actions(node, object.actions);
 }
 
 }  // namespace
@@ -181,40 +239,58 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
                                                                  const NativeToolkitWindows& windows,
                                                                  const NativeAccessibleWindowFacts& facts) {
   platform::AccessibleTreeSnapshot snapshot;
-  snapshot.application_name = facts.application_name;
-  snapshot.locale = facts.locale;
-  snapshot.window_title = facts.title;
+  native_fill_accessible_tree_snapshot(tree, windows, facts, snapshot);
+  return snapshot;
+}
+
+void native_fill_accessible_tree_snapshot(const NativeAccessibilityTree& tree, const NativeToolkitWindows& windows,
+                                          const NativeAccessibleWindowFacts& facts,
+                                          platform::AccessibleTreeSnapshot& snapshot) {
+  snapshot.application_name.assign(facts.application_name);
+  snapshot.locale.assign(facts.locale);
+  snapshot.window_title.assign(facts.title);
   snapshot.window_x = facts.x;
   snapshot.window_y = facts.y;
   snapshot.window_width = facts.width;
   snapshot.window_height = facts.height;
+  snapshot.window_states = {};
   snapshot.window_states.set(AccessibleState::Enabled)
       .set(AccessibleState::Sensitive)
       .set(AccessibleState::Visible)
       .set(AccessibleState::Showing)
       .set(AccessibleState::Active, facts.focused);
 
-  std::unordered_set<NativeAccessibilityNodeId> kept;
-  for (const NativeAccessibilityNode& node : tree.nodes()) {
-    if (node.id != 0 && !node.hidden) kept.insert(node.id);
-  }
-  std::unordered_set<NativeAccessibilityNodeId> menus;
+  // The tree's own index says which ids have a node; hidden ones are left out.
+  const auto kept = [&](NativeAccessibilityNodeId id) {
+    if (id == 0) return false;
+    const NativeAccessibilityNode* node = tree.find(id);
+    return node != nullptr && !node->hidden;
+  };
+  std::vector<platform::AccessibleObject>& objects = snapshot.objects;
+  std::size_t count = 0;
+  const auto next_object = [&]() -> platform::AccessibleObject& {
+    if (count == objects.size()) objects.emplace_back();
+    return objects[count++];
+  };
+  // The pop-ups without a node of their own made menus so far (a handful).
+  std::vector<NativeAccessibilityNodeId> menus;
   // The nearest window around `window` that has a node, or a pop-up, or 0.
   auto container_from = [&](NativeAccessibilityNodeId window, NativeAccessibilityNodeId self) {
     for (int depth = 0; window != 0 && depth < 64; ++depth) {
-      if (window != self && kept.contains(window)) return window;
+      if (window != self && kept(window)) return window;
       const auto found = windows.find(window);
       if (found == windows.end()) return NativeAccessibilityNodeId{0};
       if (found->second.popup && window != self) {
-        if (menus.insert(window).second) {
-          platform::AccessibleObject menu;
+        if (std::find(menus.begin(), menus.end(), window) == menus.end()) {
+          menus.push_back(window);
+          platform::AccessibleObject& menu = next_object();
+          menu = platform::AccessibleObject{};
           menu.id = window;
           menu.role = AccessibleRole::Menu;
           menu.states.set(AccessibleState::Enabled)
               .set(AccessibleState::Sensitive)
               .set(AccessibleState::Visible)
               .set(AccessibleState::Showing);
-          snapshot.objects.push_back(std::move(menu));
         }
         return window;
       }
@@ -226,36 +302,57 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
   // drawn with the ring (a dialog is drawn over the window, after it).
   NativeAccessibilityNodeId focus = 0;
   for (const NativeAccessibilityNode& node : tree.nodes()) {
-    if (!kept.contains(node.id)) continue;
+    if (node.id == 0 || node.hidden) continue;
     if (node.role == NativeAccessibilityRole::TextField && facts.active_widget != 0 && node.id == facts.active_widget) {
       focus = node.id;
       break;
     }
     if (node.focused) focus = node.id;
   }
-  for (const NativeAccessibilityNode& node : tree.nodes()) {
-    if (!kept.contains(node.id)) continue;
-    const NativeAccessibilityNodeId parent = node.parent != 0 && node.parent != node.id && kept.contains(node.parent)
-                                                 ? node.parent
-                                                 : container_from(node.window, node.id);
-    platform::AccessibleObject object = bus_object(node, parent);
+  // Each node's object in `objects` (none for a node left out).
+  thread_local std::vector<std::uint32_t> object_at;
+  object_at.assign(tree.nodes().size(), std::numeric_limits<std::uint32_t>::max());
+  for (std::size_t i = 0; i < tree.nodes().size(); ++i) {
+    const NativeAccessibilityNode& node = tree.nodes()[i];
+    if (node.id == 0 || node.hidden) continue;
+    const NativeAccessibilityNodeId parent =
+        node.parent != 0 && node.parent != node.id && kept(node.parent) ? node.parent : container_from(node.window, node.id);
+    platform::AccessibleObject& object = next_object();
+    object_at[i] = static_cast<std::uint32_t>(count - 1);
+    fill_bus_object(node, parent, object);
     if (node.id == focus) object.states.set(AccessibleState::Focused).set(AccessibleState::Focusable);
-    if (object.text && node.id == facts.active_widget) object.caret = facts.active_caret;
-    snapshot.objects.push_back(std::move(object));
-  }
-  // A node with no place of its own (a cell, a menu) is where its parent is.
-  std::unordered_map<NativeAccessibilityNodeId, std::size_t> at;
-  for (std::size_t i = 0; i < snapshot.objects.size(); ++i) at.emplace(snapshot.objects[i].id, i);
-  for (platform::AccessibleObject& object : snapshot.objects) {
-    NativeAccessibilityNodeId up = object.parent;
-    for (int depth = 0; !object.extents && up != 0 && depth < 64; ++depth) {
-      const auto found = at.find(up);
-      if (found == at.end()) break;
-      object.extents = snapshot.objects[found->second].extents;
-      up = snapshot.objects[found->second].parent;
+    // Set on every object, since an object keeps an earlier frame's fields.
+    if (object.text && node.id == facts.active_widget) {
+      object.caret = facts.active_caret;
+    } else {
+      object.caret.reset();
     }
   }
-  return snapshot;
+  objects.resize(count);
+  // A node with no place of its own (a cell, a menu) is where its parent is:
+  // its parent's object is found through the tree's index (a menu made for a
+  // pop-up, which has no node, among the few menus).
+  const auto object_of = [&](NativeAccessibilityNodeId id) -> const platform::AccessibleObject* {
+    if (std::find(menus.begin(), menus.end(), id) != menus.end()) {
+      for (const platform::AccessibleObject& object : objects) {
+        if (object.id == id) return &object;
+      }
+      return nullptr;
+    }
+    const NativeAccessibilityNode* node = tree.find(id);
+    if (node == nullptr || node->hidden) return nullptr;
+    const std::uint32_t at = object_at[static_cast<std::size_t>(node - tree.nodes().data())];
+    return at < objects.size() ? &objects[at] : nullptr;
+  };
+  for (platform::AccessibleObject& object : objects) {
+    NativeAccessibilityNodeId up = object.parent;
+    for (int depth = 0; !object.extents && up != 0 && depth < 64; ++depth) {
+      const platform::AccessibleObject* found = object_of(up);
+      if (found == nullptr) break;
+      object.extents = found->extents;
+      up = found->parent;
+    }
+  }
 }
 
 std::vector<NativeAccessibilityRequest> native_tree_requests(const std::vector<platform::AccessibleRequest>& requests) {
@@ -368,10 +465,17 @@ bool native_accessibility_bridge_after_frame(NativeAccessibilityBridgeState& bri
       }
     }
   }
-  platform::AccessibleTreeSnapshot snapshot = native_accessible_tree_snapshot(tree, windows, facts);
-  if (bridge.published != snapshot) {
-    bridge.bus->publish(snapshot);
-    bridge.published = std::move(snapshot);
+  native_fill_accessible_tree_snapshot(tree, windows, facts, bridge.building);
+  if (bridge.published != bridge.building) {
+    // Copied over the last one's storage; the bus takes the built one and
+    // gives back one it has done with to write the next frame into.
+    if (bridge.published) {
+      *bridge.published = bridge.building;
+    } else {
+      bridge.published = bridge.building;
+    }
+    bridge.bus->publish(std::move(bridge.building));
+    bridge.building = bridge.bus->take_spent_snapshot().value_or(platform::AccessibleTreeSnapshot{});
   }
   return again || starting;
 }

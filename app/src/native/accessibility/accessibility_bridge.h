@@ -51,6 +51,12 @@ platform::AccessibleTreeSnapshot native_accessible_tree_snapshot(const NativeAcc
                                                                  const NativeToolkitWindows& windows,
                                                                  const NativeAccessibleWindowFacts& facts);
 
+// The same written over `snapshot`, whose objects keep the storage of their
+// texts and lists: a frame like the last allocates nothing for it.
+void native_fill_accessible_tree_snapshot(const NativeAccessibilityTree& tree, const NativeToolkitWindows& windows,
+                                          const NativeAccessibleWindowFacts& facts,
+                                          platform::AccessibleTreeSnapshot& snapshot);
+
 // The caret and selection of the toolkit's text field being edited; none
 // when no text field is.
 std::optional<platform::AccessibleObject::Caret> native_toolkit_text_caret();
@@ -67,6 +73,8 @@ struct NativeAccessibilityBridgeState {
   bool window_focused = true;
   // What was published last: an unchanged frame publishes nothing.
   std::optional<platform::AccessibleTreeSnapshot> published;
+  // The snapshot each frame is written into: one the bus has done with.
+  platform::AccessibleTreeSnapshot building;
   // Clicks no widget took, handed to the toolkit as activations one a frame.
   std::vector<NativeAccessibilityRequest> waiting_activations;
   // The activation the toolkit carries out in the frame being drawn: its

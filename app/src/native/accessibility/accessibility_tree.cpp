@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "native/localization/localization.h"
@@ -11,8 +12,9 @@
 namespace quillmere::native {
 
 void NativeAccessibilityTree::begin_frame() {
-  nodes_.clear();
-  positions_.clear();
+  // The nodes just published become the storage of this frame's.
+  live_nodes_ = 0;
+  std::fill(positions_.begin(), positions_.end(), 0);
   frame_requests_ = std::move(pending_requests_);
   pending_requests_.clear();
   frame_had_requests_ = !frame_requests_.empty();
@@ -20,6 +22,83 @@ void NativeAccessibilityTree::begin_frame() {
   for (const NativeAccessibilityRequest& request : frame_requests_) {
     if (request.serial != 0) frame_serials_.push_back(request.serial);
   }
+}
+
+namespace {
+
+std::size_t id_slot_hash(NativeAccessibilityNodeId id) {
+  // Toolkit ids are hashes already; the multiply spreads the low bits.
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9e3779b97f4a7c15ull) >> 32);
+}
+
+// Empties a node kept for its storage: every field as a new node has it,
+// the texts and lists cleared rather than freed.
+void reset_node(NativeAccessibilityNode& node) {
+  node.id = 0;
+  node.parent = 0;
+  node.window = 0;
+  node.role = NativeAccessibilityRole::Unknown;
+  node.label.clear();
+  node.identifier.clear();
+  if (node.text_value) node.text_value->clear();
+  node.text_value.reset();
+  node.hint.reset();
+  node.numeric_value.reset();
+  node.min_value.reset();
+  node.max_value.reset();
+  node.step.reset();
+  node.enabled = true;
+  node.selected = false;
+  node.focused = false;
+  node.hidden = false;
+  node.expanded.reset();
+  node.selection_container = false;
+  node.level.reset();
+  node.position.reset();
+  node.table.reset();
+  node.cell.reset();
+  node.rect.reset();
+  node.actions.clear();
+  node.custom_actions.clear();
+  node.custom_action_descriptions.clear();
+}
+
+}  // namespace
+
+std::uint32_t& NativeAccessibilityTree::position_slot(NativeAccessibilityNodeId id) {
+  if (positions_.size() < 2 * (live_nodes_ + 1)) {
+    // Grown to four times the nodes and filled again from them.
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(256, 4 * (live_nodes_ + 1)));
+    position_ids_.assign(size, 0);
+    positions_.assign(size, 0);
+    for (std::size_t i = 0; i < live_nodes_; ++i) {
+      for (std::size_t slot = id_slot_hash(nodes_[i].id) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+        if (positions_[slot] == 0) {
+          position_ids_[slot] = nodes_[i].id;
+          positions_[slot] = static_cast<std::uint32_t>(i + 1);
+          break;
+        }
+      }
+    }
+  }
+  const std::size_t mask = positions_.size() - 1;
+  for (std::size_t slot = id_slot_hash(id) & mask;; slot = (slot + 1) & mask) {
+    if (positions_[slot] == 0 || position_ids_[slot] == id) {
+      position_ids_[slot] = id;
+      return positions_[slot];
+    }
+  }
+}
+
+NativeAccessibilityNode& NativeAccessibilityTree::add_node(NativeAccessibilityNodeId id) {
+  if (live_nodes_ < nodes_.size()) {
+    reset_node(nodes_[live_nodes_]);
+  } else {
+    nodes_.emplace_back();
+  }
+  NativeAccessibilityNode& added = nodes_[live_nodes_++];
+  added.id = id;
+  return added;
 }
 
 NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId id) {
@@ -45,25 +124,30 @@ NativeAccessibilityNode& NativeAccessibilityTree::node(NativeAccessibilityNodeId
     }
     return node;
   };
-  if (const auto found = positions_.find(id); found != positions_.end()) return place(nodes_[found->second]);
-  positions_.emplace(id, nodes_.size());
-  nodes_.push_back({});
-  nodes_.back().id = id;
+  std::uint32_t& position = position_slot(id);
+  if (position != 0) return place(nodes_[position - 1]);
+  position = static_cast<std::uint32_t>(live_nodes_ + 1);
+  NativeAccessibilityNode& added = add_node(id);
   if (ImGui::GetCurrentContext() != nullptr && GImGui->CurrentWindow != nullptr) {
-    nodes_.back().window = GImGui->CurrentWindow->ID;
+    added.window = GImGui->CurrentWindow->ID;
   }
-  return place(nodes_.back());
+  return place(added);
 }
 
 const NativeAccessibilityNode* NativeAccessibilityTree::find(NativeAccessibilityNodeId id) const {
-  const auto found = positions_.find(id);
-  return found == positions_.end() ? nullptr : &nodes_[found->second];
+  if (positions_.empty()) return nullptr;
+  const std::size_t mask = positions_.size() - 1;
+  for (std::size_t slot = id_slot_hash(id) & mask; positions_[slot] != 0; slot = (slot + 1) & mask) {
+    if (position_ids_[slot] == id) return &nodes_[positions_[slot] - 1];
+  }
+  return nullptr;
 }
 
 const NativeAccessibilityNode* NativeAccessibilityTree::find_by_identifier(std::string_view identifier) const {
+  const std::span<const NativeAccessibilityNode> live = nodes();
   const auto it =
-      std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& node) { return node.identifier == identifier; });
-  return it == nodes_.end() ? nullptr : &*it;
+      std::find_if(live.begin(), live.end(), [&](const auto& node) { return node.identifier == identifier; });
+  return it == live.end() ? nullptr : &*it;
 }
 
 void NativeAccessibilityTree::submit(NativeAccessibilityRequest request) {

@@ -12,9 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -141,7 +141,7 @@ class NativeAccessibilityTree {
   NativeAccessibilityNode& node(NativeAccessibilityNodeId id);
   const NativeAccessibilityNode* find(NativeAccessibilityNodeId id) const;
   const NativeAccessibilityNode* find_by_identifier(std::string_view identifier) const;
-  const std::vector<NativeAccessibilityNode>& nodes() const { return nodes_; }
+  std::span<const NativeAccessibilityNode> nodes() const { return {nodes_.data(), live_nodes_}; }
 
   // What a bridge calls: the request takes part in the next frame.
   void submit(NativeAccessibilityRequest request);
@@ -161,10 +161,22 @@ class NativeAccessibilityTree {
   bool frame_had_requests() const { return frame_had_requests_; }
 
  private:
+  // The slot of `id` in positions_: its place in nodes_ plus one, 0 when free.
+  std::uint32_t& position_slot(NativeAccessibilityNodeId id);
+  // A node made empty for `id`, in the storage of an earlier frame's node
+  // when there is one (its texts and lists keep their capacity).
+  NativeAccessibilityNode& add_node(NativeAccessibilityNodeId id);
+
+  // This frame's nodes are the first live_nodes_; those after them are an
+  // earlier frame's, kept for their storage: a frame that draws what the last
+  // one drew allocates nothing for its nodes.
   std::vector<NativeAccessibilityNode> nodes_;
+  std::size_t live_nodes_ = 0;
   // Each node's place in nodes_: a frame writes hundreds of nodes, each
-  // several times.
-  std::unordered_map<NativeAccessibilityNodeId, std::size_t> positions_;
+  // several times. Open addressing over ids (a power of two of slots, at
+  // most half full), cleared each frame without freeing.
+  std::vector<NativeAccessibilityNodeId> position_ids_;
+  std::vector<std::uint32_t> positions_;
   std::vector<NativeAccessibilityRequest> pending_requests_;
   std::vector<NativeAccessibilityRequest> frame_requests_;
   std::vector<std::uint64_t> frame_serials_;

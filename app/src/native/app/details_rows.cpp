@@ -303,8 +303,15 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   // The drags of the row's icon and name, and of its text cells.
   NativeFileItemResponse row_part, cells;
 
+  // The texts drawn, kept for the row's cells on the accessibility bus (the
+  // storage of the last row's reused).
+  const bool describing = native_accessibility_tree().active();
+  thread_local std::vector<std::string> cell_texts;
+  if (describing) cell_texts.resize(frame.columns->size());
+  std::size_t column_index = 0;
   float x = row.min_x;
   for (NativeDetailsColumnKey key : *frame.columns) {
+    const std::size_t column = column_index++;
     const float width = std::max(widths.of(key), 0.0f);
     const float cell_left = x;
     const float cell_right = x + width;
@@ -349,6 +356,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
         if (clicked_without_drag(released)) row_primary_click = true;
         if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) row_secondary_click = true;
         const std::string name = native_details_name_cell_text(entry, options);
+        if (describing) cell_texts[column].assign(name);
         const ImU32 ink = selected ? u32(colors.selected_text)
                           : dimmed ? u32(colors.dimmed_name_text)
                                    : u32(colors.name_text);
@@ -383,6 +391,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) cell_secondary_click = true;
     handle_details_row_part_drag(frame, entry, cells, true);
     const std::string text = details_text_cell_text(key, entry);
+    if (describing) cell_texts[column].assign(text);
     if (text.empty() || cell_clip.z <= cell_clip.x) continue;
     const float text_width = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x;
     const float text_x =
@@ -425,7 +434,7 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
     }
     open_requested = native_file_entry_accessibility_open_requested(tree, row_id);
     take_file_entry_selection_requests(tree, row_id, path, selected);
-    describe_details_row_cells(frame, entry, row_id, row_index, row.min_x);
+    describe_details_row_cells(frame, row_id, row_index, row.min_x, cell_texts);
   }
 
   // The keyboard: the first row drawn after the Items view was asked for takes it.
@@ -495,8 +504,9 @@ void NativeQuillmereApp::show_details_entry_row_inner(const DetailsRowFrame& fra
   ImGui::Dummy(vec(row_width, metrics.row_height));
 }
 
-void NativeQuillmereApp::describe_details_row_cells(const DetailsRowFrame& frame, const FileEntry& entry,
-                                                    ImGuiID row_id, std::size_t row_index, float row_left) {
+void NativeQuillmereApp::describe_details_row_cells(const DetailsRowFrame& frame, ImGuiID row_id,
+                                                    std::size_t row_index, float row_left,
+                                                    const std::vector<std::string>& cell_texts) {
   NativeAccessibilityTree& tree = native_accessibility_tree();
   const NativeAccessibilityNode* table = tree.find(items_view_accessible_list);
   if (table == nullptr || !table->table) return;
@@ -514,9 +524,8 @@ void NativeQuillmereApp::describe_details_row_cells(const DetailsRowFrame& frame
     NativeAccessibilityNode& cell = tree.node(cell_id);
     cell.role = NativeAccessibilityRole::TableCell;
     cell.parent = row_id;
-    cell.label = key == NativeDetailsColumnKey::Name
-                     ? native_details_name_cell_text(entry, folder_options.folder_options_view)
-                     : details_text_cell_text(key, entry);
+    const std::size_t at = static_cast<std::size_t>(column);
+    cell.label.assign(at < cell_texts.size() ? std::string_view(cell_texts[at]) : std::string_view());
     cell.text_value = cell.label;
     cell.cell = NativeAccessibilityNode::Cell{items_view_accessible_list, static_cast<int>(row_index), column++};
     const float width = std::max(frame.widths.of(key), 0.0f);

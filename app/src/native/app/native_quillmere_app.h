@@ -859,9 +859,10 @@ class NativeQuillmereApp final : public shell::WindowApp {
   void show_details_entry_row(const DetailsRowFrame& frame, const FileEntry& entry, std::size_t row_index);
   void show_details_entry_row_inner(const DetailsRowFrame& frame, const FileEntry& entry, std::size_t row_index);
   // A Details row's cells for assistive technology, under its row's node.
-  // `row_left`: where the row starts, in view or left of it.
-  void describe_details_row_cells(const DetailsRowFrame& frame, const FileEntry& entry, ImGuiID row_id,
-                                  std::size_t row_index, float row_left);
+  // `row_left`: where the row starts, in view or left of it; `cell_texts`:
+  // the texts the row drew, one a column.
+  void describe_details_row_cells(const DetailsRowFrame& frame, ImGuiID row_id, std::size_t row_index, float row_left,
+                                  const std::vector<std::string>& cell_texts);
   // A drag that starts on a part of a row just drawn (its icon and name, or
   // a text cell): a range with Shift; from the name the selection moves; from
   // a text cell a marquee, or with Alt or the command key the selection.
