@@ -251,10 +251,14 @@ TEST(SevenZipHostile, FoldersInFlightShareOneMemoryBudget) {
   std::uint64_t peak = 0;
   numbers >> count >> peak;
   EXPECT_EQ(count, 8u);
+#if !defined(__SANITIZE_ADDRESS__)
   // Two folders at a time, with room for the rest of the job; the lower
-  // bound shows the measure sees most of a dictionary.
+  // bound shows the measure sees most of a dictionary. (An address
+  // sanitizer's allocator keeps freed blocks aside, so what is resident is
+  // not what is in use there.)
   EXPECT_GE(peak, 12u << 20) << peak;
   EXPECT_LT(peak, 2 * one_folder + (12u << 20)) << peak;
+#endif
   EXPECT_EQ(read_file(tmp / "eight" / "z7.bin"), std::string(16u << 20, '\0'));
 }
 
