@@ -99,7 +99,7 @@ shortcut_sources=(
   app/src/native/shortcuts_drag/lnk_system.cpp app/src/native/shortcuts_drag/shortcut_creation.cpp
   app/src/native/formatting_files/display_text.cpp app/src/native/file_list_locations/volume_roots.cpp
   app/src/native/navigation/navigation_rules.cpp app/src/native/file_list_locations/volume_space.cpp
-  app/src/native/file_list_locations/gio_network_roots.cpp
+  app/src/native/file_list_locations/gio_network_roots.cpp app/src/native/formatting_files/share_names.cpp
   platform/src/platform/default_application.cpp platform/src/platform/volume_space.cpp
   platform/src/platform/background_job.cpp
   app/src/native/localization/localization.cpp app/src/native/localization/language.cpp
