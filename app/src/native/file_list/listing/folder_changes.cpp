@@ -18,31 +18,6 @@ namespace quillmere::native {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The last component of a path as spelled, without building a path object.
-std::string_view tail_name(const fs::path& path) {
-  std::string_view text = path.native();
-  while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
-  const std::size_t slash = text.rfind('/');
-  return slash == std::string_view::npos ? text : text.substr(slash + 1);
-}
-
-// A cheap fingerprint of a name (its length and its first and last eight
-// bytes), so that the pass over a large folder looks up only the few entries
-// that can be changed ones.
-std::size_t fingerprint(std::string_view name) {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  std::memcpy(&head, name.data(), n);
-  std::memcpy(&tail, name.data() + name.size() - n, n);
-  std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ name.size()) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<std::size_t>(mixed >> 52);  // 12 bits
-}
-
-}  // namespace
-
 Result<std::optional<FileEntry>> native_read_changed_entry(const fs::path& path) {
   std::expected<platform::EntryMetadata, int> metadata = platform::read_path_metadata(path, false);
   if (!metadata) {
@@ -83,12 +58,12 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   for (const fs::path& path : changed_children) {
     Result<std::optional<FileEntry>> read = read_entry(path);
     if (!read) continue;  // unreadable now: keep what is shown
-    const std::string_view name = tail_name(path);
+    const std::string_view name = native_path_tail_name(path);
     fresh.insert_or_assign(name, Fresh{std::move(*read), false});
-    candidates.set(fingerprint(name));
+    candidates.set(native_name_fingerprint(name));
     // Entries carry the name as text; short names live inside the entry, so
     // the pass below reads no path for the entries it skips.
-    candidates.set(fingerprint(lossy_utf8(name)));
+    candidates.set(native_name_fingerprint(lossy_utf8(name)));
   }
   if (fresh.empty()) return false;
 
@@ -106,7 +81,7 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
   // folder of its name): taken out and put in again with the new ones.
   std::vector<FileEntry> moved_in;
   const auto visit = [&](std::size_t i) {
-    auto found = fresh.find(tail_name(entries[i].path()));
+    auto found = fresh.find(native_path_tail_name(entries[i].path()));
     if (found == fresh.end()) return;
     // A gone item, or a second entry of the same item, leaves the list.
     if (found->second.seen || !found->second.entry) {
@@ -164,13 +139,13 @@ bool native_merge_folder_changes(std::vector<FileEntry>& entries, std::span<cons
     for (const std::size_t i : hits) visit(i);
   } else {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (candidates.test(fingerprint(entries[i].name))) visit(i);
+      if (candidates.test(native_name_fingerprint(entries[i].name))) visit(i);
     }
   }
 
   std::vector<FileEntry> added;
   for (const fs::path& path : changed_children) {
-    auto found = fresh.find(tail_name(path));
+    auto found = fresh.find(native_path_tail_name(path));
     if (found == fresh.end() || found->second.seen || !found->second.entry) continue;
     found->second.seen = true;
     added.push_back(std::move(*found->second.entry));
@@ -307,6 +282,23 @@ std::shared_ptr<const NativeEntryViewOrders> native_view_orders_after_merge(cons
     if (order->size() != after.size()) return nullptr;
   }
   return orders;
+}
+
+std::string_view native_path_tail_name(const fs::path& path) {
+  std::string_view text = path.native();
+  while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+  const std::size_t slash = text.rfind('/');
+  return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
+std::size_t native_name_fingerprint(std::string_view name) {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  std::memcpy(&head, name.data(), n);
+  std::memcpy(&tail, name.data() + name.size() - n, n);
+  const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ name.size()) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<std::size_t>(mixed >> 52);  // 12 bits
 }
 
 }  // namespace quillmere::native

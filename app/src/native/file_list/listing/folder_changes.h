@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "io_error.h"
@@ -130,5 +131,12 @@ NativeFolderChangeBatch native_take_folder_change_events(Receiver& receiver, con
   }
   return batch;
 }
+
+// The last component of a path as spelled, without building a path object.
+std::string_view native_path_tail_name(const std::filesystem::path& path);
+// A cheap fingerprint of a name (its length and its first and last eight
+// bytes, mixed to 12 bits), so that a pass over a large folder or selection
+// looks up only the few that can be changed ones.
+std::size_t native_name_fingerprint(std::string_view name);
 
 }  // namespace quillmere::native

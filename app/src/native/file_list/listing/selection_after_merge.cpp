@@ -14,46 +14,23 @@ namespace quillmere::native {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string_view tail_name(const fs::path& path) {
-  std::string_view text = path.native();
-  while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
-  const std::size_t slash = text.rfind('/');
-  return slash == std::string_view::npos ? text : text.substr(slash + 1);
-}
-
-// A name's length and first and last eight bytes, mixed to 12 bits: most
-// selected paths are passed over on it alone.
-std::size_t fingerprint(std::string_view name) {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  std::memcpy(&head, name.data(), n);
-  std::memcpy(&tail, name.data() + name.size() - n, n);
-  const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ name.size()) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<std::size_t>(mixed >> 52);
-}
-
-}  // namespace
-
 std::vector<fs::path> native_erase_gone_paths(std::vector<fs::path>& paths, std::span<const fs::path> gone) {
   std::vector<fs::path> erased;
   if (gone.empty() || paths.empty()) return erased;
   std::bitset<4096> candidates;
   bool any_dotted = false;
   for (const fs::path& path : gone) {
-    const std::string_view name = tail_name(path);
+    const std::string_view name = native_path_tail_name(path);
     any_dotted = any_dotted || name == "." || name == "..";
-    candidates.set(fingerprint(name));
+    candidates.set(native_name_fingerprint(name));
   }
   const auto is_gone = [&](const fs::path& path) {
-    const std::string_view name = tail_name(path);
+    const std::string_view name = native_path_tail_name(path);
     // A path ending in a dot component names another item than its tail.
     const bool dotted = name == "." || name == "..";
-    if (!dotted && !any_dotted && !candidates.test(fingerprint(name))) return false;
+    if (!dotted && !any_dotted && !candidates.test(native_name_fingerprint(name))) return false;
     return std::ranges::any_of(gone, [&](const fs::path& other) {
-      const std::string_view other_name = tail_name(other);
+      const std::string_view other_name = native_path_tail_name(other);
       const bool may_match = dotted || other_name == "." || other_name == ".." || other_name == name;
       return may_match && paths_equal(other, path);
     });
