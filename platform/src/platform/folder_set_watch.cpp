@@ -1,6 +1,5 @@
 #include "platform/folder_set_watch.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -87,45 +86,27 @@ std::vector<std::filesystem::path> FolderSetWatch::watched() const {
 void FolderSetWatch::run(FolderWatchHandler handler) {
   alignas(inotify_event) std::byte buffer[64 * 1024];
   while (true) {
-    pollfd fds[2] = {{inotify_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[1].revents != 0) break;
-    if (fds[0].revents == 0) continue;
-    const ssize_t count = read(inotify_fd_, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      break;
-    }
+    const std::size_t count = wait_for_inotify_records(inotify_fd_, stop_fd_, buffer);
     if (count == 0) break;
     std::vector<FolderWatchEvent> events;
     {
       const std::lock_guard lock(mutex_);
-      std::size_t offset = 0;
-      const auto size = static_cast<std::size_t>(count);
-      while (offset + sizeof(inotify_event) <= size) {
-        inotify_event header;
-        std::memcpy(&header, buffer + offset, sizeof header);
-        const std::size_t record_size = sizeof(inotify_event) + header.len;
-        if (offset + record_size > size) break;
-        offset += record_size;
-        if (header.mask & IN_Q_OVERFLOW) {
+      for_each_inotify_record(std::span(buffer, count), [&](int descriptor, std::uint32_t mask, std::string_view) {
+        if (mask & IN_Q_OVERFLOW) {
           events.push_back({{}, FolderWatchEventKind::Rescan});
-          continue;
+          return;
         }
-        const auto folder = folders_.find(header.wd);
-        if (folder == folders_.end()) continue;
-        if (header.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+        const auto folder = folders_.find(descriptor);
+        if (folder == folders_.end()) return;
+        if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
           events.push_back({folder->second, FolderWatchEventKind::FolderGone});
-          if (!(header.mask & IN_IGNORED)) inotify_rm_watch(inotify_fd_, header.wd);
+          if (!(mask & IN_IGNORED)) inotify_rm_watch(inotify_fd_, descriptor);
           folders_.erase(folder);
-          continue;
+          return;
         }
-        if (items_ == FolderSetWatchItems::Folders && !(header.mask & IN_ISDIR)) continue;
+        if (items_ == FolderSetWatchItems::Folders && !(mask & IN_ISDIR)) return;
         events.push_back({folder->second, FolderWatchEventKind::Changed});
-      }
+      });
     }
     for (FolderWatchEvent& event : events) handler(std::move(event));
   }

@@ -17,10 +17,8 @@ std::uint32_t folder_watch_event_mask() {
          IN_MOVE_SELF;
 }
 
-std::vector<FolderWatchEvent> folder_watch_events_from_records(std::span<const std::byte> records,
-                                                               const std::filesystem::path& folder,
-                                                               int watch_descriptor, bool& folder_gone) {
-  std::vector<FolderWatchEvent> events;
+void for_each_inotify_record(std::span<const std::byte> records,
+                             const std::function<void(int, std::uint32_t, std::string_view)>& visit) {
   std::size_t offset = 0;
   while (offset + sizeof(inotify_event) <= records.size()) {
     inotify_event header;
@@ -29,23 +27,48 @@ std::vector<FolderWatchEvent> folder_watch_events_from_records(std::span<const s
     if (offset + record_size > records.size()) break;
     const char* name_bytes = reinterpret_cast<const char*>(records.data() + offset + sizeof(inotify_event));
     offset += record_size;
+    visit(header.wd, header.mask, std::string_view(name_bytes, strnlen(name_bytes, header.len)));
+  }
+}
 
-    if (header.mask & IN_Q_OVERFLOW) {
-      events.push_back({folder, FolderWatchEventKind::Rescan});
-      continue;
+std::size_t wait_for_inotify_records(int inotify_fd, int stop_fd, std::span<std::byte> buffer) {
+  while (true) {
+    pollfd fds[2] = {{inotify_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return 0;
     }
-    if (header.wd != watch_descriptor) continue;
-    if (header.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+    if (fds[1].revents != 0) return 0;
+    if (fds[0].revents == 0) continue;
+    const ssize_t count = read(inotify_fd, buffer.data(), buffer.size());
+    if (count < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return 0;
+    }
+    return static_cast<std::size_t>(count);
+  }
+}
+
+std::vector<FolderWatchEvent> folder_watch_events_from_records(std::span<const std::byte> records,
+                                                               const std::filesystem::path& folder,
+                                                               int watch_descriptor, bool& folder_gone) {
+  std::vector<FolderWatchEvent> events;
+  for_each_inotify_record(records, [&](int descriptor, std::uint32_t mask, std::string_view name) {
+    if (mask & IN_Q_OVERFLOW) {
+      events.push_back({folder, FolderWatchEventKind::Rescan});
+      return;
+    }
+    if (descriptor != watch_descriptor) return;
+    if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
       // A moved folder keeps its watch in the kernel, but its events would
       // come under the old name, so the watch ends there too.
       if (!folder_gone) events.push_back({folder, FolderWatchEventKind::FolderGone});
       folder_gone = true;
-      continue;
+      return;
     }
-    if (folder_gone) continue;
-    const std::string_view name(name_bytes, strnlen(name_bytes, header.len));
+    if (folder_gone) return;
     events.push_back({name.empty() ? folder : folder / name, FolderWatchEventKind::Changed});
-  }
+  });
   return events;
 }
 
@@ -95,21 +118,10 @@ void FolderWatch::run(FolderWatchHandler handler) {
   alignas(inotify_event) std::byte buffer[64 * 1024];
   bool folder_gone = false;
   while (!folder_gone) {
-    pollfd fds[2] = {{inotify_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[1].revents != 0) break;
-    if (fds[0].revents == 0) continue;
-    const ssize_t count = read(inotify_fd_, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      break;
-    }
+    const std::size_t count = wait_for_inotify_records(inotify_fd_, stop_fd_, buffer);
     if (count == 0) break;
-    for (auto& event : folder_watch_events_from_records(std::span(buffer, static_cast<std::size_t>(count)), folder_,
-                                                        watch_descriptor_, folder_gone)) {
+    for (auto& event : folder_watch_events_from_records(std::span(buffer, count), folder_, watch_descriptor_,
+                                                        folder_gone)) {
       handler(std::move(event));
     }
   }

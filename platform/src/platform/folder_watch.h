@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,16 @@ std::uint32_t folder_watch_event_mask();
 std::vector<FolderWatchEvent> folder_watch_events_from_records(std::span<const std::byte> records,
                                                                const std::filesystem::path& folder,
                                                                int watch_descriptor, bool& folder_gone);
+
+// Calls `visit(watch_descriptor, mask, name)` for each whole inotify record in
+// `records`, in order; a record cut off at the end of the buffer is ignored.
+void for_each_inotify_record(std::span<const std::byte> records,
+                             const std::function<void(int, std::uint32_t, std::string_view)>& visit);
+
+// Waits until `inotify_fd` has records or `stop_fd` is signalled and reads the
+// records into `buffer`. Returns how many bytes were read, or 0 once the watch
+// should end (stopped, or a descriptor failed).
+std::size_t wait_for_inotify_records(int inotify_fd, int stop_fd, std::span<std::byte> buffer);
 
 class FolderWatch {
  public:
