@@ -14,29 +14,19 @@
 #include "archives/seven_zip_names.h"
 #include "archives/zip_reader.h"
 #include "core/archives/archive_test_support.h"
-#include "platform/worker_pool.h"
+#include "core/archives/lent_threads.h"
 
 namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::find_tool;
+using testing::LentThreads;
 using testing::read_file;
 using testing::run_tool;
 using testing::TempFolder;
 using testing::tree_listing;
 using testing::write_file;
-
-class LentThreads {
- public:
-  explicit LentThreads(std::size_t threads = 4) : pool_(threads) {}
-  ArchiveWorkers workers() {
-    return {pool_.thread_count(), [this](std::function<void()> task) { pool_.submit(std::move(task)); }};
-  }
-
- private:
-  platform::WorkerPool pool_;
-};
 
 std::string text_of_size(std::size_t size) {
   std::string text;

@@ -15,9 +15,9 @@
 #include "archives/seven_zip_folder_reader.h"
 #include "archives/seven_zip_names.h"
 #include "core/archives/archive_test_support.h"
+#include "core/archives/lent_threads.h"
 #include "core/archives/seven_zip_crafting.h"
 #include "core/support/processes.h"
-#include "platform/worker_pool.h"
 
 namespace quillmere {
 namespace {
@@ -27,6 +27,7 @@ using testing::CraftedFile;
 using testing::CraftedFolder;
 using testing::crafted_seven_zip;
 using testing::find_tool;
+using testing::LentThreads;
 using testing::lzma2_folder;
 using testing::read_file;
 using testing::run_tool;
@@ -34,17 +35,6 @@ using testing::stored_folder;
 using testing::TempFolder;
 using testing::tree_listing;
 using testing::write_file;
-
-class LentThreads {
- public:
-  explicit LentThreads(std::size_t threads = 4) : pool_(threads) {}
-  ArchiveWorkers workers(std::uint64_t memory = 0) {
-    return {pool_.thread_count(), [this](std::function<void()> task) { pool_.submit(std::move(task)); }, memory};
-  }
-
- private:
-  platform::WorkerPool pool_;
-};
 
 std::string numbered_lines(int count) {
   std::string text;
