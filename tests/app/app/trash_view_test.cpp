@@ -288,6 +288,19 @@ class TrashFrames : public ::testing::Test {
     app->draw(shell_frame);
     ImGui::Render();
   }
+  // Runs the frame logic, as the window does (the list is asked for in
+  // every frame), until `done` holds or 10 seconds passed.
+  template <class Done>
+  bool frames_until(Done done) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      RecordingFrame loop;
+      app->run_frame_logic(loop);
+      if (done()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
   void tap(shell::Key key, shell::Modifiers modifiers = {}) {
     shell::InputEvent event;
     event.key = key;
@@ -385,17 +398,6 @@ TEST_F(TrashFrames, TheTrashFollowsWhatOtherProgramsTrashAndRestore) {
   const fs::path pear = f.temp.file("dst/pear.txt", "pear");
   const fs::path plum = f.temp.file("dst/plum.txt", "plum");
   app->navigate_trash();
-  // As the window draws: the list is asked for in every frame.
-  const auto frames_until = [&](auto done) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < until) {
-      RecordingFrame loop;
-      app->run_frame_logic(loop);
-      if (done()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
-  };
   using All = std::vector<std::string>;
   ASSERT_TRUE(frames_until([&] { return shown().empty(); }));
 
@@ -421,16 +423,6 @@ TEST_F(TrashFrames, TheTrashOtherProgramsMakeFirstIsFollowedToo) {
   fs::remove_all(f.trash);
   const fs::path pear = f.temp.file("dst/pear.txt", "pear");
   app->navigate_trash();
-  const auto frames_until = [&](auto done) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < until) {
-      RecordingFrame loop;
-      app->run_frame_logic(loop);
-      if (done()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
-  };
   ASSERT_TRUE(frames_until([&] { return shown().empty(); }));
   ASSERT_EQ(run_with_home_trash(f, "gio trash -- '" + pear.string() + "'"), 0);
   ASSERT_TRUE(fs::exists(f.trash / "files/pear.txt"));
