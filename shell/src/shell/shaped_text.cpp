@@ -47,11 +47,10 @@ bool shape_into(std::string_view line, const ImFont& font, ShapedFont which, Sha
   std::optional<std::vector<char32_t>> no_face;
   const auto source_of = [&](char32_t c) -> std::optional<std::size_t> {
     if (auto source = interface_font_source_of(which, c)) return source;
-    // Drawn as nothing by the atlas (a joiner, a direction mark): the first
-    // face hides it as the shaper does.
-    // One of the code points our glyphs are drawn under, or a character no
-    // face has: the first face has no glyph for it, drawn as the replacement
-    // mark, and the rest of the text is shaped all the same.
+    // Left to the first face: one of the code points our glyphs are drawn
+    // under; a character the atlas draws as nothing (a joiner, a direction
+    // mark), which the shaper hides too; or one no face has, drawn as the
+    // replacement mark with the rest of the text shaped all the same.
     if (is_shaped_glyph(c)) return 0;
     if (font.FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) return 0;
     if (!no_face) no_face = characters_no_face_has();

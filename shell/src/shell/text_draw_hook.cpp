@@ -27,8 +27,14 @@
 
 namespace {
 
-const ImFontAtlas* atlas_of(const ImDrawList* list, const ImFont* font) {
+// The font a draw call uses: its own, else the list's current one.
+const ImFont* drawing_font(const ImDrawList* list, const ImFont* font) {
   if (font == nullptr && list->_Data != nullptr) font = list->_Data->Font;
+  return font;
+}
+
+const ImFontAtlas* atlas_of(const ImDrawList* list, const ImFont* font) {
+  font = drawing_font(list, font);
   return font != nullptr ? font->ContainerAtlas : nullptr;
 }
 
@@ -47,11 +53,6 @@ bool as_written(std::string_view text) { return in_text_field() && quillmere::sh
 std::string_view text_of(const char* begin, const char* end) {
   if (begin == nullptr) return {};
   return end != nullptr ? std::string_view(begin, static_cast<std::size_t>(end - begin)) : std::string_view(begin);
-}
-
-const ImFont* drawing_font(const ImDrawList* list, const ImFont* font) {
-  if (font == nullptr && list->_Data != nullptr) font = list->_Data->Font;
-  return font;
 }
 
 // The text to draw: shaped where it needs it, else its display form; a text
